@@ -1,0 +1,146 @@
+#include "db/migrations.h"
+
+#include <set>
+
+#include "db/schema.h"
+#include "db/sqlite_source.h"
+#include "password_hash.h"
+
+namespace vendara {
+
+namespace {
+
+bool table_exists(UniversalConnection& conn, const std::string& table) {
+    if (conn.engine() == "sqlite")
+        return conn.execute("SELECT name FROM sqlite_master WHERE type='table' AND name=?", {table}).fetchone().has_value();
+    return conn.execute("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = %s",
+                        {table})
+        .fetchone()
+        .has_value();
+}
+
+std::set<std::string> column_names(UniversalConnection& conn, const std::string& table) {
+    std::set<std::string> out;
+    if (conn.engine() == "sqlite") {
+        for (auto& r : conn.execute("PRAGMA table_info(" + table + ")").fetchall()) out.insert(r["name"].as_text());
+    } else {
+        for (auto& r : conn.execute("SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() "
+                                    "AND TABLE_NAME = %s",
+                                    {table})
+                           .fetchall())
+            out.insert(r[0].as_text());
+    }
+    return out;
+}
+
+bool index_exists(UniversalConnection& conn, const IndexDef& ix) {
+    if (conn.engine() == "sqlite")
+        return conn.execute("SELECT name FROM sqlite_master WHERE type='index' AND name=?", {ix.name}).fetchone().has_value();
+    return conn.execute("SELECT INDEX_NAME FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() AND "
+                        "TABLE_NAME = %s AND INDEX_NAME = %s",
+                        {ix.table, ix.name})
+        .fetchone()
+        .has_value();
+}
+
+void seed_rows(UniversalConnection& conn, const std::string& initial_admin_password) {
+    const std::string ignore = conn.engine() == "sqlite" ? "INSERT OR IGNORE" : "INSERT IGNORE";
+    conn.execute(ignore + " INTO rol (rol_id, rol_nombre) VALUES (1, 'admin')");
+    conn.execute(ignore + " INTO rol (rol_id, rol_nombre) VALUES (2, 'vendedor')");
+    conn.execute(ignore + " INTO usuario (usuario_id, usuario_usuario, usuario_clave, usuario_nombre, rol_id) VALUES "
+                          "(1, 'admin', %s, 'Administrador', 1)",
+                 {sha256_hex(initial_admin_password)});
+    conn.execute(ignore + " INTO empresa_config (empresa_config_id, empresa_nombre, setup_completado) VALUES "
+                          "(1, 'Mi Negocio', 0)");
+    // The payment methods have no natural key: seed them only into an empty table.
+    if (conn.execute("SELECT COUNT(*) FROM metodo_pago").fetchone()->operator[](0).as_int() == 0) {
+        conn.execute("INSERT INTO metodo_pago (metodo_pago_nombre, metodo_pago_referencia, metodo_pago_activo) VALUES "
+                     "('Efectivo Divisa', 0, 1)");
+        conn.execute("INSERT INTO metodo_pago (metodo_pago_nombre, metodo_pago_referencia, metodo_pago_activo) VALUES "
+                     "('Efectivo Bolívares', 0, 1)");
+        conn.execute("INSERT INTO metodo_pago (metodo_pago_nombre, metodo_pago_referencia, metodo_pago_activo) VALUES "
+                     "('Pago Móvil', 1, 1)");
+    }
+    conn.execute(ignore + " INTO config_impresora (id, tipo, ancho_papel) VALUES (1, 'Ticket', '80mm')");
+    conn.execute(ignore + " INTO caja (caja_id, caja_nombre, caja_efectivo, caja_estado) VALUES "
+                          "(1, 'Caja Principal', 0, 'abierta')");
+}
+
+}  // namespace
+
+void create_or_upgrade_schema(UniversalConnection& conn, bool seed, const std::string& initial_admin_password) {
+    const std::string& engine = conn.engine();
+    for (const auto& t : schema_tables()) {
+        if (!table_exists(conn, t.name)) {
+            conn.execute(create_table_sql(t, engine));
+            continue;
+        }
+        auto have = column_names(conn, t.name);
+        for (const auto& c : t.columns)
+            if (!have.count(c.name)) conn.execute(add_column_sql(t.name, c, engine));
+    }
+    for (const auto& ix : schema_indexes()) {
+        if (index_exists(conn, ix)) continue;
+        conn.execute(std::string(ix.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + ix.name + " ON " + ix.table +
+                     " (" + ix.columns + ")");
+    }
+    if (seed) seed_rows(conn, initial_admin_password);
+}
+
+void ensure_sqlite_db(const std::filesystem::path& db_path, const Logger& logger,
+                      const std::string& initial_admin_password) {
+    std::error_code ec;
+    if (db_path.has_parent_path()) std::filesystem::create_directories(db_path.parent_path(), ec);
+    bool found = false;
+    int version = 0;
+    try {
+        UniversalConnection probe(open_sqlite(db_path), "sqlite");
+        found = table_exists(probe, "usuario");
+        version = static_cast<int>(probe.execute("PRAGMA user_version").fetchone()->operator[](0).as_int());
+    } catch (const std::exception&) {
+        found = false;
+    }
+    if (found && version >= SCHEMA_VERSION) return;
+    try {
+        UniversalConnection conn(open_sqlite(db_path), "sqlite");
+        if (!found) logger.info("Inicializando esquema completo en " + db_path.string() + "...");
+        conn.execute("BEGIN TRANSACTION");
+        create_or_upgrade_schema(conn, !found, initial_admin_password);
+        conn.execute("PRAGMA user_version = " + std::to_string(SCHEMA_VERSION));
+        conn.commit();
+        if (!found) logger.info("Estructura de base de datos SQLite creada exitosamente.");
+        else logger.info("Esquema de base de datos actualizado a la versión " + std::to_string(SCHEMA_VERSION) + ".");
+    } catch (const std::exception& e) {
+        logger.error(std::string("Error CRÍTICO al crear estructura de base de datos: ") + e.what());
+    }
+}
+
+void ensure_mysql_database(const MySQLParams& server, const std::string& database, const Logger& logger) {
+    try {
+        MySQLParams p = server;
+        p.database.clear();
+        p.autocommit = true;
+        UniversalConnection conn(open_mysql(p), "mysql");
+        conn.execute("CREATE DATABASE IF NOT EXISTS " + mysql_quote_name(database) +
+                     " CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci");
+    } catch (const std::exception& e) {
+        logger.error(std::string("Error al verificar/crear la base de datos: ") + e.what());
+        throw DbError(e.what());
+    }
+}
+
+void ensure_mysql_schema(ConnectionSource& source, const Logger& logger, const std::string& initial_admin_password) {
+    UniversalConnection conn(source.connection(), "mysql");
+    conn.execute("CREATE TABLE IF NOT EXISTS vendara_schema_version (id INT NOT NULL PRIMARY KEY, version INT NOT NULL)");
+    auto row = conn.execute("SELECT version FROM vendara_schema_version WHERE id = 1").fetchone();
+    int version = row ? static_cast<int>((*row)[0].as_int()) : 0;
+    bool found = table_exists(conn, "usuario");
+    if (found && version >= SCHEMA_VERSION) return;
+    if (!found) logger.info("Creando las tablas en el servidor MySQL...");
+    // DDL commits by itself on MySQL; each step is idempotent, so an interrupted run resumes.
+    create_or_upgrade_schema(conn, !found || version == 0, initial_admin_password);
+    conn.execute("REPLACE INTO vendara_schema_version (id, version) VALUES (1, %s)", {SCHEMA_VERSION});
+    conn.commit();
+}
+
+}  // namespace vendara

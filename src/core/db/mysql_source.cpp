@@ -1,0 +1,220 @@
+#include "db/mysql_source.h"
+
+#include <mysql.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "util/pynum.h"
+
+namespace vendara {
+
+namespace {
+
+std::once_flag g_library_once;
+
+std::string error_text(MYSQL* m) {
+    return std::to_string(mysql_errno(m)) + " (" + mysql_sqlstate(m) + "): " + mysql_error(m);
+}
+
+// Parameters are sent as escaped literals in place of each "%s"; "%%" stands for one "%".
+// Escaping goes through the connection's character set, so no value can end its quotes.
+std::string interpolate(MYSQL* m, const std::string& sql, const Params& params) {
+    std::string out;
+    out.reserve(sql.size() + 16 * params.size());
+    size_t next = 0;
+    for (size_t i = 0; i < sql.size(); ++i) {
+        if (sql[i] == '%' && i + 1 < sql.size()) {
+            if (sql[i + 1] == '%') { out += '%'; ++i; continue; }
+            if (sql[i + 1] == 's') {
+                if (next >= params.size()) throw DbError("Not enough parameters for the SQL statement");
+                const auto& raw = params[next++].raw();
+                if (auto p = std::get_if<int64_t>(&raw)) out += std::to_string(*p);
+                else if (auto p = std::get_if<double>(&raw)) {
+                    std::string t = pynum(*p);
+                    out += (t == "nan" || t == "inf" || t == "-inf") ? "NULL" : t;
+                } else if (auto p = std::get_if<std::string>(&raw)) {
+                    std::string buf(p->size() * 2 + 1, '\0');
+                    unsigned long n = mysql_real_escape_string(m, buf.data(), p->data(), p->size());
+                    out += '\'';
+                    out.append(buf.data(), n);
+                    out += '\'';
+                } else out += "NULL";
+                ++i;
+                continue;
+            }
+        }
+        out += sql[i];
+    }
+    if (next != params.size()) throw DbError("Not all parameters were used in the SQL statement");
+    return out;
+}
+
+Value field_value(const MYSQL_FIELD& f, const char* data, unsigned long len) {
+    if (!data) return Value();
+    std::string s(data, len);
+    switch (f.type) {
+        case MYSQL_TYPE_TINY: case MYSQL_TYPE_SHORT: case MYSQL_TYPE_LONG: case MYSQL_TYPE_INT24:
+        case MYSQL_TYPE_LONGLONG: case MYSQL_TYPE_YEAR:
+            return Value(static_cast<long long>(std::strtoll(s.c_str(), nullptr, 10)));
+        case MYSQL_TYPE_FLOAT: case MYSQL_TYPE_DOUBLE: case MYSQL_TYPE_DECIMAL: case MYSQL_TYPE_NEWDECIMAL:
+            return Value(std::strtod(s.c_str(), nullptr));
+        default:
+            return Value(std::move(s));
+    }
+}
+
+class MySQLConnection : public RawConnection {
+public:
+    MySQLConnection(MYSQL* m, MySQLPool* pool) : m_(m), pool_(pool) {}
+    ~MySQLConnection() override {
+        if (!m_) return;
+        bool healthy = mysql_rollback(m_) == 0;
+        if (pool_) pool_->give_back(m_, healthy);
+        else mysql_close(m_);
+    }
+
+    RawResult run(const std::string& sql, const Params& params) override {
+        std::string text = interpolate(m_, sql, params);
+        if (mysql_real_query(m_, text.data(), text.size()) != 0) throw DbError(error_text(m_));
+        RawResult out;
+        MYSQL_RES* res = mysql_store_result(m_);
+        if (res) {
+            unsigned n = mysql_num_fields(res);
+            MYSQL_FIELD* fields = mysql_fetch_fields(res);
+            auto cols = std::make_shared<std::vector<std::string>>();
+            for (unsigned i = 0; i < n; ++i) cols->push_back(fields[i].name);
+            out.columns = cols;
+            while (MYSQL_ROW row = mysql_fetch_row(res)) {
+                unsigned long* lens = mysql_fetch_lengths(res);
+                std::vector<Value> vals;
+                vals.reserve(n);
+                for (unsigned i = 0; i < n; ++i) vals.push_back(field_value(fields[i], row[i], lens[i]));
+                out.rows.push_back(std::move(vals));
+            }
+            mysql_free_result(res);
+        } else if (mysql_field_count(m_) != 0) {
+            throw DbError(error_text(m_));
+        } else {
+            out.rowcount = static_cast<int64_t>(mysql_affected_rows(m_));
+        }
+        out.lastrowid = static_cast<int64_t>(mysql_insert_id(m_));
+        // Drain any further result sets (statements that return several).
+        while (mysql_more_results(m_) && mysql_next_result(m_) == 0) {
+            if (MYSQL_RES* extra = mysql_store_result(m_)) mysql_free_result(extra);
+        }
+        return out;
+    }
+    void commit() override {
+        if (mysql_commit(m_) != 0) throw DbError(error_text(m_));
+    }
+    void rollback() override {
+        if (mysql_rollback(m_) != 0) throw DbError(error_text(m_));
+    }
+
+private:
+    MYSQL* m_;
+    MySQLPool* pool_;
+};
+
+}  // namespace
+
+MYSQL* mysql_open(const MySQLParams& p) {
+    std::call_once(g_library_once, [] { mysql_library_init(0, nullptr, nullptr); });
+    MYSQL* m = mysql_init(nullptr);
+    if (!m) throw DbError("No se pudo iniciar el cliente MySQL");
+    mysql_options(m, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    if (p.connect_timeout_s > 0) {
+        unsigned t = static_cast<unsigned>(p.connect_timeout_s);
+        mysql_options(m, MYSQL_OPT_CONNECT_TIMEOUT, &t);
+        mysql_options(m, MYSQL_OPT_READ_TIMEOUT, &t);
+        mysql_options(m, MYSQL_OPT_WRITE_TIMEOUT, &t);
+    }
+    const char* db = p.database.empty() ? nullptr : p.database.c_str();
+    if (!mysql_real_connect(m, p.host.c_str(), p.user.c_str(), p.password.c_str(), db,
+                            static_cast<unsigned>(p.port), nullptr, 0)) {
+        std::string msg = error_text(m);
+        mysql_close(m);
+        throw DbError(msg);
+    }
+    mysql_autocommit(m, p.autocommit ? 1 : 0);
+    return m;
+}
+
+std::unique_ptr<RawConnection> open_mysql(const MySQLParams& p) {
+    return std::make_unique<MySQLConnection>(mysql_open(p), nullptr);
+}
+
+std::string mysql_quote_name(const std::string& name) {
+    std::string out = "`";
+    for (char c : name) {
+        if (c == '`') out += "``";
+        else out += c;
+    }
+    return out + "`";
+}
+
+MySQLPool::MySQLPool(MySQLParams params, int max_open, int warm, int max_idle)
+    : params_(std::move(params)), max_open_(max_open), max_idle_(max_idle) {
+    params_.autocommit = false;
+    for (int i = 0; i < warm; ++i) {
+        idle_.push_back({mysql_open(params_), std::chrono::steady_clock::now()});
+        ++open_;
+    }
+}
+
+MySQLPool::~MySQLPool() {
+    std::lock_guard lock(mutex_);
+    for (auto& i : idle_) mysql_close(i.conn);
+    idle_.clear();
+}
+
+std::unique_ptr<RawConnection> MySQLPool::connection() {
+    std::unique_lock lock(mutex_);
+    cv_.wait(lock, [&] { return !idle_.empty() || open_ < max_open_; });
+    if (!idle_.empty()) {
+        Idle i = idle_.back();  // the most recently used one is the likeliest to be alive
+        idle_.pop_back();
+        lock.unlock();
+        MYSQL* m = i.conn;
+        // A connection idle long enough for the server to drop it is replaced.
+        bool fresh = std::chrono::steady_clock::now() - i.since < std::chrono::seconds(30);
+        if (fresh || mysql_ping(m) == 0) return std::make_unique<MySQLConnection>(m, this);
+        mysql_close(m);
+        lock.lock();
+        --open_;
+    }
+    ++open_;
+    lock.unlock();
+    try {
+        return std::make_unique<MySQLConnection>(mysql_open(params_), this);
+    } catch (...) {
+        std::lock_guard relock(mutex_);
+        --open_;
+        cv_.notify_one();
+        throw;
+    }
+}
+
+void MySQLPool::give_back(MYSQL* conn, bool healthy) {
+    std::lock_guard lock(mutex_);
+    if (healthy && static_cast<int>(idle_.size()) < max_idle_) {
+        idle_.push_back({conn, std::chrono::steady_clock::now()});
+    } else {
+        mysql_close(conn);
+        --open_;
+    }
+    cv_.notify_one();
+}
+
+int MySQLPool::open_count() const {
+    std::lock_guard lock(mutex_);
+    return open_;
+}
+
+int MySQLPool::idle_count() const {
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(idle_.size());
+}
+
+}  // namespace vendara

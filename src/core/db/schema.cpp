@@ -1,0 +1,185 @@
+#include "db/schema.h"
+
+namespace vendara {
+
+namespace {
+// Shorthands for the common declarations on both engines.
+ColumnDef key(const std::string& n) {
+    return {n, "INTEGER PRIMARY KEY AUTOINCREMENT", "INT NOT NULL AUTO_INCREMENT PRIMARY KEY"};
+}
+ColumnDef integer(const std::string& n, const std::string& extra = "") {
+    return {n, "INTEGER" + (extra.empty() ? "" : " " + extra), "INT" + (extra.empty() ? "" : " " + extra)};
+}
+ColumnDef real(const std::string& n, const std::string& extra = "") {
+    return {n, "REAL" + (extra.empty() ? "" : " " + extra), "DOUBLE" + (extra.empty() ? "" : " " + extra)};
+}
+ColumnDef text(const std::string& n, const std::string& extra = "") {
+    return {n, "TEXT" + (extra.empty() ? "" : " " + extra), "TEXT" + (extra.empty() ? "" : " " + extra)};
+}
+// A text that is UNIQUE, a key or a join column needs a bounded type on MySQL.
+ColumnDef vtext(const std::string& n, const std::string& extra = "", int len = 191) {
+    return {n, "TEXT" + (extra.empty() ? "" : " " + extra),
+            "VARCHAR(" + std::to_string(len) + ")" + (extra.empty() ? "" : " " + extra)};
+}
+ColumnDef stamp(const std::string& n, bool now_default) {
+    return {n, now_default ? "TIMESTAMP DEFAULT CURRENT_TIMESTAMP" : "TIMESTAMP",
+            now_default ? "TIMESTAMP NULL DEFAULT CURRENT_TIMESTAMP" : "TIMESTAMP NULL DEFAULT NULL"};
+}
+}  // namespace
+
+const std::vector<TableDef>& schema_tables() {
+    static const std::vector<TableDef> tables = {
+        {"rol", {key("rol_id"), vtext("rol_nombre", "NOT NULL UNIQUE", 64), text("rol_descripcion")}, "", ""},
+        {"categoria", {key("categoria_id"), text("categoria_nombre", "NOT NULL"), text("categoria_ubicacion")}, "", ""},
+        {"producto",
+         {key("producto_id"), vtext("producto_codigo", "UNIQUE"), vtext("producto_nombre", "NOT NULL", 255),
+          text("producto_descripcion"), integer("categoria_id"), real("producto_precio_compra", "DEFAULT 0"),
+          real("producto_precio_venta_1", "DEFAULT 0"), real("producto_stock_total", "DEFAULT 0"),
+          real("producto_stock_minimo", "DEFAULT 0"), vtext("producto_tipo_unidad", "DEFAULT 'Unidad'", 32),
+          real("producto_margen_utilidad", "DEFAULT 0"), integer("exento_iva", "DEFAULT 0")},
+         "", ""},
+        {"cliente",
+         {key("cliente_id"), vtext("cliente_nombre", "NOT NULL", 255), vtext("cliente_numero_documento", "UNIQUE"),
+          text("cliente_direccion"), text("cliente_telefono"), text("cliente_email"),
+          real("cliente_limite_credito", "DEFAULT 0"), integer("cliente_dias_credito", "DEFAULT 0"),
+          vtext("cliente_estado", "DEFAULT 'activo'", 32)},
+         "", ""},
+        {"usuario",
+         {key("usuario_id"), vtext("usuario_usuario", "UNIQUE NOT NULL"), text("usuario_clave", "NOT NULL"),
+          text("usuario_nombre", "NOT NULL"), text("usuario_apellido"), vtext("usuario_email"),
+          integer("rol_id", "NOT NULL"), integer("caja_id", "DEFAULT 1")},
+         "FOREIGN KEY (rol_id) REFERENCES rol(rol_id)", ""},
+        {"empresa_config",
+         {{"empresa_config_id", "INTEGER PRIMARY KEY CHECK (empresa_config_id = 1)",
+           "INT NOT NULL PRIMARY KEY CHECK (empresa_config_id = 1)"},
+          text("empresa_nombre"), text("empresa_rif"), text("empresa_email"), text("empresa_direccion"),
+          text("empresa_telefono"), integer("setup_completado", "DEFAULT 0"),
+          vtext("preferencia_tasa", "DEFAULT 'BCV'", 16), integer("mod_licoreria", "DEFAULT 0"),
+          integer("mod_panaderia", "DEFAULT 0"), integer("mod_restaurante", "DEFAULT 0"),
+          integer("db_sync_enabled", "DEFAULT 0"), text("db_host"), text("db_user"), text("db_pass"),
+          text("db_name"), integer("db_port")},
+         "", ""},
+        {"tasa_dia", {key("id"), real("tasa", "NOT NULL"), stamp("fecha", true)}, "", ""},
+        {"metodo_pago",
+         {key("metodo_pago_id"), text("metodo_pago_nombre", "NOT NULL"), integer("metodo_pago_referencia", "DEFAULT 0"),
+          integer("metodo_pago_activo", "DEFAULT 1")},
+         "", ""},
+        {"config_impresora",
+         {{"id", "INTEGER PRIMARY KEY CHECK (id = 1)", "INT NOT NULL PRIMARY KEY CHECK (id = 1)"},
+          vtext("tipo", "DEFAULT 'Ticket'", 32), vtext("puerto", "DEFAULT 'USB'", 32),
+          integer("baudrate", "DEFAULT 9600"), vtext("ancho_papel", "DEFAULT '80mm'", 16), text("encabezado"),
+          text("pie_pagina")},
+         "", ""},
+        {"venta",
+         {key("venta_id"), vtext("venta_codigo", "UNIQUE", 64), vtext("venta_fecha", "", 10), vtext("venta_hora", "", 8),
+          real("venta_total"), real("venta_pagado"), real("venta_cambio"), vtext("venta_tipo", "DEFAULT 'Contado'", 32),
+          integer("usuario_id"), integer("cliente_id"), integer("caja_id", "DEFAULT 1"), integer("sesion_id"),
+          real("tasa_cambio", "DEFAULT 1.0"), vtext("venta_estado", "DEFAULT 'Completada'", 32),
+          vtext("fecha_vencimiento", "", 10)},
+         "FOREIGN KEY (usuario_id) REFERENCES usuario(usuario_id), FOREIGN KEY (cliente_id) REFERENCES "
+         "cliente(cliente_id), FOREIGN KEY (sesion_id) REFERENCES sesion_caja(sesion_id)",
+         ""},
+        {"venta_detalle",
+         {key("detalle_id"), real("venta_detalle_cantidad"), real("venta_detalle_precio_compra", "DEFAULT 0"),
+          real("venta_detalle_precio_venta"), real("venta_detalle_total"), text("venta_detalle_descripcion"),
+          vtext("venta_codigo", "", 64), integer("producto_id")},
+         "FOREIGN KEY (venta_codigo) REFERENCES venta(venta_codigo), FOREIGN KEY (producto_id) REFERENCES "
+         "producto(producto_id)",
+         ""},
+        {"sesion_caja",
+         {key("sesion_id"), integer("usuario_id"), stamp("fecha_apertura", true), stamp("fecha_cierre", false),
+          real("monto_inicial"), real("monto_sistema", "DEFAULT 0"), real("monto_real", "DEFAULT 0"),
+          real("diferencia", "DEFAULT 0"), vtext("estado", "DEFAULT 'abierta'", 16)},
+         "FOREIGN KEY (usuario_id) REFERENCES usuario(usuario_id)", ""},
+        {"caja",
+         {key("caja_id"), text("caja_nombre"), real("caja_efectivo", "DEFAULT 0"),
+          vtext("caja_estado", "DEFAULT 'abierta'", 16)},
+         "", ""},
+        {"cuenta_por_cobrar",
+         {key("cuenta_id"), vtext("venta_codigo", "", 64), integer("cliente_id"), real("cuenta_monto_total"),
+          real("cuenta_saldo"), vtext("cuenta_fecha_vencimiento", "", 10), vtext("estado", "DEFAULT 'Pendiente'", 32)},
+         "FOREIGN KEY (venta_codigo) REFERENCES venta(venta_codigo), FOREIGN KEY (cliente_id) REFERENCES "
+         "cliente(cliente_id)",
+         ""},
+        {"cuenta_por_cobrar_pago",
+         {key("pago_id"), integer("cuenta_id"), real("pago_monto"), stamp("pago_fecha", true)},
+         "FOREIGN KEY (cuenta_id) REFERENCES cuenta_por_cobrar(cuenta_id)", ""},
+        {"licoreria_deposito",
+         {key("deposito_id"), vtext("venta_codigo", "", 64), integer("cliente_id"), integer("producto_id"),
+          real("cantidad_total"), real("cantidad_despachada", "DEFAULT 0"), stamp("fecha_registro", true)},
+         "FOREIGN KEY (venta_codigo) REFERENCES venta(venta_codigo), FOREIGN KEY (cliente_id) REFERENCES "
+         "cliente(cliente_id), FOREIGN KEY (producto_id) REFERENCES producto(producto_id)",
+         ""},
+        {"restaurante_mesa",
+         {key("mesa_id"), text("mesa_numero", "NOT NULL"), integer("mesa_capacidad", "DEFAULT 2"), text("mesa_ubicacion"),
+          vtext("mesa_estado", "DEFAULT 'disponible'", 32), text("mesa_reserva_nombre")},
+         "", ""},
+        {"restaurante_orden",
+         {key("orden_id"), integer("mesa_id"), integer("usuario_id"), integer("cliente_id", "DEFAULT 1"),
+          stamp("orden_fecha", true), vtext("orden_estado", "DEFAULT 'abierta'", 32), real("orden_total", "DEFAULT 0")},
+         "FOREIGN KEY (mesa_id) REFERENCES restaurante_mesa(mesa_id)", ""},
+        {"restaurante_orden_detalle",
+         {key("detalle_id"), integer("orden_id"), integer("producto_id"), real("cantidad"), real("precio_venta"),
+          real("subtotal")},
+         "FOREIGN KEY (orden_id) REFERENCES restaurante_orden(orden_id), FOREIGN KEY (producto_id) REFERENCES "
+         "producto(producto_id)",
+         ""},
+        {"carrito_temporal",
+         {integer("usuario_id", "NOT NULL"), vtext("tab_id", "NOT NULL", 191), {"carrito_data", "TEXT", "LONGTEXT"},
+          stamp("fecha_actualizacion", true)},
+         "PRIMARY KEY (usuario_id, tab_id)", "PRIMARY KEY (usuario_id, tab_id)"},
+        {"receta",
+         {key("receta_id"), integer("producto_id", "UNIQUE"), text("receta_nombre")},
+         "FOREIGN KEY (producto_id) REFERENCES producto(producto_id)", ""},
+        {"receta_detalle",
+         {integer("receta_id"), integer("insumo_id"), real("cantidad")},
+         "FOREIGN KEY (receta_id) REFERENCES receta(receta_id), FOREIGN KEY (insumo_id) REFERENCES "
+         "producto(producto_id)",
+         ""},
+    };
+    return tables;
+}
+
+const std::vector<IndexDef>& schema_indexes() {
+    // Lookups that the hot paths make on large tables.
+    static const std::vector<IndexDef> indexes = {
+        {"idx_venta_fecha", "venta", "venta_fecha"},
+        {"idx_venta_detalle_codigo", "venta_detalle", "venta_codigo"},
+        {"idx_venta_detalle_producto", "venta_detalle", "producto_id"},
+        {"idx_producto_categoria", "producto", "categoria_id"},
+        {"idx_cxc_cliente", "cuenta_por_cobrar", "cliente_id"},
+        {"idx_cxc_venta", "cuenta_por_cobrar", "venta_codigo"},
+        {"idx_cxc_vencimiento", "cuenta_por_cobrar", "cuenta_fecha_vencimiento"},
+        {"idx_cxc_pago_cuenta", "cuenta_por_cobrar_pago", "cuenta_id"},
+        {"idx_sesion_usuario_estado", "sesion_caja", "usuario_id, estado"},
+        {"idx_orden_mesa", "restaurante_orden", "mesa_id"},
+        {"idx_orden_detalle_orden", "restaurante_orden_detalle", "orden_id"},
+        {"idx_receta_detalle_receta", "receta_detalle", "receta_id"},
+        {"idx_deposito_cliente", "licoreria_deposito", "cliente_id"},
+    };
+    return indexes;
+}
+
+std::string create_table_sql(const TableDef& t, const std::string& engine) {
+    bool my = engine == "mysql";
+    std::string sql = (my ? "CREATE TABLE IF NOT EXISTS `" : "CREATE TABLE IF NOT EXISTS ") + t.name +
+                      (my ? "` (" : " (");
+    for (size_t i = 0; i < t.columns.size(); ++i) {
+        if (i) sql += ", ";
+        sql += t.columns[i].name + " " + (my ? t.columns[i].mysql : t.columns[i].sqlite);
+    }
+    const std::string& extra = my ? t.mysql_constraints : t.sqlite_constraints;
+    if (!extra.empty()) sql += ", " + extra;
+    sql += ")";
+    if (my) sql += " ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci";
+    return sql;
+}
+
+std::string add_column_sql(const std::string& table, const ColumnDef& c, const std::string& engine) {
+    bool my = engine == "mysql";
+    std::string decl = my ? c.mysql : c.sqlite;
+    // SQLite cannot add a UNIQUE or PRIMARY KEY column; such columns exist from the start.
+    return "ALTER TABLE " + table + " ADD COLUMN " + c.name + " " + decl;
+}
+
+}  // namespace vendara

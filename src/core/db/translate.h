@@ -1,0 +1,12 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace vendara {
+
+// Statements are written once with "%s" (or "?") placeholders and rewritten for the engine:
+// "BEGIN TRANSACTION" becomes "START TRANSACTION" on MySQL; on SQLite CONCAT(a, b[, c])
+// becomes a || b [|| c] and "%s" becomes "?"; on MySQL "?" becomes "%s". Purely textual.
+std::string translate_statement(std::string_view query, std::string_view engine);
+
+}  // namespace vendara

@@ -1,0 +1,25 @@
+#pragma once
+#include <filesystem>
+
+#include <nlohmann/json.hpp>
+
+namespace vendara {
+
+// settings.json beside the program. Every key is optional.
+class SettingsFile {
+public:
+    explicit SettingsFile(std::filesystem::path path) : path_(std::move(path)) {}
+    // Read afresh on every call; a missing, unreadable or non-object file gives {}.
+    nlohmann::json load() const;
+    // Writes the whole object, indented by 4 spaces, through a temporary file. Throws on failure.
+    void save(const nlohmann::json& data) const;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Writes text to `path` through a temporary file in the same folder, renamed into place.
+void write_file_atomically(const std::filesystem::path& path, const std::string& text);
+
+}  // namespace vendara

@@ -1,0 +1,54 @@
+#include "util/clock.h"
+
+#include <ctime>
+#include <mutex>
+
+namespace vendara {
+
+namespace {
+std::mutex g_clock_mutex;
+std::shared_ptr<Clock> g_clock = std::make_shared<SystemClock>();
+}  // namespace
+
+const Clock& clock() {
+    std::lock_guard lock(g_clock_mutex);
+    return *g_clock;
+}
+
+void set_clock(std::shared_ptr<Clock> c) {
+    std::lock_guard lock(g_clock_mutex);
+    g_clock = c ? std::move(c) : std::make_shared<SystemClock>();
+}
+
+std::string format_local(std::chrono::system_clock::time_point tp, const char* fmt) {
+    std::time_t t = std::chrono::system_clock::to_time_t(tp);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char buf[128];
+    size_t n = std::strftime(buf, sizeof buf, fmt, &tm);
+    return std::string(buf, n);
+}
+
+std::string now_local(const char* fmt) { return format_local(clock().now(), fmt); }
+
+int now_millis() {
+    auto tp = clock().now();
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(tp.time_since_epoch()).count();
+    return static_cast<int>(((ms % 1000) + 1000) % 1000);
+}
+
+std::string add_days_ymd(const std::string& ymd, int days) {
+    std::tm tm{};
+    if (std::sscanf(ymd.c_str(), "%d-%d-%d", &tm.tm_year, &tm.tm_mon, &tm.tm_mday) != 3) return ymd;
+    tm.tm_year -= 1900;
+    tm.tm_mon -= 1;
+    tm.tm_mday += days;
+    tm.tm_hour = 12;  // away from daylight-saving edges
+    tm.tm_isdst = -1;
+    std::mktime(&tm);
+    char buf[16];
+    std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm);
+    return buf;
+}
+
+}  // namespace vendara

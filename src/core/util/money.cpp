@@ -1,0 +1,88 @@
+#include "util/money.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace vendara {
+
+double round_to(double x, int decimals) {
+    if (!std::isfinite(x)) return x;
+    // Work on the shortest decimal text of the double, which is what the user typed or saw,
+    // so 2.675 is rounded as 2.675 and not as 2.67499999....
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed);
+    std::string s(buf, res.ptr);
+    bool neg = !s.empty() && s[0] == '-';
+    if (neg) s.erase(0, 1);
+    auto dot = s.find('.');
+    std::string ip = dot == std::string::npos ? s : s.substr(0, dot);
+    std::string fp = dot == std::string::npos ? "" : s.substr(dot + 1);
+    if (static_cast<int>(fp.size()) <= decimals) return x;
+    bool up = fp[decimals] >= '5';
+    std::string digits = ip + fp.substr(0, decimals);
+    if (up) {
+        int i = static_cast<int>(digits.size()) - 1;
+        while (i >= 0) {
+            if (digits[i] == '9') { digits[i] = '0'; --i; }
+            else { ++digits[i]; break; }
+        }
+        if (i < 0) digits.insert(digits.begin(), '1');
+    }
+    std::string out = digits.substr(0, digits.size() - decimals);
+    if (out.empty()) out = "0";
+    if (decimals > 0) out += "." + digits.substr(digits.size() - decimals);
+    double r = std::strtod(out.c_str(), nullptr);
+    return neg ? -r : r;
+}
+
+static std::string group_thousands(double value, int decimals) {
+    char buf[512];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, round_to(value, decimals));
+    std::string s(buf);
+    bool neg = !s.empty() && s[0] == '-';
+    if (neg) s.erase(0, 1);
+    auto dot = s.find('.');
+    std::string ip = dot == std::string::npos ? s : s.substr(0, dot);
+    std::string frac = dot == std::string::npos ? "" : s.substr(dot);
+    std::string grouped;
+    int n = static_cast<int>(ip.size());
+    for (int i = 0; i < n; ++i) {
+        grouped += ip[i];
+        int left = n - i - 1;
+        if (left > 0 && left % 3 == 0) grouped += ',';
+    }
+    return (neg ? "-" : "") + grouped + frac;
+}
+
+std::string format_currency(double value, bool symbol) {
+    std::string num = group_thousands(value, MONEDA_DECIMALES);
+    std::string thousands = MONEDA_SEPARADOR_MILLAR, decimal = MONEDA_SEPARADOR_DECIMAL;
+    if (thousands != "," || decimal != ".") {
+        std::string out;
+        for (char c : num) {
+            if (c == ',') out += thousands;
+            else if (c == '.') out += decimal;
+            else out += c;
+        }
+        num = out;
+    }
+    return symbol ? std::string(MONEDA_SIMBOLO) + " " + num : num;
+}
+
+std::string format_currency(std::string_view value, bool symbol) {
+    std::string text(value);
+    size_t b = text.find_first_not_of(" \t\n\r");
+    size_t e = text.find_last_not_of(" \t\n\r");
+    if (b == std::string::npos) return text;
+    std::string trimmed = text.substr(b, e - b + 1);
+    double v = 0;
+    const char* first = trimmed.c_str();
+    if (*first == '+') ++first;
+    auto res = std::from_chars(first, trimmed.c_str() + trimmed.size(), v);
+    if (res.ec != std::errc() || res.ptr != trimmed.c_str() + trimmed.size()) return text;
+    return format_currency(v, symbol);
+}
+
+}  // namespace vendara
