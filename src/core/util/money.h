@@ -2,14 +2,9 @@
 #include <string>
 #include <string_view>
 
-namespace vendara {
+#include "util/constants.h"
 
-inline constexpr const char* VERSION = "1.0.1";
-inline constexpr const char* MONEDA_SIMBOLO = "$";
-inline constexpr const char* MONEDA_NOMBRE = "USD";
-inline constexpr int MONEDA_DECIMALES = 2;
-inline constexpr const char* MONEDA_SEPARADOR_MILLAR = ",";
-inline constexpr const char* MONEDA_SEPARADOR_DECIMAL = ".";
+namespace vendara {
 
 // Half away from zero on the decimal value: 18.125 -> 18.13 and 2.675 -> 2.68, although
 // neither is exactly representable as a double.

@@ -1,0 +1,18 @@
+#pragma once
+#include <array>
+#include <string_view>
+
+namespace vendara {
+
+inline constexpr const char* VERSION = "1.0.1";
+inline constexpr std::array<std::string_view, 6> DOCUMENTOS_USUARIOS = {"V", "E", "P", "J", "G", "C"};
+inline constexpr std::array<std::string_view, 14> PRODUCTO_UNIDAD = {
+    "Unidad", "Libra", "Kilogramo", "Caja", "Paquete", "Lata", "Galon",
+    "Botella", "Tira", "Sobre", "Bolsa", "Saco", "Tarjeta", "Otro"};
+inline constexpr const char* MONEDA_SIMBOLO = "$";
+inline constexpr const char* MONEDA_NOMBRE = "USD";
+inline constexpr int MONEDA_DECIMALES = 2;
+inline constexpr const char* MONEDA_SEPARADOR_MILLAR = ",";
+inline constexpr const char* MONEDA_SEPARADOR_DECIMAL = ".";
+
+}  // namespace vendara
