@@ -1,0 +1,119 @@
+#include "repositories/bakery_repository.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include "repositories/store_writes.h"
+#include "util/money.h"
+#include "util/pynum.h"
+
+namespace vendara {
+
+using store_writes::in_transaction;
+
+namespace {
+
+// Stock is kept at 3 decimals; a difference below this is the double's noise, not a shortage.
+constexpr double STOCK_EPSILON = 1e-9;
+
+// Rounds a stock to 3 decimals without ever storing a negative zero.
+double stock_value(double x) {
+    double r = round_to(x, 3);
+    return r == 0.0 ? 0.0 : r;
+}
+
+}  // namespace
+
+Result BakeryRepository::save_receta(int64_t producto_id, const std::string& nombre,
+                                     const std::vector<RecetaLinea>& lineas) {
+    const std::string lock = engine_ == "mysql" ? " FOR UPDATE" : "";
+    return in_transaction(*this, "Receta guardada correctamente", [&](UniversalConnection& conn) {
+        auto existing = conn.execute("SELECT receta_id FROM receta WHERE producto_id = %s" + lock, {producto_id}).fetchone();
+        int64_t receta_id = 0;
+        if (existing) {
+            receta_id = (*existing)[0].as_int();
+            conn.execute("UPDATE receta SET receta_nombre = %s WHERE receta_id = %s", {nombre, receta_id});
+        } else {
+            receta_id = conn.execute("INSERT INTO receta (producto_id, receta_nombre) VALUES (%s, %s)",
+                                     {producto_id, nombre})
+                            .lastrowid();
+        }
+        conn.execute("DELETE FROM receta_detalle WHERE receta_id = %s", {receta_id});
+        auto cur = conn.cursor();
+        for (const auto& l : lineas)
+            cur.execute("INSERT INTO receta_detalle (receta_id, insumo_id, cantidad) VALUES (%s, %s, %s)",
+                        {receta_id, l.id, l.cantidad});
+    });
+}
+
+Rows BakeryRepository::get_receta(int64_t producto_id) {
+    auto conn = get_connection();
+    return conn
+        .execute("SELECT d.insumo_id, p.producto_nombre AS nombre, d.cantidad, p.producto_precio_compra AS costo_unit, "
+                 "p.producto_tipo_unidad AS unidad FROM receta r "
+                 "JOIN receta_detalle d ON d.receta_id = r.receta_id "
+                 "JOIN producto p ON p.producto_id = d.insumo_id WHERE r.producto_id = %s",
+                 {producto_id})
+        .fetchall();
+}
+
+Rows BakeryRepository::get_all_recetas() {
+    try {
+        auto conn = get_connection();
+        return conn
+            .execute("SELECT r.receta_id, r.producto_id, r.receta_nombre, p.producto_precio_venta_1, "
+                     "(SELECT COUNT(*) FROM receta_detalle d WHERE d.receta_id = r.receta_id) AS lineas "
+                     "FROM receta r LEFT JOIN producto p ON p.producto_id = r.producto_id ORDER BY r.receta_nombre")
+            .fetchall();
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+Result BakeryRepository::producir_producto(int64_t producto_id, double cantidad) {
+    if (!std::isfinite(cantidad) || cantidad <= 0) return Result::failure("Cantidad a producir inválida");
+    // MySQL locks each row it reads for the rest of the transaction; SQLite already holds the
+    // write lock since BEGIN IMMEDIATE, so nobody can change a stock between check and write.
+    const std::string lock = engine_ == "mysql" ? " FOR UPDATE" : "";
+    return in_transaction(
+        *this, "Producción exitosa de " + pynum(cantidad) + " unidades", [&](UniversalConnection& conn) {
+            Rows lineas = conn.execute("SELECT d.insumo_id, p.producto_nombre, d.cantidad FROM receta r "
+                                       "JOIN receta_detalle d ON d.receta_id = r.receta_id "
+                                       "JOIN producto p ON p.producto_id = d.insumo_id WHERE r.producto_id = %s",
+                                       {producto_id})
+                               .fetchall();
+            if (lineas.empty()) throw std::runtime_error("No existe receta para este producto");
+
+            auto cur = conn.cursor();
+            for (const auto& l : lineas) {
+                int64_t insumo = l[0].as_int();
+                double requerido = round_to(l[2].as_double() * cantidad, 3);
+                auto stock = cur.execute("SELECT producto_stock_total FROM producto WHERE producto_id = %s" + lock,
+                                         {insumo})
+                                 .fetchone();
+                double actual = stock ? (*stock)[0].as_double() : 0.0;
+                if (!stock || actual + STOCK_EPSILON < requerido)
+                    throw std::runtime_error("Stock insuficiente de: " + l[1].as_text());
+                cur.execute("UPDATE producto SET producto_stock_total = %s WHERE producto_id = %s",
+                            {stock_value(actual - requerido), insumo});
+            }
+
+            auto final_stock =
+                cur.execute("SELECT producto_stock_total FROM producto WHERE producto_id = %s" + lock, {producto_id})
+                    .fetchone();
+            // Consuming ingredients for a product that no longer exists would only lose them.
+            if (!final_stock) throw std::runtime_error("Producto no encontrado");
+            cur.execute("UPDATE producto SET producto_stock_total = %s WHERE producto_id = %s",
+                        {stock_value((*final_stock)[0].as_double() + cantidad), producto_id});
+        });
+}
+
+Result BakeryRepository::delete_receta(int64_t receta_id) {
+    return in_transaction(*this, "Receta eliminada correctamente", [&](UniversalConnection& conn) {
+        conn.execute("DELETE FROM receta_detalle WHERE receta_id = %s", {receta_id});
+        if (conn.execute("DELETE FROM receta WHERE receta_id = %s", {receta_id}).rowcount() <= 0)
+            throw std::runtime_error("Receta no encontrada");
+    });
+}
+
+}  // namespace vendara

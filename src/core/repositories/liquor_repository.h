@@ -1,0 +1,29 @@
+#pragma once
+#include <optional>
+
+#include "repositories/base_repository.h"
+
+namespace vendara {
+
+// Goods a client paid for and collects over time. Deposits never move stock: the goods left
+// stock with the sale; a deposit only tracks what is still held for the client.
+class LiquorRepository : public BaseRepository {
+public:
+    using BaseRepository::BaseRepository;
+
+    // `id`, `cliente`, `producto`, `comprado`, `entregado`, `disponible`, `fecha`, `ticket`, newest
+    // first; only those with something left unless `show_completed`; a search matches client
+    // name, product name or sale code. Lets a failure through (DbError).
+    Rows get_liquor_deposits(const std::string& search = "", bool show_completed = false);
+    // Liquor or service lines (`factura`, `id`, `nombre`, `cantidad`, `fecha`) of the client's
+    // sales that are not on deposit yet, newest sale first. Empty on any failure.
+    Rows get_client_pending_items(int64_t cliente_id);
+    // The notes are accepted and not stored: the deposit has no place for them.
+    Result add_liquor_deposit(int64_t cliente_id, int64_t producto_id, double cantidad,
+                              const std::optional<std::string>& venta_codigo = std::nullopt,
+                              const std::string& notas = "");
+    // Hands over part or all of what is held; never more than is left.
+    Result dispatch_liquor(int64_t deposito_id, double cantidad);
+};
+
+}  // namespace vendara

@@ -1,0 +1,61 @@
+#pragma once
+#include <optional>
+#include <vector>
+
+#include "repositories/base_repository.h"
+
+namespace vendara {
+
+// One line of an order as callers hand it over: product id, quantity and unit price in dollars.
+struct OrdenItem {
+    int64_t id = 0;
+    double cantidad = 0;
+    double precio = 0;
+};
+
+// A new order: ok plus its key, or the engine's text.
+struct OrdenResult {
+    bool ok = false;
+    int64_t orden_id = 0;
+    std::string message;
+};
+
+// Dining tables, their orders and the order lines. Writes never throw: they return the engine's
+// text on failure, and the multi-statement ones leave nothing behind. get_mesas,
+// get_mesa_orden_activa and get_orden_detalle let a failure through (DbError).
+class RestaurantRepository : public BaseRepository {
+public:
+    using BaseRepository::BaseRepository;
+
+    // `mesa_id`, `mesa_numero`, `mesa_ubicacion`, `mesa_estado`, `mesa_reserva_nombre`, in storage
+    // order; a search keeps the tables whose label or location contains it.
+    Rows get_mesas(const std::string& search = "");
+    // A new table is always "disponible", even with a reservation name.
+    Result add_mesa(const std::string& numero, const std::string& ubicacion,
+                    const std::optional<std::string>& reserva_nombre = std::nullopt);
+    Result update_mesa(int64_t mid, const std::string& numero, const std::string& ubicacion,
+                       const std::string& estado, const std::optional<std::string>& reserva_nombre = std::nullopt);
+    // The table, its orders and their lines, in one step.
+    Result delete_mesa(int64_t mid);
+
+    // The newest order of the table that is neither "finalizada" nor "cancelada" (all columns).
+    std::optional<Row> get_mesa_orden_activa(int64_t mesa_id);
+    // Opens an "abierta" order with total 0 and marks the table "ocupada".
+    OrdenResult crear_orden_mesa(int64_t mesa_id, int64_t usuario_id, int64_t cliente_id = 1);
+    // Replaces every line of the order and sets its total to the sum of cantidad × precio.
+    Result save_orden_detalle(int64_t orden_id, const std::vector<OrdenItem>& items);
+    // The same with rows read back from get_orden_detalle (keys `id`, `cantidad`, `precio`).
+    Result save_orden_detalle(int64_t orden_id, const Rows& items);
+    // `id`, `nombre`, `cantidad`, `precio`, `unidad` per line whose product still exists.
+    Rows get_orden_detalle(int64_t orden_id);
+    // `orden_id`, `mesa_numero`, `mesa_ubicacion`, `usuario_nombre`, `orden_fecha`, `orden_estado`,
+    // `orden_total` of the orders in those states, oldest first; empty on any failure.
+    Rows get_ordenes_por_estado(const std::vector<std::string>& estados);
+    Result actualizar_estado_orden(int64_t oid, const std::string& new_state);
+    // The table becomes "disponible" without reservation; its "abierta" orders become "finalizada".
+    Result liberar_mesa(int64_t mid);
+    // Sets the reservation name (none allowed) and the state "reservada".
+    Result update_mesa_reserva(int64_t mid, const std::optional<std::string>& name);
+};
+
+}  // namespace vendara

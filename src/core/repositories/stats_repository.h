@@ -1,0 +1,24 @@
+#pragma once
+#include "repositories/base_repository.h"
+
+namespace vendara {
+
+// Summary figures of sales and receivables for the dashboard. Every read logs its failure and
+// answers with zeros or an empty list, so the dashboard still builds.
+class StatsRepository : public BaseRepository {
+public:
+    using BaseRepository::BaseRepository;
+
+    // One row with `total_usd`, `total_bs` (total_usd × rate), `ventas_count`, `stock_alerta`
+    // (products with stock below 5), `cxc_hoy` (pending receivables due today) and
+    // `abonos_hoy_usd` (payments on account made today); money rounded to 2 decimals.
+    Row get_daily_stats(double tasa);
+    // The 7 most recent days that have sales, oldest first: (`dia` "dd/mm", `total`).
+    Rows get_sales_last_7_days();
+    // Every sale type with its number of sales: (`venta_tipo`, `cantidad`).
+    Rows get_payment_methods_dist();
+    // SQLite VACUUM / MySQL OPTIMIZE TABLE of the busiest tables; false (logged) on failure.
+    bool optimize_database() override;
+};
+
+}  // namespace vendara
