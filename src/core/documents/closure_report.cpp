@@ -1,0 +1,77 @@
+#include "documents/closure_report.h"
+
+#include "documents/document_folder.h"
+#include "documents/document_text.h"
+#include "documents/pdf_writer.h"
+#include "util/clock.h"
+#include "util/money.h"
+#include "util/strings.h"
+
+namespace vendara {
+
+namespace {
+constexpr Rgb BLUE{33, 150, 243};
+constexpr Rgb RED{231, 76, 60};
+constexpr Rgb GREEN{39, 174, 96};
+}  // namespace
+
+std::filesystem::path closure_report_file(const std::filesystem::path& root, const ClosureData& data, std::chrono::system_clock::time_point now) {
+    auto folder = document_folder(root, {"Cierres_Caja", format_local(now, "%Y"), format_local(now, "%m")});
+    return file_in(folder, "Cierre_" + safe_file_component(data.usuario, 60) + "_" + format_local(now, "%H%M%S") +
+                               ".pdf");
+}
+
+void write_closure_report_pdf(const ClosureData& data, const std::optional<BusinessConfig>& config,
+                              std::chrono::system_clock::time_point now, const std::filesystem::path& out) {
+    const BusinessConfig biz = config ? *config : BusinessConfig{"Sistema POS", "", "", ""};
+    // Counted and expected cash are both cents; the difference is too, so a count that
+    // matches prints 0.00 in green rather than a sub-cent residue in red.
+    const double diferencia = round_to(data.monto_real - data.monto_sistema, 2);
+    PdfWriter pdf(80, 200);
+
+    pdf.set_font(FontStyle::Bold, 12);
+    pdf.set_text_color(BLUE);
+    pdf.cell(0, 8, "CORTE DE CAJA", border::None, true, Align::Center);
+    pdf.set_text_color({});
+    pdf.set_font(FontStyle::Bold, 10);
+    pdf.cell(0, 6, upper_text(biz.empresa_nombre), border::None, true, Align::Center);
+    pdf.set_font(FontStyle::Regular, 8);
+    pdf.cell(0, 4, "RIF: " + (biz.empresa_rif.empty() ? std::string("N/A") : biz.empresa_rif), border::None, true,
+             Align::Center);
+    pdf.ln(5);
+
+    pdf.set_font(FontStyle::Bold, 9);
+    pdf.cell(0, 5, "SESIÓN ID: " + std::to_string(data.id), border::None, true);
+    pdf.set_font(FontStyle::Regular, 8);
+    pdf.cell(0, 5, "USUARIO: " + data.usuario, border::None, true);
+    pdf.cell(0, 5, "APERTURA: " + data.apertura, border::None, true);
+    pdf.cell(0, 5, "CIERRE: " + format_local(now, "%d/%m/%Y %H:%M"), border::None, true);
+    pdf.ln(5);
+
+    pdf.set_font(FontStyle::Bold, 9);
+    pdf.cell(0, 6, "RESUMEN DE CAJA", border::Bottom, true);
+    pdf.set_font(FontStyle::Regular, 9);
+    pdf.cell(40, 6, "Monto Inicial:");
+    pdf.cell(20, 6, "$" + fixed_text(data.monto_inicial, 2), border::None, true, Align::Right);
+    pdf.cell(40, 6, "(+) Ventas Turno:");
+    pdf.cell(20, 6, "$" + fixed_text(data.monto_sistema - data.monto_inicial, 2), border::None, true, Align::Right);
+    pdf.ln(2);
+
+    pdf.set_font(FontStyle::Bold, 10);
+    pdf.cell(40, 8, "TOTAL ESPERADO:", border::Top);
+    pdf.cell(20, 8, "$" + fixed_text(data.monto_sistema, 2), border::Top, true, Align::Right);
+    pdf.cell(40, 8, "TOTAL CONTADO:");
+    pdf.cell(20, 8, "$" + fixed_text(data.monto_real, 2), border::None, true, Align::Right);
+    pdf.set_text_color(diferencia < 0 ? RED : GREEN);
+    pdf.cell(40, 8, "DIFERENCIA:");
+    pdf.cell(20, 8, "$" + fixed_text(diferencia, 2), border::None, true, Align::Right);
+    pdf.set_text_color({});
+    pdf.ln(15);
+
+    pdf.set_font(FontStyle::Italic, 8);
+    pdf.cell(0, 5, std::string(23, '_'), border::None, true, Align::Center);
+    pdf.cell(0, 5, "Firma de Responsable", border::None, true, Align::Center);
+    pdf.save(out);
+}
+
+}  // namespace vendara

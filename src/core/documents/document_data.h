@@ -1,0 +1,88 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "db/value.h"
+
+namespace vendara {
+
+// One line of a ticket, a pre-bill or a kitchen ticket. The cart lines of the terminal, the
+// lines of a stored sale and the restaurant's order lines all carry these three fields.
+// `cantidad` keeps the type it was stored with, so a unit count prints "1" and a stored
+// quantity prints "1.0"; it must be an integer or a double.
+struct DocumentLine {
+    Value cantidad;
+    std::string nombre;
+    double precio = 0.0;
+};
+
+// The business data a document prints, taken from the empresa_config row. A key the row
+// does not have reads as empty.
+struct BusinessConfig {
+    std::string empresa_nombre;
+    std::string empresa_rif;
+    std::string empresa_direccion;
+    std::string empresa_telefono;
+};
+// Reads only the four business keys, so nothing else of the row (such as a database
+// password) travels with a document job.
+BusinessConfig business_config_from_row(const Row& config);
+
+// Input of the sale ticket.
+struct TicketData {
+    std::string venta_codigo;
+    std::vector<DocumentLine> items;
+    double total = 0.0;
+    std::string usuario_nombre;
+    double tasa = 1.0;
+    std::optional<BusinessConfig> config;  // none: the default business data
+    std::optional<std::string> fecha_vencimiento;  // only credit sales have one
+};
+
+// Input of the pre-bill (es_comanda false) and of the kitchen ticket (es_comanda true).
+struct PrecuentaData {
+    std::string mesa_nombre;
+    std::vector<DocumentLine> items;
+    double total = 0.0;  // the caller's sum; the kitchen ticket ignores it
+    bool es_comanda = false;
+};
+
+// What the cash-closure report prints about the session.
+struct ClosureData {
+    int64_t id = 0;  // the session id
+    std::string usuario;
+    std::string apertura;  // the opening timestamp as stored
+    double monto_inicial = 0.0;
+    double monto_sistema = 0.0;  // expected cash at closing
+    double monto_real = 0.0;     // counted cash
+};
+
+// One row of the consolidated sales report, in the report's column order.
+struct ReportRow {
+    std::string venta_codigo;
+    std::string fecha_completa;
+    std::string usuario_nombre;
+    double venta_total = 0.0;
+    double total_bs = 0.0;
+    std::string venta_tipo;
+};
+
+// One row of the sales spreadsheet: a sale list row with its seven fields in order.
+struct SaleRecord {
+    std::string venta_codigo;
+    std::string fecha_completa;
+    std::string usuario_nombre;
+    double venta_total = 0.0;
+    double total_bs = 0.0;
+    std::string venta_tipo;
+    double tasa_cambio = 0.0;
+};
+
+// From a sale list row read by name (venta_codigo, fecha_completa, usuario_nombre,
+// venta_total, total_bs, venta_tipo, tasa_cambio).
+SaleRecord sale_record_from_row(const Row& sale);
+ReportRow report_row_from_row(const Row& sale);
+
+}  // namespace vendara

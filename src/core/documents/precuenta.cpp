@@ -1,0 +1,61 @@
+#include "documents/precuenta.h"
+
+#include "documents/document_folder.h"
+#include "documents/document_text.h"
+#include "documents/pdf_writer.h"
+#include "util/clock.h"
+#include "util/strings.h"
+
+namespace vendara {
+
+double precuenta_height_mm(size_t lines) { return 100.0 + 10.0 * static_cast<double>(lines); }
+
+std::filesystem::path precuenta_file(const std::filesystem::path& root, const PrecuentaData& data, std::chrono::system_clock::time_point now) {
+    auto folder = document_folder(root, {data.es_comanda ? "Comandas" : "Precuentas"});
+    std::string mesa = safe_file_component(replace_all(data.mesa_nombre, " ", "_"), 60);
+    return file_in(folder, std::string(data.es_comanda ? "Comanda" : "Precuenta") + "_" + mesa + "_" +
+                               format_local(now, "%H%M%S") + ".pdf");
+}
+
+void write_precuenta_pdf(const PrecuentaData& data, std::chrono::system_clock::time_point now,
+                         const std::filesystem::path& out) {
+    const bool bill = !data.es_comanda;
+    PdfWriter pdf(80, precuenta_height_mm(data.items.size()));
+
+    pdf.set_font(FontStyle::Bold, 12);
+    pdf.cell(0, 8, bill ? "VELMORA POS" : "COMANDA DE COCINA", border::None, true, Align::Center);
+    pdf.set_font(FontStyle::Bold, 14);
+    pdf.cell(0, 10, upper_text(data.mesa_nombre), border::None, true, Align::Center);
+    pdf.set_font(FontStyle::Regular, 8);
+    pdf.cell(0, 5, "FECHA: " + format_local(now, "%d/%m/%y %H:%M"), border::None, true, Align::Center);
+    pdf.ln(3);
+
+    pdf.set_font(FontStyle::Bold, 8);
+    pdf.cell(10, 5, "CANT", border::Bottom);
+    pdf.cell(35, 5, "PRODUCTO", border::Bottom);
+    if (bill) pdf.cell(15, 5, "SUBTOTAL", border::Bottom, false, Align::Right);
+    pdf.ln(6);
+
+    pdf.set_font(FontStyle::Regular, 9);
+    for (const DocumentLine& item : data.items) {
+        double amount = quantity_value(item.cantidad) * item.precio;
+        pdf.cell(10, 6, quantity_text(item.cantidad) + "x");
+        pdf.cell(35, 6, first_chars(item.nombre, 20));
+        if (bill) pdf.cell(15, 6, "$" + fixed_text(amount, 1), border::None, false, Align::Right);
+        pdf.ln(5);
+    }
+
+    if (bill) {
+        pdf.ln(4);
+        pdf.set_font(FontStyle::Bold, 11);
+        pdf.cell(40, 8, "TOTAL A PAGAR:", border::Top);
+        pdf.cell(20, 8, "$" + fixed_text(data.total, 2), border::Top, false, Align::Right);
+    }
+    pdf.ln(10);
+
+    pdf.set_font(FontStyle::Italic, 8);
+    pdf.cell(0, 5, bill ? "Documento no válido como factura" : "Buen Provecho", border::None, true, Align::Center);
+    pdf.save(out);
+}
+
+}  // namespace vendara

@@ -1,0 +1,195 @@
+#include "documents/print_service.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+#include "documents/closure_report.h"
+#include "documents/document_folder.h"
+#include "documents/precuenta.h"
+#include "documents/sales_report.h"
+#include "documents/sales_xlsx.h"
+#include "documents/ticket.h"
+#include "util/clock.h"
+
+namespace vendara {
+
+namespace fs = std::filesystem;
+using TimePoint = std::chrono::system_clock::time_point;
+
+std::string document_kind_name(DocumentKind kind) {
+    switch (kind) {
+        case DocumentKind::Ticket: return "Ticket";
+        case DocumentKind::Precuenta: return "Precuenta";
+        case DocumentKind::Comanda: return "Comanda";
+        case DocumentKind::CierreCaja: return "Reporte de cierre";
+        case DocumentKind::ReporteVentas: return "Reporte de ventas";
+        case DocumentKind::ReporteExcel: return "Reporte Excel";
+    }
+    return "Documento";
+}
+
+// State the jobs share with the service; it outlives the service while jobs run.
+struct PrintService::Shared {
+    std::mutex mutex;
+    std::condition_variable idle;
+    int running = 0;
+    DocumentCallback on_finished;
+};
+
+struct PrintService::Job {
+    DocumentKind kind;
+    std::function<fs::path()> target;               // the final path; creates its folder
+    std::function<void(const fs::path&)> write;     // writes the document to the given file
+    std::function<std::string(const fs::path&)> ok_message;
+    std::string error_prefix;
+};
+
+namespace {
+// A name beside the target that no other job of this process uses.
+fs::path temporary_beside(const fs::path& target) {
+    static std::atomic<unsigned long> counter{0};
+    return target.parent_path() / ("." + target.filename().string() + "." + std::to_string(::getpid()) + "-" +
+                                   std::to_string(++counter) + ".part");
+}
+}  // namespace
+
+PrintService::PrintService(const Logger& parent, DocumentCallback on_finished)
+    : logger_(parent.child("PrintService")), shared_(std::make_shared<Shared>()) {
+    shared_->on_finished = std::move(on_finished);
+}
+
+void PrintService::set_on_finished(DocumentCallback on_finished) {
+    std::lock_guard lock(shared_->mutex);
+    shared_->on_finished = std::move(on_finished);
+}
+
+void PrintService::wait_idle() const {
+    std::unique_lock lock(shared_->mutex);
+    shared_->idle.wait(lock, [&] { return shared_->running == 0; });
+}
+
+DocumentJob PrintService::start(Job job) {
+    auto promise = std::make_shared<std::promise<DocumentResult>>();
+    DocumentJob future = promise->get_future().share();
+    {
+        std::lock_guard lock(shared_->mutex);
+        ++shared_->running;
+    }
+    auto run = [job = std::move(job), promise, shared = shared_, logger = logger_]() {
+        DocumentResult result;
+        result.kind = job.kind;
+        fs::path tmp;
+        try {
+            fs::path target = job.target();
+            tmp = temporary_beside(target);
+            job.write(tmp);
+            fs::rename(tmp, target);
+            result.ok = true;
+            result.path = target;
+            logger.info(job.ok_message(target));
+        } catch (const std::exception& e) {
+            result.error = e.what();
+        } catch (...) {
+            result.error = "error desconocido";
+        }
+        if (!result.ok) {
+            std::error_code ec;
+            if (!tmp.empty()) fs::remove(tmp, ec);
+            logger.error(job.error_prefix + result.error);
+        }
+        DocumentCallback callback;
+        {
+            std::lock_guard lock(shared->mutex);
+            callback = shared->on_finished;
+        }
+        if (callback) {
+            try {
+                callback(result);
+            } catch (const std::exception& e) {
+                logger.warning(std::string("Aviso de documento fallido: ") + e.what());
+            } catch (...) {
+                logger.warning("Aviso de documento fallido");
+            }
+        }
+        promise->set_value(result);
+        std::lock_guard lock(shared->mutex);
+        if (--shared->running == 0) shared->idle.notify_all();
+    };
+    try {
+        std::thread(std::move(run)).detach();
+    } catch (...) {
+        std::lock_guard lock(shared_->mutex);
+        if (--shared_->running == 0) shared_->idle.notify_all();
+        throw;
+    }
+    return future;
+}
+
+DocumentJob PrintService::generate_ticket(const std::string& venta_codigo, std::vector<DocumentLine> items,
+                                          double total, const std::string& usuario_nombre, double tasa,
+                                          std::optional<BusinessConfig> config,
+                                          std::optional<std::string> fecha_vencimiento) {
+    return generate_ticket(TicketData{venta_codigo, std::move(items), total, usuario_nombre, tasa, std::move(config),
+                                      std::move(fecha_vencimiento)});
+}
+
+DocumentJob PrintService::generate_ticket(TicketData data) {
+    const TimePoint now = clock().now();
+    const fs::path root = document_root();
+    auto d = std::make_shared<const TicketData>(std::move(data));
+    return start(Job{DocumentKind::Ticket, [root, d, now] { return ticket_file(root, *d, now); },
+                     [d, now](const fs::path& out) { write_ticket_pdf(*d, now, out); },
+                     [](const fs::path& p) { return "Ticket PDF generado: " + p.string(); }, "Error PDF: "});
+}
+
+DocumentJob PrintService::generate_precuenta(const std::string& mesa_nombre, std::vector<DocumentLine> items,
+                                             double total, bool es_comanda) {
+    const TimePoint now = clock().now();
+    const fs::path root = document_root();
+    auto d = std::make_shared<const PrecuentaData>(PrecuentaData{mesa_nombre, std::move(items), total, es_comanda});
+    const std::string prefix = es_comanda ? "Comanda" : "Precuenta";
+    return start(Job{es_comanda ? DocumentKind::Comanda : DocumentKind::Precuenta,
+                     [root, d, now] { return precuenta_file(root, *d, now); },
+                     [d, now](const fs::path& out) { write_precuenta_pdf(*d, now, out); },
+                     [prefix](const fs::path& p) { return prefix + " generada: " + p.string(); },
+                     "Error Impresión Restaurante: "});
+}
+
+DocumentJob PrintService::generate_cashier_closure_report(ClosureData data, std::optional<BusinessConfig> config) {
+    const TimePoint now = clock().now();
+    const fs::path root = document_root();
+    auto d = std::make_shared<const ClosureData>(std::move(data));
+    auto c = std::make_shared<const std::optional<BusinessConfig>>(std::move(config));
+    return start(Job{DocumentKind::CierreCaja, [root, d, now] { return closure_report_file(root, *d, now); },
+                     [d, c, now](const fs::path& out) { write_closure_report_pdf(*d, *c, now, out); },
+                     [](const fs::path& p) { return "Reporte de cierre generado: " + p.string(); },
+                     "Error Reporte Cierre: "});
+}
+
+DocumentJob PrintService::generate_sales_report(std::vector<ReportRow> rows, std::optional<BusinessConfig> config) {
+    const TimePoint now = clock().now();
+    const fs::path root = document_root();
+    auto r = std::make_shared<const std::vector<ReportRow>>(std::move(rows));
+    auto c = std::make_shared<const std::optional<BusinessConfig>>(std::move(config));
+    return start(Job{DocumentKind::ReporteVentas, [root, now] { return sales_report_file(root, now); },
+                     [r, c, now](const fs::path& out) { write_sales_report_pdf(*r, *c, now, out); },
+                     [](const fs::path& p) { return "Reporte exportado: " + p.string(); },
+                     "Error exportando reporte: "});
+}
+
+DocumentJob PrintService::export_sales_to_excel(std::vector<SaleRecord> sales) {
+    const TimePoint now = clock().now();
+    const fs::path root = document_root();
+    auto s = std::make_shared<const std::vector<SaleRecord>>(std::move(sales));
+    return start(Job{DocumentKind::ReporteExcel, [root, now] { return sales_xlsx_file(root, now); },
+                     [s](const fs::path& out) { write_sales_xlsx(*s, out); },
+                     [](const fs::path& p) { return "Reporte Excel exportado: " + p.string(); },
+                     "Error exportando Excel: "});
+}
+
+}  // namespace vendara

@@ -1,0 +1,88 @@
+#include "documents/ticket.h"
+
+#include "documents/document_folder.h"
+#include "documents/document_text.h"
+#include "documents/pdf_writer.h"
+#include "util/clock.h"
+#include "util/strings.h"
+
+namespace vendara {
+
+namespace {
+constexpr Rgb BLUE{33, 150, 243};
+
+BusinessConfig default_business() {
+    return BusinessConfig{"Mi Negocio POS", "J-00000000-0", "Calle Principal", "0000-0000000"};
+}
+
+std::string or_na(const std::string& s) { return s.empty() ? "N/A" : s; }
+}  // namespace
+
+std::filesystem::path ticket_file(const std::filesystem::path& root, const TicketData& data, std::chrono::system_clock::time_point now) {
+    auto folder = document_folder(root, {"Ventas", format_local(now, "%Y"), format_local(now, "%m"),
+                                   format_local(now, "%d"), "Tickets"});
+    return file_in(folder, "Ticket_" + safe_file_component(data.venta_codigo) + ".pdf");
+}
+
+void write_ticket_pdf(const TicketData& data, std::chrono::system_clock::time_point now,
+                      const std::filesystem::path& out) {
+    const BusinessConfig biz = data.config ? *data.config : default_business();
+    PdfWriter pdf(80, 200);
+
+    pdf.set_font(FontStyle::Bold, 12);
+    pdf.set_text_color(BLUE);
+    pdf.cell(0, 8, upper_text(biz.empresa_nombre.empty() ? "Mi Negocio" : biz.empresa_nombre), border::None, true,
+             Align::Center);
+    pdf.set_text_color({});
+    pdf.set_font(FontStyle::Regular, 8);
+    pdf.cell(0, 4, "RIF: " + or_na(biz.empresa_rif), border::None, true, Align::Center);
+    pdf.cell(0, 4, or_na(biz.empresa_direccion), border::None, true, Align::Center);
+    pdf.cell(0, 4, "TEL: " + or_na(biz.empresa_telefono), border::None, true, Align::Center);
+    pdf.ln(5);
+
+    pdf.set_font(FontStyle::Bold, 9);
+    pdf.cell(0, 5, "TICKET: " + data.venta_codigo, border::None, true);
+    pdf.set_font(FontStyle::Regular, 8);
+    pdf.cell(0, 5, "FECHA: " + format_local(now, "%d/%m/%Y %H:%M"), border::None, true);
+    pdf.cell(0, 5, "CAJERO: " + data.usuario_nombre, border::None, true);
+    if (data.fecha_vencimiento) {
+        pdf.set_font(FontStyle::Bold, 8);
+        pdf.cell(0, 5, "VENCE: " + *data.fecha_vencimiento, border::None, true);
+    }
+    pdf.ln(5);
+
+    pdf.set_font(FontStyle::Bold, 8);
+    pdf.cell(10, 5, "CANT", border::Bottom);
+    pdf.cell(30, 5, "PRODUCTO", border::Bottom);
+    pdf.cell(20, 5, "TOTAL", border::Bottom, false, Align::Right);
+    pdf.ln(6);
+
+    pdf.set_font(FontStyle::Regular, 8);
+    for (const DocumentLine& item : data.items) {
+        double amount = quantity_value(item.cantidad) * item.precio;
+        pdf.cell(10, 5, quantity_text(item.cantidad));
+        pdf.cell(30, 5, first_chars(item.nombre, 18));
+        pdf.cell(20, 5, "$" + fixed_text(amount, 2), border::None, false, Align::Right);
+        pdf.ln(5);
+    }
+    pdf.ln(5);
+
+    pdf.set_font(FontStyle::Bold, 10);
+    pdf.cell(40, 7, "TOTAL USD:", border::Top);
+    pdf.cell(20, 7, "$" + fixed_text(data.total, 2), border::Top, false, Align::Right);
+    pdf.ln(7);
+    pdf.set_font(FontStyle::Italic, 8);
+    pdf.cell(40, 5, "TASA REF:");
+    pdf.cell(20, 5, fixed_text(data.tasa, 2) + " Bs/$", border::None, false, Align::Right);
+    pdf.ln(5);
+    pdf.set_font(FontStyle::Bold, 10);
+    pdf.cell(40, 7, "TOTAL BS:");
+    pdf.cell(20, 7, fixed_text(data.total * data.tasa, 2), border::None, false, Align::Right);
+    pdf.ln(10);
+
+    pdf.set_font(FontStyle::Italic, 8);
+    pdf.cell(0, 5, "¡Gracias por su compra!", border::None, true, Align::Center);
+    pdf.save(out);
+}
+
+}  // namespace vendara
