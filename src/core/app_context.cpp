@@ -1,0 +1,84 @@
+#include "app_context.h"
+
+#include "settings/app_paths.h"
+
+namespace vendara {
+
+std::unique_ptr<AppContext> AppContext::start(StartOptions options) {
+    std::unique_ptr<AppContext> ctx(new AppContext());
+    ctx->program_dir = options.program_dir.empty() ? vendara::program_dir() : options.program_dir;
+    ctx->secrets = options.secrets ? options.secrets : std::make_shared<SecretServiceStore>();
+    ctx->appdata_path = vendara::appdata_path();
+    ctx->settings = ctx->settings_file().load();
+    ctx->data_dir = ctx->settings.contains("data_dir") && ctx->settings["data_dir"].is_string() &&
+                            !ctx->settings["data_dir"].get<std::string>().empty()
+                        ? std::filesystem::path(ctx->settings["data_dir"].get<std::string>())
+                        : ctx->appdata_path;
+    ensure_data_dir(ctx->data_dir);
+    ctx->logger = AppLogger::setup_logger(ctx->data_dir / "Logs");
+    ctx->logger.info("Iniciando aplicación Sistema POS Modular");
+    try {
+        FacadeOptions fo;
+        fo.secrets = ctx->secrets;
+        fo.optimize_at_start = options.optimize_database;
+        if (ctx->settings.contains("initial_admin_password") && ctx->settings["initial_admin_password"].is_string())
+            fo.initial_admin_password = ctx->settings["initial_admin_password"].get<std::string>();
+        ctx->db = std::make_unique<DatabaseManager>(ctx->engine_section(), ctx->logger, ctx->data_dir, fo);
+        ctx->auth = std::make_unique<AuthSystem>(*ctx->db);
+        ctx->logger.info("Núcleos de base de datos, autenticación y servicios cargados");
+    } catch (const std::exception& e) {
+        ctx->logger.critical(std::string("Error fatal al iniciar bases de datos: ") + e.what());
+        throw StartupError(e.what());
+    }
+    return ctx;
+}
+
+nlohmann::json AppContext::engine_section() const {
+    nlohmann::json section = nlohmann::json{{"engine", "sqlite"}};
+    if (settings.contains("database") && settings["database"].is_object()) section = settings["database"];
+    else if (settings.contains("mysql") && settings["mysql"].is_object()) section = settings["mysql"];
+    bool has_password = section.contains("password") && section["password"].is_string() &&
+                        !section["password"].get<std::string>().empty();
+    if (!has_password && secrets) {
+        std::string host = section.value("host", std::string("127.0.0.1"));
+        std::string user = section.value("user", std::string("root"));
+        if (auto pw = secrets->lookup(db_password_key(host, user))) section["password"] = *pw;
+    }
+    return section;
+}
+
+void AppContext::save_settings(const nlohmann::json& data) {
+    settings_file().save(data);
+    settings = data;
+}
+
+void AppContext::save_mysql_config(const nlohmann::json& mysql_config) {
+    nlohmann::json data = settings;
+    nlohmann::json section = data.contains("mysql") && data["mysql"].is_object() ? data["mysql"] : nlohmann::json::object();
+    for (const char* k : {"host", "port", "user", "database"})
+        if (mysql_config.contains(k)) section[k] = mysql_config[k];
+    section["engine"] = "mysql";
+    section.erase("password");  // an older file may still hold one in the clear
+    if (mysql_config.contains("password") && mysql_config["password"].is_string() && secrets) {
+        std::string host = section.value("host", std::string("127.0.0.1"));
+        std::string user = section.value("user", std::string("root"));
+        std::string pw = mysql_config["password"].get<std::string>();
+        if (!pw.empty()) secrets->store(db_password_key(host, user), pw);
+    }
+    data["mysql"] = section;
+    save_settings(data);
+}
+
+Result AppContext::shutdown_backup() {
+    std::optional<std::filesystem::path> dest;
+    if (settings.contains("backup_dir") && settings["backup_dir"].is_string() &&
+        !settings["backup_dir"].get<std::string>().empty())
+        dest = settings["backup_dir"].get<std::string>();
+    try {
+        return db ? db->backup_database(dest) : Result::failure("sin base de datos");
+    } catch (const std::exception& e) {
+        return Result::failure(e.what());
+    }
+}
+
+}  // namespace vendara

@@ -1,0 +1,66 @@
+#pragma once
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "auth.h"
+#include "database_manager.h"
+#include "settings/credential_store.h"
+#include "settings/login_config.h"
+#include "settings/settings_file.h"
+#include "util/log.h"
+
+namespace vendara {
+
+// The facade (or the session, or the print service) could not be built; what() is the engine's text.
+class StartupError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct StartOptions {
+    // Folder of settings.json; the program's own folder when empty.
+    std::filesystem::path program_dir;
+    // The credential store; the desktop's Secret Service when null.
+    std::shared_ptr<CredentialStore> secrets;
+    bool optimize_database = true;
+};
+
+// Everything the program builds before its first window: settings, data folder, log, facade,
+// session. Plain C++ so that it can be started and tested without a display.
+class AppContext {
+public:
+    // Runs the start-up in order: settings, data folder and sub-folders, daily log, facade,
+    // session. Throws StartupError after logging the CRITICAL line when the facade fails.
+    static std::unique_ptr<AppContext> start(StartOptions options = {});
+
+    std::filesystem::path program_dir;
+    std::filesystem::path appdata_path;
+    std::filesystem::path data_dir;
+    nlohmann::json settings;
+    Logger logger;
+    std::shared_ptr<CredentialStore> secrets;
+    std::unique_ptr<DatabaseManager> db;
+    std::unique_ptr<AuthSystem> auth;
+
+    SettingsFile settings_file() const { return SettingsFile(program_dir / "settings.json"); }
+    LoginConfigFile login_config() const { return LoginConfigFile(data_dir / "login_config.json", *secrets); }
+    // Writes settings.json whole and makes `data` the in-memory copy. Throws on failure.
+    void save_settings(const nlohmann::json& data);
+    // Merges host/port/user/database into the "mysql" section (engine "mysql"); the password goes
+    // to the credential store, never to the file.
+    void save_mysql_config(const nlohmann::json& mysql_config);
+    // The engine section this run uses: "database", else "mysql", else {"engine": "sqlite"}, with the
+    // password from the credential store when the file has none.
+    nlohmann::json engine_section() const;
+    // The shutdown backup into the settings' backup_dir (or the facade's default folder).
+    Result shutdown_backup();
+
+private:
+    AppContext() = default;
+};
+
+}  // namespace vendara

@@ -1,0 +1,30 @@
+#include "auth.h"
+
+#include "database_manager.h"
+#include "util/strings.h"
+
+namespace vendara {
+
+Result AuthSystem::authenticate(const std::string& username, const std::string& password) {
+    auto r = db_.login(username, password);
+    if (!r) return Result::failure("Usuario o contraseña incorrectos");
+    current_user = CurrentUser{r->usuario_id, r->usuario_nombre, r->rol_nombre, username};
+    return Result::success("Cargando sistema...");
+}
+
+bool AuthSystem::is_admin_role(const std::string& rol) {
+    std::string r = to_lower(rol);
+    return r == "administrador" || r == "admin" || r == "super admin";
+}
+
+bool AuthSystem::is_admin() const { return current_user && is_admin_role(current_user->rol); }
+
+void AuthSystem::refresh_session_data() {
+    if (!current_user) return;
+    auto users = db_.users->get_users("", current_user->id);
+    if (users.empty()) return;
+    current_user->nombre = users.front().usuario_nombre;
+    current_user->rol = users.front().rol_nombre;
+}
+
+}  // namespace vendara

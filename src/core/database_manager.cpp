@@ -1,0 +1,403 @@
+#include "database_manager.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "db/migrations.h"
+#include "db/mysql_source.h"
+#include "db/schema.h"
+#include "db/sqlite_source.h"
+#include "settings/settings_file.h"
+#include "util/clock.h"
+#include "util/strings.h"
+
+extern char** environ;
+
+namespace vendara {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+MySQLParams server_params(const EngineConfig& c, bool with_database) {
+    MySQLParams p;
+    p.host = c.host;
+    p.port = c.port;
+    p.user = c.user;
+    p.password = c.password;
+    if (with_database) p.database = c.database;
+    return p;
+}
+
+std::string sqlite_file_name(const std::string& database) {
+    std::string name = database.empty() ? "punto_venta.db" : database;
+    if (name.size() < 3 || name.substr(name.size() - 3) != ".db") name += ".db";
+    return name;
+}
+
+// Finds an executable on PATH.
+std::optional<fs::path> find_on_path(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    if (!path) return std::nullopt;
+    for (const auto& dir : split(path, ':')) {
+        if (dir.empty()) continue;
+        fs::path candidate = fs::path(dir) / name;
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    return std::nullopt;
+}
+
+std::string csv_field(const Value& v) {
+    std::string s = v.as_text();
+    if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
+    return "\"" + replace_all(s, "\"", "\"\"") + "\"";
+}
+
+}  // namespace
+
+DatabaseManager::DatabaseManager(const nlohmann::json& engine_section, Logger logger_in,
+                                 std::optional<fs::path> data_dir_in, FacadeOptions options)
+    : logger(std::move(logger_in)), options_(std::move(options)) {
+    db_config = normalize_engine_config(engine_section);
+    engine = db_config.engine;
+    data_dir = data_dir_in ? *data_dir_in : fs::current_path();
+    cache = std::make_shared<SimpleCache>(600);
+    secrets = options_.secrets ? options_.secrets : std::make_shared<NullCredentialStore>();
+    if (engine == "sqlite") {
+        db_path = (data_dir / sqlite_file_name(db_config.database)).lexically_normal().string();
+        ensure_sqlite_db();
+        pool = std::make_shared<SQLiteSource>(db_path);
+        logger.info("Usando SQLite en: " + db_path);
+    } else {
+        db_path = db_config.host + "/" + db_config.database;
+        ensure_mysql_database(server_params(db_config, false), db_config.database, logger);
+        pool = std::make_shared<MySQLPool>(server_params(db_config, true), 10, 2, 5);
+        ensure_mysql_schema(*pool, logger, options_.initial_admin_password);
+    }
+    users = std::make_unique<UserRepository>(pool, logger, cache, engine);
+    products = std::make_unique<ProductRepository>(pool, logger, cache, engine);
+    clients = std::make_unique<ClientRepository>(pool, logger, cache, engine);
+    sales = std::make_unique<SaleRepository>(pool, logger, cache, engine);
+    caja = std::make_unique<CajaRepository>(pool, logger, cache, engine);
+    config = std::make_unique<ConfigRepository>(pool, logger, cache, engine, secrets);
+    liquor = std::make_unique<LiquorRepository>(pool, logger, cache, engine);
+    restaurant = std::make_unique<RestaurantRepository>(pool, logger, cache, engine);
+    bakery = std::make_unique<BakeryRepository>(pool, logger, cache, engine);
+    stats = std::make_unique<StatsRepository>(pool, logger, cache, engine);
+    sale_service = std::make_unique<SaleService>(*this, logger);
+    inventory_service = std::make_unique<InventoryService>(*this, logger);
+    if (options_.optimize_at_start) stats->optimize_database();
+}
+
+DatabaseManager::~DatabaseManager() = default;
+
+void DatabaseManager::ensure_sqlite_db() { vendara::ensure_sqlite_db(db_path, logger, options_.initial_admin_password); }
+
+UniversalConnection DatabaseManager::get_connection() {
+    try {
+        return UniversalConnection(pool->connection(), engine);
+    } catch (const std::exception& e) {
+        logger.error("Error al obtener conexión de la base de datos (" + engine + "): " + e.what());
+        throw;
+    }
+}
+
+Rows DatabaseManager::get_raw_data(const std::string& query, const Params& params) {
+    return users->get_raw_data(query, params);
+}
+
+// ---------------------------------------------------------------- backup
+
+Result DatabaseManager::backup_database(const std::optional<fs::path>& destination_folder) {
+    try {
+        fs::path dest = destination_folder && !destination_folder->empty() ? *destination_folder
+                                                                           : fs::current_path() / "Backups";
+        fs::create_directories(dest);
+        std::string stamp = now_local("%Y%m%d_%H%M%S");
+        if (engine == "sqlite") {
+            // The online backup copies a consistent snapshot even while another terminal writes.
+            fs::path file = dest / ("backup_" + stamp + ".db");
+            fs::path tmp = file;
+            tmp += ".part";
+            sqlite3* src = nullptr;
+            sqlite3* dst = nullptr;
+            if (sqlite3_open_v2(db_path.c_str(), &src, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+                std::string msg = sqlite3_errmsg(src);
+                sqlite3_close(src);
+                return Result::failure(msg);
+            }
+            sqlite3_busy_timeout(src, 5000);
+            if (sqlite3_open(tmp.c_str(), &dst) != SQLITE_OK) {
+                std::string msg = sqlite3_errmsg(dst);
+                sqlite3_close(dst);
+                sqlite3_close(src);
+                return Result::failure(msg);
+            }
+            sqlite3_backup* b = sqlite3_backup_init(dst, "main", src, "main");
+            int rc = SQLITE_ERROR;
+            if (b) {
+                do {
+                    rc = sqlite3_backup_step(b, 256);
+                    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) sqlite3_sleep(50);
+                } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+                sqlite3_backup_finish(b);
+            }
+            std::string msg = sqlite3_errmsg(dst);
+            sqlite3_close(dst);
+            sqlite3_close(src);
+            if (rc != SQLITE_DONE) {
+                fs::remove(tmp);
+                return Result::failure(msg);
+            }
+            fs::rename(tmp, file);
+            return Result::success("Backup en: " + file.string());
+        }
+        auto tool = find_on_path("mysqldump");
+        if (!tool) tool = find_on_path("mariadb-dump");
+        if (!tool) return Result::failure("mysqldump no encontrado");
+        fs::path file = dest / ("backup_" + stamp + ".sql");
+        // The password reaches the tool through a private option file, never its command line.
+        char opt_template[] = "/tmp/vendara-dump-XXXXXX";
+        int opt_fd = mkstemp(opt_template);
+        if (opt_fd < 0) return Result::failure("No se pudo crear el archivo de opciones");
+        fchmod(opt_fd, 0600);
+        std::string opts = "[client]\npassword=\"" + replace_all(replace_all(db_config.password, "\\", "\\\\"), "\"", "\\\"") +
+                           "\"\n";
+        bool wrote = ::write(opt_fd, opts.data(), opts.size()) == static_cast<ssize_t>(opts.size());
+        ::close(opt_fd);
+        struct Remove {
+            const char* p;
+            ~Remove() { ::unlink(p); }
+        } remove_opts{opt_template};
+        if (!wrote) return Result::failure("No se pudo escribir el archivo de opciones");
+        fs::path tmp = file;
+        tmp += ".part";
+        int out_fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out_fd < 0) return Result::failure("No se pudo crear " + file.string());
+        std::vector<std::string> args = {tool->string(),
+                                         "--defaults-extra-file=" + std::string(opt_template),
+                                         "--single-transaction",
+                                         "--host=" + db_config.host,
+                                         "--port=" + std::to_string(db_config.port),
+                                         "--user=" + db_config.user,
+                                         db_config.database};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_adddup2(&fa, out_fd, STDOUT_FILENO);
+        pid_t pid = 0;
+        int rc = posix_spawn(&pid, tool->c_str(), &fa, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&fa);
+        ::close(out_fd);
+        if (rc != 0) {
+            fs::remove(tmp);
+            return Result::failure("No se pudo ejecutar mysqldump");
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            fs::remove(tmp);
+            return Result::failure("mysqldump terminó con error (" + std::to_string(WEXITSTATUS(status)) + ")");
+        }
+        fs::rename(tmp, file);
+        return Result::success("Backup en: " + file.string());
+    } catch (const std::exception& e) {
+        return Result::failure(e.what());
+    }
+}
+
+// ---------------------------------------------------------------- migration
+
+Result DatabaseManager::migrate_to_remote(const MySQLTarget& target) {
+    try {
+        if (engine != "sqlite") throw DbError("la base de datos actual no es un archivo SQLite");
+        MySQLParams p{target.host, target.port, target.user, target.password, "", true, 0};
+        UniversalConnection server(open_mysql(p), "mysql");
+        server.execute("CREATE DATABASE IF NOT EXISTS " + mysql_quote_name(target.database) +
+                       " CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci");
+        server.execute("USE " + mysql_quote_name(target.database));
+        // The tables the program needs are created first, so every local table has a target.
+        create_or_upgrade_schema(server, false, options_.initial_admin_password);
+        server.execute("CREATE TABLE IF NOT EXISTS vendara_schema_version (id INT NOT NULL PRIMARY KEY, version INT NOT NULL)");
+        server.execute("REPLACE INTO vendara_schema_version (id, version) VALUES (1, %s)", {SCHEMA_VERSION});
+        UniversalConnection local(open_sqlite(db_path), "sqlite");
+        auto tables = local.execute("SELECT name FROM sqlite_master WHERE type='table' ORDER BY rowid").fetchall();
+        for (auto& t : tables) {
+            std::string table = t[0].as_text();
+            if (table.rfind("sqlite_", 0) == 0) continue;
+            std::vector<std::string> cols;
+            for (auto& c : local.execute("PRAGMA table_info(\"" + replace_all(table, "\"", "\"\"") + "\")").fetchall())
+                cols.push_back(c["name"].as_text());
+            if (cols.empty()) continue;
+            std::string select = "SELECT ";
+            std::string insert = "INSERT IGNORE INTO " + mysql_quote_name(table) + " (";
+            for (size_t i = 0; i < cols.size(); ++i) {
+                select += (i ? ", \"" : "\"") + replace_all(cols[i], "\"", "\"\"") + "\"";
+                insert += (i ? ", " : "") + mysql_quote_name(cols[i]);
+            }
+            select += " FROM \"" + replace_all(table, "\"", "\"\"") + "\"";
+            insert += ") VALUES ";
+            Rows rows = local.execute(select).fetchall();
+            std::string row_marks = "(";
+            for (size_t i = 0; i < cols.size(); ++i) row_marks += i ? ", %s" : "%s";
+            row_marks += ")";
+            // Many rows per statement keep a large catalogue's migration to a few round trips.
+            const size_t batch = 500;
+            for (size_t start = 0; start < rows.size(); start += batch) {
+                size_t end = std::min(rows.size(), start + batch);
+                std::string sql = insert;
+                Params params;
+                for (size_t r = start; r < end; ++r) {
+                    sql += (r == start ? "" : ", ") + row_marks;
+                    for (const auto& v : rows[r].values()) params.push_back(v);
+                }
+                server.execute(sql, params);
+            }
+        }
+        server.commit();
+        return Result::success("Migración completada exitosamente");
+    } catch (const std::exception& e) {
+        return Result::failure(std::string("Error en migración: ") + e.what());
+    }
+}
+
+Result DatabaseManager::test_mysql_connection() {
+    try {
+        Row cfg = config->get_config();
+        auto text = [&](const char* k) { return cfg.has(k) ? cfg[k].as_text() : std::string(); };
+        MySQLParams p;
+        p.host = text("db_host");
+        p.user = text("db_user");
+        p.password = text("db_pass");
+        p.database = text("db_name");
+        p.port = cfg.has("db_port") && !cfg["db_port"].is_null() && cfg["db_port"].as_int() > 0
+                     ? static_cast<int>(cfg["db_port"].as_int())
+                     : 3306;
+        p.autocommit = true;
+        p.connect_timeout_s = 5;
+        open_mysql(p);
+        return Result::success("Conexión exitosa");
+    } catch (const std::exception& e) {
+        return Result::failure(e.what());
+    }
+}
+
+// ---------------------------------------------------------------- CSV export
+
+Result DatabaseManager::export_query_to_csv(const std::string& query, const fs::path& file_path) {
+    try {
+        auto conn = get_connection();
+        auto cur = conn.execute(query);
+        Rows rows = cur.fetchall();
+        std::string out;
+        const auto& cols = cur.description();
+        for (size_t i = 0; i < cols.size(); ++i) out += (i ? "," : "") + csv_field(Value(cols[i]));
+        out += "\r\n";
+        for (const auto& r : rows) {
+            for (size_t i = 0; i < r.size(); ++i) out += (i ? "," : "") + csv_field(r[i]);
+            out += "\r\n";
+        }
+        write_file_atomically(file_path, out);
+        return Result::success("Exportado con éxito");
+    } catch (const std::exception& e) {
+        return Result::failure(e.what());
+    }
+}
+
+// ---------------------------------------------------------------- factory reset
+
+Result DatabaseManager::factory_reset() {
+    // Everything the confirmation promises to wipe; users, roles, the configuration row, payment
+    // methods and the printer row stay.
+    static const char* tables[] = {"producto", "categoria", "cliente", "venta", "venta_detalle", "tasa_dia", "caja",
+                                   "restaurante_mesa", "restaurante_orden", "restaurante_orden_detalle",
+                                   "carrito_temporal", "cuenta_por_cobrar", "cuenta_por_cobrar_pago", "sesion_caja",
+                                   "licoreria_deposito", "receta", "receta_detalle"};
+    try {
+        auto conn = get_connection();
+        if (engine == "sqlite") {
+            conn.execute("BEGIN TRANSACTION");
+            for (const char* t : tables) {
+                conn.execute(std::string("DELETE FROM ") + t);
+                conn.execute("DELETE FROM sqlite_sequence WHERE name = %s", {t});
+            }
+        } else {
+            conn.execute("SET FOREIGN_KEY_CHECKS = 0");
+            for (const char* t : tables) conn.execute(std::string("TRUNCATE TABLE ") + t);
+            conn.execute("SET FOREIGN_KEY_CHECKS = 1");
+        }
+        // Cash keeps being counted after the reset.
+        conn.execute("INSERT INTO caja (caja_id, caja_nombre, caja_efectivo, caja_estado) VALUES "
+                     "(1, 'Caja Principal', 0, 'abierta')");
+        conn.commit();
+        conn.close();
+        cache->clear();
+        if (engine == "sqlite") ensure_sqlite_db();
+        return Result::success("Sistema reiniciado correctamente");
+    } catch (const std::exception& e) {
+        return Result::failure(e.what());
+    }
+}
+
+// ---------------------------------------------------------------- parked sales
+
+bool DatabaseManager::save_temp_cart(int64_t uid, const std::string& tid, const std::string& data) {
+    try {
+        auto conn = get_connection();
+        std::string now = now_local("%Y-%m-%d %H:%M:%S");
+        if (engine == "sqlite")
+            conn.execute("INSERT INTO carrito_temporal (usuario_id, tab_id, carrito_data, fecha_actualizacion) VALUES "
+                         "(%s, %s, %s, %s) ON CONFLICT(usuario_id, tab_id) DO UPDATE SET carrito_data = "
+                         "excluded.carrito_data, fecha_actualizacion = excluded.fecha_actualizacion",
+                         {uid, tid, data, now});
+        else
+            conn.execute("INSERT INTO carrito_temporal (usuario_id, tab_id, carrito_data, fecha_actualizacion) VALUES "
+                         "(%s, %s, %s, %s) ON DUPLICATE KEY UPDATE carrito_data = VALUES(carrito_data), "
+                         "fecha_actualizacion = VALUES(fecha_actualizacion)",
+                         {uid, tid, data, now});
+        conn.commit();
+        return true;
+    } catch (const std::exception& e) {
+        logger.error(std::string("Error guardando venta en espera: ") + e.what());
+        return false;
+    }
+}
+
+std::vector<std::pair<std::string, std::string>> DatabaseManager::get_temp_carts(int64_t uid) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (auto& r : get_raw_data("SELECT tab_id, carrito_data FROM carrito_temporal WHERE usuario_id = %s", {uid}))
+        out.emplace_back(r[0].as_text(), r[1].as_text());
+    return out;
+}
+
+bool DatabaseManager::delete_temp_cart(int64_t uid, const std::string& tid) {
+    try {
+        auto conn = get_connection();
+        conn.execute("DELETE FROM carrito_temporal WHERE usuario_id = %s AND tab_id = %s", {uid, tid});
+        conn.commit();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool DatabaseManager::clear_temp_carts(int64_t uid) {
+    try {
+        auto conn = get_connection();
+        conn.execute("DELETE FROM carrito_temporal WHERE usuario_id = %s", {uid});
+        conn.commit();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+}  // namespace vendara

@@ -1,0 +1,261 @@
+#pragma once
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "db/connection.h"
+#include "db/engine_config.h"
+#include "db/simple_cache.h"
+#include "repositories/bakery_repository.h"
+#include "repositories/caja_repository.h"
+#include "repositories/client_repository.h"
+#include "repositories/config_repository.h"
+#include "repositories/liquor_repository.h"
+#include "repositories/product_repository.h"
+#include "repositories/restaurant_repository.h"
+#include "repositories/sale_repository.h"
+#include "repositories/stats_repository.h"
+#include "repositories/user_repository.h"
+#include "services/inventory_service.h"
+#include "services/sale_service.h"
+#include "settings/credential_store.h"
+#include "util/log.h"
+
+namespace vendara {
+
+struct FacadeOptions {
+    // Used only when a new database is seeded.
+    std::string initial_admin_password = "admin";
+    // Where db_pass lives; none answers -> the secret is not kept.
+    std::shared_ptr<CredentialStore> secrets;
+    // Runs the engine's VACUUM / OPTIMIZE TABLE at start.
+    bool optimize_at_start = true;
+};
+
+// The remote server a migration or connection test talks to.
+struct MySQLTarget {
+    std::string host = "127.0.0.1";
+    int port = 3306;
+    std::string user = "root";
+    std::string password;
+    std::string database;
+};
+
+// The one object through which every view reaches the data: it owns the connection source, the
+// shared cache, the stores and the services, forwards to them, and runs the maintenance work.
+class DatabaseManager {
+public:
+    // Throws (DbError / std::exception) when the engine cannot be reached or the section is bad;
+    // the shell turns that into "Error Fatal".
+    DatabaseManager(const nlohmann::json& engine_section, Logger logger,
+                    std::optional<std::filesystem::path> data_dir = std::nullopt, FacadeOptions options = {});
+    ~DatabaseManager();
+    DatabaseManager(const DatabaseManager&) = delete;
+    DatabaseManager& operator=(const DatabaseManager&) = delete;
+
+    std::string engine;
+    EngineConfig db_config;
+    std::string db_path;
+    std::filesystem::path data_dir;
+    Logger logger;
+    std::shared_ptr<SimpleCache> cache;
+    std::shared_ptr<ConnectionSource> pool;
+    std::shared_ptr<CredentialStore> secrets;
+
+    std::unique_ptr<UserRepository> users;
+    std::unique_ptr<ProductRepository> products;
+    std::unique_ptr<ClientRepository> clients;
+    std::unique_ptr<SaleRepository> sales;
+    std::unique_ptr<CajaRepository> caja;
+    std::unique_ptr<ConfigRepository> config;
+    std::unique_ptr<LiquorRepository> liquor;
+    std::unique_ptr<RestaurantRepository> restaurant;
+    std::unique_ptr<BakeryRepository> bakery;
+    std::unique_ptr<StatsRepository> stats;
+    std::unique_ptr<SaleService> sale_service;
+    std::unique_ptr<InventoryService> inventory_service;
+
+    UniversalConnection get_connection();
+    Rows get_raw_data(const std::string& query, const Params& params = {});
+
+    // --- users and session (users store) ---
+    std::optional<LoginResult> login(const std::string& u, const std::string& p) { return users->login(u, p); }
+    std::vector<UserRow> get_users(const std::string& search = "", std::optional<int64_t> user_id = std::nullopt) {
+        return users->get_users(search, user_id);
+    }
+    Result add_user(const std::string& u, const std::string& p, const std::string& n, const std::string& a,
+                    const std::string& e, const std::string& r) {
+        return users->add_user(u, p, n, a, e, r);
+    }
+    Result update_user(int64_t uid, const std::string& u, const std::string& p, const std::string& n,
+                       const std::string& a, const std::string& e, const std::string& r) {
+        return users->update_user(uid, u, p, n, a, e, r);
+    }
+    Result delete_user(int64_t uid) { return users->delete_user(uid); }
+
+    // --- business configuration (configuration store) ---
+    Row get_config() { return config->get_config(); }
+    Result update_config(const std::string& k, const Value& v) { return config->update_config(k, v); }
+    double get_tasa_dolar() { return config->get_tasa_dolar(); }
+    Result update_tasa_dolar(double t) { return config->update_tasa_dolar(t); }
+    std::vector<MetodoPago> get_metodos_pago(bool solo_activos = false) { return config->get_metodos_pago(solo_activos); }
+    Result add_metodo_pago(const std::string& n, int r) { return config->add_metodo_pago(n, r); }
+    Result update_metodo_pago(int64_t id, const std::string& n, int r, const std::string& e) {
+        return config->update_metodo_pago(id, n, r, e);
+    }
+    Result delete_metodo_pago(int64_t id) { return config->delete_metodo_pago(id); }
+    Result reset_system_config() { return config->update_config("setup_completado", 0); }
+
+    // --- products, categories and stock (products store, inventory service) ---
+    // FORWARDING-PRODUCTS
+    Rows get_products(const std::string& search = "", std::optional<int64_t> category_id = std::nullopt,
+                      std::optional<int64_t> limit = std::nullopt) {
+        return products->get_products(search, category_id, limit);
+    }
+    Result add_product(const std::string& code, const std::string& name, double pi, double po, double s,
+                       const std::string& u, std::optional<int64_t> cid = 1, double margin = 0) {
+        return products->add_product(code, name, pi, po, s, u, cid, margin);
+    }
+    Result update_product(int64_t id, const std::string& code, const std::string& name, double pi, double po,
+                          double s, const std::string& u, std::optional<int64_t> cid = 1, double margin = 0) {
+        return products->update_product(id, code, name, pi, po, s, u, cid, margin);
+    }
+    Result delete_product(int64_t id) { return products->delete_product(id); }
+    Result update_product_stock_only(int64_t pid, double s) { return products->update_stock(pid, s); }
+    Result update_selling_price(int64_t pid, double price) { return products->update_selling_price(pid, price); }
+    Rows get_categories(const std::string& search = "") { return products->get_categories(search); }
+    Result add_category(const std::string& n, const std::string& u) { return products->add_category(n, u); }
+    Result update_category(int64_t cid, const std::string& n, const std::string& u) {
+        return products->update_category(cid, n, u);
+    }
+    Result delete_category(int64_t cid) { return products->delete_category(cid); }
+    InventoryKpis get_inventory_kpis() { return inventory_service->get_inventory_kpis(); }
+    Result adjust_stock(int64_t pid, double q, const std::string& r = "Ajuste manual") {
+        return inventory_service->adjust_stock(pid, q, r);
+    }
+
+    // --- sales (sale service, sales store) ---
+    // FORWARDING-SALES
+    Result process_sale(const SaleData& sale_data) { return sale_service->process_sale(sale_data); }
+    Result registrar_venta(const SaleData& sale, std::optional<std::string> sale_code = std::nullopt) {
+        return sales->registrar_venta(sale, std::move(sale_code));
+    }
+    Rows get_sales(std::optional<std::string> date_from = std::nullopt, std::optional<std::string> date_to = std::nullopt) {
+        return sales->get_sales(std::move(date_from), std::move(date_to));
+    }
+    std::optional<Row> get_sale_by_code(const std::string& code) { return sales->get_sale_by_code(code); }
+    Rows get_sale_items(int64_t vid) { return sales->get_sale_items(vid); }
+    Result delete_sale(int64_t vid) { return sales->delete_sale(vid); }
+
+    // --- clients and receivables (clients store) ---
+    // FORWARDING-CLIENTS
+    std::vector<ClientListRow> get_clients(const std::string& search = "") { return clients->get_clients(search); }
+    Result add_client(const std::string& n, const std::string& d, const std::string& t, double limite = 0,
+                      int64_t dias = 30, const std::string& estado = "Activo") {
+        return clients->add_client(n, d, t, limite, dias, estado);
+    }
+    Result update_client(int64_t cid, const std::string& n, const std::string& d, const std::string& t, double limite,
+                         int64_t dias, const std::string& estado) {
+        return clients->update_client(cid, n, d, t, limite, dias, estado);
+    }
+    Result delete_client(int64_t cid) { return clients->delete_client(cid); }
+    Rows get_vencimientos_hoy() { return clients->get_vencimientos_hoy(today_ymd()); }
+    Result verify_credit_limit(int64_t cid, double amount) { return clients->verificar_cupo_credito(cid, amount); }
+    Result registrar_abono(int64_t cuenta_id, double monto, std::optional<int64_t> usuario_id,
+                           const std::string& metodo_pago, std::optional<int64_t> sesion_caja_id = std::nullopt,
+                           std::optional<int64_t> metodo_pago_id = std::nullopt) {
+        return clients->registrar_abono(cuenta_id, monto, usuario_id, metodo_pago, sesion_caja_id, metodo_pago_id);
+    }
+
+    // --- cash sessions (cash store) ---
+    // FORWARDING-CAJA
+    std::optional<CajaSesionRow> get_caja_abierta(int64_t uid) { return caja->get_caja_abierta(uid); }
+    Result abrir_caja(int64_t usuario_id, double monto_inicial) { return caja->abrir_caja(usuario_id, monto_inicial); }
+    Result cerrar_caja(int64_t sesion_id, double monto_real) { return caja->cerrar_caja(sesion_id, monto_real); }
+    double get_caja_total(int64_t sid) { return caja->get_caja_total(sid); }
+
+    // --- statistics (statistics store) ---
+    // FORWARDING-STATS
+    Row get_daily_stats() { return stats->get_daily_stats(get_tasa_dolar()); }
+    Rows get_sales_last_7_days() { return stats->get_sales_last_7_days(); }
+    Rows get_payment_methods_dist() { return stats->get_payment_methods_dist(); }
+
+    // --- restaurant (restaurant store) ---
+    // FORWARDING-RESTAURANT
+    Rows get_mesas(const std::string& search = "") { return restaurant->get_mesas(search); }
+    Result add_mesa(const std::string& numero, const std::string& ubicacion,
+                    const std::optional<std::string>& reserva_nombre = std::nullopt) {
+        return restaurant->add_mesa(numero, ubicacion, reserva_nombre);
+    }
+    Result update_mesa(int64_t mid, const std::string& numero, const std::string& ubicacion, const std::string& estado,
+                       const std::optional<std::string>& reserva_nombre = std::nullopt) {
+        return restaurant->update_mesa(mid, numero, ubicacion, estado, reserva_nombre);
+    }
+    Result delete_mesa(int64_t mid) { return restaurant->delete_mesa(mid); }
+    std::optional<Row> get_mesa_orden_activa(int64_t mid) { return restaurant->get_mesa_orden_activa(mid); }
+    OrdenResult crear_orden_mesa(int64_t mid, int64_t uid, int64_t cid = 1) {
+        return restaurant->crear_orden_mesa(mid, uid, cid);
+    }
+    Result save_orden_detalle(int64_t oid, const std::vector<OrdenItem>& items) {
+        return restaurant->save_orden_detalle(oid, items);
+    }
+    Result save_orden_detalle(int64_t oid, const Rows& items) { return restaurant->save_orden_detalle(oid, items); }
+    Rows get_orden_detalle(int64_t oid) { return restaurant->get_orden_detalle(oid); }
+    Rows get_ordenes_por_estado(const std::vector<std::string>& estados) {
+        return restaurant->get_ordenes_por_estado(estados);
+    }
+    Result actualizar_estado_orden(int64_t oid, const std::string& state) {
+        return restaurant->actualizar_estado_orden(oid, state);
+    }
+    Result liberar_mesa(int64_t mid) { return restaurant->liberar_mesa(mid); }
+    Result update_mesa_reserva(int64_t mid, const std::optional<std::string>& name) {
+        return restaurant->update_mesa_reserva(mid, name);
+    }
+
+    // --- bakery (recipe store) ---
+    // FORWARDING-BAKERY
+    Result save_receta(int64_t pid, const std::string& nombre, const std::vector<RecetaLinea>& lineas) {
+        return bakery->save_receta(pid, nombre, lineas);
+    }
+    Rows get_receta(int64_t pid) { return bakery->get_receta(pid); }
+    Rows get_all_recetas() { return bakery->get_all_recetas(); }
+    Result producir_producto(int64_t pid, double cantidad) { return bakery->producir_producto(pid, cantidad); }
+    Result delete_receta(int64_t rid) { return bakery->delete_receta(rid); }
+
+    // --- liquor store (deposits store) ---
+    // FORWARDING-LIQUOR
+    Result add_liquor_deposit(int64_t cid, int64_t pid, double cantidad,
+                              const std::optional<std::string>& venta_codigo = std::nullopt,
+                              const std::string& notas = "") {
+        return liquor->add_liquor_deposit(cid, pid, cantidad, venta_codigo, notas);
+    }
+    Rows get_liquor_deposits(const std::string& search = "", bool show_completed = false) {
+        return liquor->get_liquor_deposits(search, show_completed);
+    }
+    Result dispatch_liquor(int64_t did, double cantidad) { return liquor->dispatch_liquor(did, cantidad); }
+    Rows get_client_pending_items(int64_t cid) { return liquor->get_client_pending_items(cid); }
+
+    // --- maintenance ---
+    Result backup_database(const std::optional<std::filesystem::path>& destination_folder = std::nullopt);
+    Result migrate_to_remote(const MySQLTarget& target);
+    Result test_mysql_connection();
+    Result export_query_to_csv(const std::string& query, const std::filesystem::path& file_path);
+    Result factory_reset();
+
+    // --- parked sales of the terminal ---
+    bool save_temp_cart(int64_t uid, const std::string& tid, const std::string& data);
+    std::vector<std::pair<std::string, std::string>> get_temp_carts(int64_t uid);
+    bool delete_temp_cart(int64_t uid, const std::string& tid);
+    bool clear_temp_carts(int64_t uid);
+
+private:
+    void ensure_sqlite_db();
+    FacadeOptions options_;
+};
+
+}  // namespace vendara

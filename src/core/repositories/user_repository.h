@@ -1,0 +1,43 @@
+#pragma once
+#include <optional>
+#include <vector>
+
+#include "repositories/base_repository.h"
+
+namespace vendara {
+
+struct LoginResult {
+    int64_t usuario_id = 0;
+    std::string usuario_nombre;
+    std::string rol_nombre;
+};
+
+// A user as listed: (usuario_id, usuario_usuario, usuario_nombre, usuario_apellido, usuario_email, rol_nombre).
+struct UserRow {
+    int64_t usuario_id = 0;
+    std::string usuario_usuario, usuario_nombre, usuario_apellido, usuario_email, rol_nombre;
+};
+
+// User accounts with bcrypt passwords; legacy SHA-256 hashes move to bcrypt at the first login.
+class UserRepository : public BaseRepository {
+public:
+    using BaseRepository::BaseRepository;
+
+    // By login name or e-mail, first in key order. Throws DbError when the database fails.
+    std::optional<LoginResult> login(const std::string& u, const std::string& p);
+    std::vector<UserRow> get_users(const std::string& search = "", std::optional<int64_t> user_id = std::nullopt);
+    Result add_user(const std::string& u, const std::string& p, const std::string& n, const std::string& a,
+                    const std::string& e, const std::string& r_name);
+    Result update_user(int64_t uid, const std::string& u, const std::string& p, const std::string& n,
+                       const std::string& a, const std::string& e, const std::string& r_name);
+    Result delete_user(int64_t uid);
+
+    static std::string hash_password(const std::string& password);
+    bool check_password(const std::string& password, const std::string& hashed, std::optional<int64_t> user_id);
+    void migrate_to_bcrypt(int64_t user_id, const std::string& password);
+
+private:
+    int64_t role_id(UniversalConnection& conn, const std::string& r_name);
+};
+
+}  // namespace vendara

@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "db/schema.h"
+#include "db/sqlite_source.h"
+#include "support/engine_fixture.h"
+#include "support/facade_fixture.h"
+
+using namespace vendara;
+using namespace vendara::test;
+
+namespace {
+const std::vector<std::string> kTables = {
+    "caja", "carrito_temporal", "categoria", "cliente", "config_impresora", "cuenta_por_cobrar",
+    "cuenta_por_cobrar_pago", "empresa_config", "licoreria_deposito", "metodo_pago", "producto", "receta",
+    "receta_detalle", "restaurante_mesa", "restaurante_orden", "restaurante_orden_detalle", "rol", "sesion_caja",
+    "tasa_dia", "usuario", "venta", "venta_detalle"};
+
+std::vector<std::string> table_names(DatabaseManager& db) {
+    Rows rows = db.engine == "sqlite"
+                    ? db.get_raw_data("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' "
+                                      "ORDER BY name")
+                    : db.get_raw_data("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
+                                      "AND TABLE_NAME <> 'vendara_schema_version' ORDER BY TABLE_NAME");
+    std::vector<std::string> out;
+    for (auto& r : rows) out.push_back(r[0].as_text());
+    return out;
+}
+}  // namespace
+
+class SchemaTest : public EngineTest {};
+
+TEST_P(SchemaTest, NewDatabaseHasEveryTableAndTheSeedRows) {
+    auto db = make_facade(config, data_dir->path());
+    EXPECT_EQ(table_names(*db), kTables);
+    auto roles = db->get_raw_data("SELECT rol_id, rol_nombre FROM rol ORDER BY rol_id");
+    ASSERT_EQ(roles.size(), 2u);
+    EXPECT_EQ(roles[0]["rol_nombre"].as_text(), "admin");
+    EXPECT_EQ(roles[1]["rol_nombre"].as_text(), "vendedor");
+    auto admin = db->get_raw_data("SELECT * FROM usuario");
+    ASSERT_EQ(admin.size(), 1u);
+    EXPECT_EQ(admin[0]["usuario_usuario"].as_text(), "admin");
+    EXPECT_EQ(admin[0]["usuario_nombre"].as_text(), "Administrador");
+    EXPECT_EQ(admin[0]["rol_id"].as_int(), 1);
+    EXPECT_EQ(admin[0]["usuario_clave"].as_text().size(), 64u);  // legacy digest until the first login
+    auto cfg = db->get_config();
+    EXPECT_EQ(cfg["empresa_nombre"].as_text(), "Mi Negocio");
+    EXPECT_EQ(cfg["setup_completado"].as_int(), 0);
+    EXPECT_EQ(cfg["preferencia_tasa"].as_text(), "BCV");
+    auto methods = db->get_metodos_pago(true);
+    ASSERT_EQ(methods.size(), 3u);
+    EXPECT_EQ(methods[0].metodo_pago_nombre, "Efectivo Divisa");
+    EXPECT_EQ(methods[1].metodo_pago_nombre, "Efectivo Bolívares");
+    EXPECT_EQ(methods[2].metodo_pago_nombre, "Pago Móvil");
+    EXPECT_EQ(methods[2].metodo_pago_referencia, 1);
+    auto printer = db->get_raw_data("SELECT * FROM config_impresora");
+    ASSERT_EQ(printer.size(), 1u);
+    EXPECT_EQ(printer[0]["ancho_papel"].as_text(), "80mm");
+    EXPECT_EQ(printer[0]["baudrate"].as_int(), 9600);
+    auto caja = db->get_raw_data("SELECT * FROM caja");
+    ASSERT_EQ(caja.size(), 1u);
+    EXPECT_EQ(caja[0]["caja_nombre"].as_text(), "Caja Principal");
+    EXPECT_EQ(db->get_raw_data("SELECT * FROM tasa_dia").size(), 0u);
+    EXPECT_DOUBLE_EQ(db->get_tasa_dolar(), 1.0);
+}
+
+TEST_P(SchemaTest, OpeningTwiceSeedsOnce) {
+    make_facade(config, data_dir->path());
+    auto db = make_facade(config, data_dir->path());
+    EXPECT_EQ(db->get_raw_data("SELECT * FROM metodo_pago").size(), 3u);
+    EXPECT_EQ(db->get_raw_data("SELECT * FROM usuario").size(), 1u);
+}
+
+TEST_P(SchemaTest, DefaultsOfTheDeclaredColumns) {
+    auto db = make_facade(config, data_dir->path());
+    auto conn = db->get_connection();
+    conn.execute("INSERT INTO producto (producto_codigo, producto_nombre) VALUES ('X1', 'Harina')");
+    conn.execute("INSERT INTO cliente (cliente_nombre) VALUES ('Ana')");
+    conn.execute("INSERT INTO venta (venta_codigo) VALUES ('V-1')");
+    conn.commit();
+    auto p = db->get_raw_data("SELECT * FROM producto")[0];
+    EXPECT_EQ(p["producto_tipo_unidad"].as_text(), "Unidad");
+    EXPECT_DOUBLE_EQ(p["producto_stock_total"].as_double(), 0.0);
+    EXPECT_EQ(db->get_raw_data("SELECT cliente_estado FROM cliente")[0][0].as_text(), "activo");
+    auto v = db->get_raw_data("SELECT * FROM venta")[0];
+    EXPECT_EQ(v["venta_tipo"].as_text(), "Contado");
+    EXPECT_EQ(v["venta_estado"].as_text(), "Completada");
+    EXPECT_DOUBLE_EQ(v["tasa_cambio"].as_double(), 1.0);
+    // UNIQUE columns refuse duplicates on both engines.
+    EXPECT_THROW(conn.execute("INSERT INTO producto (producto_codigo, producto_nombre) VALUES ('X1', 'Otra')"), DbError);
+}
+
+VENDARA_ENGINES(SchemaTest);
+
+TEST(SqliteSchema, ZeroByteFileIsTreatedAsNew) {
+    TempDir dir;
+    std::ofstream(dir / "punto_venta.db").close();
+    auto db = make_facade(EngineConfig{}, dir.path());
+    EXPECT_EQ(table_names(*db), kTables);
+    EXPECT_EQ(db->get_raw_data("SELECT * FROM usuario").size(), 1u);
+}
+
+TEST(SqliteSchema, DatabaseNameGainsTheDbSuffixOnce) {
+    TempDir dir;
+    for (const char* name : {"pos_hybrid", "pos_hybrid.db"}) {
+        EngineConfig c;
+        c.database = name;
+        auto db = make_facade(c, dir.path());
+        EXPECT_EQ(db->db_path, (dir / "pos_hybrid.db").string());
+    }
+}
+
+TEST(SqliteSchema, OlderFileGainsMissingTablesColumnsAndIndexesWithoutLosingRows) {
+    TempDir dir;
+    auto path = dir / "punto_venta.db";
+    {
+        // An early database: usuario and venta without fecha_vencimiento, no recipe tables.
+        UniversalConnection conn(open_sqlite(path), "sqlite");
+        conn.execute("CREATE TABLE rol (rol_id INTEGER PRIMARY KEY AUTOINCREMENT, rol_nombre TEXT NOT NULL UNIQUE, "
+                     "rol_descripcion TEXT)");
+        conn.execute("INSERT INTO rol (rol_id, rol_nombre) VALUES (1, 'admin')");
+        conn.execute("CREATE TABLE usuario (usuario_id INTEGER PRIMARY KEY AUTOINCREMENT, usuario_usuario TEXT UNIQUE "
+                     "NOT NULL, usuario_clave TEXT NOT NULL, usuario_nombre TEXT NOT NULL, usuario_apellido TEXT, "
+                     "usuario_email TEXT, rol_id INTEGER NOT NULL, caja_id INTEGER DEFAULT 1)");
+        conn.execute("INSERT INTO usuario (usuario_usuario, usuario_clave, usuario_nombre, rol_id) VALUES "
+                     "('maria', 'x', 'María', 1)");
+        conn.execute("CREATE TABLE venta (venta_id INTEGER PRIMARY KEY AUTOINCREMENT, venta_codigo TEXT UNIQUE, "
+                     "venta_fecha TEXT, venta_total REAL)");
+        conn.execute("INSERT INTO venta (venta_codigo, venta_fecha, venta_total) VALUES ('V-1', '2026-01-01', 5.5)");
+        conn.commit();
+    }
+    auto db = make_facade(EngineConfig{}, dir.path());
+    EXPECT_EQ(table_names(*db), kTables);
+    auto v = db->get_raw_data("SELECT venta_codigo, venta_total, fecha_vencimiento, venta_estado FROM venta");
+    ASSERT_EQ(v.size(), 1u);
+    EXPECT_DOUBLE_EQ(v[0]["venta_total"].as_double(), 5.5);
+    EXPECT_TRUE(v[0]["fecha_vencimiento"].is_null());
+    EXPECT_EQ(v[0]["venta_estado"].as_text(), "Completada");
+    // Seed rows are not forced into a database that already had users.
+    EXPECT_EQ(db->get_raw_data("SELECT usuario_usuario FROM usuario")[0][0].as_text(), "maria");
+    EXPECT_EQ(db->get_raw_data("SELECT name FROM sqlite_master WHERE type='index' AND name='idx_venta_fecha'").size(), 1u);
+    EXPECT_EQ(db->get_raw_data("PRAGMA user_version")[0][0].as_int(), SCHEMA_VERSION);
+}
+
+TEST(SqliteSchema, FileThatIsNotADatabaseFailsInTheStoresNotTheStartUp) {
+    TempDir dir;
+    write_text(dir / "punto_venta.db", std::string(4096, 'x'));
+    std::unique_ptr<DatabaseManager> db;
+    ASSERT_NO_THROW(db = make_facade(EngineConfig{}, dir.path()));
+    EXPECT_TRUE(db->get_raw_data("SELECT * FROM usuario").empty());
+    EXPECT_THROW(db->get_tasa_dolar(), DbError);
+    EXPECT_FALSE(db->add_user("a", "b", "c", "d", "e", "admin").ok);
+}
