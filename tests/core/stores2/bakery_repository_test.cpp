@@ -1,0 +1,180 @@
+#include <cmath>
+
+#include "stores_fixture.h"
+
+using namespace vendara;
+using namespace vendara::test;
+
+class BakeryStoreTest : public StoresTest {
+protected:
+    void SetUp() override {
+        StoresTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        pan = add_product("Pan", 3, std::nullopt, 0.8);
+        harina = add_product("Harina", 12, std::nullopt, 1.0, 0.9, "Kg");
+        sal = add_product("Sal", 1, std::nullopt, 1.0, 0.3, "Kg");
+    }
+    Result save_bread_recipe() {
+        return db->save_receta(pan, "Pan", {{harina, 0.25}, {sal, 0.01}});
+    }
+    int64_t pan = 0, harina = 0, sal = 0;
+};
+
+TEST_P(BakeryStoreTest, SavedRecipeReadsBackWithIngredientDetails) {
+    auto r = save_bread_recipe();
+    EXPECT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(r.message, "Receta guardada correctamente");
+    auto lines = db->get_receta(pan);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].columns(), (std::vector<std::string>{"insumo_id", "nombre", "cantidad", "costo_unit", "unidad"}));
+    EXPECT_EQ(lines[0]["insumo_id"].as_int(), harina);
+    EXPECT_EQ(lines[0]["nombre"].as_text(), "Harina");
+    EXPECT_DOUBLE_EQ(lines[0]["cantidad"].as_double(), 0.25);
+    EXPECT_DOUBLE_EQ(lines[0]["costo_unit"].as_double(), 0.9);
+    EXPECT_EQ(lines[0]["unidad"].as_text(), "Kg");
+    EXPECT_EQ(lines[1]["insumo_id"].as_int(), sal);
+    EXPECT_TRUE(db->get_receta(harina).empty());  // no recipe
+
+    // A deleted ingredient drops out of the recipe as read.
+    exec("DELETE FROM producto WHERE producto_id = %s", {sal});
+    EXPECT_EQ(db->get_receta(pan).size(), 1u);
+}
+
+TEST_P(BakeryStoreTest, SavingAgainReplacesLinesAndNameAndKeepsTheId) {
+    save_bread_recipe();
+    int64_t id = scalar("SELECT receta_id FROM receta WHERE producto_id = %s", {pan}).as_int();
+    EXPECT_TRUE(db->save_receta(pan, "Pan campesino", {{sal, 0.02}, {sal, 0.03}}).ok);
+    auto all = db->get_all_recetas();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0][0].as_int(), id);
+    EXPECT_EQ(all[0][2].as_text(), "Pan campesino");
+    auto lines = db->get_receta(pan);
+    ASSERT_EQ(lines.size(), 2u);  // the same ingredient twice is two lines
+    EXPECT_DOUBLE_EQ(lines[1]["cantidad"].as_double(), 0.03);
+
+    EXPECT_TRUE(db->save_receta(pan, "Pan", {}).ok);  // a recipe without lines
+    EXPECT_TRUE(db->get_receta(pan).empty());
+    EXPECT_EQ(db->get_all_recetas()[0][4].as_int(), 0);
+}
+
+TEST_P(BakeryStoreTest, FailedSaveKeepsThePreviousRecipe) {
+    save_bread_recipe();
+    fail_on("receta_detalle", "INSERT", "NEW.cantidad > 1");
+    auto r = db->save_receta(pan, "Otro nombre", {{harina, 0.5}, {sal, 2.0}});
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.message.find("fallo provocado"), std::string::npos) << r.message;
+    auto lines = db->get_receta(pan);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_DOUBLE_EQ(lines[0]["cantidad"].as_double(), 0.25);
+    EXPECT_EQ(db->get_all_recetas()[0][2].as_text(), "Pan");
+}
+
+TEST_P(BakeryStoreTest, SummariesAreOrderedByNameWithPriceAndLineCount) {
+    int64_t torta = add_product("Torta", 0, std::nullopt, 12.5);
+    int64_t galleta = add_product("Galleta", 0, std::nullopt, 0.4);
+    db->save_receta(torta, "Torta de queso", {{harina, 0.5}, {sal, 0.01}, {harina, 0.1}});
+    save_bread_recipe();
+    db->save_receta(galleta, "Galleta", {{harina, 0.05}});
+    exec("DELETE FROM producto WHERE producto_id = %s", {galleta});
+
+    auto all = db->get_all_recetas();
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0].columns(), (std::vector<std::string>{"receta_id", "producto_id", "receta_nombre",
+                                                          "producto_precio_venta_1", "lineas"}));
+    EXPECT_EQ(all[0][2].as_text(), "Galleta");
+    EXPECT_TRUE(all[0][3].is_null());  // its product is gone
+    EXPECT_EQ(all[1][2].as_text(), "Pan");
+    EXPECT_DOUBLE_EQ(all[1][3].as_double(), 0.8);
+    EXPECT_EQ(all[1][4].as_int(), 2);
+    EXPECT_EQ(all[2][1].as_int(), torta);
+    EXPECT_EQ(all[2][4].as_int(), 3);
+}
+
+TEST_P(BakeryStoreTest, ProductionMovesStockAllOrNothing) {
+    save_bread_recipe();
+    struct Case {
+        double sal_stock;
+        double cantidad;
+        bool ok;
+        std::string message;
+        double harina_after, sal_after, pan_after;
+    };
+    const Case cases[] = {
+        {1.0, 40, true, "Producción exitosa de 40.0 unidades", 2.0, 0.6, 43.0},
+        {0.3, 40, false, "Stock insuficiente de: Sal", 12.0, 0.3, 3.0},      // flour is untouched
+        {0.4, 40, true, "Producción exitosa de 40.0 unidades", 2.0, 0.0, 43.0},  // exactly enough leaves 0
+        {1.0, 2.5, true, "Producción exitosa de 2.5 unidades", 11.375, 0.975, 5.5},
+    };
+    for (const auto& c : cases) {
+        exec("UPDATE producto SET producto_stock_total = 12 WHERE producto_id = %s", {harina});
+        exec("UPDATE producto SET producto_stock_total = %s WHERE producto_id = %s", {c.sal_stock, sal});
+        exec("UPDATE producto SET producto_stock_total = 3 WHERE producto_id = %s", {pan});
+        auto r = db->producir_producto(pan, c.cantidad);
+        EXPECT_EQ(r.ok, c.ok) << c.sal_stock;
+        EXPECT_EQ(r.message, c.message);
+        EXPECT_DOUBLE_EQ(stock_of(harina), c.harina_after) << c.sal_stock;
+        EXPECT_DOUBLE_EQ(stock_of(sal), c.sal_after) << c.sal_stock;
+        EXPECT_DOUBLE_EQ(stock_of(pan), c.pan_after) << c.sal_stock;
+    }
+}
+
+TEST_P(BakeryStoreTest, AnIngredientListedTwiceSeesItsFirstDecrement) {
+    db->save_receta(pan, "Pan", {{harina, 3}, {harina, 3}});
+    exec("UPDATE producto SET producto_stock_total = 10 WHERE producto_id = %s", {harina});
+    auto r = db->producir_producto(pan, 2);  // 6 + 6 > 10
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, "Stock insuficiente de: Harina");
+    EXPECT_DOUBLE_EQ(stock_of(harina), 10.0);
+    EXPECT_TRUE(db->producir_producto(pan, 1).ok);
+    EXPECT_DOUBLE_EQ(stock_of(harina), 4.0);
+}
+
+TEST_P(BakeryStoreTest, ProductionRefusals) {
+    EXPECT_EQ(db->producir_producto(pan, 1).message, "No existe receta para este producto");
+    db->save_receta(pan, "Pan", {});
+    EXPECT_EQ(db->producir_producto(pan, 1).message, "No existe receta para este producto");
+    save_bread_recipe();
+    for (double bad : {0.0, -3.0, std::nan("")}) {
+        auto r = db->producir_producto(pan, bad);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.message, "Cantidad a producir inválida");
+    }
+    EXPECT_DOUBLE_EQ(stock_of(harina), 12.0);
+    EXPECT_DOUBLE_EQ(stock_of(pan), 3.0);
+}
+
+TEST_P(BakeryStoreTest, FailureAfterTheIngredientsRollsTheWholeRunBack) {
+    save_bread_recipe();
+    // The final product's stock cannot be written: the ingredients already taken come back.
+    fail_on("producto", "UPDATE", "OLD.producto_id = " + std::to_string(pan));
+    auto r = db->producir_producto(pan, 4);
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.message.find("fallo provocado"), std::string::npos) << r.message;
+    EXPECT_DOUBLE_EQ(stock_of(harina), 12.0);
+    EXPECT_DOUBLE_EQ(stock_of(sal), 1.0);
+}
+
+TEST_P(BakeryStoreTest, ProducingForAVanishedProductConsumesNothing) {
+    save_bread_recipe();
+    exec("DELETE FROM producto WHERE producto_id = %s", {pan});
+    auto r = db->producir_producto(pan, 4);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, "Producto no encontrado");
+    EXPECT_DOUBLE_EQ(stock_of(harina), 12.0);
+}
+
+TEST_P(BakeryStoreTest, DeleteReportsWhetherARecipeWasThere) {
+    save_bread_recipe();
+    int64_t id = db->get_all_recetas()[0][0].as_int();
+    auto r = db->delete_receta(id);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.message, "Receta eliminada correctamente");
+    EXPECT_TRUE(db->get_all_recetas().empty());
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM receta_detalle").as_int(), 0);
+
+    r = db->delete_receta(id);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, "Receta no encontrada");
+}
+
+VENDARA_ENGINES(BakeryStoreTest);

@@ -1,0 +1,136 @@
+#include "stores_fixture.h"
+
+using namespace vendara;
+using namespace vendara::test;
+
+class LiquorStoreTest : public StoresTest {
+protected:
+    void SetUp() override {
+        StoresTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        ana = add_client("Ana");
+        luis = add_client("Luis");
+        int64_t licores = add_category("Licores Importados");
+        int64_t viveres = add_category("Víveres");
+        ron = add_product("Ron Añejo", 50, licores);
+        whisky = add_product("Whisky", 50, licores);
+        servicio = add_product("Servicio de Hielo", 0, viveres);
+        arroz = add_product("Arroz", 50, viveres);
+    }
+    int64_t deposit(int64_t cliente, int64_t producto, double cantidad, const std::string& codigo) {
+        auto r = db->add_liquor_deposit(cliente, producto, cantidad, codigo);
+        EXPECT_TRUE(r.ok) << r.message;
+        return scalar("SELECT MAX(deposito_id) FROM licoreria_deposito").as_int();
+    }
+    double disponible(int64_t id) {
+        for (const auto& d : db->get_liquor_deposits("", true))
+            if (d["id"].as_int() == id) return d["disponible"].as_double();
+        ADD_FAILURE() << "deposit " << id << " not listed";
+        return -1;
+    }
+    int64_t ana = 0, luis = 0, ron = 0, whisky = 0, servicio = 0, arroz = 0;
+};
+
+TEST_P(LiquorStoreTest, DepositIsListedWithItsClientProductAndSale) {
+    set_now(2026, 3, 1, 18, 5);
+    auto r = db->add_liquor_deposit(ana, ron, 12, std::string("V-20260301180500"), "nota que no se guarda");
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.message, "Depósito registrado");
+    auto rows = db->get_liquor_deposits();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].columns(), (std::vector<std::string>{"id", "cliente", "producto", "comprado", "entregado",
+                                                           "disponible", "fecha", "ticket"}));
+    EXPECT_EQ(rows[0]["cliente"].as_text(), "Ana");
+    EXPECT_EQ(rows[0]["producto"].as_text(), "Ron Añejo");
+    EXPECT_DOUBLE_EQ(rows[0]["comprado"].as_double(), 12.0);
+    EXPECT_DOUBLE_EQ(rows[0]["entregado"].as_double(), 0.0);
+    EXPECT_DOUBLE_EQ(rows[0]["disponible"].as_double(), 12.0);
+    EXPECT_EQ(rows[0]["fecha"].as_text(), "2026-03-01 18:05:00");  // local time, written by the store
+    EXPECT_EQ(rows[0]["ticket"].as_text(), "V-20260301180500");
+    EXPECT_DOUBLE_EQ(stock_of(ron), 50.0);  // deposits never move stock
+
+    EXPECT_TRUE(db->add_liquor_deposit(ana, whisky, 1).ok);  // without a sale code
+    EXPECT_TRUE(db->get_liquor_deposits()[0]["ticket"].is_null());
+}
+
+TEST_P(LiquorStoreTest, DispatchingCountsDownUntilTheDepositIsFinished) {
+    int64_t id = deposit(ana, ron, 12, "V-1");
+    auto r = db->dispatch_liquor(id, 5);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.message, "Despacho procesado");
+    EXPECT_DOUBLE_EQ(disponible(id), 7.0);
+
+    EXPECT_TRUE(db->dispatch_liquor(id, 7).ok);  // exactly what is left
+    EXPECT_DOUBLE_EQ(disponible(id), 0.0);
+    EXPECT_TRUE(db->get_liquor_deposits().empty());            // finished: hidden by default
+    EXPECT_EQ(db->get_liquor_deposits("", true).size(), 1u);  // shown with the completed ones
+
+    r = db->dispatch_liquor(id, 1);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, "La cantidad a despachar excede el disponible");
+    EXPECT_DOUBLE_EQ(db->get_liquor_deposits("", true)[0]["entregado"].as_double(), 12.0);
+}
+
+TEST_P(LiquorStoreTest, DispatchRefusals) {
+    int64_t id = deposit(ana, ron, 0.3, "V-1");
+    EXPECT_TRUE(db->dispatch_liquor(id, 0.1).ok);
+    EXPECT_TRUE(db->dispatch_liquor(id, 0.2).ok);  // 0.1 + 0.2 is the whole 0.3, not more
+    EXPECT_DOUBLE_EQ(disponible(id), 0.0);
+
+    int64_t other = deposit(ana, whisky, 12, "V-2");
+    EXPECT_EQ(db->dispatch_liquor(other, 13).message, "La cantidad a despachar excede el disponible");
+    EXPECT_EQ(db->dispatch_liquor(999, 1).message, "No se encontró el registro");
+    for (double bad : {0.0, -1.0}) EXPECT_EQ(db->dispatch_liquor(other, bad).message, "Ingrese un número válido.");
+    EXPECT_DOUBLE_EQ(disponible(other), 12.0);
+    EXPECT_FALSE(db->add_liquor_deposit(ana, ron, -5).ok);
+}
+
+TEST_P(LiquorStoreTest, SearchMatchesClientProductOrSaleCode) {
+    deposit(ana, ron, 2, "V-20260301100000");
+    deposit(luis, whisky, 3, "V-20260302110000");
+    deposit(luis, ron, 4, "V-20260302120000");
+    exec("INSERT INTO licoreria_deposito (cliente_id, producto_id, cantidad_total) VALUES (999, %s, 1)", {ron});
+
+    struct Case { const char* search; std::vector<double> comprado; };
+    for (const Case& c : {Case{"", {4, 3, 2}}, Case{"Luis", {4, 3}}, Case{"ron", {4, 2}},
+                          Case{"0302", {4, 3}}, Case{"nadie", {}}}) {
+        std::vector<double> got;
+        for (const auto& d : db->get_liquor_deposits(c.search)) got.push_back(d["comprado"].as_double());
+        EXPECT_EQ(got, c.comprado) << c.search;  // newest first; the orphan deposit is never listed
+    }
+}
+
+TEST_P(LiquorStoreTest, PendingItemsAreLiquorOrServiceLinesNotYetOnDeposit) {
+    add_sale("V-A", "2026-03-01", 30, "Contado", ana);
+    add_sale_line("V-A", ron, 6);
+    add_sale_line("V-A", whisky, 2);
+    add_sale_line("V-A", arroz, 1);
+    add_sale("V-B", "2026-03-05", 5, "Contado", ana);
+    add_sale_line("V-B", servicio, 1);
+    add_sale("V-C", "2026-03-06", 5, "Contado", luis);  // another client's sale
+    add_sale_line("V-C", ron, 1);
+    deposit(ana, whisky, 1, "V-A");  // part of the line is enough to take it off the list
+
+    auto items = db->get_client_pending_items(ana);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].columns(), (std::vector<std::string>{"factura", "id", "nombre", "cantidad", "fecha"}));
+    EXPECT_EQ(items[0]["factura"].as_text(), "V-B");  // newest sale first
+    EXPECT_EQ(items[0]["id"].as_int(), servicio);
+    EXPECT_EQ(items[0]["fecha"].as_text(), "2026-03-05");
+    EXPECT_EQ(items[1]["nombre"].as_text(), "Ron Añejo");
+    EXPECT_DOUBLE_EQ(items[1]["cantidad"].as_double(), 6.0);
+
+    EXPECT_TRUE(db->get_client_pending_items(999).empty());
+}
+
+TEST_P(LiquorStoreTest, PendingMatchIgnoresLetterCase) {
+    int64_t cat = add_category("LICORES");
+    int64_t vodka = add_product("Vodka", 5, cat);
+    int64_t hielo = add_product("SERVICIO de barra", 5);
+    add_sale("V-A", "2026-03-01", 30, "Contado", luis);
+    add_sale_line("V-A", vodka, 1);
+    add_sale_line("V-A", hielo, 1);
+    EXPECT_EQ(db->get_client_pending_items(luis).size(), 2u);
+}
+
+VENDARA_ENGINES(LiquorStoreTest);
