@@ -1,0 +1,179 @@
+#include "repositories/client_repository.h"
+
+#include <cmath>
+
+#include "repositories/caja_repository.h"
+#include "util/money.h"
+#include "util/pynum.h"
+#include "util/strings.h"
+
+namespace vendara {
+
+namespace {
+
+Value document_value(const std::string& documento) {
+    std::string d = trim(documento);
+    return d.empty() ? Value() : Value(d);
+}
+
+}  // namespace
+
+std::vector<ClientListRow> ClientRepository::get_clients(const std::string& search) {
+    std::string sql =
+        "SELECT c.cliente_id, c.cliente_nombre, c.cliente_numero_documento, c.cliente_telefono, "
+        "c.cliente_limite_credito, "
+        "COALESCE((SELECT ROUND(SUM(r.cuenta_saldo), 2) FROM cuenta_por_cobrar r "
+        "WHERE r.cliente_id = c.cliente_id AND r.estado = 'Pendiente'), 0) AS saldo, "
+        "c.cliente_dias_credito AS dias, c.cliente_estado FROM cliente c";
+    Params params;
+    if (!search.empty()) {
+        sql += " WHERE c.cliente_nombre LIKE %s OR c.cliente_numero_documento LIKE %s";
+        std::string pattern = "%" + search + "%";
+        params = {pattern, pattern};
+    }
+    sql += " ORDER BY c.cliente_id";
+    std::vector<ClientListRow> out;
+    try {
+        auto conn = get_connection();
+        for (const Row& r : conn.execute(sql, params).fetchall()) {
+            out.push_back({r[0].as_int(), r[1].as_text(), r[2].as_text(), r[3].as_text(), r[4].as_double(),
+                           r[5].as_double(), r[6].as_int(), r[7].as_text()});
+        }
+    } catch (const std::exception& e) {
+        logger_.error(std::string("Error al listar clientes: ") + e.what());
+        return {};
+    }
+    return out;
+}
+
+Result ClientRepository::add_client(const std::string& nombre, const std::string& documento,
+                                    const std::string& telefono, double limite_credito, int64_t dias_credito,
+                                    const std::string& estado) {
+    if (!std::isfinite(limite_credito)) return Result::failure("Valor numérico no válido");
+    try {
+        auto conn = get_connection();
+        conn.execute(
+            "INSERT INTO cliente (cliente_nombre, cliente_numero_documento, cliente_telefono, "
+            "cliente_limite_credito, cliente_dias_credito, cliente_estado) VALUES (%s, %s, %s, %s, %s, %s)",
+            {nombre, document_value(documento), telefono, limite_credito, dias_credito, estado});
+        conn.commit();
+        return Result::success("Ok");
+    } catch (const std::exception& e) {
+        logger_.error(std::string("Error al crear cliente: ") + e.what());
+        return Result::failure(e.what());
+    }
+}
+
+Result ClientRepository::update_client(int64_t cliente_id, const std::string& nombre, const std::string& documento,
+                                       const std::string& telefono, double limite_credito, int64_t dias_credito,
+                                       const std::string& estado) {
+    if (!std::isfinite(limite_credito)) return Result::failure("Valor numérico no válido");
+    try {
+        auto conn = get_connection();
+        // The credit days are written too: the list shows the stored value.
+        conn.execute(
+            "UPDATE cliente SET cliente_nombre = %s, cliente_numero_documento = %s, cliente_telefono = %s, "
+            "cliente_limite_credito = %s, cliente_dias_credito = %s, cliente_estado = %s WHERE cliente_id = %s",
+            {nombre, document_value(documento), telefono, limite_credito, dias_credito, estado, cliente_id});
+        conn.commit();
+        return Result::success("Ok");
+    } catch (const std::exception& e) {
+        logger_.error(std::string("Error al actualizar cliente: ") + e.what());
+        return Result::failure(e.what());
+    }
+}
+
+Result ClientRepository::delete_client(int64_t cliente_id) {
+    try {
+        auto conn = get_connection();
+        conn.execute("DELETE FROM cliente WHERE cliente_id = %s", {cliente_id});
+        conn.commit();
+        return Result::success("Ok");
+    } catch (const std::exception& e) {
+        logger_.error(std::string("Error al eliminar cliente: ") + e.what());
+        return Result::failure(e.what());
+    }
+}
+
+Rows ClientRepository::get_vencimientos_hoy(const std::string& fecha) {
+    try {
+        auto conn = get_connection();
+        return conn
+            .execute(
+                "SELECT c.cliente_nombre, r.cuenta_saldo, c.cliente_telefono FROM cuenta_por_cobrar r "
+                "JOIN cliente c ON r.cliente_id = c.cliente_id "
+                "WHERE r.estado = 'Pendiente' AND r.cuenta_fecha_vencimiento <= %s",
+                {fecha})
+            .fetchall();
+    } catch (const std::exception& e) {
+        logger_.error(std::string("Error al consultar vencimientos: ") + e.what());
+        return {};
+    }
+}
+
+Result ClientRepository::credit_decision(UniversalConnection& conn, int64_t cliente_id, double monto) {
+    if (!std::isfinite(monto)) return Result::failure("Monto no válido");
+    auto client = conn.execute("SELECT cliente_limite_credito, cliente_estado FROM cliente WHERE cliente_id = %s",
+                               {cliente_id})
+                      .fetchone();
+    if (!client) return Result::failure("Cliente no encontrado");
+    if (to_lower(trim((*client)[1].as_text())) == "bloqueado") return Result::failure("El cliente está bloqueado");
+    double limite = (*client)[0].as_double();
+    auto owed = conn.execute(
+                        "SELECT COALESCE(SUM(cuenta_saldo), 0) FROM cuenta_por_cobrar "
+                        "WHERE cliente_id = %s AND estado = 'Pendiente'",
+                        {cliente_id})
+                    .fetchone();
+    double saldo = owed ? (*owed)[0].as_double() : 0.0;
+    // In cents, so that an amount equal to what is left is approved despite binary fractions.
+    double disponible = round_to(limite - saldo, 2);
+    if (round_to(monto, 2) <= disponible) return Result::success("Crédito aprobado");
+    return Result::failure("Cupo disponible " + format_currency(std::max(disponible, 0.0)) + " de " +
+                           format_currency(limite));
+}
+
+Result ClientRepository::verificar_cupo_credito(int64_t cliente_id, double monto) {
+    try {
+        auto conn = get_connection();
+        return credit_decision(conn, cliente_id, monto);
+    } catch (const std::exception& e) {
+        logger_.error(std::string("Error al verificar cupo de crédito: ") + e.what());
+        return Result::failure(std::string("No se pudo verificar el crédito: ") + e.what());
+    }
+}
+
+Result ClientRepository::registrar_abono(int64_t cuenta_id, double monto, std::optional<int64_t>,
+                                         const std::string& metodo_pago, std::optional<int64_t>,
+                                         std::optional<int64_t>) {
+    if (!std::isfinite(monto)) return Result::failure("Error al registrar abono: Monto no válido");
+    // Receivables hold cents; a payment is taken in cents as well.
+    double pago = round_to(monto, 2);
+    if (pago <= 0) return Result::failure("El monto del abono debe ser mayor que cero");
+    try {
+        auto conn = get_connection();
+        conn.execute("BEGIN TRANSACTION");
+        lock_register_row(conn);
+        auto row = conn.execute("SELECT cuenta_saldo FROM cuenta_por_cobrar WHERE cuenta_id = %s", {cuenta_id})
+                       .fetchone();
+        if (!row) return Result::failure("No se encontró la cuenta por cobrar");
+        double saldo = (*row)[0].as_double();
+        if (pago > saldo)
+            return Result::failure("El monto (" + pynum(pago) + ") no puede exceder el saldo actual (" +
+                                   pynum(saldo) + ")");
+        conn.execute("INSERT INTO cuenta_por_cobrar_pago (cuenta_id, pago_monto, pago_fecha) "
+                     "VALUES (%s, %s, CURRENT_TIMESTAMP)",
+                     {cuenta_id, pago});
+        double nuevo = round_to(saldo - pago, 2) + 0.0;
+        conn.execute("UPDATE cuenta_por_cobrar SET cuenta_saldo = %s, estado = %s WHERE cuenta_id = %s",
+                     {nuevo, nuevo <= 0 ? "Pagada" : "Pendiente", cuenta_id});
+        if (metodo_pago.find("Efectivo") != std::string::npos)
+            conn.execute("UPDATE caja SET caja_efectivo = ROUND(caja_efectivo + %s, 2) WHERE caja_id = 1", {pago});
+        conn.commit();
+        return Result::success("Abono registrado exitosamente");
+    } catch (const std::exception& e) {
+        logger_.error(std::string("Error al registrar abono: ") + e.what());
+        return Result::failure(std::string("Error al registrar abono: ") + e.what());
+    }
+}
+
+}  // namespace vendara

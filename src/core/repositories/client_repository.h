@@ -1,0 +1,57 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "repositories/base_repository.h"
+#include "util/clock.h"
+
+namespace vendara {
+
+// A client as the client list shows it, positional: id, name, document, phone, credit limit,
+// open balance (sum of the client's pending receivables), stored credit days, status.
+struct ClientListRow {
+    int64_t cliente_id = 0;
+    std::string cliente_nombre;
+    std::string cliente_numero_documento;
+    std::string cliente_telefono;
+    double cliente_limite_credito = 0;
+    double saldo = 0;
+    int64_t dias = 0;
+    std::string cliente_estado;
+};
+
+// Clients, the credit decision, receivables that fall due and payments on account.
+class ClientRepository : public BaseRepository {
+public:
+    using BaseRepository::BaseRepository;
+
+    // Name or document containing `search` (LIKE, so % and _ act as wildcards), by id.
+    // A failed read is logged and gives an empty list.
+    std::vector<ClientListRow> get_clients(const std::string& search = "");
+    // An empty document is stored as null, so several clients may go without one.
+    Result add_client(const std::string& nombre, const std::string& documento, const std::string& telefono,
+                      double limite_credito = 0, int64_t dias_credito = 30, const std::string& estado = "Activo");
+    Result update_client(int64_t cliente_id, const std::string& nombre, const std::string& documento,
+                         const std::string& telefono, double limite_credito, int64_t dias_credito,
+                         const std::string& estado);
+    Result delete_client(int64_t cliente_id);
+
+    // Pending receivables due on or before `fecha` ("YYYY-MM-DD"): cliente_nombre, cuenta_saldo,
+    // cliente_telefono. A failed read is logged and gives an empty list.
+    Rows get_vencimientos_hoy(const std::string& fecha);
+
+    // ok = approved. Approved when the client exists, is not "Bloqueado", and its limit minus
+    // its open balance covers the amount; the message says why when refused. Never throws.
+    Result verificar_cupo_credito(int64_t cliente_id, double monto);
+    // The same decision on a connection inside the caller's transaction (after lock_register_row).
+    static Result credit_decision(UniversalConnection& conn, int64_t cliente_id, double monto);
+
+    // One payment against one receivable; cash methods ("Efectivo" in the name) add it to the
+    // register. Only the receivable, the amount and the method name are stored or used.
+    Result registrar_abono(int64_t cuenta_id, double monto, std::optional<int64_t> usuario_id,
+                           const std::string& metodo_pago, std::optional<int64_t> sesion_caja_id = std::nullopt,
+                           std::optional<int64_t> metodo_pago_id = std::nullopt);
+};
+
+}  // namespace vendara

@@ -1,0 +1,206 @@
+#include "repositories/product_repository.h"
+
+#include <cmath>
+
+#include "util/money.h"
+
+namespace vendara {
+
+namespace {
+
+const char* const NOT_A_NUMBER = "Valor numérico no válido";
+
+bool all_finite(std::initializer_list<double> values) {
+    for (double v : values)
+        if (!std::isfinite(v)) return false;
+    return true;
+}
+
+}  // namespace
+
+Rows ProductRepository::get_products(const std::string& search, std::optional<int64_t> category_id,
+                                     std::optional<int64_t> limit) {
+    std::string sql =
+        "SELECT p.producto_id, p.producto_codigo, p.producto_nombre, p.producto_precio_compra, "
+        "p.producto_precio_venta_1, p.producto_margen_utilidad, p.producto_stock_total, "
+        "p.producto_tipo_unidad, c.categoria_nombre "
+        "FROM producto p LEFT JOIN categoria c ON p.categoria_id = c.categoria_id";
+    Params params;
+    std::string where;
+    if (!search.empty()) {
+        where += "(p.producto_nombre LIKE %s OR p.producto_codigo LIKE %s)";
+        std::string pattern = "%" + search + "%";
+        params.push_back(pattern);
+        params.push_back(pattern);
+    }
+    if (category_id && *category_id != 0) {
+        if (!where.empty()) where += " AND ";
+        where += "p.categoria_id = %s";
+        params.push_back(*category_id);
+    }
+    if (!where.empty()) sql += " WHERE " + where;
+    sql += " ORDER BY p.producto_nombre ASC";
+    if (limit && *limit >= 0) {
+        sql += " LIMIT %s";
+        params.push_back(*limit);
+    }
+    auto conn = get_connection();
+    return conn.execute(sql, params).fetchall();
+}
+
+Result ProductRepository::add_product(const std::string& code, const std::string& name, double pi, double po,
+                                      double s, const std::string& u, std::optional<int64_t> cid, double margin) {
+    if (!all_finite({pi, po, s, margin})) return Result::failure(NOT_A_NUMBER);
+    try {
+        auto conn = get_connection();
+        conn.execute(
+            "INSERT INTO producto (producto_codigo, producto_nombre, producto_precio_compra, "
+            "producto_precio_venta_1, producto_stock_total, producto_tipo_unidad, categoria_id, "
+            "producto_margen_utilidad) VALUES (%s, %s, %s, %s, %s, %s, %s, %s)",
+            {code, name, round_to(pi, 2), round_to(po, 2), round_to(s, 3), u, Value(cid), round_to(margin, 2)});
+        conn.commit();
+        return Result::success("Ok");
+    } catch (const std::exception& e) {
+        logger_.error(std::string("Error al crear producto: ") + e.what());
+        return Result::failure(e.what());
+    }
+}
+
+Result ProductRepository::update_product(int64_t id, const std::string& code, const std::string& name, double pi,
+                                         double po, double s, const std::string& u, std::optional<int64_t> cid,
+                                         double margin) {
+    if (!all_finite({pi, po, s, margin})) return Result::failure(NOT_A_NUMBER);
+    try {
+        auto conn = get_connection();
+        conn.execute(
+            "UPDATE producto SET producto_codigo = %s, producto_nombre = %s, producto_precio_compra = %s, "
+            "producto_precio_venta_1 = %s, producto_stock_total = %s, producto_tipo_unidad = %s, "
+            "categoria_id = %s, producto_margen_utilidad = %s WHERE producto_id = %s",
+            {code, name, round_to(pi, 2), round_to(po, 2), round_to(s, 3), u, Value(cid), round_to(margin, 2), id});
+        conn.commit();
+        return Result::success("Ok");
+    } catch (const std::exception& e) {
+        logger_.error(std::string("Error al actualizar producto: ") + e.what());
+        return Result::failure(e.what());
+    }
+}
+
+Result ProductRepository::delete_product(int64_t id) {
+    try {
+        auto conn = get_connection();
+        conn.execute("DELETE FROM producto WHERE producto_id = %s", {id});
+        conn.commit();
+        return Result::success("Ok");
+    } catch (const std::exception& e) {
+        logger_.error(std::string("Error al eliminar producto: ") + e.what());
+        return Result::failure(e.what());
+    }
+}
+
+double ProductRepository::get_stock(int64_t product_id) {
+    auto conn = get_connection();
+    auto row = conn.execute("SELECT producto_stock_total FROM producto WHERE producto_id = %s", {product_id})
+                   .fetchone();
+    return row ? (*row)[0].as_double() : 0.0;
+}
+
+Result ProductRepository::update_stock(int64_t product_id, double new_stock) {
+    if (!std::isfinite(new_stock)) return Result::failure(NOT_A_NUMBER);
+    try {
+        auto conn = get_connection();
+        conn.execute("UPDATE producto SET producto_stock_total = %s WHERE producto_id = %s", {new_stock, product_id});
+        conn.commit();
+        return Result::success("Ok");
+    } catch (const std::exception& e) {
+        logger_.error(std::string("Error al actualizar stock: ") + e.what());
+        return Result::failure(e.what());
+    }
+}
+
+ProductRepository::AdjustOutcome ProductRepository::add_to_stock(int64_t product_id, double delta) {
+    if (!std::isfinite(delta)) throw DbError(NOT_A_NUMBER);
+    double q = round_to(delta, 3);
+    auto conn = get_connection();
+    auto cur = conn.execute(
+        "UPDATE producto SET producto_stock_total = ROUND(producto_stock_total + %s, 3) "
+        "WHERE producto_id = %s AND ROUND(producto_stock_total + %s, 3) >= 0",
+        {q, product_id, q});
+    AdjustOutcome outcome = AdjustOutcome::Applied;
+    if (cur.rowcount() <= 0) {
+        // MySQL counts a row whose value did not change as untouched, so look again.
+        auto row = conn.execute("SELECT ROUND(producto_stock_total + %s, 3) FROM producto WHERE producto_id = %s",
+                                {q, product_id})
+                       .fetchone();
+        if (!row) outcome = AdjustOutcome::NoSuchProduct;
+        else if ((*row)[0].as_double() < 0) outcome = AdjustOutcome::WouldGoNegative;
+    }
+    conn.commit();
+    return outcome;
+}
+
+Result ProductRepository::update_selling_price(int64_t product_id, double new_price) {
+    if (!std::isfinite(new_price)) return Result::failure(NOT_A_NUMBER);
+    try {
+        auto conn = get_connection();
+        conn.execute("UPDATE producto SET producto_precio_venta_1 = %s WHERE producto_id = %s",
+                     {new_price, product_id});
+        conn.commit();
+        return Result::success("Precio actualizado correctamente");
+    } catch (const std::exception& e) {
+        logger_.error(std::string("Error al actualizar precio: ") + e.what());
+        return Result::failure(e.what());
+    }
+}
+
+Rows ProductRepository::get_categories(const std::string& search) {
+    auto conn = get_connection();
+    if (search.empty())
+        return conn.execute("SELECT categoria_id, categoria_nombre, categoria_ubicacion FROM categoria").fetchall();
+    std::string pattern = "%" + search + "%";
+    return conn
+        .execute(
+            "SELECT categoria_id, categoria_nombre, categoria_ubicacion FROM categoria "
+            "WHERE categoria_nombre LIKE %s OR categoria_ubicacion LIKE %s",
+            {pattern, pattern})
+        .fetchall();
+}
+
+Result ProductRepository::add_category(const std::string& nombre, const std::string& ubicacion) {
+    try {
+        auto conn = get_connection();
+        conn.execute("INSERT INTO categoria (categoria_nombre, categoria_ubicacion) VALUES (%s, %s)",
+                     {nombre, ubicacion});
+        conn.commit();
+        return Result::success("Categoría creada con éxito");
+    } catch (const std::exception& e) {
+        logger_.error(std::string("Error al crear categoría: ") + e.what());
+        return Result::failure(e.what());
+    }
+}
+
+Result ProductRepository::update_category(int64_t cid, const std::string& nombre, const std::string& ubicacion) {
+    try {
+        auto conn = get_connection();
+        conn.execute("UPDATE categoria SET categoria_nombre = %s, categoria_ubicacion = %s WHERE categoria_id = %s",
+                     {nombre, ubicacion, cid});
+        conn.commit();
+        return Result::success("Categoría actualizada con éxito");
+    } catch (const std::exception& e) {
+        logger_.error(std::string("Error al actualizar categoría: ") + e.what());
+        return Result::failure(e.what());
+    }
+}
+
+Result ProductRepository::delete_category(int64_t cid) {
+    try {
+        auto conn = get_connection();
+        conn.execute("DELETE FROM categoria WHERE categoria_id = %s", {cid});
+        conn.commit();
+        return Result::success("Categoría eliminada");
+    } catch (const std::exception& e) {
+        logger_.error(std::string("Error al eliminar categoría: ") + e.what());
+        return Result::failure(e.what());
+    }
+}
+
+}  // namespace vendara

@@ -1,0 +1,45 @@
+#pragma once
+#include <optional>
+#include <string>
+
+#include "repositories/base_repository.h"
+
+namespace vendara {
+
+// The product catalogue, its categories and the stock on hand. Reads let engine failures
+// through (DbError); writes return a Result with "Ok" / a confirmation or the engine's text.
+class ProductRepository : public BaseRepository {
+public:
+    using BaseRepository::BaseRepository;
+
+    // Rows: producto_id, producto_codigo, producto_nombre, producto_precio_compra,
+    // producto_precio_venta_1, producto_margen_utilidad, producto_stock_total,
+    // producto_tipo_unidad, categoria_nombre (null without an existing category); by name.
+    // `search` matches name or code anywhere; a category of 0 filters nothing.
+    Rows get_products(const std::string& search = "", std::optional<int64_t> category_id = std::nullopt,
+                      std::optional<int64_t> limit = std::nullopt);
+    // Prices and margin are stored to 2 decimals, stock to 3.
+    Result add_product(const std::string& code, const std::string& name, double pi, double po, double s,
+                       const std::string& u, std::optional<int64_t> cid = 1, double margin = 0);
+    Result update_product(int64_t id, const std::string& code, const std::string& name, double pi, double po,
+                          double s, const std::string& u, std::optional<int64_t> cid = 1, double margin = 0);
+    Result delete_product(int64_t id);
+
+    // 0.0 when there is no such product.
+    double get_stock(int64_t product_id);
+    // Writes the stock as given (unrounded).
+    Result update_stock(int64_t product_id, double new_stock);
+    // Adds `delta` (negative removes) in one statement, refusing a result below zero, so two
+    // terminals adjusting at once both count. The new stock is rounded to 3 decimals.
+    enum class AdjustOutcome { Applied, WouldGoNegative, NoSuchProduct };
+    AdjustOutcome add_to_stock(int64_t product_id, double delta);
+    Result update_selling_price(int64_t product_id, double new_price);
+
+    // Rows: categoria_id, categoria_nombre, categoria_ubicacion; `search` matches name or location.
+    Rows get_categories(const std::string& search = "");
+    Result add_category(const std::string& nombre, const std::string& ubicacion);
+    Result update_category(int64_t cid, const std::string& nombre, const std::string& ubicacion);
+    Result delete_category(int64_t cid);
+};
+
+}  // namespace vendara

@@ -1,0 +1,44 @@
+#pragma once
+#include <optional>
+#include <string>
+
+#include "repositories/base_repository.h"
+#include "repositories/sale_data.h"
+
+namespace vendara {
+
+// Sales: recording one whole in a transaction, listing, reading and voiding.
+class SaleRepository : public BaseRepository {
+public:
+    using BaseRepository::BaseRepository;
+
+    // One transaction: the sale row, its lines, the stock taken by conditional decrements (a
+    // line the stock no longer covers refuses the whole sale with "Stock insuficiente para
+    // {nombre}: Disponible {stock}"), the cash (register and session) or the receivable after
+    // the credit check ("Límite de crédito excedido: {msg}"), and an attached restaurant order
+    // marked "pagada". ok=true carries the sale code in `message`: `sale_code` (built from the
+    // clock when none) or, when that code is already taken, the code with "-2", "-3", ...
+    Result registrar_venta(const SaleData& sale, std::optional<std::string> sale_code = std::nullopt);
+
+    // Rows by name: venta_codigo, fecha_completa, usuario_nombre, venta_total, total_bs,
+    // venta_tipo, tasa_cambio; newest first. Filtered by venta_fecha only when both dates are
+    // given. Throws DbError.
+    Rows get_sales(std::optional<std::string> date_from = std::nullopt,
+                   std::optional<std::string> date_to = std::nullopt);
+    // venta_id, venta_codigo, venta_fecha, usuario_nombre, venta_total, tasa_cambio,
+    // venta_total_bs, venta_tipo, cliente_nombre, cliente_telefono, fecha_vencimiento.
+    // Throws DbError.
+    std::optional<Row> get_sale_by_code(const std::string& code);
+    // venta_detalle_descripcion, venta_detalle_cantidad, venta_detalle_precio_venta, unidad.
+    // Throws DbError.
+    Rows get_sale_items(int64_t venta_id);
+    // Returns the cash taken and the stock, settles the receivable of a credit sale (balance 0,
+    // "Anulada"), deletes the sale's deposits and the sale row:
+    // "Venta {codigo} anulada. Saldo reintegrado: {monto:.2f}" / "No se encontró la venta".
+    Result delete_sale(int64_t venta_id);
+
+    // "V-" and the local date and time as YYYYmmddHHMMSS.
+    static std::string make_sale_code();
+};
+
+}  // namespace vendara

@@ -1,0 +1,121 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ctime>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "database_manager.h"
+#include "support/engine_fixture.h"
+#include "support/facade_fixture.h"
+#include "util/clock.h"
+#include "util/log.h"
+
+namespace vendara::test {
+
+class FixedClock : public Clock {
+public:
+    explicit FixedClock(std::chrono::system_clock::time_point t) : t_(t) {}
+    std::chrono::system_clock::time_point now() const override { return t_; }
+
+private:
+    std::chrono::system_clock::time_point t_;
+};
+
+inline std::chrono::system_clock::time_point local_time(int y, int mo, int d, int h = 12, int mi = 0, int s = 0) {
+    std::tm tm{};
+    tm.tm_year = y - 1900;
+    tm.tm_mon = mo - 1;
+    tm.tm_mday = d;
+    tm.tm_hour = h;
+    tm.tm_min = mi;
+    tm.tm_sec = s;
+    tm.tm_isdst = -1;
+    return std::chrono::system_clock::from_time_t(std::mktime(&tm));
+}
+
+// A facade over a fresh database of the case's engine. Rows the tests start from are written
+// with plain SQL, so a store's own writes are checked against data it did not make.
+class StoreTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        AppLogger::set_console(false);
+        db = make_facade(config, data_dir->path());
+    }
+    void TearDown() override {
+        db.reset();
+        set_clock(nullptr);
+        EngineTest::TearDown();
+    }
+
+    int64_t exec(const std::string& sql, const Params& params = {}) {
+        auto conn = db->get_connection();
+        int64_t id = conn.execute(sql, params).lastrowid();
+        conn.commit();
+        return id;
+    }
+    // The first column of the first row; throws when the query fails or returns nothing.
+    Value scalar(const std::string& sql, const Params& params = {}) {
+        auto conn = db->get_connection();
+        auto row = conn.execute(sql, params).fetchone();
+        if (!row) throw std::runtime_error("no row: " + sql);
+        return (*row)[0];
+    }
+    int64_t count(const std::string& table) { return scalar("SELECT COUNT(*) FROM " + table).as_int(); }
+    double stock_of(int64_t pid) {
+        return scalar("SELECT producto_stock_total FROM producto WHERE producto_id = %s", {pid}).as_double();
+    }
+    double cash() { return scalar("SELECT caja_efectivo FROM caja WHERE caja_id = 1").as_double(); }
+    double expected_cash(int64_t sesion_id) {
+        return scalar("SELECT monto_sistema FROM sesion_caja WHERE sesion_id = %s", {sesion_id}).as_double();
+    }
+
+    int64_t product(const std::string& name, double stock, double price = 1.0, double cost = 0.5) {
+        return exec("INSERT INTO producto (producto_codigo, producto_nombre, producto_precio_compra, "
+                    "producto_precio_venta_1, producto_stock_total) VALUES (%s, %s, %s, %s, %s)",
+                    {"C-" + name, name, cost, price, stock});
+    }
+    int64_t client(const std::string& name, double limit = 0, const std::string& estado = "Activo") {
+        return exec("INSERT INTO cliente (cliente_nombre, cliente_numero_documento, cliente_limite_credito, "
+                    "cliente_estado, cliente_dias_credito) VALUES (%s, %s, %s, %s, 30)",
+                    {name, "V-" + name, limit, estado});
+    }
+    int64_t open_session(int64_t user_id = 1, double float_amount = 0) {
+        Result r = db->abrir_caja(user_id, float_amount);
+        if (!r.ok) throw std::runtime_error(r.message);
+        return db->get_caja_abierta(user_id)->sesion_id;
+    }
+
+    static SaleLine line(int64_t pid, double qty, double price = 1.0, const std::string& name = "") {
+        SaleLine l;
+        l.id = pid;
+        l.nombre = name.empty() ? "P" + std::to_string(pid) : name;
+        l.precio = price;
+        l.cantidad = qty;
+        return l;
+    }
+    static SaleData sale(std::vector<SaleLine> items, std::optional<int64_t> cliente = std::nullopt,
+                         const std::string& tipo = "Contado", std::optional<int64_t> sesion = std::nullopt) {
+        SaleData s;
+        s.usuario_id = 1;
+        for (const auto& l : items) s.total += l.cantidad * l.precio;
+        s.items = std::move(items);
+        s.cliente_id = cliente;
+        s.tipo_pago = tipo;
+        s.sesion_caja_id = sesion;
+        return s;
+    }
+    int64_t sale_id(const std::string& code) {
+        return scalar("SELECT venta_id FROM venta WHERE venta_codigo = %s", {code}).as_int();
+    }
+
+    void set_now(std::chrono::system_clock::time_point t) { set_clock(std::make_shared<FixedClock>(t)); }
+
+    std::unique_ptr<DatabaseManager> db;
+};
+
+}  // namespace vendara::test
