@@ -136,7 +136,20 @@ void default_exit(int code) {
     std::_Exit(code);
 }
 
-std::string first_line_trimmed(const std::string& text) { return trim(text); }
+// What the user should read of git's error output: its "fatal:"/"error:" lines (the fetch
+// progress before them says nothing), else all of it.
+std::string git_failure_detail(const std::string& err) {
+    std::string picked;
+    std::istringstream in(err);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("fatal:", 0) == 0 || line.rfind("error:", 0) == 0) {
+            if (!picked.empty()) picked += "\n";
+            picked += line;
+        }
+    }
+    return picked.empty() ? trim(err) : picked;
+}
 
 }  // namespace
 
@@ -295,7 +308,7 @@ UpdateApplyResult Updater::perform_silent_update() const {
         if (git.exit_code != 0) {
             // Unsigned, signed by an untrusted key, or not a fast-forward: nothing was merged.
             logger_.error("Error en git pull: " + git.err);
-            std::string detail = first_line_trimmed(git.err);
+            std::string detail = git_failure_detail(git.err);
             if (detail.empty()) detail = "git terminó con el código " + std::to_string(git.exit_code);
             UpdateApplyResult refused = refuse(detail);
             refused.git_output = r.git_output;
