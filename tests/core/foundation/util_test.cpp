@@ -68,3 +68,22 @@ TEST(Cp1252, KeepsLatin1AndReplacesWhatItCannotHold) {
     EXPECT_EQ(utf8_to_cp1252("“ok”"), std::string("\x93ok\x94"));
     EXPECT_EQ(utf8_to_cp1252("\xFF"), "?");
 }
+
+#include "util/json_py.h"
+
+TEST(JsonPy, ParkedSaleLayout) {
+    nlohmann::ordered_json tab;
+    tab["id"] = "tab-1";
+    tab["nombre"] = "Venta 1";
+    tab["carrito"] = nlohmann::ordered_json::array(
+        {nlohmann::ordered_json{{"nombre", "Café ñ"}, {"cantidad", 2}, {"peso", 0.75}, {"precio", 3.0}}});
+    tab["mesa_id"] = nullptr;
+    tab["emoji"] = "🍕\"\n";
+    EXPECT_EQ(dump_py(tab),
+              R"({"id": "tab-1", "nombre": "Venta 1", "carrito": [{"nombre": "Caf\u00e9 \u00f1", "cantidad": 2, )"
+              R"("peso": 0.75, "precio": 3.0}], "mesa_id": null, "emoji": "\ud83c\udf55\"\n"})");
+    // Any reader gets the same values back.
+    auto back = nlohmann::ordered_json::parse(dump_py(tab));
+    EXPECT_EQ(back, tab);
+    EXPECT_EQ(dump_py(nlohmann::ordered_json::array()), "[]");
+}
