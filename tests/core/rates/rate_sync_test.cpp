@@ -52,8 +52,12 @@ TEST(DecideRateSync, ChoosesTheRateAndWhetherToShowTheBox) {
         EXPECT_EQ(d.notify, c.store) << c.what;
         EXPECT_EQ(d.show_box, c.box) << c.what;
         EXPECT_EQ(d.source, c.source) << c.what;
-        if (c.store) EXPECT_DOUBLE_EQ(d.tasa, c.tasa) << c.what;
-        if (c.box) EXPECT_EQ(d.box_title, "Tasa Sincronizada") << c.what;
+        if (c.store) {
+            EXPECT_DOUBLE_EQ(d.tasa, c.tasa) << c.what;
+        }
+        if (c.box) {
+            EXPECT_EQ(d.box_title, "Tasa Sincronizada") << c.what;
+        }
     }
 }
 

@@ -114,7 +114,9 @@ TEST_F(RateSources, UsdtTakesTheFirstBinanceMonitorWithAPrice) {
         if (c.promedio) server.reply_json("/dolar/v1/dolares/paralelo", {{"promedio", *c.promedio}});
         std::optional<double> got = USDTService::get_usdt(settings);
         EXPECT_EQ(got.has_value(), c.expected.has_value()) << c.what;
-        if (got && c.expected) EXPECT_DOUBLE_EQ(*got, *c.expected) << c.what;
+        if (got && c.expected) {
+            EXPECT_DOUBLE_EQ(*got, *c.expected) << c.what;
+        }
     }
 }
 
