@@ -15,10 +15,11 @@ constexpr Rgb RED{231, 76, 60};
 constexpr Rgb GREEN{39, 174, 96};
 }  // namespace
 
-std::filesystem::path closure_report_file(const std::filesystem::path& root, const ClosureData& data, std::chrono::system_clock::time_point now) {
+std::filesystem::path closure_report_file(const std::filesystem::path& root, const ClosureData& data,
+                                          std::chrono::system_clock::time_point now) {
     auto folder = document_folder(root, {"Cierres_Caja", format_local(now, "%Y"), format_local(now, "%m")});
-    return file_in(folder, "Cierre_" + safe_file_component(data.usuario, 60) + "_" + format_local(now, "%H%M%S") +
-                               ".pdf");
+    return file_in(folder,
+                   "Cierre_" + safe_file_component(data.usuario, 60) + "_" + format_local(now, "%H%M%S") + ".pdf");
 }
 
 void write_closure_report_pdf(const ClosureData& data, const std::optional<BusinessConfig>& config,

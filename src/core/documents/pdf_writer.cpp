@@ -24,9 +24,12 @@ void on_hpdf_error(HPDF_STATUS, HPDF_STATUS, void*) {
 
 const char* font_name(FontStyle s) {
     switch (s) {
-        case FontStyle::Bold: return "Helvetica-Bold";
-        case FontStyle::Italic: return "Helvetica-Oblique";
-        case FontStyle::Regular: break;
+        case FontStyle::Bold:
+            return "Helvetica-Bold";
+        case FontStyle::Italic:
+            return "Helvetica-Oblique";
+        case FontStyle::Regular:
+            break;
     }
     return "Helvetica";
 }
@@ -105,8 +108,8 @@ void PdfWriter::set_fill_color(Rgb c) { fill_ = c; }
 double PdfWriter::text_width_mm(const std::string& cp1252) const {
     HPDF_Font font = HPDF_GetFont(impl_->doc, font_name(style_), "WinAnsiEncoding");
     check("GetFont");
-    HPDF_TextWidth tw =
-        HPDF_Font_TextWidth(font, reinterpret_cast<const HPDF_BYTE*>(cp1252.data()), static_cast<HPDF_UINT>(cp1252.size()));
+    HPDF_TextWidth tw = HPDF_Font_TextWidth(font, reinterpret_cast<const HPDF_BYTE*>(cp1252.data()),
+                                            static_cast<HPDF_UINT>(cp1252.size()));
     check("TextWidth");
     return tw.width * size_pt_ / 1000.0 / PT_PER_MM;
 }
@@ -119,8 +122,8 @@ void PdfWriter::line(double x1, double y1, double x2, double y2) {
     check("line");
 }
 
-void PdfWriter::cell(double width, double height, std::string_view text, unsigned borders, bool ends_line,
-                     Align align, bool fill) {
+void PdfWriter::cell(double width, double height, std::string_view text, unsigned borders, bool ends_line, Align align,
+                     bool fill) {
     if (auto_break_ && y_ + height > page_h_ - break_margin_) {
         double keep_x = x_;
         add_page();
@@ -133,8 +136,10 @@ void PdfWriter::cell(double width, double height, std::string_view text, unsigne
     if (fill) {
         HPDF_Page_SetRGBFill(p, fill_.r / 255.0f, fill_.g / 255.0f, fill_.b / 255.0f);
         HPDF_Page_Rectangle(p, pt(x_), pt(page_h_ - y_ - height), pt(w), pt(height));
-        if ((borders & border::All) == border::All) HPDF_Page_FillStroke(p);
-        else HPDF_Page_Fill(p);
+        if ((borders & border::All) == border::All)
+            HPDF_Page_FillStroke(p);
+        else
+            HPDF_Page_Fill(p);
         check("fill");
     } else if ((borders & border::All) == border::All) {
         HPDF_Page_Rectangle(p, pt(x_), pt(page_h_ - y_ - height), pt(w), pt(height));
@@ -152,8 +157,10 @@ void PdfWriter::cell(double width, double height, std::string_view text, unsigne
         std::string encoded = utf8_to_cp1252(text);
         double tw = text_width_mm(encoded);
         double tx = x_ + CELL_PADDING_MM;
-        if (align == Align::Right) tx = x_ + w - CELL_PADDING_MM - tw;
-        else if (align == Align::Center) tx = x_ + (w - tw) / 2;
+        if (align == Align::Right)
+            tx = x_ + w - CELL_PADDING_MM - tw;
+        else if (align == Align::Center)
+            tx = x_ + (w - tw) / 2;
         // Baseline a little below the middle, so capitals sit centred in the box.
         double size_mm = size_pt_ / PT_PER_MM;
         double baseline = y_ + height / 2 + 0.3 * size_mm;

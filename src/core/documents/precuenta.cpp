@@ -10,7 +10,8 @@ namespace vendara {
 
 double precuenta_height_mm(size_t lines) { return 100.0 + 10.0 * static_cast<double>(lines); }
 
-std::filesystem::path precuenta_file(const std::filesystem::path& root, const PrecuentaData& data, std::chrono::system_clock::time_point now) {
+std::filesystem::path precuenta_file(const std::filesystem::path& root, const PrecuentaData& data,
+                                     std::chrono::system_clock::time_point now) {
     auto folder = document_folder(root, {data.es_comanda ? "Comandas" : "Precuentas"});
     std::string mesa = safe_file_component(replace_all(data.mesa_nombre, " ", "_"), 60);
     return file_in(folder, std::string(data.es_comanda ? "Comanda" : "Precuenta") + "_" + mesa + "_" +

@@ -13,7 +13,8 @@ namespace vendara {
 double precuenta_height_mm(size_t lines);
 // Precuentas/Precuenta_<mesa>_HHMMSS.pdf or Comandas/Comanda_<mesa>_HHMMSS.pdf, the table's
 // blanks made underscores; creates the folder under `root`.
-std::filesystem::path precuenta_file(const std::filesystem::path& root, const PrecuentaData& data, std::chrono::system_clock::time_point now);
+std::filesystem::path precuenta_file(const std::filesystem::path& root, const PrecuentaData& data,
+                                     std::chrono::system_clock::time_point now);
 void write_precuenta_pdf(const PrecuentaData& data, std::chrono::system_clock::time_point now,
                          const std::filesystem::path& out);
 

@@ -111,9 +111,9 @@ DocumentJob PrintService::start(Job job) {
             try {
                 callback(result);
             } catch (const std::exception& e) {
-                logger.warning(std::string("Aviso de documento fallido: ") + e.what());
+                logger.warning(std::string("El aviso del documento falló: ") + e.what());
             } catch (...) {
-                logger.warning("Aviso de documento fallido");
+                logger.warning("El aviso del documento falló");
             }
         }
         promise->set_value(result);

@@ -45,7 +45,8 @@ void write_sales_xlsx(const std::vector<SaleRecord>& sales, const std::filesyste
         format_set_font_color(heading, LXW_COLOR_WHITE);
         format_set_border(heading, LXW_BORDER_THIN);
 
-        for (lxw_col_t c = 0; c < COLUMNS; ++c) check(worksheet_write_string(ws, 0, c, HEADINGS[c], heading), "encabezado");
+        for (lxw_col_t c = 0; c < COLUMNS; ++c)
+            check(worksheet_write_string(ws, 0, c, HEADINGS[c], heading), "encabezado");
         check(worksheet_set_column(ws, 0, COLUMNS - 1, COLUMN_WIDTH, nullptr), "ancho de columnas");
 
         lxw_row_t row = 1;

@@ -18,9 +18,10 @@ BusinessConfig default_business() {
 std::string or_na(const std::string& s) { return s.empty() ? "N/A" : s; }
 }  // namespace
 
-std::filesystem::path ticket_file(const std::filesystem::path& root, const TicketData& data, std::chrono::system_clock::time_point now) {
-    auto folder = document_folder(root, {"Ventas", format_local(now, "%Y"), format_local(now, "%m"),
-                                   format_local(now, "%d"), "Tickets"});
+std::filesystem::path ticket_file(const std::filesystem::path& root, const TicketData& data,
+                                  std::chrono::system_clock::time_point now) {
+    auto folder = document_folder(
+        root, {"Ventas", format_local(now, "%Y"), format_local(now, "%m"), format_local(now, "%d"), "Tickets"});
     return file_in(folder, "Ticket_" + safe_file_component(data.venta_codigo) + ".pdf");
 }
 

@@ -10,7 +10,8 @@ namespace vendara {
 // totals in dollars and bolívares.
 
 // Ventas/YYYY/MM/DD/Tickets/Ticket_<code>.pdf of the day `now`; creates the folders under `root`.
-std::filesystem::path ticket_file(const std::filesystem::path& root, const TicketData& data, std::chrono::system_clock::time_point now);
+std::filesystem::path ticket_file(const std::filesystem::path& root, const TicketData& data,
+                                  std::chrono::system_clock::time_point now);
 void write_ticket_pdf(const TicketData& data, std::chrono::system_clock::time_point now,
                       const std::filesystem::path& out);
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -121,6 +122,18 @@ inline std::optional<PdfRun> find_run(const std::vector<PdfRun>& runs, const std
     for (const PdfRun& r : runs)
         if (r.text.rfind(prefix, 0) == 0) return r;
     return std::nullopt;
+}
+
+// "#rrggbb" colours equal within 1 per channel: the PDF holds colours as decimal fractions.
+inline ::testing::AssertionResult same_color(const std::string& actual, const std::string& expected) {
+    if (actual.size() == 7 && expected.size() == 7) {
+        bool near = true;
+        for (int i = 1; i < 7; i += 2)
+            near = near && std::abs(std::stoi(actual.substr(i, 2), nullptr, 16) -
+                                    std::stoi(expected.substr(i, 2), nullptr, 16)) <= 1;
+        if (near) return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "colour " << actual << " is not " << expected;
 }
 
 // Fails unless every text appears in `haystack`, each after the previous one.

@@ -9,9 +9,9 @@ protected:
 };
 
 TEST_F(TicketTest, CashSaleTicketPrintsHeaderLinesAndTotalsInOrder) {
-    fs::path pdf = written(printer_.generate_ticket(
-        "V-20260305140709", {line(2, "Harina PAN", 1.25), line(1.5, "Queso llanero", 2.26)}, 5.89, "María Pérez",
-        40.0, shop));
+    fs::path pdf = written(printer_.generate_ticket("V-20260305140709",
+                                                    {line(2, "Harina PAN", 1.25), line(1.5, "Queso llanero", 2.26)},
+                                                    5.89, "María Pérez", 40.0, shop));
 
     EXPECT_EQ(pdf, root() / "Ventas" / "2026" / "03" / "05" / "Tickets" / "Ticket_V-20260305140709.pdf");
     SizeMm size = pdf_page_size_mm(pdf, 1);
@@ -20,18 +20,36 @@ TEST_F(TicketTest, CashSaleTicketPrintsHeaderLinesAndTotalsInOrder) {
     EXPECT_EQ(pdf_pages(pdf), 1);
 
     std::string text = pdf_text(pdf);
-    EXPECT_TRUE(appear_in_order(text, {"BODEGA ÑANDÚ", "RIF: J-12345678-9", "Av. Bolívar 12", "TEL: 0212-5551234",
-                                       "TICKET: V-20260305140709", "FECHA: 05/03/2026 14:07", "CAJERO: María Pérez",
-                                       "CANT", "PRODUCTO", "TOTAL", "2", "Harina PAN", "$2.50", "1.5",
-                                       "Queso llanero", "$3.39", "TOTAL USD:", "$5.89", "TASA REF:", "40.00 Bs/$",
-                                       "TOTAL BS:", "235.60", "¡Gracias por su compra!"}));
+    EXPECT_TRUE(appear_in_order(text, {"BODEGA ÑANDÚ",
+                                       "RIF: J-12345678-9",
+                                       "Av. Bolívar 12",
+                                       "TEL: 0212-5551234",
+                                       "TICKET: V-20260305140709",
+                                       "FECHA: 05/03/2026 14:07",
+                                       "CAJERO: María Pérez",
+                                       "CANT",
+                                       "PRODUCTO",
+                                       "TOTAL",
+                                       "2",
+                                       "Harina PAN",
+                                       "$2.50",
+                                       "1.5",
+                                       "Queso llanero",
+                                       "$3.39",
+                                       "TOTAL USD:",
+                                       "$5.89",
+                                       "TASA REF:",
+                                       "40.00 Bs/$",
+                                       "TOTAL BS:",
+                                       "235.60",
+                                       "¡Gracias por su compra!"}));
     EXPECT_EQ(text.find("VENCE"), std::string::npos) << "a cash sale has no due date";
 
     auto runs = pdf_runs(pdf);
     auto title = find_run(runs, "BODEGA");
     ASSERT_TRUE(title);
     EXPECT_TRUE(title->bold);
-    EXPECT_EQ(title->color, "#2196f3");
+    EXPECT_TRUE(same_color(title->color, "#2196f3"));
     auto thanks = find_run(runs, "¡Gracias");
     ASSERT_TRUE(thanks);
     EXPECT_TRUE(thanks->italic);
@@ -46,8 +64,8 @@ TEST_F(TicketTest, CashSaleTicketPrintsHeaderLinesAndTotalsInOrder) {
 }
 
 TEST_F(TicketTest, CreditSaleTicketShowsTheDueDateInBold) {
-    fs::path pdf = written(printer_.generate_ticket("V-20260305140710", {line(1, "Arroz", 1.0)}, 1.0, "Ana", 40.0,
-                                                    shop, "2026-03-20"));
+    fs::path pdf = written(
+        printer_.generate_ticket("V-20260305140710", {line(1, "Arroz", 1.0)}, 1.0, "Ana", 40.0, shop, "2026-03-20"));
     EXPECT_TRUE(appear_in_order(pdf_text(pdf), {"CAJERO: Ana", "VENCE: 2026-03-20", "CANT"}));
     auto vence = find_run(pdf_runs(pdf), "VENCE");
     ASSERT_TRUE(vence);
@@ -68,18 +86,20 @@ TEST_F(TicketTest, BusinessDataFallsBackToDefaultsOrNA) {
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::path pdf = written(printer_.generate_ticket("V-2026030514070" + std::to_string(n++),
-                                                        {line(1, "Pan", 0.5)}, 0.5, "Ana", 1.0, c.config));
+        fs::path pdf = written(printer_.generate_ticket("V-2026030514070" + std::to_string(n++), {line(1, "Pan", 0.5)},
+                                                        0.5, "Ana", 1.0, c.config));
         std::string text = pdf_text(pdf);
         EXPECT_TRUE(appear_in_order(text, c.expected));
-        if (!c.config) EXPECT_EQ(text.find("N/A"), std::string::npos);
+        if (!c.config) {
+            EXPECT_EQ(text.find("N/A"), std::string::npos);
+        }
     }
 }
 
 TEST_F(TicketTest, LongNameIsCutToEighteenCharactersAndAnEmojiPrintsAsQuestionMark) {
     const std::string name = "Chocolate con leche extra";  // 25 characters
-    fs::path pdf = written(printer_.generate_ticket("V-20260305140711", {line(1, name, 3.0), line(2, "Café ☕ molido", 1.0)},
-                                                    5.0, "Ana 😀"));
+    std::vector<DocumentLine> items = {line(1, name, 3.0), line(2, "Café ☕ molido", 1.0)};
+    fs::path pdf = written(printer_.generate_ticket("V-20260305140711", items, 5.0, "Ana 😀"));
     std::string text = pdf_text(pdf);
     EXPECT_NE(text.find("Chocolate con lech "), std::string::npos) << text;
     EXPECT_EQ(text.find("Chocolate con leche"), std::string::npos);

@@ -1,0 +1,87 @@
+#include <cmath>
+
+#include "document_reading.h"
+
+namespace vendara::test {
+namespace {
+
+using ClosureReportTest = DocumentTest;
+
+ClosureData session(double counted) {
+    return ClosureData{17, "Luis Gómez", "2026-03-05 12:00:01", 20.0, 32.5, counted};
+}
+
+TEST_F(ClosureReportTest, PrintsTheSessionAndTheCashSummaryInOrder) {
+    fs::path pdf = written(printer_.generate_cashier_closure_report(
+        session(30.0), BusinessConfig{"Panadería La Espiga", "J-40123456-7", "", ""}));
+
+    EXPECT_EQ(pdf, root() / "Cierres_Caja" / "2026" / "03" / "Cierre_Luis Gómez_140709.pdf");
+    SizeMm size = pdf_page_size_mm(pdf, 1);
+    EXPECT_NEAR(size.w, 80, 0.05);
+    EXPECT_NEAR(size.h, 200, 0.05);
+    EXPECT_TRUE(appear_in_order(pdf_text(pdf), {"CORTE DE CAJA",
+                                                "PANADERÍA LA ESPIGA",
+                                                "RIF: J-40123456-7",
+                                                "SESIÓN ID: 17",
+                                                "USUARIO: Luis Gómez",
+                                                "APERTURA: 2026-03-05 12:00:01",
+                                                "CIERRE: 05/03/2026 14:07",
+                                                "RESUMEN DE CAJA",
+                                                "Monto Inicial:",
+                                                "$20.00",
+                                                "(+) Ventas Turno:",
+                                                "$12.50",
+                                                "TOTAL ESPERADO:",
+                                                "$32.50",
+                                                "TOTAL CONTADO:",
+                                                "$30.00",
+                                                "DIFERENCIA:",
+                                                "$-2.50",
+                                                "_______________________",
+                                                "Firma de Responsable"}));
+    auto title = find_run(pdf_runs(pdf), "CORTE DE CAJA");
+    ASSERT_TRUE(title);
+    EXPECT_TRUE(same_color(title->color, "#2196f3"));
+    EXPECT_NE(log_text().find("ROV_Ivo.PrintService: Reporte de cierre generado: " + pdf.string()), std::string::npos);
+}
+
+TEST_F(ClosureReportTest, DifferenceIsRedForAShortageAndGreenOtherwise) {
+    struct Case {
+        double counted;
+        const char* difference;
+        const char* color;
+    } cases[] = {{30.0, "$-2.50", "#e74c3c"},
+                 {32.5, "$0.00", "#27ae60"},
+                 {35.25, "$2.75", "#27ae60"},
+                 // A count a hair below the expected cash (a sum of doubles) matches it: no red "-0.00".
+                 {std::nextafter(32.5, 0.0), "$0.00", "#27ae60"}};
+    int sec = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.difference);
+        set_at(2026, 3, 5, 14, 8, sec++);
+        fs::path pdf = written(printer_.generate_cashier_closure_report(session(c.counted)));
+        auto runs = pdf_runs(pdf);
+        auto label = find_run(runs, "DIFERENCIA:");
+        auto amount = find_run(runs, c.difference);
+        ASSERT_TRUE(label && amount) << pdf_text(pdf);
+        EXPECT_TRUE(same_color(label->color, c.color));
+        EXPECT_TRUE(same_color(amount->color, c.color));
+        auto after = find_run(runs, "Firma de Responsable");
+        ASSERT_TRUE(after);
+        EXPECT_EQ(after->color, "#000000") << "the colour ends with the difference";
+    }
+}
+
+TEST_F(ClosureReportTest, MissingBusinessDataPrintsSistemaPosOrNothingAndNA) {
+    fs::path without = written(printer_.generate_cashier_closure_report(session(32.5)));
+    EXPECT_TRUE(appear_in_order(pdf_text(without), {"CORTE DE CAJA", "SISTEMA POS", "RIF: N/A", "SESIÓN ID"}));
+
+    set_at(2026, 3, 5, 14, 7, 10);
+    fs::path empty = written(printer_.generate_cashier_closure_report(session(32.5), BusinessConfig{}));
+    std::string text = pdf_text(empty);
+    EXPECT_TRUE(appear_in_order(text, {"CORTE DE CAJA", "RIF: N/A", "SESIÓN ID"}));
+    EXPECT_EQ(text.find("SISTEMA POS"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vendara::test
