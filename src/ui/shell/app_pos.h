@@ -1,0 +1,199 @@
+#pragma once
+#include <QMainWindow>
+#include <QPointer>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "app_context.h"
+#include "documents/print_service.h"
+#include "rates/rate_sync.h"
+#include "rates/tasa_observers.h"
+#include "shell/module_registry.h"
+#include "theme/icon_factory.h"
+#include "update/updater.h"
+#include "shell/login_screen.h"
+#include "shell/module_window.h"
+#include "shell/rate_dialog.h"
+#include "shell/sidebar.h"
+#include "widgets/session_timer.h"
+
+#include <QFrame>
+#include <QLabel>
+
+class QGridLayout;
+
+namespace vendara::ui {
+
+class GuiPost;
+class Scheduler;
+class Tray;
+
+// What a run of the shell may change; the program uses the defaults, tests replace the clock
+// queue, the process exit and the network.
+struct ShellOptions {
+    bool maximize = true;
+    // Shows the login 100 ms after construction.
+    bool show_login_on_start = true;
+    // Starts the update check and the rate synchronisation 1000 ms after construction.
+    bool start_background_tasks = true;
+    std::shared_ptr<Scheduler> scheduler;  // Qt timers when null
+    // Ends the process after the shutdown; QCoreApplication::exit when null.
+    std::function<void(int)> exit_process;
+    // The rate sources; the configured rate pages when null.
+    std::function<RateRecord()> fetch_rates;
+    // The update feed and checkout; from settings.json when empty.
+    std::optional<UpdaterOptions> updater_options;
+    // Views other than the built-in ones (tests, later modules).
+    std::function<void(ModuleRegistry&)> register_modules;
+};
+
+// The main window and the orchestrator of the program: login, the main shell with header,
+// menu and content area, the routing to every view and separate window, the rates, the tray and
+// the shutdown. Everything here runs on the GUI thread; background work reaches it only through
+// GuiPost.
+class AppPOS : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit AppPOS(std::shared_ptr<AppContext> context, ShellOptions options = {});
+    ~AppPOS() override;
+
+    AppContext& context() { return *ctx_; }
+    DatabaseManager& db() { return *ctx_->db; }
+    AuthSystem& auth() { return *ctx_->auth; }
+    PrintService& printer() { return *printer_; }
+    const Logger& logger() const { return ctx_->logger; }
+    const IconFactory& icon_factory() const { return icon_factory_; }
+    QIcon get_icon(const QString& name, int size = 20, const QString& color = "white") const;
+    ModuleRegistry& modules() { return modules_; }
+    Scheduler& scheduler() { return *scheduler_; }
+
+    // --- login and main shell ---
+    void show_login();
+    void process_login();
+    void show_main_shell();
+    void set_status(const QString& text, const QString& type = "info");
+    void toggle_sidebar();
+    // Every child of the window goes, the separate windows included.
+    void clear_frames();
+
+    // --- routing ---
+    // The operation of a menu entry, with its gate.
+    void route(View view);
+    void show_dashboard() { route(View::Dashboard); }
+    void show_pos() { route(View::Pos); }
+    void show_caja() { route(View::Caja); }
+    void show_inventory() { route(View::Inventory); }
+    void show_restaurant() { route(View::Restaurant); }
+    void show_bakery() { route(View::Bakery); }
+    void show_clients() { route(View::Clients); }
+    void show_cxc() { route(View::Cxc); }
+    void show_reports() { route(View::Reports); }
+    void show_liquor_store() { route(View::Liquor); }
+    void show_categories() { route(View::Categories); }
+    void show_users() { route(View::Users); }
+    void show_user_profile() { route(View::UserProfile); }
+    void show_config() { route(View::Config); }
+    void show_welcome();
+    // Opens the terminal and, 300 ms later, hands it the restaurant order.
+    void show_pos_with_order(const Value& orden_id, const Value& mesa_id);
+    // Replaces the content area's view; returns the new view.
+    QWidget* switch_module(View view);
+    void on_pos_window_close();
+    void on_inv_window_close();
+    void on_cxc_window_close();
+    void on_bakery_window_close();
+
+    // --- rates ---
+    double tasa_val() const { return tasa_.tasa_val; }
+    double usdt_val() const { return tasa_.usdt_val; }
+    double euro_val() const { return tasa_.euro_val; }
+    TasaObservers::Token subscribe_to_tasa(TasaObservers::Callback callback, const void* owner = nullptr);
+    void unsubscribe_from_tasa(TasaObservers::Token token);
+    void notify_tasa_change(double nueva_tasa, std::optional<double> usdt = std::nullopt,
+                            std::optional<double> euro = std::nullopt);
+    // The manual rate dialog (modal, returns at once).
+    void update_tasa_ui();
+    // What the rate synchronisation decided, carried out on the GUI thread.
+    void apply_rate_sync(const RateSyncDecision& decision);
+
+    // --- updates ---
+    // The prompt of a found update; yes applies it.
+    void show_update_notice(const UpdateNotice& notice);
+    void perform_silent_update();
+
+    // --- background and lifecycle ---
+    void start_background_tasks();
+    void withdraw_to_tray();
+    void show_from_tray();
+    void quit_app();
+
+    // --- what the shell shows now (for the views and for tests) ---
+    LoginScreen* login_screen() const { return login_; }
+    Sidebar* sidebar() const { return sidebar_; }
+    QFrame* content_frame() const { return content_frame_; }
+    QWidget* current_view() const { return current_view_; }
+    QLabel* status_label() const { return status_label_; }
+    QLabel* user_label() const { return user_label_; }
+    SessionTimer* session_timer() const { return session_timer_; }
+    QWidget* header_bar() const { return header_bar_; }
+    ModuleWindow* pos_window() const { return pos_window_; }
+    ModuleWindow* inv_window() const { return inv_window_; }
+    ModuleWindow* cxc_window() const { return cxc_window_; }
+    ModuleWindow* bakery_window() const { return bakery_window_; }
+    QWidget* pos_instance() const { return pos_instance_; }
+    RateDialog* rate_dialog() const { return rate_dialog_; }
+    Tray* tray() const { return tray_; }
+    std::optional<std::chrono::system_clock::time_point> login_time() const { return login_time_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QWidget* build_view(View view, QWidget* parent);
+    void open_window(View view);
+    QPointer<ModuleWindow>& window_slot(View view);
+    void close_window(View view);
+    void show_welcome_done();
+
+    std::shared_ptr<AppContext> ctx_;
+    ShellOptions options_;
+    std::shared_ptr<Scheduler> scheduler_;
+    std::shared_ptr<GuiPost> post_;
+    std::unique_ptr<PrintService> printer_;
+    IconFactory icon_factory_;
+    ModuleRegistry modules_;
+    Tray* tray_ = nullptr;
+    bool quitting_ = false;
+
+    TasaValues tasa_;
+    TasaObservers observers_;
+    std::optional<std::chrono::system_clock::time_point> login_time_;
+
+    QPointer<LoginScreen> login_;
+    QPointer<Sidebar> sidebar_;
+    QPointer<QFrame> content_frame_;
+    QPointer<QWidget> current_view_;
+    QPointer<QWidget> header_bar_;
+    QPointer<QLabel> user_label_;
+    QPointer<QLabel> status_label_;
+    QPointer<SessionTimer> session_timer_;
+    QGridLayout* shell_grid_ = nullptr;
+    QPointer<ModuleWindow> pos_window_, inv_window_, cxc_window_, bakery_window_;
+    QPointer<QWidget> pos_instance_;
+    QPointer<RateDialog> rate_dialog_;
+};
+
+// The POS view implements this to take a restaurant order handed over by the shell.
+class RestaurantOrderTarget {
+public:
+    virtual ~RestaurantOrderTarget() = default;
+    virtual void load_order_from_restaurant(const Value& orden_id, const Value& mesa_id) = 0;
+};
+
+// Starts the program's core and builds the shell. When the database (or anything else of the
+// start-up) fails, shows "Error Fatal" and returns null; the caller ends with exit code 1.
+std::unique_ptr<AppPOS> start_shell(StartOptions start = {}, ShellOptions options = {});
+
+}  // namespace vendara::ui

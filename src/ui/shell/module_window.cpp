@@ -1,0 +1,50 @@
+#include "shell/module_window.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "theme/theme.h"
+#include "widgets/session_timer.h"
+
+namespace vendara::ui {
+
+ModuleWindow::ModuleWindow(QWidget* main_window, const QString& title, const QString& tag, const QString& nombre,
+                           std::optional<std::chrono::system_clock::time_point> login_time)
+    : QWidget(main_window, Qt::Window), tag_(tag) {
+    setWindowTitle(title);
+    setAttribute(Qt::WA_StyledBackground);
+    setProperty("window", "module");
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+
+    auto* header = new QFrame(this);
+    header->setFixedHeight(45);
+    Theme::set_role(header, "card", "panel");
+    auto* h = new QHBoxLayout(header);
+    h->setContentsMargins(20, 0, 20, 0);
+    auto* who = new QLabel(QString("👤 %1 | %2").arg(nombre, tag), header);
+    who->setFont(Theme::font(12, true));
+    Theme::set_role(who, "tone", "primary");
+    h->addWidget(who);
+    h->addStretch(1);
+    h->addWidget(new SessionTimer(header, login_time));
+    v->addWidget(header);
+}
+
+void ModuleWindow::set_view(QWidget* view) {
+    if (!view) return;
+    view->setParent(this);
+    view_ = view;
+    static_cast<QVBoxLayout*>(layout())->addWidget(view, 1);
+}
+
+void ModuleWindow::closeEvent(QCloseEvent* event) {
+    event->accept();
+    emit closed();
+}
+
+}  // namespace vendara::ui

@@ -1,0 +1,93 @@
+#include "shell/rate_dialog.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <cmath>
+#include <cstdlib>
+
+#include "shell/app_pos.h"
+#include "theme/theme.h"
+#include "util/pynum.h"
+#include "widgets/dialogs.h"
+
+namespace vendara::ui {
+
+std::optional<double> RateDialog::parse_rate(const QString& text) {
+    const std::string s = text.trimmed().toStdString();
+    if (s.empty()) return std::nullopt;
+    char* end = nullptr;
+    double v = std::strtod(s.c_str(), &end);
+    if (end != s.c_str() + s.size()) return std::nullopt;
+    if (!std::isfinite(v) || v <= 0) return std::nullopt;
+    return v;
+}
+
+RateDialog::RateDialog(AppPOS& shell, QWidget* parent) : QDialog(parent), shell_(shell) {
+    setWindowTitle("Actualizar Tasa de Cambio");
+    setModal(true);
+    setFixedSize(400, 300);
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(20, 20, 20, 20);
+    v->setSpacing(6);
+    auto* icon = new QLabel(this);
+    icon->setPixmap(shell_.icon_factory().pixmap("refresh-cw", 40, Theme::PRIMARY));
+    icon->setAlignment(Qt::AlignCenter);
+    v->addWidget(icon);
+    auto* title = new QLabel("Tasa del Día (Bs/$)", this);
+    QFont tf(ctk_font());
+    tf.setPixelSize(20);
+    tf.setBold(true);
+    title->setFont(tf);
+    title->setAlignment(Qt::AlignCenter);
+    v->addWidget(title);
+    auto* hint = new QLabel("Introduzca el valor actual del mercado o BCV", this);
+    hint->setFont(Theme::font(12));
+    hint->setStyleSheet("color: gray;");
+    hint->setAlignment(Qt::AlignCenter);
+    v->addWidget(hint);
+    v->addSpacing(8);
+
+    entry_ = new QLineEdit(QString::fromStdString(vendara::pynum(shell_.tasa_val())), this);
+    entry_->setFixedSize(280, 45);
+    entry_->setFont(Theme::font(16));
+    entry_->setAlignment(Qt::AlignCenter);
+    v->addWidget(entry_, 0, Qt::AlignHCenter);
+    v->addSpacing(8);
+    save_ = new QPushButton("GUARDAR CAMBIOS", this);
+    save_->setFixedSize(280, 45);
+    save_->setFont(Theme::font(14, true));
+    save_->setCursor(Qt::PointingHandCursor);
+    save_->setAutoDefault(false);
+    Theme::set_role(save_, "btn", "warning");
+    v->addWidget(save_, 0, Qt::AlignHCenter);
+    v->addStretch(1);
+    connect(save_, &QPushButton::clicked, this, &RateDialog::save);
+    connect(entry_, &QLineEdit::returnPressed, this, &RateDialog::save);
+}
+
+void RateDialog::save() {
+    auto value = parse_rate(entry_->text());
+    if (!value) {
+        dialogs().error(this, "Error", "Ingrese un valor numérico válido mayor a cero");
+        return;
+    }
+    Result r;
+    try {
+        r = shell_.db().update_tasa_dolar(*value);
+    } catch (const std::exception& e) {
+        r = Result::failure(e.what());
+    }
+    if (!r.ok) {
+        dialogs().error(this, "Error", QString::fromStdString(r.message));
+        return;
+    }
+    shell_.notify_tasa_change(*value);
+    dialogs().info(this, "Éxito", "Tasa actualizada correctamente");
+    accept();
+}
+
+}  // namespace vendara::ui

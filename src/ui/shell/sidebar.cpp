@@ -1,0 +1,243 @@
+#include "shell/sidebar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "shell/app_pos.h"
+#include "theme/icon_factory.h"
+#include "theme/theme.h"
+#include "widgets/native_scrollable_frame.h"
+
+namespace vendara::ui {
+
+namespace {
+bool flag(const Row& row, const char* key) {
+    const Value* v = row.find(key);
+    return v && !v->is_null() && v->as_int() != 0;
+}
+}  // namespace
+
+Sidebar::Sidebar(AppPOS& app, QWidget* parent) : QFrame(parent), app_(app) {
+    setObjectName("sidebar");
+    Theme::set_role(this, "card", "panel");
+    setFixedWidth(expanded_width);
+    try {
+        tasa_val_ = app_.db().get_tasa_dolar();
+    } catch (const std::exception&) {
+        tasa_val_ = 1.0;
+    }
+
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+
+    // Header.
+    auto* header = new QWidget(this);
+    header->setFixedHeight(70);
+    auto* h = new QHBoxLayout(header);
+    h->setContentsMargins(15, 0, 10, 0);
+    title_ = new QLabel("MENÚ POS", header);
+    title_->setFont(Theme::font(18, true));
+    Theme::set_role(title_, "tone", "primary");
+    toggle_btn_ = new QPushButton(header);
+    toggle_btn_->setFixedSize(35, 35);
+    toggle_btn_->setIconSize(QSize(20, 20));
+    toggle_btn_->setCursor(Qt::PointingHandCursor);
+    toggle_btn_->setToolTip("Contraer / expandir menú");
+    Theme::set_role(toggle_btn_, "btn", "toggle");
+    toggle_btn_->setStyleSheet("QPushButton { min-width: 0px; padding: 0px; }");
+    connect(toggle_btn_, &QPushButton::clicked, this, [this] { app_.toggle_sidebar(); });
+    h->addWidget(title_);
+    h->addStretch(1);
+    h->addWidget(toggle_btn_);
+    v->addWidget(header);
+
+    // User block.
+    user_block_ = new QWidget(this);
+    auto* u = new QVBoxLayout(user_block_);
+    u->setContentsMargins(15, 0, 15, 15);
+    u->setSpacing(2);
+    name_ = new QLabel(user_block_);
+    name_->setFont(Theme::font(14, true));
+    Theme::set_role(name_, "tone", "primary");
+    role_ = new QLabel(user_block_);
+    role_->setFont(Theme::font(11));
+    Theme::set_role(role_, "tone", "secondary");
+    u->addWidget(name_);
+    u->addWidget(role_);
+    v->addWidget(user_block_);
+
+    // Entries.
+    auto* scroll = new NativeScrollableFrame(this, Theme::BG_PRIMARY);
+    entries_layout_ = new QVBoxLayout(scroll->inner());
+    entries_layout_->setContentsMargins(7, 0, 7, 0);
+    entries_layout_->setSpacing(4);
+    entries_layout_->addStretch(1);
+    v->addWidget(scroll, 1);
+
+    // Footer.
+    auto* footer = new QWidget(this);
+    auto* f = new QVBoxLayout(footer);
+    f->setContentsMargins(7, 0, 7, 15);
+    f->setSpacing(8);
+    auto* rule = new QFrame(footer);
+    rule->setFixedHeight(1);
+    Theme::set_role(rule, "card", "rule");
+    f->addWidget(rule);
+    rate_panel_ = new QWidget(footer);
+    auto* r = new QVBoxLayout(rate_panel_);
+    r->setContentsMargins(8, 4, 8, 4);
+    r->setSpacing(3);
+    bcv_ = new QLabel(rate_panel_);
+    euro_ = new QLabel(rate_panel_);
+    usdt_ = new QLabel(rate_panel_);
+    const std::pair<QLabel*, const char*> tones[] = {{bcv_, "warning"}, {euro_, "info"}, {usdt_, "success"}};
+    for (auto [label, tone] : tones) {
+        label->setFont(Theme::font(12, true));
+        Theme::set_role(label, "tone", tone);
+        r->addWidget(label);
+    }
+    f->addWidget(rate_panel_);
+    rate_btn_ = new QPushButton("Actualizar Tasa", footer);
+    rate_btn_->setFixedHeight(35);
+    rate_btn_->setFont(Theme::font(11, true));
+    rate_btn_->setCursor(Qt::PointingHandCursor);
+    rate_btn_->setIconSize(QSize(20, 20));
+    Theme::set_role(rate_btn_, "btn", "outline");
+    connect(rate_btn_, &QPushButton::clicked, this, [this] { app_.update_tasa_ui(); });
+    f->addWidget(rate_btn_, 0, Qt::AlignHCenter);
+    logout_btn_ = new QPushButton("Cerrar Sesión", footer);
+    logout_btn_->setFixedHeight(40);
+    logout_btn_->setFont(Theme::font(12, true));
+    logout_btn_->setCursor(Qt::PointingHandCursor);
+    logout_btn_->setIconSize(QSize(20, 20));
+    Theme::set_role(logout_btn_, "btn", "danger");
+    // The shell rebuilds the window on logout: let this click finish first.
+    connect(logout_btn_, &QPushButton::clicked, this, [this] {
+        QMetaObject::invokeMethod(&app_, [app = &app_] { app->show_login(); }, Qt::QueuedConnection);
+    });
+    f->addWidget(logout_btn_, 0, Qt::AlignHCenter);
+    v->addWidget(footer);
+
+    style_footer();
+    refresh_user_info();
+    connect(static_cast<ThemeNotifier*>(Theme::notifier()), &ThemeNotifier::changed, this,
+            [this] { refresh_menu(active_); });
+}
+
+void Sidebar::refresh_user_info() {
+    const auto& user = app_.auth().current_user;
+    name_->setText(user && !user->nombre.empty() ? QString::fromStdString(user->nombre) : QString("Usuario"));
+    role_->setText(app_.auth().is_admin() ? "Admin" : "Vendedor");
+}
+
+void Sidebar::refresh_menu(const QString& active_text) {
+    active_ = active_text;
+    refresh_user_info();
+    // The clicked button may be the sender of the signal now running: remove it later.
+    for (QPushButton* b : menu_buttons_) {
+        b->hide();
+        b->deleteLater();
+    }
+    menu_buttons_.clear();
+
+    Row config;
+    try {
+        config = app_.db().get_config();
+    } catch (const std::exception&) {
+    }
+    entries_ = menu_entries(app_.auth().is_admin(), flag(config, "mod_restaurante"), flag(config, "mod_panaderia"),
+                            flag(config, "mod_licoreria"));
+    int pos = 0;
+    for (const MenuEntry& e : entries_) {
+        auto* b = new QPushButton(this);
+        b->setFixedHeight(45);
+        b->setIconSize(QSize(20, 20));
+        b->setCursor(Qt::PointingHandCursor);
+        b->setProperty("label", e.label);
+        style_entry(b, e, e.label == active_text);
+        View view = e.view;
+        QString label = e.label;
+        connect(b, &QPushButton::clicked, this, [this, view, label] {
+            app_.route(view);
+            refresh_menu(label);
+        });
+        entries_layout_->insertWidget(pos++, b);
+        menu_buttons_.append(b);
+    }
+    style_footer();
+}
+
+void Sidebar::style_entry(QPushButton* b, const MenuEntry& e, bool active) {
+    b->setText(open_ ? "  " + e.label : QString());
+    b->setToolTip(e.label);
+    b->setFont(Theme::font(13, active));
+    b->setIcon(app_.get_icon(e.icon, 20, active ? "#ffffff" : Theme::TEXT_MUTED));
+    b->setProperty("compact", open_ ? "false" : "true");
+    if (open_) {
+        b->setMinimumWidth(0);
+        b->setMaximumWidth(QWIDGETSIZE_MAX);
+    } else {
+        b->setFixedWidth(45);
+    }
+    Theme::set_role(b, "btn", active ? "menu-active" : "menu");
+}
+
+void Sidebar::style_footer() {
+    toggle_btn_->setIcon(app_.get_icon(open_ ? "chevron-left" : "chevron-right", 20, Theme::TEXT_SECONDARY));
+    title_->setVisible(open_);
+    user_block_->setVisible(open_);
+    rate_panel_->setVisible(open_);
+    if (open_) {
+        rate_btn_->setText("Actualizar Tasa");
+        rate_btn_->setIcon(QIcon());
+        rate_btn_->setFixedWidth(200);
+        logout_btn_->setText("Cerrar Sesión");
+        logout_btn_->setFixedWidth(200);
+    } else {
+        rate_btn_->setText(QString());
+        rate_btn_->setIcon(app_.get_icon("refresh-cw", 20, Theme::PRIMARY));
+        rate_btn_->setFixedWidth(45);
+        logout_btn_->setText(QString());
+        logout_btn_->setFixedWidth(45);
+    }
+    rate_btn_->setToolTip("Actualizar Tasa");
+    logout_btn_->setIcon(app_.get_icon("log-out", 20, "white"));
+    logout_btn_->setToolTip("Cerrar Sesión");
+    for (QPushButton* b : {rate_btn_, logout_btn_}) Theme::set_role(b, "compact", open_ ? "false" : "true");
+}
+
+void Sidebar::toggle_sidebar() {
+    open_ = !open_;
+    setFixedWidth(open_ ? expanded_width : collapsed_width);
+    for (int i = 0; i < menu_buttons_.size() && i < static_cast<int>(entries_.size()); ++i)
+        style_entry(menu_buttons_[i], entries_[i], entries_[i].label == active_);
+    style_footer();
+    update_tasa(tasa_val_, usdt_val_, euro_val_);
+}
+
+void Sidebar::update_tasa(double bcv, std::optional<double> usdt, std::optional<double> euro) {
+    tasa_val_ = bcv;
+    if (usdt) usdt_val_ = *usdt;
+    if (euro) euro_val_ = *euro;
+    if (!open_) return;
+    bcv_->setText(QString("BCV: %1 Bs/$").arg(tasa_val_, 0, 'f', 2));
+    euro_->setText(euro_val_ > 0 ? QString("EURO: %1 Bs/€").arg(euro_val_, 0, 'f', 2) : QString("EURO: ---"));
+    usdt_->setText(usdt_val_ > 0 ? QString("USDT: %1 Bs/$").arg(usdt_val_, 0, 'f', 2) : QString("USDT: ---"));
+}
+
+QStringList Sidebar::menu_labels() const {
+    QStringList l;
+    for (const auto& e : entries_) l << e.label;
+    return l;
+}
+
+QPushButton* Sidebar::menu_button(const QString& label) const {
+    for (QPushButton* b : menu_buttons_)
+        if (b->property("label").toString() == label) return b;
+    return nullptr;
+}
+
+}  // namespace vendara::ui

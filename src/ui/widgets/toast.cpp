@@ -1,0 +1,71 @@
+#include "widgets/toast.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QTimer>
+
+#include "theme/theme.h"
+
+namespace vendara::ui {
+
+ToastNotification::Colors ToastNotification::colors_for(const QString& type) {
+    if (type == "success") return {Theme::SUCCESS, "#D1FAE5", "#065F46"};
+    if (type == "danger") return {Theme::DANGER, "#FEE2E2", "#991B1B"};
+    if (type == "warning") return {Theme::WARNING, "#FEF3C7", "#92400E"};
+    return {Theme::INFO, "#DBEAFE", "#1E40AF"};
+}
+
+QWidget* ToastNotification::main_window_of(QWidget* w) {
+    if (!w) return nullptr;
+    while (w->parentWidget()) w = w->parentWidget();
+    return w;
+}
+
+ToastNotification::ToastNotification(QWidget* master, const QString& message, const QString& type, int duration)
+    : QFrame(main_window_of(master)), type_(type) {
+    setObjectName("toast");
+    Colors c = colors_for(type);
+    setStyleSheet(QString("QFrame#toast { background-color: %1; border: 1px solid %2; border-radius: 10px; }"
+                          "QFrame#toast QLabel { color: %3; background: transparent; border: none; }")
+                      .arg(c.background, c.border, c.text));
+    auto* lay = new QHBoxLayout(this);
+    lay->setContentsMargins(20, 15, 20, 15);
+    label_ = new QLabel(message, this);
+    label_->setFont(Theme::font(12, true));
+    label_->setWordWrap(true);
+    label_->setMaximumWidth(250);
+    lay->addWidget(label_);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (parentWidget()) parentWidget()->installEventFilter(this);
+    place();
+    show();
+    raise();
+    QPointer<ToastNotification> self(this);
+    QTimer::singleShot(duration, this, [self] {
+        if (self) self->deleteLater();
+    });
+}
+
+QString ToastNotification::message() const { return label_->text(); }
+
+void ToastNotification::place() {
+    QWidget* win = parentWidget();
+    if (!win) return;
+    adjustSize();
+    int right = static_cast<int>(win->width() * 0.98);
+    int bottom = static_cast<int>(win->height() * 0.95);
+    move(right - width(), bottom - height());
+}
+
+bool ToastNotification::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize) place();
+    return QFrame::eventFilter(watched, event);
+}
+
+ToastNotification* show_toast(QWidget* master, const QString& message, const QString& type) {
+    return new ToastNotification(master, message, type);
+}
+
+}  // namespace vendara::ui

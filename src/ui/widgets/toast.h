@@ -1,0 +1,38 @@
+#pragma once
+#include <QFrame>
+#include <QString>
+
+class QLabel;
+
+namespace vendara::ui {
+
+// A short message in the bottom-right corner of the application's main window, whatever window
+// asked for it. It disappears by itself after `duration` ms; several toasts lie on top of each
+// other, the newest above.
+class ToastNotification : public QFrame {
+    Q_OBJECT
+public:
+    ToastNotification(QWidget* master, const QString& message, const QString& type = "info", int duration = 4000);
+    QString message() const;
+    const QString& type() const { return type_; }
+
+    // Border, background and text colours of a toast type ("info" for any unknown type).
+    struct Colors {
+        QString border, background, text;
+    };
+    static Colors colors_for(const QString& type);
+    // The top of `w`'s chain of parents: the window the toast is placed on.
+    static QWidget* main_window_of(QWidget* w);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void place();
+    QLabel* label_;
+    QString type_;
+};
+
+ToastNotification* show_toast(QWidget* master, const QString& message, const QString& type = "info");
+
+}  // namespace vendara::ui
