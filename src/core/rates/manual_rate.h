@@ -1,0 +1,14 @@
+#pragma once
+#include <optional>
+#include <string_view>
+
+namespace vendara {
+
+inline constexpr const char* MANUAL_RATE_INVALID = "Ingrese un valor numérico válido mayor a cero";
+
+// The rate typed into the manual rate dialog: decimal text with a point ("38", " 36.52 ",
+// "1e2"), finite and above 0; anything else (empty, "0", "-5", "abc", "38,5", "inf", hex) is
+// refused and the dialog shows MANUAL_RATE_INVALID.
+std::optional<double> parse_manual_rate(std::string_view text);
+
+}  // namespace vendara

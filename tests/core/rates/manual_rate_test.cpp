@@ -1,0 +1,29 @@
+#include "rates/manual_rate.h"
+
+#include <gtest/gtest.h>
+
+namespace vendara {
+namespace {
+
+TEST(ParseManualRate, AcceptsOnlyFiniteNumbersAboveZero) {
+    struct Case {
+        const char* text;
+        std::optional<double> value;
+    };
+    const Case cases[] = {
+        {"38", 38.0},      {" 36.52 ", 36.52}, {"+40", 40.0},     {"1e2", 100.0},   {".5", 0.5},
+        {"0", {}},         {"-5", {}},         {"0.0", {}},       {"abc", {}},      {"", {}},
+        {"   ", {}},       {"38,5", {}},       {"38.5 Bs", {}},   {"inf", {}},      {"nan", {}},
+        {"0x10", {}},      {"1e999", {}},      {"-0", {}},
+    };
+    for (const auto& c : cases) {
+        auto got = parse_manual_rate(c.text);
+        EXPECT_EQ(got.has_value(), c.value.has_value()) << "'" << c.text << "'";
+        if (got && c.value) {
+            EXPECT_DOUBLE_EQ(*got, *c.value) << c.text;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vendara
