@@ -12,6 +12,7 @@
 #include "support/facade_fixture.h"
 #include "util/clock.h"
 #include "util/log.h"
+#include "util/money.h"
 
 namespace vendara::test {
 

@@ -1,0 +1,311 @@
+#include <gtest/gtest.h>
+
+#include "store_fixture.h"
+
+namespace vendara::test {
+namespace {
+
+class SaleStoreTest : public StoreTest {};
+
+TEST_P(SaleStoreTest, ACashSaleIsRecordedWhole) {
+    set_now(local_time(2026, 3, 2, 9, 5, 7));
+    int64_t sid = open_session(1, 10);
+    int64_t pan = product("Pan", 10);
+    int64_t queso = product("Queso", 2.5);
+    SaleData s = sale({line(pan, 2, 1.255, "Pan"), line(queso, 0.755, 4.0, "Queso")}, std::nullopt, "Contado", sid);
+    s.tasa = 36.5;
+    Result r = db->process_sale(s);
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(r.message, "V-20260302090507");
+
+    Row v = db->get_raw_data("SELECT * FROM venta").at(0);
+    EXPECT_EQ(v["venta_codigo"].as_text(), r.message);
+    EXPECT_EQ(v["venta_fecha"].as_text(), "2026-03-02");
+    EXPECT_EQ(v["venta_hora"].as_text(), "09:05:07");
+    EXPECT_DOUBLE_EQ(v["venta_total"].as_double(), s.total);  // as passed
+    EXPECT_DOUBLE_EQ(v["venta_pagado"].as_double(), s.total);
+    EXPECT_DOUBLE_EQ(v["venta_cambio"].as_double(), 0);
+    EXPECT_EQ(v["venta_tipo"].as_text(), "Contado");
+    EXPECT_EQ(v["venta_estado"].as_text(), "Completada");
+    EXPECT_DOUBLE_EQ(v["tasa_cambio"].as_double(), 36.5);
+    EXPECT_EQ(v["sesion_id"].as_int(), sid);
+    EXPECT_TRUE(v["fecha_vencimiento"].is_null());
+
+    Rows lines = db->get_raw_data("SELECT * FROM venta_detalle ORDER BY detalle_id");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_DOUBLE_EQ(lines[0]["venta_detalle_precio_venta"].as_double(), 1.26);
+    EXPECT_DOUBLE_EQ(lines[0]["venta_detalle_total"].as_double(), 2.52);
+    EXPECT_DOUBLE_EQ(lines[1]["venta_detalle_cantidad"].as_double(), 0.755);
+    EXPECT_DOUBLE_EQ(lines[1]["venta_detalle_total"].as_double(), 3.02);
+    EXPECT_EQ(lines[1]["venta_detalle_descripcion"].as_text(), "Queso");
+
+    EXPECT_DOUBLE_EQ(stock_of(pan), 8);
+    EXPECT_DOUBLE_EQ(stock_of(queso), 1.745);
+    double total = round_to(s.total, 2);  // 2.51 + 3.02
+    EXPECT_DOUBLE_EQ(cash(), round_to(10 + total, 2));
+    EXPECT_DOUBLE_EQ(expected_cash(sid), round_to(10 + total, 2));
+    EXPECT_EQ(count("cuenta_por_cobrar"), 0);
+}
+
+TEST_P(SaleStoreTest, StockIsCheckedLineByLineAndARefusalWritesNothing) {
+    int64_t a = product("Harina", 3);
+    int64_t b = product("Aceite", 0.75);
+    ASSERT_TRUE(db->process_sale(sale({line(a, 3)})).ok);  // exactly the stock
+    EXPECT_DOUBLE_EQ(stock_of(a), 0);
+
+    ASSERT_TRUE(db->adjust_stock(a, 2).ok);
+    struct Case {
+        std::vector<SaleLine> lines;
+        std::string message;
+    } cases[] = {
+        {{line(a, 2.001, 1, "Harina")}, "Stock insuficiente para Harina: Disponible 2.0"},
+        {{line(a, 1, 1, "Harina"), line(b, 1, 1, "Aceite")}, "Stock insuficiente para Aceite: Disponible 0.75"},
+        // Each line fits on its own; together they do not.
+        {{line(a, 1.5, 1, "Harina"), line(a, 1.5, 1, "Harina")}, "Stock insuficiente para Harina: Disponible 0.5"},
+        {{line(9999, 1, 1, "Fantasma")}, "Stock insuficiente para Fantasma: Disponible 0.0"},
+        {{line(a, 0, 1, "Harina")}, "Cantidad no válida para Harina"},
+    };
+    int64_t sales_before = count("venta");
+    double cash_before = cash();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        Result r = db->process_sale(sale(c.lines));
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.message, c.message);
+        EXPECT_EQ(count("venta"), sales_before);
+        EXPECT_EQ(count("venta_detalle"), 1);
+        EXPECT_DOUBLE_EQ(stock_of(a), 2);
+        EXPECT_DOUBLE_EQ(stock_of(b), 0.75);
+        EXPECT_DOUBLE_EQ(cash(), cash_before);
+    }
+}
+
+TEST_P(SaleStoreTest, StockTakenAfterTheServiceLookedIsStillRefused) {
+    // The store alone, as when another terminal sold between the service's look and the write.
+    int64_t a = product("Harina", 1);
+    Result r = db->registrar_venta(sale({line(a, 2, 1, "Harina")}));
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, "Stock insuficiente para Harina: Disponible 1.0");
+    EXPECT_EQ(count("venta"), 0);
+}
+
+TEST_P(SaleStoreTest, CreditSalesLeaveAReceivable) {
+    set_now(local_time(2026, 12, 20, 15));
+    int64_t sid = open_session(1, 0);
+    int64_t pid = product("TV", 10);
+    int64_t ana = client("Ana", 1000);
+
+    Result r1 = db->process_sale(sale({line(pid, 1, 300.004)}, ana, "Crédito", sid));
+    ASSERT_TRUE(r1.ok) << r1.message;
+    Row c1 = db->get_raw_data("SELECT * FROM cuenta_por_cobrar WHERE venta_codigo = %s", {r1.message}).at(0);
+    EXPECT_EQ(c1["cliente_id"].as_int(), ana);
+    EXPECT_DOUBLE_EQ(c1["cuenta_monto_total"].as_double(), 300);
+    EXPECT_DOUBLE_EQ(c1["cuenta_saldo"].as_double(), 300);
+    EXPECT_EQ(c1["cuenta_fecha_vencimiento"].as_text(), "2027-01-04");  // 15 days on
+    EXPECT_EQ(c1["estado"].as_text(), "Pendiente");
+    EXPECT_DOUBLE_EQ(cash(), 0);
+    EXPECT_DOUBLE_EQ(expected_cash(sid), 0);
+
+    SaleData s2 = sale({line(pid, 1, 200)}, ana, "Crédito", sid);
+    s2.fecha_vencimiento = "2027-02-01";
+    Result r2 = db->process_sale(s2);
+    ASSERT_TRUE(r2.ok) << r2.message;
+    EXPECT_EQ(scalar("SELECT fecha_vencimiento FROM venta WHERE venta_codigo = %s", {r2.message}).as_text(),
+              "2027-02-01");
+    EXPECT_EQ(scalar("SELECT cuenta_fecha_vencimiento FROM cuenta_por_cobrar WHERE venta_codigo = %s", {r2.message})
+                  .as_text(),
+              "2027-02-01");
+    EXPECT_NE(r1.message, r2.message);  // same second, still two sales
+}
+
+TEST_P(SaleStoreTest, CreditIsRefusedBeyondWhatIsLeftAndForBlockedClients) {
+    int64_t pid = product("TV", 10);
+    int64_t ana = client("Ana", 500);
+    int64_t bloq = client("Bloq", 5000, "Bloqueado");
+    ASSERT_TRUE(db->process_sale(sale({line(pid, 1, 400)}, ana, "Crédito")).ok);
+    struct Case {
+        std::optional<int64_t> cliente;
+        double price;
+        std::string message;
+    } cases[] = {
+        {ana, 100.01, "Límite de crédito excedido: Cupo disponible $ 100.00 de $ 500.00"},
+        {bloq, 1, "Límite de crédito excedido: El cliente está bloqueado"},
+        {std::nullopt, 1, "Límite de crédito excedido: Cupo disponible $ 0.00 de $ 0.00"},  // walk-in
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        Result r = db->process_sale(sale({line(pid, 1, c.price)}, c.cliente, "Crédito"));
+        EXPECT_EQ(r.message, c.message);
+        EXPECT_EQ(count("venta"), 1);
+        EXPECT_DOUBLE_EQ(stock_of(pid), 9);
+    }
+    // The store checks again inside its transaction.
+    EXPECT_EQ(db->registrar_venta(sale({line(pid, 1, 100.01)}, ana, "Crédito")).message,
+              "Límite de crédito excedido: Cupo disponible $ 100.00 de $ 500.00");
+    EXPECT_TRUE(db->process_sale(sale({line(pid, 1, 100)}, ana, "Crédito")).ok);  // exactly what is left
+    EXPECT_DOUBLE_EQ(db->get_clients("Ana").at(0).saldo, 500);
+}
+
+TEST_P(SaleStoreTest, WalkInSalesUseThePublicoClient) {
+    int64_t pid = product("Agua", 100);
+    client("Publico Centro");
+    ASSERT_TRUE(db->process_sale(sale({line(pid, 1)})).ok);
+    auto publico = db->get_raw_data("SELECT cliente_id FROM cliente WHERE cliente_nombre = 'Publico'");
+    ASSERT_EQ(publico.size(), 1u);
+    int64_t id = publico[0][0].as_int();
+    SaleData zero = sale({line(pid, 1)}, 0);
+    ASSERT_TRUE(db->process_sale(zero).ok);
+    EXPECT_EQ(scalar("SELECT COUNT(DISTINCT cliente_id) FROM venta").as_int(), 1);
+    EXPECT_EQ(scalar("SELECT MIN(cliente_id) FROM venta").as_int(), id);
+
+    // A client already named PUBLICO is the walk-in client of a new database.
+    exec("DELETE FROM cliente");
+    int64_t caps = client("PUBLICO");
+    ASSERT_TRUE(db->process_sale(sale({line(pid, 1)})).ok);
+    EXPECT_EQ(scalar("SELECT cliente_id FROM venta ORDER BY venta_id DESC LIMIT 1").as_int(), caps);
+    EXPECT_EQ(count("cliente"), 1);
+}
+
+TEST_P(SaleStoreTest, ARestaurantOrderIsMarkedPaid) {
+    int64_t pid = product("Pasta", 10);
+    int64_t orden = exec("INSERT INTO restaurante_orden (mesa_id, usuario_id, orden_estado) VALUES (1, 1, 'abierta')");
+    SaleData s = sale({line(pid, 2)});
+    s.restaurante_orden_id = orden;
+    ASSERT_TRUE(db->process_sale(s).ok);
+    EXPECT_EQ(scalar("SELECT orden_estado FROM restaurante_orden WHERE orden_id = %s", {orden}).as_text(), "pagada");
+}
+
+TEST_P(SaleStoreTest, SalesInTheSameSecondGetSuffixes) {
+    set_now(local_time(2026, 5, 1, 8, 0, 0));
+    int64_t pid = product("Pan", 100);
+    std::vector<std::string> codes;
+    for (int i = 0; i < 3; ++i) codes.push_back(db->process_sale(sale({line(pid, 1)})).message);
+    EXPECT_EQ(codes, (std::vector<std::string>{"V-20260501080000", "V-20260501080000-2", "V-20260501080000-3"}));
+
+    // A voided sale's code stays taken: its lines are kept under it.
+    ASSERT_TRUE(db->delete_sale(sale_id(codes[1])).ok);
+    Result next = db->process_sale(sale({line(pid, 1)}));
+    EXPECT_EQ(next.message, "V-20260501080000-4");
+    EXPECT_EQ(db->get_sale_items(sale_id(next.message)).size(), 1u);
+}
+
+TEST_P(SaleStoreTest, AFailureHalfWayRollsEverythingBack) {
+    int64_t sid = open_session(1, 0);
+    int64_t pid = product("Pan", 10);
+    if (is_mysql())
+        exec("CREATE TRIGGER no_session BEFORE UPDATE ON sesion_caja FOR EACH ROW "
+             "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'fallo provocado'");
+    else
+        exec("CREATE TRIGGER no_session BEFORE UPDATE ON sesion_caja BEGIN SELECT RAISE(ABORT, 'fallo provocado'); END");
+    Result r = db->process_sale(sale({line(pid, 4, 2.5)}, std::nullopt, "Contado", sid));
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.message.find("fallo provocado"), std::string::npos) << r.message;
+    EXPECT_EQ(count("venta"), 0);
+    EXPECT_EQ(count("venta_detalle"), 0);
+    EXPECT_DOUBLE_EQ(stock_of(pid), 10);
+    EXPECT_DOUBLE_EQ(cash(), 0);
+}
+
+TEST_P(SaleStoreTest, VoidingACashSale) {
+    int64_t sid = open_session(1, 20);
+    int64_t a = product("A", 10);
+    int64_t b = product("B", 5);
+    Result r = db->process_sale(sale({line(a, 2, 5.0), line(b, 0.5, 5.0)}, std::nullopt, "Contado", sid));
+    ASSERT_TRUE(r.ok);
+    exec("INSERT INTO licoreria_deposito (venta_codigo, cliente_id, producto_id, cantidad_total) VALUES (%s, 1, %s, 2)",
+         {r.message, a});
+    EXPECT_DOUBLE_EQ(cash(), 32.5);
+
+    Result v = db->delete_sale(sale_id(r.message));
+    EXPECT_EQ(v.message, "Venta " + r.message + " anulada. Saldo reintegrado: 12.50");
+    EXPECT_DOUBLE_EQ(cash(), 20);
+    EXPECT_DOUBLE_EQ(expected_cash(sid), 20);
+    EXPECT_DOUBLE_EQ(stock_of(a), 10);
+    EXPECT_DOUBLE_EQ(stock_of(b), 5);
+    EXPECT_EQ(count("venta"), 0);
+    EXPECT_EQ(count("licoreria_deposito"), 0);
+    EXPECT_EQ(count("venta_detalle"), 2);  // lines stay
+    EXPECT_EQ(db->delete_sale(1).message, "No se encontró la venta");
+}
+
+TEST_P(SaleStoreTest, VoidingACreditSaleSettlesItsReceivable) {
+    int64_t pid = product("TV", 10);
+    int64_t ana = client("Ana", 1000);
+    struct Case {
+        std::vector<double> payments;
+        std::string returned;
+    } cases[] = {{{10, 5}, "15.00"}, {{}, "0.00"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.returned);
+        Result r = db->process_sale(sale({line(pid, 1, 100)}, ana, "Crédito"));
+        ASSERT_TRUE(r.ok) << r.message;
+        int64_t cuenta =
+            scalar("SELECT cuenta_id FROM cuenta_por_cobrar WHERE venta_codigo = %s", {r.message}).as_int();
+        for (double p : c.payments) ASSERT_TRUE(db->registrar_abono(cuenta, p, 1, "Efectivo Divisa").ok);
+        double before = cash();
+        Result v = db->delete_sale(sale_id(r.message));
+        EXPECT_EQ(v.message, "Venta " + r.message + " anulada. Saldo reintegrado: " + c.returned);
+        EXPECT_DOUBLE_EQ(cash(), round_to(before - std::stod(c.returned), 2));
+        Row rec = db->get_raw_data("SELECT cuenta_saldo, estado FROM cuenta_por_cobrar WHERE cuenta_id = %s", {cuenta})
+                      .at(0);
+        EXPECT_DOUBLE_EQ(rec["cuenta_saldo"].as_double(), 0);
+        EXPECT_EQ(rec["estado"].as_text(), "Anulada");
+        EXPECT_DOUBLE_EQ(db->get_clients("Ana").at(0).saldo, 0);  // no debt left behind
+        EXPECT_EQ(db->registrar_abono(cuenta, 1, 1, "Efectivo Divisa").ok, false);
+        EXPECT_DOUBLE_EQ(stock_of(pid), 10);
+    }
+}
+
+TEST_P(SaleStoreTest, ListingAndReadingSales) {
+    exec("INSERT INTO usuario (usuario_usuario, usuario_clave, usuario_nombre, rol_id) VALUES ('ido', 'x', 'Ido', 2)");
+    int64_t pid = product("Pan", 100);
+    int64_t ana = client("Ana", 100);
+    set_now(local_time(2026, 1, 10, 10));
+    SaleData s1 = sale({line(pid, 2, 1.5, "Pan")});
+    s1.tasa = 40;
+    std::string c1 = db->process_sale(s1).message;
+    set_now(local_time(2026, 1, 12, 11));
+    SaleData s2 = sale({line(pid, 1, 3)}, ana, "Crédito");
+    std::string c2 = db->process_sale(s2).message;
+    set_now(local_time(2026, 1, 15, 12));
+    std::string c3 = db->process_sale(sale({line(pid, 1, 3)})).message;
+    exec("UPDATE venta SET usuario_id = 99 WHERE venta_codigo = %s", {c3});  // a user that is gone
+
+    Rows all = db->get_sales();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].columns(), (std::vector<std::string>{"venta_codigo", "fecha_completa", "usuario_nombre",
+                                                          "venta_total", "total_bs", "venta_tipo", "tasa_cambio"}));
+    EXPECT_EQ(all[0]["venta_codigo"].as_text(), c2);  // newest first
+    EXPECT_EQ(all[1]["fecha_completa"].as_text(), "2026-01-10 10:00:00");
+    EXPECT_EQ(all[1]["usuario_nombre"].as_text(), "Administrador");
+    EXPECT_DOUBLE_EQ(all[1]["total_bs"].as_double(), 120);
+    EXPECT_EQ(db->get_sales("2026-01-11", "2026-01-15").size(), 1u);
+    EXPECT_EQ(db->get_sales("2026-01-10", "2026-01-10").size(), 1u);
+    EXPECT_EQ(db->get_sales("2026-01-11", std::nullopt).size(), 2u);  // one date alone filters nothing
+
+    auto d = db->get_sale_by_code(c2);
+    ASSERT_TRUE(d.has_value());
+    EXPECT_EQ((*d)["cliente_nombre"].as_text(), "Ana");
+    EXPECT_EQ((*d)["venta_tipo"].as_text(), "Crédito");
+    EXPECT_TRUE((*d)["fecha_vencimiento"].is_null());
+    exec("DELETE FROM cliente WHERE cliente_id = %s", {ana});
+    auto gone = db->get_sale_by_code(c2);
+    ASSERT_TRUE(gone.has_value());
+    EXPECT_TRUE((*gone)["cliente_nombre"].is_null());
+    EXPECT_FALSE(db->get_sale_by_code("V-0").has_value());
+
+    Rows items = db->get_sale_items((*d)["venta_id"].as_int() - 1);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0]["venta_detalle_descripcion"].as_text(), "Pan");
+    EXPECT_DOUBLE_EQ(items[0]["venta_detalle_cantidad"].as_double(), 2);
+    EXPECT_DOUBLE_EQ(items[0]["venta_detalle_precio_venta"].as_double(), 1.5);
+    EXPECT_EQ(items[0]["unidad"].as_text(), "Unidad");
+
+    exec("DROP TABLE venta_detalle");
+    EXPECT_THROW(db->get_sale_items(1), DbError);
+}
+
+VENDARA_ENGINES(SaleStoreTest);
+
+}  // namespace
+}  // namespace vendara::test
