@@ -10,9 +10,9 @@ std::mutex g_clock_mutex;
 std::shared_ptr<Clock> g_clock = std::make_shared<SystemClock>();
 }  // namespace
 
-const Clock& clock() {
+ClockRef clock() {
     std::lock_guard lock(g_clock_mutex);
-    return *g_clock;
+    return ClockRef(g_clock);
 }
 
 void set_clock(std::shared_ptr<Clock> c) {
@@ -31,8 +31,7 @@ std::string format_local(std::chrono::system_clock::time_point tp, const char* f
 
 std::string now_local(const char* fmt) { return format_local(clock().now(), fmt); }
 
-int now_millis() {
-    auto tp = clock().now();
+int millis_of(std::chrono::system_clock::time_point tp) {
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(tp.time_since_epoch()).count();
     return static_cast<int>(((ms % 1000) + 1000) % 1000);
 }

@@ -32,9 +32,11 @@ const char* level_name(LogLevel l) {
 }  // namespace
 
 void Logger::log(LogLevel level, std::string_view msg) const {
+    // One reading of the clock for the whole stamp, so seconds and milliseconds agree.
+    auto now = clock().now();
     char ms[8];
-    std::snprintf(ms, sizeof ms, ",%03d", now_millis());
-    std::string line = now_local("%Y-%m-%d %H:%M:%S") + ms + " [" + level_name(level) + "] " + channel_ + ": " +
+    std::snprintf(ms, sizeof ms, ",%03d", millis_of(now));
+    std::string line = format_local(now, "%Y-%m-%d %H:%M:%S") + ms + " [" + level_name(level) + "] " + channel_ + ": " +
                        std::string(msg) + "\n";
     Sink& s = sink();
     std::lock_guard lock(s.mutex);
