@@ -1,0 +1,272 @@
+// Several terminals selling at once against one SQLite file and one MariaDB database. Each
+// terminal is a process of its own (this program started again with --worker), so the engines'
+// locking is what keeps the books straight, exactly as between computers in a shop.
+
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "sale_worker.h"
+#include "store_fixture.h"
+
+extern char** environ;
+
+namespace vendara::test {
+namespace {
+
+constexpr int WORKERS = 4;
+constexpr int ITERATIONS = 70;
+
+struct SaleRecord {
+    bool credit = false;
+    long long cents = 0;
+    int64_t session = 0;
+    int64_t client = 0;
+    std::map<int64_t, long long> milli;  // product -> quantity taken, in thousandths
+    int lines = 0;
+};
+
+struct Ledger {
+    std::map<std::string, SaleRecord> sales;
+    std::set<std::string> voided;
+    std::vector<std::tuple<int64_t, long long, bool>> payments;  // cuenta, cents, cash
+    std::map<std::string, int> failures;
+    std::vector<std::string> problems;  // a code committed twice, a sale voided twice
+};
+
+void read_log(const std::filesystem::path& path, Ledger& l) {
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream s(line);
+        std::string kind;
+        s >> kind;
+        if (kind == "SALE") {
+            std::string code, type, items;
+            SaleRecord r;
+            s >> code >> type >> r.cents >> r.session >> r.client >> items;
+            r.credit = type == "R";
+            std::istringstream is(items);
+            std::string item;
+            while (std::getline(is, item, ',')) {
+                auto colon = item.find(':');
+                r.milli[std::stoll(item.substr(0, colon))] += std::stoll(item.substr(colon + 1));
+                ++r.lines;
+            }
+            if (!l.sales.emplace(code, r).second) l.problems.push_back("sale code committed twice: " + code);
+        } else if (kind == "PAY") {
+            int64_t cuenta;
+            long long amount;
+            int cash;
+            s >> cuenta >> amount >> cash;
+            l.payments.emplace_back(cuenta, amount, cash == 1);
+        } else if (kind == "VOID") {
+            std::string code;
+            s >> code;
+            if (!l.voided.insert(code).second) l.problems.push_back("sale voided twice: " + code);
+        } else if (kind == "FAIL") {
+            std::string what, message;
+            s >> what;
+            std::getline(s >> std::ws, message);
+            ++l.failures[what];
+            // The only refusals a terminal may see are the business ones; a lock timeout, a
+            // deadlock or "database is locked" would mean the transactions trip over each other.
+            bool expected = message.rfind("Stock insuficiente para ", 0) == 0 ||
+                            message.rfind("Límite de crédito excedido: ", 0) == 0 ||
+                            message.find("no puede exceder el saldo actual") != std::string::npos ||
+                            message == "No se encontró la venta";
+            if (!expected) l.problems.push_back("unexpected failure: " + line);
+        }
+    }
+}
+
+class ConcurrencyTest : public StoreTest {
+protected:
+    pid_t spawn_worker(const std::filesystem::path& plan_file) {
+        std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+        std::string flag = "--worker", plan = plan_file.string();
+        char* argv[] = {self.data(), flag.data(), plan.data(), nullptr};
+        pid_t pid = 0;
+        if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, environ) != 0) return -1;
+        return pid;
+    }
+};
+
+TEST_P(ConcurrencyTest, TerminalsSellingAtOnceKeepTheBooksStraight) {
+    // Stock runs out during the run, so the conditional decrement is exercised.
+    const std::vector<std::pair<double, double>> catalogue = {{40, 1.25}, {25.5, 0.99}, {60, 3.1}};  // stock, price
+    std::vector<std::pair<int64_t, double>> products;
+    std::map<int64_t, long long> start_milli;
+    for (size_t i = 0; i < catalogue.size(); ++i) {
+        int64_t id = product("Prod" + std::to_string(i), catalogue[i].first, catalogue[i].second);
+        products.push_back({id, catalogue[i].second});
+        start_milli[id] = std::llround(catalogue[i].first * 1000);
+    }
+    std::map<int64_t, long long> limit_cents;
+    std::vector<int64_t> clients;
+    for (double limit : {40.0, 75.0, 500.0}) {
+        int64_t id = client("Cliente" + std::to_string(clients.size()), limit);
+        clients.push_back(id);
+        limit_cents[id] = cents(limit);
+    }
+    client("Bloqueado", 1000, "Bloqueado");  // never sold to on credit by the workers
+
+    std::vector<WorkerPlan> plans;
+    std::map<int64_t, long long> float_cents;
+    for (int w = 0; w < WORKERS; ++w) {
+        int64_t uid = w == 0 ? 1
+                             : exec("INSERT INTO usuario (usuario_usuario, usuario_clave, usuario_nombre, rol_id) "
+                                    "VALUES (%s, 'x', %s, 2)",
+                                    {"caja" + std::to_string(w), "Cajero " + std::to_string(w)});
+        double opening = 10.0 * (w + 1);
+        int64_t sid = open_session(uid, opening);
+        float_cents[sid] = cents(opening);
+        WorkerPlan p;
+        p.engine = config;
+        p.data_dir = data_dir->path();
+        p.index = w;
+        p.iterations = ITERATIONS;
+        p.user_id = uid;
+        p.session_id = sid;
+        p.products = products;
+        p.clients = clients;
+        p.log = data_dir->path() / ("worker" + std::to_string(w) + ".log");
+        p.go = data_dir->path() / "go";
+        plans.push_back(p);
+    }
+
+    std::vector<pid_t> pids;
+    for (const auto& p : plans) {
+        auto plan_file = data_dir->path() / ("plan" + std::to_string(p.index) + ".json");
+        write_text(plan_file, plan_to_json(p).dump());
+        pid_t pid = spawn_worker(plan_file);
+        ASSERT_GT(pid, 0);
+        pids.push_back(pid);
+    }
+    write_text(data_dir->path() / "go", "");  // all start together
+    for (pid_t pid : pids) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "worker status " << status;
+    }
+
+    Ledger l;
+    for (const auto& p : plans) read_log(p.log, l);
+    EXPECT_TRUE(l.problems.empty()) << l.problems.front();
+    std::string summary = std::to_string(l.sales.size()) + " sales, " + std::to_string(l.voided.size()) +
+                          " voids, " + std::to_string(l.payments.size()) + " payments;";
+    for (const auto& [what, n] : l.failures) summary += " " + what + " " + std::to_string(n);
+    std::cout << "[ ledger   ] " << summary << std::endl;
+    // The run must have raced for real: sales of every kind and refusals for want of stock.
+    ASSERT_GT(l.sales.size(), 40u) << summary;
+    ASSERT_GT(l.voided.size(), 0u) << summary;
+    ASSERT_GT(l.payments.size(), 0u) << summary;
+
+    // Every committed sale is stored once, every voided one is gone, nothing else is there.
+    std::set<std::string> stored;
+    for (const Row& r : db->get_raw_data("SELECT venta_codigo FROM venta")) stored.insert(r[0].as_text());
+    std::set<std::string> expected;
+    for (const auto& [code, r] : l.sales)
+        if (!l.voided.count(code)) expected.insert(code);
+    EXPECT_EQ(stored, expected);
+    for (const std::string& code : l.voided) EXPECT_TRUE(l.sales.count(code)) << "voided unknown sale " << code;
+    for (const auto& [code, r] : l.sales) {
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM venta_detalle WHERE venta_codigo = %s", {code}).as_int(), r.lines)
+            << code;
+    }
+    EXPECT_EQ(count("venta_detalle"), [&] {
+        int64_t n = 0;
+        for (const auto& [code, r] : l.sales) n += r.lines;
+        return n;
+    }());
+
+    // Stock: what the committed, unvoided sales took, and never below zero.
+    std::map<int64_t, long long> left = start_milli;
+    for (const auto& [code, r] : l.sales)
+        if (!l.voided.count(code))
+            for (const auto& [pid, q] : r.milli) left[pid] -= q;
+    for (const auto& [pid, milli] : left) {
+        double stock = stock_of(pid);
+        EXPECT_GE(stock, 0) << "product " << pid;
+        EXPECT_EQ(std::llround(stock * 1000), milli) << "product " << pid;
+    }
+
+    // Receivables: total minus payments; a voided sale's receivable is settled.
+    std::map<int64_t, long long> paid_on;
+    for (const auto& [cuenta, amount, cash] : l.payments) paid_on[cuenta] += amount;
+    std::map<std::string, long long> paid_on_sale;
+    std::map<int64_t, long long> open_by_client;
+    Rows receivables = db->get_raw_data(
+        "SELECT cuenta_id, venta_codigo, cliente_id, cuenta_monto_total, cuenta_saldo, estado FROM cuenta_por_cobrar");
+    size_t credit_sales = 0;
+    for (const auto& [code, r] : l.sales) credit_sales += r.credit ? 1 : 0;
+    EXPECT_EQ(receivables.size(), credit_sales);
+    for (const Row& r : receivables) {
+        std::string code = r["venta_codigo"].as_text();
+        int64_t cuenta = r["cuenta_id"].as_int();
+        ASSERT_TRUE(l.sales.count(code)) << "receivable of unknown sale " << code;
+        const SaleRecord& s = l.sales[code];
+        EXPECT_TRUE(s.credit);
+        EXPECT_EQ(cents(r["cuenta_monto_total"].as_double()), s.cents) << code;
+        EXPECT_EQ(r["cliente_id"].as_int(), s.client) << code;
+        long long saldo = cents(r["cuenta_saldo"].as_double());
+        paid_on_sale[code] = paid_on[cuenta];
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM cuenta_por_cobrar_pago WHERE cuenta_id = %s", {cuenta}).as_int(),
+                  std::count_if(l.payments.begin(), l.payments.end(),
+                                [&](const auto& p) { return std::get<0>(p) == cuenta; }));
+        if (l.voided.count(code)) {
+            EXPECT_EQ(saldo, 0) << code;
+            EXPECT_EQ(r["estado"].as_text(), "Anulada") << code;
+        } else {
+            EXPECT_EQ(saldo, s.cents - paid_on[cuenta]) << code;
+            EXPECT_EQ(r["estado"].as_text(), saldo == 0 ? "Pagada" : "Pendiente") << code;
+            if (saldo > 0) open_by_client[s.client] += saldo;
+        }
+    }
+    // No client owes more than its limit, however the credit sales interleaved.
+    for (const auto& [client_id, owed] : open_by_client)
+        EXPECT_LE(owed, limit_cents[client_id]) << "client " << client_id;
+
+    // The register: floats, cash sales, cash payments; a void takes back what it had brought.
+    long long register_cents = 0;
+    for (const auto& [sid, f] : float_cents) register_cents += f;
+    std::map<int64_t, long long> session_cents = float_cents;
+    for (const auto& [code, r] : l.sales) {
+        bool kept = !l.voided.count(code);
+        if (!r.credit && kept) {
+            register_cents += r.cents;
+            session_cents[r.session] += r.cents;
+        }
+        if (r.credit && !kept) register_cents -= paid_on_sale[code];
+    }
+    for (const auto& [cuenta, amount, cash] : l.payments)
+        if (cash) register_cents += amount;
+    EXPECT_EQ(cents(cash()), register_cents);
+    for (const auto& [sid, expected_cents] : session_cents)
+        EXPECT_EQ(cents(expected_cash(sid)), expected_cents) << "session " << sid;
+}
+
+VENDARA_ENGINES(ConcurrencyTest);
+
+}  // namespace
+}  // namespace vendara::test
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--worker") {
+        try {
+            auto plan = vendara::test::plan_from_json(nlohmann::json::parse(vendara::test::read_text(argv[2])));
+            return vendara::test::run_sale_worker(plan);
+        } catch (const std::exception& e) {
+            std::cerr << "worker: " << e.what() << std::endl;
+            return 2;
+        }
+    }
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

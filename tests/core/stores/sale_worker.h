@@ -1,0 +1,142 @@
+#pragma once
+// One terminal of the concurrency test: a process of its own, with its own facade, that records
+// cash and credit sales, payments on account and voids against the shared database and writes
+// one line per committed operation to its log:
+//   SALE <code> <C|R> <cents> <session> <client> <product>:<milli-units>,...
+//   PAY <cuenta_id> <cents> <1 when paid in cash>
+//   VOID <code>
+//   FAIL <what>: <message>          (refusals and errors, for the report)
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "database_manager.h"
+#include "db/engine_config.h"
+#include "support/facade_fixture.h"
+#include "util/log.h"
+#include "util/money.h"
+
+namespace vendara::test {
+
+struct WorkerPlan {
+    EngineConfig engine;
+    std::filesystem::path data_dir;
+    int index = 0;
+    int iterations = 0;
+    int64_t user_id = 0;
+    int64_t session_id = 0;
+    std::vector<std::pair<int64_t, double>> products;  // id, price
+    std::vector<int64_t> clients;
+    std::filesystem::path log;
+    std::filesystem::path go;  // the worker starts once this file exists
+};
+
+inline nlohmann::json plan_to_json(const WorkerPlan& p) {
+    nlohmann::json products = nlohmann::json::array();
+    for (const auto& [id, price] : p.products) products.push_back({id, price});
+    return {{"engine", {{"engine", p.engine.engine}, {"host", p.engine.host}, {"port", p.engine.port},
+                        {"user", p.engine.user}, {"password", p.engine.password}, {"database", p.engine.database}}},
+            {"data_dir", p.data_dir.string()}, {"index", p.index}, {"iterations", p.iterations},
+            {"user_id", p.user_id}, {"session_id", p.session_id}, {"products", products}, {"clients", p.clients},
+            {"log", p.log.string()}, {"go", p.go.string()}};
+}
+
+inline WorkerPlan plan_from_json(const nlohmann::json& j) {
+    WorkerPlan p;
+    const auto& e = j.at("engine");
+    p.engine.engine = e.at("engine");
+    p.engine.host = e.at("host");
+    p.engine.port = e.at("port");
+    p.engine.user = e.at("user");
+    p.engine.password = e.at("password");
+    p.engine.database = e.at("database");
+    p.data_dir = j.at("data_dir").get<std::string>();
+    p.index = j.at("index");
+    p.iterations = j.at("iterations");
+    p.user_id = j.at("user_id");
+    p.session_id = j.at("session_id");
+    for (const auto& pr : j.at("products")) p.products.push_back({pr[0].get<int64_t>(), pr[1].get<double>()});
+    p.clients = j.at("clients").get<std::vector<int64_t>>();
+    p.log = j.at("log").get<std::string>();
+    p.go = j.at("go").get<std::string>();
+    return p;
+}
+
+inline long long cents(double dollars) { return std::llround(round_to(dollars, 2) * 100); }
+
+inline int run_sale_worker(const WorkerPlan& plan) {
+    AppLogger::set_console(false);
+    auto db = make_facade(plan.engine, plan.data_dir);
+    std::ofstream log(plan.log, std::ios::trunc);
+    std::mt19937 rng(static_cast<unsigned>(1000 + plan.index));
+    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    const double quantities[] = {1, 2, 0.5, 1.25, 3};
+
+    while (!std::filesystem::exists(plan.go)) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+
+    for (int i = 0; i < plan.iterations; ++i) {
+        int action = pick(100);
+        if (action < 65) {
+            bool credit = action >= 45;
+            SaleData s;
+            s.usuario_id = plan.user_id;
+            int lines = 1 + pick(2);
+            std::string desc;
+            for (int l = 0; l < lines; ++l) {
+                const auto& [pid, price] = plan.products[static_cast<size_t>(pick(static_cast<int>(plan.products.size())))];
+                SaleLine line;
+                line.id = pid;
+                line.nombre = "P" + std::to_string(pid);
+                line.precio = price;
+                line.cantidad = quantities[pick(5)];
+                s.total += line.cantidad * line.precio;
+                s.items.push_back(line);
+                desc += (l ? "," : "") + std::to_string(pid) + ":" + std::to_string(std::llround(line.cantidad * 1000));
+            }
+            if (credit) {
+                s.tipo_pago = "Crédito";
+                s.cliente_id = plan.clients[static_cast<size_t>(pick(static_cast<int>(plan.clients.size())))];
+            } else {
+                s.sesion_caja_id = plan.session_id;
+            }
+            Result r = db->process_sale(s);
+            if (r.ok)
+                log << "SALE " << r.message << (credit ? " R " : " C ") << cents(s.total) << " "
+                    << (credit ? 0 : plan.session_id) << " " << (credit ? *s.cliente_id : 0) << " " << desc << "\n";
+            else
+                log << "FAIL sale: " << r.message << "\n";
+        } else if (action < 85) {
+            Rows open = db->get_raw_data("SELECT cuenta_id, cuenta_saldo FROM cuenta_por_cobrar WHERE estado = 'Pendiente'");
+            if (open.empty()) continue;
+            const Row& c = open[static_cast<size_t>(pick(static_cast<int>(open.size())))];
+            long long owed = cents(c["cuenta_saldo"].as_double());
+            // Sometimes the whole balance, sometimes part, sometimes a stale amount that another
+            // terminal's payment may already have made too large.
+            long long amount = pick(4) == 0 ? owed : 1 + pick(static_cast<int>(std::max(1LL, owed)));
+            bool cash = pick(3) != 0;
+            Result r = db->registrar_abono(c["cuenta_id"].as_int(), static_cast<double>(amount) / 100, plan.user_id,
+                                           cash ? "Efectivo Divisa" : "Pago Móvil", plan.session_id);
+            if (r.ok) log << "PAY " << c["cuenta_id"].as_int() << " " << amount << " " << (cash ? 1 : 0) << "\n";
+            else log << "FAIL pay: " << r.message << "\n";
+        } else {
+            Rows sales = db->get_raw_data("SELECT venta_id, venta_codigo FROM venta");
+            if (sales.empty()) continue;
+            const Row& v = sales[static_cast<size_t>(pick(static_cast<int>(sales.size())))];
+            Result r = db->delete_sale(v["venta_id"].as_int());
+            if (r.ok) log << "VOID " << v["venta_codigo"].as_text() << "\n";
+            else log << "FAIL void: " << r.message << "\n";
+        }
+        log.flush();
+    }
+    return log.good() ? 0 : 3;
+}
+
+}  // namespace vendara::test
