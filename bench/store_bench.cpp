@@ -1,0 +1,279 @@
+// Times the hot store operations on a generated database (vendara-bench-generate), each beside
+// the same statements run straight on the engine's C API, and prints one table:
+// our time, the engine's own time and their ratio.
+//
+//   vendara-bench-stores --engine sqlite --path /tmp/bench.db [--explain 1] [--benchmark_min_time=0.5]
+//   vendara-bench-stores --engine mysql --host 127.0.0.1 --port 3306 --user root --password ''
+//                        --database vendara_bench
+//
+// The engine's time uses one connection kept open and prepares each statement anew; ours opens
+// a connection per operation, translates, and builds rows by name, as the program does.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <map>
+
+#include "bench_target.h"
+#include "database_manager.h"
+#include "raw_replay.h"
+#include "util/clock.h"
+
+using namespace vendara;
+using namespace vendara::bench;
+
+namespace {
+
+// Sale codes come from the clock's second; a clock that moves one second per reading gives
+// every benchmarked sale its own code, as sales at a real terminal have.
+class TickingClock : public Clock {
+public:
+    std::chrono::system_clock::time_point now() const override {
+        return start_ + std::chrono::seconds(ticks_.fetch_add(1));
+    }
+
+private:
+    std::chrono::system_clock::time_point start_ = std::chrono::system_clock::now();
+    mutable std::atomic<int64_t> ticks_{0};
+};
+
+// The facade's stores, rebuilt over a tracing source and swapped in while an operation is
+// recorded once.
+class Recorder {
+public:
+    Recorder(DatabaseManager& db) : db_(db), source_(std::make_shared<TracingSource>(db.pool)) {}
+
+    Trace record(const std::function<void()>& op) {
+        swap();
+        source_->take();
+        try {
+            op();
+        } catch (...) {
+            swap();
+            throw;
+        }
+        swap();
+        return source_->take();
+    }
+
+private:
+    template <class Store>
+    void swap_one(std::unique_ptr<Store>& live, std::unique_ptr<Store>& spare) {
+        if (!spare) spare = std::make_unique<Store>(source_, db_.logger, db_.cache, db_.engine);
+        std::swap(live, spare);
+    }
+    void swap() {
+        swap_one(db_.products, products_);
+        swap_one(db_.clients, clients_);
+        swap_one(db_.sales, sales_);
+        swap_one(db_.caja, caja_);
+        swap_one(db_.stats, stats_);
+        swap_one(db_.bakery, bakery_);
+        swap_one(db_.restaurant, restaurant_);
+        swap_one(db_.liquor, liquor_);
+    }
+    DatabaseManager& db_;
+    std::shared_ptr<TracingSource> source_;
+    std::unique_ptr<ProductRepository> products_;
+    std::unique_ptr<ClientRepository> clients_;
+    std::unique_ptr<SaleRepository> sales_;
+    std::unique_ptr<CajaRepository> caja_;
+    std::unique_ptr<StatsRepository> stats_;
+    std::unique_ptr<BakeryRepository> bakery_;
+    std::unique_ptr<RestaurantRepository> restaurant_;
+    std::unique_ptr<LiquorRepository> liquor_;
+};
+
+// Keeps each run's time per iteration, for the summary table.
+class TableReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration && !r.error_occurred) us[r.benchmark_name()] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> us;
+};
+
+struct Op {
+    std::string name;
+    std::function<void()> ours;
+    std::function<void()> raw;
+    std::function<void()> before_each;  // untimed set-up of every iteration, may be empty
+};
+
+void fail(const std::string& what) {
+    std::cerr << what << std::endl;
+    std::exit(1);
+}
+
+void check(const Result& r, const std::string& what) {
+    if (!r.ok) fail(what + ": " + r.message);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    bool explain = false;
+    Target t = parse_target(
+        argc, argv,
+        [&](const std::string& flag, const std::string& value) {
+            if (flag != "--explain") return false;
+            explain = value == "1" || value == "yes";
+            return true;
+        },
+        "usage: vendara-bench-stores --engine sqlite --path FILE | --engine mysql --host H --port P --user U "
+        "--password W --database D [--explain 1] [--benchmark_* flags]");
+    AppLogger::set_console(false);
+
+    std::optional<std::filesystem::path> dir;
+    if (!t.is_mysql()) {
+        if (!std::filesystem::exists(t.path)) fail("no database at " + t.path + "; run vendara-bench-generate first");
+        dir = std::filesystem::absolute(t.path).parent_path();
+    }
+    FacadeOptions options;
+    options.optimize_at_start = false;
+    DatabaseManager db(t.section(), Logger("ROV_Ivo"), dir, options);
+    std::unique_ptr<RawReplayer> raw =
+        t.is_mysql() ? mysql_replayer(t.server(true)) : sqlite_replayer(std::filesystem::absolute(t.path).string());
+    Recorder recorder(db);
+    set_clock(std::make_shared<TickingClock>());
+
+    const std::string today = today_ymd();
+    const int64_t sesion = db.get_raw_data("SELECT MAX(sesion_id) FROM sesion_caja WHERE estado = 'abierta'")
+                               .at(0)[0].as_int();
+    const std::string barcode = db.get_raw_data("SELECT producto_codigo FROM producto WHERE producto_id = 54321 "
+                                                "OR producto_id = (SELECT MAX(producto_id) FROM producto) "
+                                                "ORDER BY producto_id LIMIT 1")
+                                    .at(0)[0].as_text();
+    const int64_t cliente = db.get_raw_data("SELECT cliente_id FROM licoreria_deposito ORDER BY deposito_id LIMIT 1")
+                                .at(0)[0].as_int();
+
+    SaleData cart;
+    cart.usuario_id = 1;
+    cart.sesion_caja_id = sesion;
+    cart.tasa = 40.0;
+    for (int64_t p = 1; p <= 5; ++p) {
+        auto row = db.get_raw_data("SELECT producto_nombre, producto_precio_venta_1 FROM producto WHERE producto_id = %s",
+                                   {p}).at(0);
+        cart.items.push_back({p, row[0].as_text(), row[1].as_double(), static_cast<double>(p), 1e9, "Unidad"});
+        cart.total += row[1].as_double() * static_cast<double>(p);
+    }
+
+    // A fresh sale of three lines for delete_sale to void, written outside the timing.
+    auto make_sale = [&](const std::string& code) {
+        auto conn = db.get_connection();
+        int64_t id = conn.execute("INSERT INTO venta (venta_codigo, venta_fecha, venta_hora, venta_total, venta_pagado, "
+                                  "venta_cambio, venta_tipo, usuario_id, cliente_id, caja_id, sesion_id, tasa_cambio) "
+                                  "VALUES (%s, %s, '12:00:00', 6, 6, 0, 'Contado', 1, 1, 1, %s, 40)",
+                                  {code, today, sesion})
+                         .lastrowid();
+        for (int64_t p = 1; p <= 3; ++p)
+            conn.execute("INSERT INTO venta_detalle (venta_detalle_cantidad, venta_detalle_precio_venta, "
+                         "venta_detalle_total, venta_detalle_descripcion, venta_codigo, producto_id) "
+                         "VALUES (1, 2, 2, 'x', %s, %s)",
+                         {code, p});
+        conn.commit();
+        return id;
+    };
+
+    // Record each operation once; the engine's side replays what was recorded.
+    std::string sale_code;
+    Trace sale_trace = recorder.record([&] {
+        Result r = db.process_sale(cart);
+        check(r, "process_sale");
+        sale_code = r.message;
+    });
+    const std::string probe_code = "B-probe";
+    int64_t probe_id = make_sale(probe_code);
+    Trace delete_trace = recorder.record([&] { check(db.delete_sale(probe_id), "delete_sale"); });
+
+    auto barcode_lookup = [&] {
+        for (const Row& r : db.get_products(barcode))
+            if (r["producto_codigo"].as_text() == barcode) return;
+        fail("barcode " + barcode + " not found");
+    };
+    const std::string week_from = add_days_ymd(today, -6);
+    std::vector<std::pair<std::string, std::function<void()>>> reads = {
+        {"barcode lookup", barcode_lookup},
+        {"search \"har\"", [&] { benchmark::DoNotOptimize(db.get_products("har")); }},
+        {"get_sales (one week)", [&] { benchmark::DoNotOptimize(db.get_sales(week_from, today)); }},
+        {"get_daily_stats", [&] { benchmark::DoNotOptimize(db.get_daily_stats()); }},
+        {"get_vencimientos_hoy", [&] { benchmark::DoNotOptimize(db.get_vencimientos_hoy()); }},
+        {"get_all_recetas", [&] { benchmark::DoNotOptimize(db.get_all_recetas()); }},
+        {"get_sales_last_7_days", [&] { benchmark::DoNotOptimize(db.get_sales_last_7_days()); }},
+        {"get_payment_methods_dist", [&] { benchmark::DoNotOptimize(db.get_payment_methods_dist()); }},
+        {"get_ordenes_por_estado",
+         [&] { benchmark::DoNotOptimize(db.get_ordenes_por_estado({"abierta", "en_preparacion", "listo"})); }},
+        {"get_client_pending_items", [&] { benchmark::DoNotOptimize(db.get_client_pending_items(cliente)); }},
+    };
+    db.get_tasa_dolar();  // the rate is cached from here on, as on a running terminal
+
+    std::vector<Op> ops;
+    std::atomic<int64_t> serial{0};
+    // Codes of this run only: the engine's side keeps the sales it writes.
+    const std::string run_tag = now_local("%Y%m%d%H%M%S");
+    ops.push_back({"process_sale (5 lines)", [&] { check(db.process_sale(cart), "process_sale"); },
+                   [&] {
+                       std::string code = "R-" + run_tag + "-" + std::to_string(++serial);
+                       raw->replay(substitute(sale_trace, {{Value(sale_code), Value(code)},
+                                                           {Value(sale_code + "-%"), Value(code + "-%")}}));
+                   },
+                   {}});
+    int64_t next_id = 0;
+    std::string next_code;
+    ops.push_back({"delete_sale", [&] { check(db.delete_sale(next_id), "delete_sale"); },
+                   [&] {
+                       raw->replay(substitute(delete_trace, {{Value(probe_id), Value(next_id)},
+                                                             {Value(probe_code), Value(next_code)}}));
+                   },
+                   [&] {
+                       next_code = "B-" + run_tag + "-" + std::to_string(++serial);
+                       next_id = make_sale(next_code);
+                   }});
+    for (auto& [name, op] : reads) {
+        Trace trace = recorder.record(op);
+        ops.push_back({name, op, [&raw, trace] { raw->replay(trace); }, {}});
+        if (explain) std::printf("%s\n%s\n", name.c_str(), raw->explain(trace).c_str());
+    }
+    if (explain) {
+        std::printf("process_sale\n%s\ndelete_sale\n%s\n", raw->explain(sale_trace).c_str(),
+                    raw->explain(delete_trace).c_str());
+    }
+
+    for (const Op& op : ops) {
+        for (int side = 0; side < 2; ++side) {
+            auto body = side == 0 ? op.ours : op.raw;
+            auto before = op.before_each;
+            benchmark::RegisterBenchmark((op.name + (side == 0 ? "/ours" : "/engine")).c_str(),
+                                         [body, before](benchmark::State& st) {
+                                             for (auto _ : st) {
+                                                 if (before) {
+                                                     st.PauseTiming();
+                                                     before();
+                                                     st.ResumeTiming();
+                                                 }
+                                                 body();
+                                             }
+                                         })
+                ->Unit(benchmark::kMicrosecond);
+        }
+    }
+    TableReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    std::printf("\n%s, %s\n", t.engine.c_str(), t.is_mysql() ? (t.host + "/" + t.database).c_str() : t.path.c_str());
+    std::printf("%-28s %14s %14s %8s\n", "operation", "ours (us)", "engine (us)", "ratio");
+    for (const Op& op : ops) {
+        auto o = reporter.us.find(op.name + "/ours"), e = reporter.us.find(op.name + "/engine");
+        if (o == reporter.us.end() || e == reporter.us.end()) continue;
+        std::printf("%-28s %14.1f %14.1f %8.2f\n", op.name.c_str(), o->second, e->second, o->second / e->second);
+    }
+    set_clock(nullptr);
+    return 0;
+}
