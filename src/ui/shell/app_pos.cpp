@@ -89,7 +89,7 @@ AppPOS::AppPOS(std::shared_ptr<AppContext> context, ShellOptions options)
     Theme::set_appearance_mode(mode);
     Theme::update_palette();
 
-    register_builtin_modules(modules_);
+    if (options_.builtin_modules) register_builtin_modules(modules_);
     if (options_.register_modules) options_.register_modules(modules_);
 
     Theme::center_window(this, 1200, 800);

@@ -45,6 +45,9 @@ struct ShellOptions {
     std::function<RateRecord()> fetch_rates;
     // The update feed and checkout; from settings.json when empty.
     std::optional<UpdaterOptions> updater_options;
+    // The program's own views (register_builtin_modules); without them every entry opens the
+    // placeholder unless register_modules adds it.
+    bool builtin_modules = true;
     // Views other than the built-in ones (tests, later modules).
     std::function<void(ModuleRegistry&)> register_modules;
 };

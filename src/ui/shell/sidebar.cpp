@@ -72,7 +72,7 @@ Sidebar::Sidebar(AppPOS& app, QWidget* parent) : QFrame(parent), app_(app) {
     // Entries.
     auto* scroll = new NativeScrollableFrame(this, Theme::BG_PRIMARY);
     entries_layout_ = new QVBoxLayout(scroll->inner());
-    entries_layout_->setContentsMargins(7, 0, 7, 0);
+    entries_layout_->setContentsMargins(6, 0, 7, 0);
     entries_layout_->setSpacing(4);
     entries_layout_->addStretch(1);
     v->addWidget(scroll, 1);

@@ -155,7 +155,7 @@ QString Theme::style_sheet() {
     // Buttons: a plain one (dialogs), then the kinds.
     s += QString(
              "QPushButton { background-color: %1; color: %2; border: 1px solid %3; border-radius: 6px;"
-             " padding: 6px 16px; min-width: 64px; }\n"
+             " padding: 6px 16px; }\n"
              "QPushButton:hover { border-color: %4; }\n"
              "QPushButton:disabled { color: %5; }\n")
              .arg(BG_ACCENT, TEXT_PRIMARY, BORDER_STRONG, INPUT_BORDER_HOVER, TEXT_MUTED);
@@ -177,7 +177,7 @@ QString Theme::style_sheet() {
     s += "QPushButton[compact=\"true\"] { padding: 0px; text-align: center; }\n";
     s += QString(
              "QPushButton[btn=\"segment\"] { background-color: %1; color: %2; border: none; border-radius: 6px;"
-             " padding: 6px 18px; min-width: 0px; }\n"
+             " padding: 6px 18px; }\n"
              "QPushButton[btn=\"segment\"]:hover { background-color: %3; }\n"
              "QPushButton[btn=\"segment\"]:checked { background-color: %4; color: #ffffff; }\n"
              "QPushButton[btn=\"segment\"]:checked:hover { background-color: %5; }\n"

@@ -1,0 +1,107 @@
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include "ui/support/shell_env.h"
+
+using namespace vendara::ui;
+using vendara::test::ShellEnv;
+using vendara::test::login;
+using vendara::test::settle;
+
+class RateDialogTest : public QObject {
+    Q_OBJECT
+private slots:
+    void parse_rate_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("value");  // 0 = refused
+        QTest::newRow("whole") << "38" << 38.0;
+        QTest::newRow("decimals and blanks") << " 36.525 " << 36.525;
+        QTest::newRow("zero") << "0" << 0.0;
+        QTest::newRow("negative") << "-5" << 0.0;
+        QTest::newRow("text") << "treinta" << 0.0;
+        QTest::newRow("number then text") << "38bs" << 0.0;
+        QTest::newRow("empty") << "" << 0.0;
+        QTest::newRow("not a number") << "nan" << 0.0;
+        QTest::newRow("infinite") << "inf" << 0.0;
+        QTest::newRow("decimal comma") << "38,5" << 0.0;
+    }
+    void parse_rate() {
+        QFETCH(QString, text);
+        QFETCH(double, value);
+        auto r = RateDialog::parse_rate(text);
+        if (value == 0.0) QVERIFY(!r.has_value());
+        else QCOMPARE(*r, value);
+    }
+
+    void dialog_refuses_bad_values_and_stores_a_good_one() {
+        ShellEnv env;
+        auto shell = env.make_shell();
+        QVERIFY(shell->db().update_config("setup_completado", 1).ok);
+        QVERIFY(shell->db().update_tasa_dolar(36.5).ok);
+        login(*shell, "admin", "admin");
+        shell->notify_tasa_change(36.5, 40.25, 39.1);
+        const int rates_before = static_cast<int>(shell->db().get_raw_data("SELECT * FROM tasa_dia").size());
+
+        shell->sidebar()->rate_button()->click();
+        settle();
+        RateDialog* d = shell->rate_dialog();
+        QVERIFY(d && d->isVisible());
+        QCOMPARE(d->windowTitle(), QString("Actualizar Tasa de Cambio"));
+        QCOMPARE(d->size(), QSize(400, 300));
+        QVERIFY(d->isModal());
+        QCOMPARE(d->entry()->text(), QString("36.5"));
+        // A second click does not open a second dialog.
+        shell->update_tasa_ui();
+        QCOMPARE(shell->findChildren<RateDialog*>().size(), 1);
+
+        for (const char* bad : {"0", "-5", "abc"}) {
+            d->entry()->setText(bad);
+            d->save_button()->click();
+            QCOMPARE(env.dialogs->last()->kind, QString("error"));
+            QCOMPARE(env.dialogs->last()->title, QString("Error"));
+            QCOMPARE(env.dialogs->last()->text, QString("Ingrese un valor numérico válido mayor a cero"));
+            QVERIFY(d->isVisible());
+        }
+        QCOMPARE(static_cast<int>(shell->db().get_raw_data("SELECT * FROM tasa_dia").size()), rates_before);
+
+        d->entry()->setText("38");
+        d->save_button()->click();
+        settle();
+        QCOMPARE(env.dialogs->last()->title, QString("Éxito"));
+        QCOMPARE(env.dialogs->last()->text, QString("Tasa actualizada correctamente"));
+        QVERIFY(shell->rate_dialog() == nullptr);
+        QCOMPARE(shell->db().get_tasa_dolar(), 38.0);
+        QCOMPARE(static_cast<int>(shell->db().get_raw_data("SELECT * FROM tasa_dia").size()), rates_before + 1);
+        QCOMPARE(shell->tasa_val(), 38.0);
+        QCOMPARE(shell->sidebar()->bcv_label()->text(), QString("BCV: 38.00 Bs/$"));
+        QCOMPARE(shell->sidebar()->usdt_label()->text(), QString("USDT: 40.25 Bs/$"));
+        QCOMPARE(shell->sidebar()->euro_label()->text(), QString("EURO: 39.10 Bs/€"));
+    }
+
+    void a_refused_write_is_reported_and_the_dialog_stays() {
+        ShellEnv env;
+        auto shell = env.make_shell();
+        QVERIFY(shell->db().update_config("setup_completado", 1).ok);
+        login(*shell, "admin", "admin");
+        shell->update_tasa_ui();
+        RateDialog* d = shell->rate_dialog();
+        {
+            auto conn = shell->db().get_connection();
+            conn.execute("DROP TABLE tasa_dia");
+            conn.commit();
+        }
+        d->entry()->setText("40");
+        d->save_button()->click();
+        settle();
+        QCOMPARE(env.dialogs->last()->kind, QString("error"));
+        QCOMPARE(env.dialogs->last()->title, QString("Error"));
+        QVERIFY(!env.dialogs->last()->text.isEmpty());
+        QVERIFY(shell->rate_dialog() != nullptr);
+        QCOMPARE(shell->tasa_val(), 1.0);
+        QCOMPARE(shell->sidebar()->bcv_label()->text(), QString("BCV: 1.00 Bs/$"));
+    }
+};
+
+VENDARA_UI_TEST_MAIN(RateDialogTest)
+#include "rate_dialog_test.moc"

@@ -1,0 +1,508 @@
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+#include <fstream>
+
+#include "modules/placeholder/placeholder_module.h"
+#include "modules/welcome/welcome_module.h"
+#include "shell/tray.h"
+#include "theme/theme.h"
+#include "ui/support/shell_env.h"
+
+using namespace vendara::ui;
+using vendara::test::ShellEnv;
+using vendara::test::login;
+using vendara::test::settle;
+
+namespace {
+
+// A database past its setup with a seller account "vera" / "clave123".
+void prepare_users(AppPOS& shell, bool restaurante = false, bool panaderia = false, bool licoreria = false) {
+    auto& db = shell.db();
+    QVERIFY(db.update_config("setup_completado", 1).ok);
+    QVERIFY(db.update_config("mod_restaurante", restaurante ? 1 : 0).ok);
+    QVERIFY(db.update_config("mod_panaderia", panaderia ? 1 : 0).ok);
+    QVERIFY(db.update_config("mod_licoreria", licoreria ? 1 : 0).ok);
+    auto r = db.add_user("vera", "clave123", "Vera", "López", "", "vendedor");
+    QVERIFY2(r.ok, r.message.c_str());
+}
+
+bool drawn_active(Sidebar* s, const QString& label) {
+    QPushButton* b = s->menu_button(label);
+    return b && b->property("btn").toString() == "menu-active";
+}
+
+}  // namespace
+
+class ShellTest : public QObject {
+    Q_OBJECT
+private slots:
+    void wrong_password_keeps_the_login() {
+        ShellEnv env;
+        auto shell = env.make_shell();
+        login(*shell, "admin", "equivocada");
+        QVERIFY(shell->login_screen() != nullptr);
+        QCOMPARE(env.dialogs->count("error", "Error de Acceso"), 1);
+        QCOMPARE(env.dialogs->last()->text, QString("Usuario o contraseña incorrectos"));
+        QCOMPARE(shell->login_screen()->username(), QString("admin"));
+        QCOMPARE(shell->login_screen()->password(), QString("equivocada"));
+        QVERIFY(shell->sidebar() == nullptr);
+    }
+
+    void fresh_database_leads_to_the_wizard_without_menu() {
+        ShellEnv env;
+        auto shell = env.make_shell();
+        login(*shell, "admin", "admin");
+        QVERIFY(env.dialogs->calls.empty());
+        QVERIFY(shell->login_screen() == nullptr);
+        QVERIFY(qobject_cast<WelcomeModule*>(shell->current_view()) != nullptr);
+        QVERIFY(shell->sidebar() != nullptr);
+        QVERIFY(!shell->sidebar()->isVisible());
+        QCOMPARE(shell->user_label()->text(), QString("👤 Administrador | ADMIN"));
+        QVERIFY(shell->login_time().has_value());
+        QCOMPARE(shell->session_timer()->text(), QString("00:00:00"));
+    }
+
+    void return_logs_in_and_does_nothing_afterwards() {
+        ShellEnv env;
+        auto shell = env.make_shell();
+        prepare_users(*shell);
+        shell->show_login();
+        settle();
+        shell->login_screen()->user_entry()->setText("vera");
+        shell->login_screen()->pass_entry()->setText("clave123");
+        QTest::keyClick(shell->login_screen()->pass_entry(), Qt::Key_Return);
+        settle();
+        QVERIFY(shell->login_screen() == nullptr);
+        QVERIFY(shell->sidebar() != nullptr);
+        QCOMPARE(shell->auth().current_user->usuario, std::string("vera"));
+        QWidget* view = shell->current_view();
+        QTest::keyClick(shell.get(), Qt::Key_Return);
+        settle();
+        QCOMPARE(shell->current_view(), view);
+        QVERIFY(env.dialogs->calls.empty());
+    }
+
+    void remembered_login() {
+        ShellEnv env;
+        auto shell = env.make_shell();
+        prepare_users(*shell);
+        login(*shell, "vera", "clave123", true);
+        QVERIFY(shell->sidebar() != nullptr);
+        auto saved = nlohmann::json::parse(vendara::test::read_text(env.data_dir() / "login_config.json"));
+        QCOMPARE(saved, (nlohmann::json{{"remember", true}, {"username", "vera"}, {"password", ""}}));
+
+        // Cerrar Sesión: the login comes back with the user name and the box ticked; the
+        // password is not kept anywhere without a credential store.
+        shell->sidebar()->logout_button()->click();
+        settle();
+        QVERIFY(shell->login_screen() != nullptr);
+        QCOMPARE(shell->login_screen()->username(), QString("vera"));
+        QVERIFY(shell->login_screen()->remember());
+        QCOMPARE(shell->login_screen()->password(), QString());
+
+        login(*shell, "vera", "clave123", false);
+        saved = nlohmann::json::parse(vendara::test::read_text(env.data_dir() / "login_config.json"));
+        QCOMPARE(saved, (nlohmann::json{{"remember", false}, {"username", ""}, {"password", ""}}));
+    }
+
+    void menu_by_role_and_modules_data() {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("rest");
+        QTest::addColumn<bool>("pan");
+        QTest::addColumn<bool>("lic");
+        QTest::addColumn<QStringList>("labels");
+        const QStringList admin_base = {"Inicio", "Ventas (POS)", "Caja Virtual", "Inventario", "Clientes", "CxC",
+                                        "Reportes", "Categorías", "Usuarios", "Configuración"};
+        QTest::newRow("admin, no modules") << "admin" << "admin" << false << false << false << admin_base;
+        QTest::newRow("admin, all modules")
+            << "admin" << "admin" << true << true << true
+            << QStringList{"Inicio",   "Ventas (POS)", "Caja Virtual", "Inventario", "Restaurante",
+                           "Panadería", "Clientes",     "CxC",          "Reportes",   "Licorería",
+                           "Categorías", "Usuarios",    "Configuración"};
+        QTest::newRow("seller, no modules")
+            << "vera" << "clave123" << false << false << false
+            << QStringList{"Inicio", "Ventas (POS)", "Caja Virtual", "Inventario", "Clientes", "CxC", "Reportes",
+                           "Mi Perfil", "Configuración"};
+        QTest::newRow("seller, all modules: no liquor store")
+            << "vera" << "clave123" << true << true << true
+            << QStringList{"Inicio",   "Ventas (POS)", "Caja Virtual", "Inventario", "Restaurante", "Panadería",
+                           "Clientes", "CxC",          "Reportes",     "Mi Perfil",  "Configuración"};
+    }
+    void menu_by_role_and_modules() {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(bool, rest);
+        QFETCH(bool, pan);
+        QFETCH(bool, lic);
+        QFETCH(QStringList, labels);
+        ShellEnv env;
+        auto shell = env.make_shell();
+        prepare_users(*shell, rest, pan, lic);
+        login(*shell, user, password);
+        Sidebar* s = shell->sidebar();
+        QVERIFY(s && s->isVisible());
+        QCOMPARE(s->menu_labels(), labels);
+        QVERIFY(drawn_active(s, "Inicio"));
+        QCOMPARE(s->role_label()->text(), user == "admin" ? QString("Admin") : QString("Vendedor"));
+        for (const QString& l : labels) QVERIFY2(!s->menu_button(l)->icon().isNull(), qPrintable(l));
+    }
+
+    void switching_a_module_on_shows_its_entry_at_once() {
+        ShellEnv env;
+        auto shell = env.make_shell();
+        prepare_users(*shell);
+        login(*shell, "admin", "admin");
+        QVERIFY(!shell->sidebar()->menu_labels().contains("Restaurante"));
+        QVERIFY(shell->db().update_config("mod_restaurante", 1).ok);
+        shell->sidebar()->refresh_menu("Configuración");
+        QVERIFY(shell->sidebar()->menu_labels().contains("Restaurante"));
+        QVERIFY(drawn_active(shell->sidebar(), "Configuración"));
+    }
+
+    void seller_is_refused_the_configuration() {
+        ShellEnv env;
+        auto shell = env.make_shell();
+        prepare_users(*shell);
+        login(*shell, "vera", "clave123");
+        QWidget* before = shell->current_view();
+        shell->sidebar()->menu_button("Configuración")->click();
+        settle();
+        QCOMPARE(env.dialogs->count("warning", "Acceso Denegado"), 1);
+        QCOMPARE(env.dialogs->last()->text, QString("Solo administradores pueden acceder."));
+        QCOMPARE(shell->current_view(), before);
+        QVERIFY(drawn_active(shell->sidebar(), "Configuración"));
+        // Called directly, the users view is refused too.
+        shell->show_users();
+        QCOMPARE(env.dialogs->count("warning", "Acceso Denegado"), 2);
+        QCOMPARE(shell->current_view(), before);
+    }
+
+    void every_content_entry_opens_its_view() {
+        ShellEnv env;
+        // A registered view replaces the placeholder.
+        ShellOptions o;
+        o.builtin_modules = false;
+        o.register_modules = [](ModuleRegistry& r) {
+            r.set(View::Clients, [](QWidget* parent, AppPOS&) {
+                auto* w = new QLabel("clientes reales", parent);
+                w->setObjectName("clientsView");
+                return w;
+            });
+        };
+        auto shell = env.make_shell(o);
+        prepare_users(*shell, true, false, true);
+        login(*shell, "admin", "admin");
+        for (const QString& label : {"Inicio", "Caja Virtual", "Restaurante", "Reportes", "Licorería", "Categorías",
+                                     "Usuarios", "Configuración"}) {
+            shell->sidebar()->menu_button(label)->click();
+            settle();
+            auto* p = qobject_cast<PlaceholderModule*>(shell->current_view());
+            QVERIFY2(p, qPrintable(label));
+            QCOMPARE(p->name(), label);
+            QCOMPARE(p->parentWidget(), shell->content_frame());
+            QVERIFY(drawn_active(shell->sidebar(), label));
+            // The previous view is gone: one view in the content area.
+            QCOMPARE(shell->content_frame()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), 1);
+        }
+        shell->sidebar()->menu_button("Clientes")->click();
+        settle();
+        QCOMPARE(shell->current_view()->objectName(), QString("clientsView"));
+        QVERIFY(env.dialogs->calls.empty());
+    }
+
+    void separate_windows_exist_once_and_close_on_logout() {
+        ShellEnv env;
+        auto shell = env.make_shell();
+        prepare_users(*shell, false, true, false);
+        login(*shell, "admin", "admin");
+        QWidget* content = shell->current_view();
+        shell->sidebar()->menu_button("Ventas (POS)")->click();
+        settle();
+        QPointer<ModuleWindow> pos = shell->pos_window();
+        QVERIFY(pos);
+        QCOMPARE(pos->windowTitle(), QString("Terminal de Ventas - Vendara POS"));
+        QCOMPARE(pos->tag(), QString("TERMINAL DE VENTAS"));
+        QVERIFY(pos->isWindow() && pos->isVisible());
+        QCOMPARE(shell->pos_instance(), pos->view());
+        QCOMPARE(shell->current_view(), content);  // the content area is untouched
+        shell->sidebar()->menu_button("Ventas (POS)")->click();
+        settle();
+        QCOMPARE(shell->pos_window(), pos.data());
+        QCOMPARE(shell->findChildren<ModuleWindow*>().size(), 1);
+
+        const std::pair<QString, QString> others[] = {{"Inventario", "Gestión de Inventario"},
+                                                      {"CxC", "Cuentas por Cobrar"},
+                                                      {"Panadería", "Módulo de Panadería - Escandallos y Producción"}};
+        for (const auto& [label, title] : others) {
+            shell->sidebar()->menu_button(label)->click();
+            settle();
+        }
+        QCOMPARE(shell->inv_window()->windowTitle(), others[0].second);
+        QCOMPARE(shell->cxc_window()->windowTitle(), others[1].second);
+        QCOMPARE(shell->bakery_window()->windowTitle(), others[2].second);
+        QCOMPARE(shell->findChildren<ModuleWindow*>().size(), 4);
+
+        // Closing the POS window forgets it; the next click builds a new one.
+        pos->close();
+        settle();
+        QVERIFY(pos.isNull());
+        QVERIFY(shell->pos_window() == nullptr && shell->pos_instance() == nullptr);
+        shell->show_pos();
+        settle();
+        QVERIFY(shell->pos_window() != nullptr);
+
+        QPointer<ModuleWindow> inv = shell->inv_window();
+        shell->sidebar()->logout_button()->click();
+        settle();
+        QVERIFY(shell->login_screen() != nullptr);
+        QVERIFY(inv.isNull());
+        QVERIFY(shell->findChildren<ModuleWindow*>().isEmpty());
+    }
+
+    void restaurant_order_reaches_the_terminal_after_300_ms() {
+        struct FakePos : QWidget, RestaurantOrderTarget {
+            using QWidget::QWidget;
+            void load_order_from_restaurant(const vendara::Value& o, const vendara::Value& m) override {
+                orden = o;
+                mesa = m;
+                ++calls;
+            }
+            vendara::Value orden, mesa;
+            int calls = 0;
+        };
+        ShellEnv env;
+        ShellOptions o;
+        o.register_modules = [](ModuleRegistry& r) {
+            r.set(View::Pos, [](QWidget* parent, AppPOS&) { return new FakePos(parent); });
+        };
+        auto shell = env.make_shell(o);
+        prepare_users(*shell);
+        login(*shell, "admin", "admin");
+        shell->show_pos_with_order(vendara::Value("12"), vendara::Value("mesa-3"));
+        auto* pos = dynamic_cast<FakePos*>(shell->pos_instance());
+        QVERIFY(pos);
+        env.scheduler->advance(299);
+        QCOMPARE(pos->calls, 0);
+        env.scheduler->advance(1);
+        QCOMPARE(pos->calls, 1);
+        QCOMPARE(pos->orden, vendara::Value(12));
+        QCOMPARE(pos->mesa, vendara::Value("mesa-3"));
+    }
+
+    void status_messages_clear_after_5000_ms() {
+        ShellEnv env;
+        auto shell = env.make_shell();
+        prepare_users(*shell);
+        login(*shell, "admin", "admin");
+        QLabel* status = shell->status_label();
+        shell->set_status("Aplicando actualización silenciosa...");
+        QCOMPARE(status->text(), QString("Aplicando actualización silenciosa..."));
+        QVERIFY(status->styleSheet().contains(Theme::PRIMARY));
+        env.scheduler->advance(3000);
+        shell->set_status("Listo", "success");
+        QVERIFY(status->styleSheet().contains(Theme::SUCCESS));
+        env.scheduler->advance(1999);
+        QCOMPARE(status->text(), QString("Listo"));
+        // The first message's timer clears the second, 2 s after it appeared.
+        env.scheduler->advance(1);
+        QCOMPARE(status->text(), QString());
+        shell->set_status("Fallo", "error");
+        QVERIFY(status->styleSheet().contains(Theme::DANGER));
+        env.scheduler->advance(5000);
+        QCOMPARE(status->text(), QString());
+    }
+
+    void sidebar_collapses_and_expands() {
+        ShellEnv env;
+        auto shell = env.make_shell();
+        prepare_users(*shell);
+        login(*shell, "admin", "admin");
+        Sidebar* s = shell->sidebar();
+        settle();
+        QCOMPARE(s->width(), 220);
+        QCOMPARE(s->menu_button("Inicio")->text().trimmed(), QString("Inicio"));
+        shell->toggle_sidebar();
+        settle();
+        QCOMPARE(s->width(), 60);
+        QVERIFY(!s->sidebar_is_open());
+        QVERIFY(!s->name_label()->isVisible());
+        QVERIFY(!s->bcv_label()->isVisible());
+        QCOMPARE(s->menu_button("Inicio")->text(), QString());
+        QCOMPARE(s->menu_button("Inicio")->width(), 45);
+        QCOMPARE(s->rate_button()->text(), QString());
+        QVERIFY(!s->rate_button()->icon().isNull());
+        QCOMPARE(s->rate_button()->width(), 45);
+        QCOMPARE(s->logout_button()->text(), QString());
+        // A rate change while collapsed leaves the panel's texts for the next expansion.
+        shell->notify_tasa_change(40.0, 41.5, std::nullopt);
+        QCOMPARE(s->bcv_label()->text(), QString("BCV: 1.00 Bs/$"));
+        s->toggle_button()->click();
+        settle();
+        QCOMPARE(s->width(), 220);
+        QVERIFY(s->bcv_label()->isVisible());
+        QCOMPARE(s->bcv_label()->text(), QString("BCV: 40.00 Bs/$"));
+        QCOMPARE(s->usdt_label()->text(), QString("USDT: 41.50 Bs/$"));
+        QCOMPARE(s->euro_label()->text(), QString("EURO: ---"));
+        QCOMPARE(s->rate_button()->text(), QString("Actualizar Tasa"));
+        QVERIFY(s->rate_button()->icon().isNull());
+        QCOMPARE(s->rate_button()->width(), 200);
+        QCOMPARE(s->logout_button()->text(), QString("Cerrar Sesión"));
+    }
+
+    void rate_changes_reach_the_panel_and_the_observers() {
+        ShellEnv env;
+        auto shell = env.make_shell();
+        prepare_users(*shell);
+        login(*shell, "admin", "admin");
+        Sidebar* s = shell->sidebar();
+        QCOMPARE(s->bcv_label()->text(), QString("BCV: 1.00 Bs/$"));
+        QCOMPARE(s->usdt_label()->text(), QString("USDT: ---"));
+        std::vector<std::tuple<double, double, double>> seen;
+        int owner = 0;
+        shell->subscribe_to_tasa([&](double b, double u, double e) { seen.emplace_back(b, u, e); }, &owner);
+        shell->subscribe_to_tasa([&](double b, double u, double e) { seen.emplace_back(b, u, e); }, &owner);
+        shell->subscribe_to_tasa([](double, double, double) { throw std::runtime_error("vista cerrada"); });
+        int after_failure = 0;
+        shell->subscribe_to_tasa([&](double, double, double) { ++after_failure; });
+
+        vendara::RateSyncDecision d;
+        d.notify = true;
+        d.tasa = 36.52;
+        d.usdt = 40.1;
+        d.euro = 39.87;
+        d.show_box = true;
+        d.box_title = "Tasa Sincronizada";
+        d.box_text = "Se ha detectado una nueva tasa de cambio.\n";
+        shell->apply_rate_sync(d);
+        QCOMPARE(s->bcv_label()->text(), QString("BCV: 36.52 Bs/$"));
+        QCOMPARE(s->usdt_label()->text(), QString("USDT: 40.10 Bs/$"));
+        QCOMPARE(s->euro_label()->text(), QString("EURO: 39.87 Bs/€"));
+        QCOMPARE(seen.size(), size_t(1));
+        QCOMPARE(seen[0], std::make_tuple(36.52, 40.1, 39.87));
+        QCOMPARE(after_failure, 1);
+        // The box comes 500 ms later.
+        QVERIFY(env.dialogs->calls.empty());
+        env.scheduler->advance(499);
+        QVERIFY(env.dialogs->calls.empty());
+        env.scheduler->advance(1);
+        QCOMPARE(env.dialogs->count("info", "Tasa Sincronizada"), 1);
+
+        // A new BCV rate alone keeps the other two.
+        shell->notify_tasa_change(37.0);
+        QCOMPARE(shell->usdt_val(), 40.1);
+        QCOMPARE(s->euro_label()->text(), QString("EURO: 39.87 Bs/€"));
+    }
+
+    void rate_sync_runs_in_the_background_and_posts_back() {
+        ShellEnv env;
+        ShellOptions o;
+        o.fetch_rates = [] {
+            vendara::RateRecord r;
+            r.paralelo = 40.1234;
+            r.usdt = 41.0;
+            return r;
+        };
+        // An update feed nobody answers: the check fails quietly in silent mode.
+        vendara::UpdaterOptions u;
+        u.update_url = "https://127.0.0.1:1/version.json";
+        u.feed_timeout = std::chrono::milliseconds(500);
+        o.updater_options = u;
+        auto ctx_shell = env.make_shell(o, true);
+        AppPOS& shell = *ctx_shell;
+        // Started 1000 ms after construction, not before.
+        QCOMPARE(env.scheduler->requested_delays, std::vector<int>{1000});
+        QVERIFY(shell.db().update_tasa_dolar(36.5).ok);
+        env.scheduler->advance(1000);
+        QTRY_COMPARE_WITH_TIMEOUT(shell.tasa_val(), 40.1234, 20000);
+        QCOMPARE(shell.usdt_val(), 41.0);
+        QCOMPARE(shell.db().get_tasa_dolar(), 40.12);
+        env.scheduler->advance(500);
+        QCOMPARE(env.dialogs->count("info", "Tasa Sincronizada"), 1);
+        QVERIFY(env.dialogs->last()->text.contains("Fuente: Monitor Paralelo (Respaldo)"));
+        QVERIFY(env.dialogs->last()->text.contains("BCV anterior: 36.50 Bs/$"));
+    }
+
+    void update_prompt_yes_and_no() {
+        ShellEnv env;
+        auto shell = env.make_shell();
+        vendara::UpdateFeed feed{"1.0.2", true, {"Mejoras generales de estabilidad"}};
+        vendara::UpdateNotice n{vendara::UpdateNotice::Kind::Question, "Actualización de Sistema",
+                                vendara::Updater::update_prompt_text(feed)};
+        env.dialogs->yes_no_answers = {false};
+        shell->show_update_notice(n);
+        QCOMPARE(env.dialogs->count("question", "Actualización de Sistema"), 1);
+        QVERIFY(env.dialogs->last()->text.contains("v1.0.2"));
+        QCOMPARE(env.dialogs->calls.size(), size_t(1));  // "no" does nothing else
+    }
+
+    void closing_without_a_tray_asks_and_ends_with_a_backup() {
+        if (Tray::available()) QSKIP("a tray is running");
+        ShellEnv env;
+        env.write_settings({{"backup_dir", (env.root() / "respaldos").string()}});
+        auto shell = env.make_shell();
+        env.dialogs->yes_no_answers = {false, true};
+        shell->close();
+        settle();
+        QCOMPARE(env.dialogs->count("question", "Salir"), 1);
+        QVERIFY(shell->isVisible());
+        QVERIFY(env.exits->empty());
+        shell->close();
+        settle();
+        QCOMPARE(*env.exits, std::vector<int>{0});
+        QVERIFY(!shell->isVisible());
+        int backups = 0;
+        for (const auto& f : std::filesystem::directory_iterator(env.root() / "respaldos"))
+            if (f.path().filename().string().rfind("backup_", 0) == 0) ++backups;
+        QCOMPARE(backups, 1);
+        auto log = vendara::test::read_text(vendara::AppLogger::current_file());
+        QVERIFY(log.find("Cerrando aplicación totalmente...") != std::string::npos);
+    }
+
+    void tray_menu() {
+        ShellEnv env;
+        auto shell = env.make_shell();
+        Tray* t = shell->tray();
+        QCOMPARE(t->show_action()->text(), QString("Mostrar App"));
+        QCOMPARE(t->quit_action()->text(), QString("Salir Totalmente"));
+        shell->withdraw_to_tray();
+        QVERIFY(!shell->isVisible());
+        t->show_action()->trigger();
+        QVERIFY(shell->isVisible());
+        t->quit_action()->trigger();
+        QCOMPARE(*env.exits, std::vector<int>{0});
+    }
+
+    void database_failure_at_start_is_fatal() {
+        ShellEnv env;
+        // A MySQL server on a port nobody listens on.
+        env.write_settings({{"database",
+                             {{"engine", "mysql"}, {"host", "127.0.0.1"}, {"port", 1}, {"user", "root"},
+                              {"database", "nada"}}}});
+        auto shell = start_shell(env.start_options());
+        QVERIFY(shell == nullptr);
+        QCOMPARE(env.dialogs->count("error", "Error Fatal"), 1);
+        QVERIFY(env.dialogs->last()->text.startsWith("No se pudo iniciar la base de datos:\n"));
+        QVERIFY(env.dialogs->last()->text.size() > QString("No se pudo iniciar la base de datos:\n").size());
+        auto log = vendara::test::read_text(vendara::AppLogger::current_file());
+        QVERIFY(log.find("[CRITICAL] ROV_Ivo: Error fatal al iniciar bases de datos: ") != std::string::npos);
+    }
+
+    void window_title_and_initial_rate() {
+        ShellEnv env;
+        {
+            auto ctx = env.start_context();
+            QVERIFY(ctx->db->update_tasa_dolar(36.5).ok);
+        }
+        auto shell = env.make_shell();
+        QCOMPARE(shell->windowTitle(), QString("Vendara POS Professional Edition v1.0.1"));
+        QCOMPARE(shell->minimumSize(), QSize(1000, 700));
+        QCOMPARE(shell->tasa_val(), 36.5);
+        QCOMPARE(shell->usdt_val(), 0.0);
+    }
+};
+
+VENDARA_UI_TEST_MAIN(ShellTest)
+#include "shell_test.moc"
