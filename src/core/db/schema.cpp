@@ -156,6 +156,14 @@ const std::vector<IndexDef>& schema_indexes() {
         {"idx_orden_detalle_orden", "restaurante_orden_detalle", "orden_id"},
         {"idx_receta_detalle_receta", "receta_detalle", "receta_id"},
         {"idx_deposito_cliente", "licoreria_deposito", "cliente_id"},
+        // The dashboard's counts and the pending lists, which otherwise read whole tables.
+        {"idx_producto_stock", "producto", "producto_stock_total"},
+        {"idx_venta_cliente", "venta", "cliente_id"},
+        {"idx_venta_tipo", "venta", "venta_tipo"},
+        {"idx_cxc_estado_vencimiento", "cuenta_por_cobrar", "estado, cuenta_fecha_vencimiento"},
+        {"idx_cxc_pago_fecha", "cuenta_por_cobrar_pago", "pago_fecha"},
+        {"idx_deposito_venta_producto", "licoreria_deposito", "venta_codigo, producto_id"},
+        {"idx_orden_estado", "restaurante_orden", "orden_estado"},
     };
     return indexes;
 }
