@@ -1,5 +1,10 @@
 #include "shell/module_registry.h"
 
+#include "modules/cashier/cashier_module.h"
+#include "modules/clients/clients_module.h"
+#include "modules/pos/pos_module.h"
+#include "shell/app_pos.h"
+
 // Each module adds its view here, e.g.
 //   registry.set(View::Caja, [](QWidget* parent, AppPOS& shell) {
 //       return new CashierModule(parent, shell.db(), shell.auth(), shell.printer());
@@ -8,6 +13,12 @@
 
 namespace vendara::ui {
 
-void register_builtin_modules(ModuleRegistry& registry) { (void)registry; }
+void register_builtin_modules(ModuleRegistry& registry) {
+    registry.set(View::Pos, [](QWidget* parent, AppPOS& shell) { return new POSModule(parent, shell.db(), shell.auth(), &shell.printer()); });
+    registry.set(View::Caja, [](QWidget* parent, AppPOS& shell) {
+        return new CashierModule(parent, shell.db(), shell.auth(), shell.printer());
+    });
+    registry.set(View::Clients, [](QWidget* parent, AppPOS& shell) { return new ClientsModule(parent, shell.db()); });
+}
 
 }  // namespace vendara::ui

@@ -1,0 +1,85 @@
+#pragma once
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QPointer>
+#include <QString>
+#include <memory>
+#include <optional>
+
+#include "documents/print_service.h"
+#include "repositories/caja_repository.h"
+
+class QVBoxLayout;
+
+namespace vendara {
+class AuthSystem;
+class DatabaseManager;
+}  // namespace vendara
+
+namespace vendara::ui {
+
+class GuiPost;
+
+// "Mi Caja Virtual": the logged-in operator's cash session. Without an open session it shows the
+// opening form (the float); with one, the session's data, the expected cash with its refresh, and
+// the closing with the counted cash, which also starts the closure report.
+class CashierModule : public QFrame {
+    Q_OBJECT
+public:
+    CashierModule(QWidget* parent, DatabaseManager& db, AuthSystem& auth, PrintService& printer);
+    ~CashierModule() override;
+
+    // Reads the operator's open session and shows the form that fits it.
+    void refresh_view();
+    // "Actualizar Monto": the expected cash again, into the big label and the counted-cash field.
+    void update_live_amount();
+    // " ABRIR CAJA AHORA".
+    void on_abrir_caja();
+    // " CERRAR CAJA Y TURNO".
+    void on_cerrar_caja();
+
+    // The open session shown, if any.
+    const std::optional<CajaSesionRow>& session() const { return session_; }
+    // Opening form (null while a session is open).
+    QLineEdit* opening_entry() const { return opening_entry_; }
+    QPushButton* open_button() const { return open_btn_; }
+    // Session status (null while no session is open).
+    QLabel* live_amount_label() const { return live_amount_; }
+    QLineEdit* counted_entry() const { return counted_entry_; }
+    QPushButton* refresh_button() const { return refresh_btn_; }
+    QPushButton* close_button() const { return close_btn_; }
+    QWidget* content() const { return content_; }
+
+signals:
+    // A closure report ended (after its toast): the file, or why there is none.
+    void closure_report_finished(const vendara::DocumentResult& result);
+
+private:
+    QWidget* build_opening_form();
+    QWidget* build_session_status(const CajaSesionRow& s);
+    int64_t user_id() const;
+    QString user_name() const;
+    void start_closure_report(const ClosureData& data);
+    void on_report_finished(const DocumentResult& result);
+
+    DatabaseManager& db_;
+    AuthSystem& auth_;
+    PrintService& printer_;
+    std::shared_ptr<GuiPost> post_;
+    std::optional<CajaSesionRow> session_;
+
+    QVBoxLayout* content_layout_ = nullptr;
+    QPointer<QWidget> content_;
+    QPointer<QLineEdit> opening_entry_;
+    QPointer<QPushButton> open_btn_;
+    QPointer<QLabel> live_amount_;
+    QPointer<QLineEdit> counted_entry_;
+    QPointer<QPushButton> refresh_btn_;
+    QPointer<QPushButton> close_btn_;
+};
+
+}  // namespace vendara::ui
+
+Q_DECLARE_METATYPE(vendara::DocumentResult)
