@@ -59,7 +59,7 @@ private slots:
         QVERIFY(qobject_cast<WelcomeModule*>(shell->current_view()) != nullptr);
         QVERIFY(shell->sidebar() != nullptr);
         QVERIFY(!shell->sidebar()->isVisible());
-        QCOMPARE(shell->user_label()->text(), QString("👤 Administrador | ADMIN"));
+        QCOMPARE(shell->user_label()->text(), QString("Administrador | ADMIN"));
         QVERIFY(shell->login_time().has_value());
         QCOMPARE(shell->session_timer()->text(), QString("00:00:00"));
     }

@@ -224,7 +224,12 @@ void AppPOS::show_main_shell() {
     const auto& u = auth().current_user;
     QString nombre = u ? qs(u->nombre) : QString("Usuario");
     QString rol = u ? qs(u->rol).toUpper() : QString();
-    user_label_ = new QLabel(QString("👤 %1 | %2").arg(nombre, rol), header);
+    // The person pictogram is drawn as an icon: the theme font has no glyph for it.
+    auto* who = new QLabel(header);
+    who->setPixmap(icon_factory_.pixmap("user", 14, Theme::TEXT_SECONDARY));
+    h->addWidget(who);
+    h->addSpacing(5);
+    user_label_ = new QLabel(QString("%1 | %2").arg(nombre, rol), header);
     user_label_->setFont(Theme::font(12, true));
     Theme::set_role(user_label_, "tone", "secondary");
     h->addWidget(user_label_);
@@ -391,6 +396,8 @@ void AppPOS::show_welcome() {
     shell_grid_->removeWidget(wrap);
     shell_grid_->addWidget(wrap, 1, 0, 1, 2);
     wrap->layout()->setContentsMargins(40, 40, 40, 40);
+    // The wizard fills the frame up to its border; views get their 20 of space back afterwards.
+    content_frame_->layout()->setContentsMargins(1, 1, 1, 1);
     for (QWidget* child : content_frame_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         content_frame_->layout()->removeWidget(child);
         child->hide();
@@ -412,6 +419,7 @@ void AppPOS::show_welcome_done() {
     shell_grid_->removeWidget(wrap);
     shell_grid_->addWidget(wrap, 1, 1);
     wrap->layout()->setContentsMargins(15, 15, 15, 15);
+    content_frame_->layout()->setContentsMargins(20, 20, 20, 20);
     if (sidebar_) {
         sidebar_->show();
         sidebar_->refresh_menu("Inicio");

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "theme/icon_factory.h"
 #include "theme/theme.h"
 #include "widgets/session_timer.h"
 
@@ -26,7 +27,11 @@ ModuleWindow::ModuleWindow(QWidget* main_window, const QString& title, const QSt
     Theme::set_role(header, "card", "panel");
     auto* h = new QHBoxLayout(header);
     h->setContentsMargins(20, 0, 20, 0);
-    auto* who = new QLabel(QString("👤 %1 | %2").arg(nombre, tag), header);
+    auto* person = new QLabel(header);
+    person->setPixmap(icons().pixmap("user", 14, Theme::PRIMARY));
+    h->addWidget(person);
+    h->addSpacing(5);
+    auto* who = new QLabel(QString("%1 | %2").arg(nombre, tag), header);
     who->setFont(Theme::font(12, true));
     Theme::set_role(who, "tone", "primary");
     h->addWidget(who);

@@ -36,7 +36,8 @@ Sidebar::Sidebar(AppPOS& app, QWidget* parent) : QFrame(parent), app_(app) {
     // Header.
     auto* header = new QWidget(this);
     header->setFixedHeight(70);
-    auto* h = new QHBoxLayout(header);
+    header_layout_ = new QHBoxLayout(header);
+    auto* h = header_layout_;
     h->setContentsMargins(15, 0, 10, 0);
     title_ = new QLabel("MENÚ POS", header);
     title_->setFont(Theme::font(18, true));
@@ -47,7 +48,7 @@ Sidebar::Sidebar(AppPOS& app, QWidget* parent) : QFrame(parent), app_(app) {
     toggle_btn_->setCursor(Qt::PointingHandCursor);
     toggle_btn_->setToolTip("Contraer / expandir menú");
     Theme::set_role(toggle_btn_, "btn", "toggle");
-    toggle_btn_->setStyleSheet("QPushButton { min-width: 0px; padding: 0px; }");
+    Theme::set_role(toggle_btn_, "compact", "true");
     connect(toggle_btn_, &QPushButton::clicked, this, [this] { app_.toggle_sidebar(); });
     h->addWidget(title_);
     h->addStretch(1);
@@ -188,6 +189,9 @@ void Sidebar::style_entry(QPushButton* b, const MenuEntry& e, bool active) {
 void Sidebar::style_footer() {
     toggle_btn_->setIcon(app_.get_icon(open_ ? "chevron-left" : "chevron-right", 20, Theme::TEXT_SECONDARY));
     title_->setVisible(open_);
+    // Collapsed, the toggle sits in the middle of the narrow column.
+    if (open_) header_layout_->setContentsMargins(15, 0, 10, 0);
+    else header_layout_->setContentsMargins(11, 0, 12, 0);
     user_block_->setVisible(open_);
     rate_panel_->setVisible(open_);
     if (open_) {

@@ -6,6 +6,7 @@
 
 #include "shell/module_registry.h"
 
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -54,6 +55,7 @@ private:
     QString active_;
     double tasa_val_ = 1.0, usdt_val_ = 0.0, euro_val_ = 0.0;
 
+    QHBoxLayout* header_layout_;
     QLabel* title_;
     QPushButton* toggle_btn_;
     QWidget* user_block_;

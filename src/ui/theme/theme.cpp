@@ -150,6 +150,7 @@ QString Theme::style_sheet() {
     s += QString("QFrame[card=\"rule\"] { background-color: %1; border: none; }\n").arg(BORDER);
     s += QString("QFrame[card=\"rule-strong\"] { background-color: %1; border: none; }\n").arg(BORDER_STRONG);
     s += QString("QWidget[card=\"page\"] { background-color: %1; }\n").arg(BG_PRIMARY);
+    s += QString("QFrame[card=\"welcome\"] { background-color: %1; border: none; border-radius: 14px; }\n").arg(BG_PRIMARY);
     s += "QWidget[card=\"transparent\"] { background: transparent; }\n";
 
     // Buttons: a plain one (dialogs), then the kinds.

@@ -81,7 +81,7 @@ WelcomeModule::WelcomeModule(QWidget* parent, DatabaseManager& db, AuthSystem& a
                              const IconFactory* icons)
     : QFrame(parent), db_(db), auth_(auth), on_complete_(std::move(on_complete)), icons_(icons) {
     setObjectName("welcomeModule");
-    Theme::set_role(this, "card", "page");
+    Theme::set_role(this, "card", "welcome");
     setAttribute(Qt::WA_StyledBackground);
 
     auto* outer = new QVBoxLayout(this);
@@ -225,8 +225,8 @@ QWidget* WelcomeModule::build_modules_step() {
         auto* d = label(m.description, 12, false, "secondary", card);
         d->setAlignment(Qt::AlignCenter);
         d->setWordWrap(true);
-        d->setMaximumWidth(200);
-        d->setMinimumHeight(50);
+        d->setFixedWidth(200);
+        d->setMinimumHeight(d->heightForWidth(200));
         cv->addWidget(d, 0, Qt::AlignHCenter);
         cv->addStretch(1);
         auto* sw = new Switch("ACTIVAR", card);
