@@ -9,6 +9,8 @@
 #include "documents/print_service.h"
 #include "modules/cashier/amount_text.h"
 #include "modules/cashier/cashier_module.h"
+#include "modules/clients/clients_module.h"
+#include "theme/theme.h"
 #include "ui/support/shell_env.h"
 #include "util/money.h"
 #include "widgets/toast.h"
@@ -46,7 +48,10 @@ struct Fixture {
     std::shared_ptr<vendara::AppContext> ctx = env.start_context();
     DatabaseManager& db = *ctx->db;
     vendara::PrintService printer{ctx->logger};
-    Fixture() { ctx->auth->authenticate("admin", "admin"); }
+    Fixture() {
+        Theme::update_palette();
+        ctx->auth->authenticate("admin", "admin");
+    }
     ~Fixture() { printer.wait_idle(); }
 
     int64_t user_id() const { return ctx->auth->current_user->id; }
@@ -399,22 +404,51 @@ private slots:
         QVERIFY(fs::exists(fx.closures_folder()));
     }
 
+    void the_menu_opens_both_views_in_the_shell() {
+        ShellEnv env;
+        ProfileFolder profile(env.root() / "profile");
+        auto shell = env.make_shell();
+        vendara::test::login(*shell, "admin", "admin");
+        shell->route(View::Caja);
+        settle();
+        auto* cashier = qobject_cast<CashierModule*>(shell->current_view());
+        QVERIFY(cashier);
+        QSignalSpy spy(cashier, &CashierModule::closure_report_finished);
+        cashier->opening_entry()->setText("20");
+        QTest::mouseClick(cashier->open_button(), Qt::LeftButton);
+        QVERIFY(cashier->session());
+        env.dialogs->yes_no_answers = {true};
+        QTest::mouseClick(cashier->close_button(), Qt::LeftButton);
+        DocumentResult report = wait_for_report(spy);
+        QVERIFY2(report.ok, report.error.c_str());
+        // The toast sits on the main window.
+        QCOMPARE(toast_texts(shell.get(), "success").size(), 1);
+        shell->route(View::Clients);
+        settle();
+        QVERIFY(qobject_cast<ClientsModule*>(shell->current_view()));
+        shell->printer().wait_idle();
+    }
+
     // Pictures for a person to look at; written only when VENDARA_SCREENSHOT_DIR names a folder.
     void screenshots() {
         QString dir = qEnvironmentVariable("VENDARA_SCREENSHOT_DIR");
         if (dir.isEmpty()) QSKIP("VENDARA_SCREENSHOT_DIR not set");
         QDir().mkpath(dir);
         Fixture fx;
+        // "Light" or "Dark"; the desktop's mode otherwise.
+        Theme::set_appearance_mode(qEnvironmentVariable("VENDARA_SCREENSHOT_MODE", "System"));
+        Theme::update_palette();
+        const QString mode = Theme::resolved_mode().toLower();
         CashierModule view(nullptr, fx.db, *fx.ctx->auth, fx.printer);
         view.resize(1000, 650);
         view.show();
         settle();
-        QVERIFY(view.grab().save(dir + "/cashier_closed.png"));
+        QVERIFY(view.grab().save(dir + "/cashier_closed_" + mode + ".png"));
         fx.open_with(view, "20");
         fx.sale(12.5, view.session()->sesion_id);
         view.update_live_amount();
         settle();
-        QVERIFY(view.grab().save(dir + "/cashier_open.png"));
+        QVERIFY(view.grab().save(dir + "/cashier_open_" + mode + ".png"));
     }
 };
 

@@ -11,6 +11,7 @@
 #include "modules/clients/client_table_model.h"
 #include "modules/clients/clients_module.h"
 #include "modules/clients/credit_sale_modal.h"
+#include "theme/theme.h"
 #include "ui/support/shell_env.h"
 
 using namespace vendara::ui;
@@ -26,7 +27,10 @@ struct Fixture {
     ShellEnv env;
     std::shared_ptr<vendara::AppContext> ctx = env.start_context();
     DatabaseManager& db = *ctx->db;
-    Fixture() { ctx->auth->authenticate("admin", "admin"); }
+    Fixture() {
+        Theme::update_palette();
+        ctx->auth->authenticate("admin", "admin");
+    }
 
     int64_t add_client(const std::string& nombre, const std::string& doc, double limite = 0,
                        const std::string& estado = "Activo", int64_t dias = 30) {
@@ -98,7 +102,7 @@ private slots:
         ClientsModule view(nullptr, fx.db);
         auto* m = view.manager()->model();
         QCOMPARE(m->headings(), (QStringList{"ID", "Nombre del Cliente", "Documento", "Teléfono", "Límite", "Saldo",
-                                             "Días Crédito", "Estado"}));
+                                             "Días", "Estado"}));
         QCOMPARE(row_texts(m, row_of(m, ana)), (QStringList{QString::number(ana), "Ana Pérez", "V-12345678",
                                                              "0414-0000000", "$ 100.00", "$ 32.50", "45", "Activo"}));
         QCOMPARE(row_texts(m, row_of(m, luis)).mid(4, 3), (QStringList{"$ 50.00", "$ 0.00", "30"}));
@@ -489,6 +493,10 @@ private slots:
         if (dir.isEmpty()) QSKIP("VENDARA_SCREENSHOT_DIR not set");
         QDir().mkpath(dir);
         Fixture fx;
+        // "Light" or "Dark"; the desktop's mode otherwise.
+        Theme::set_appearance_mode(qEnvironmentVariable("VENDARA_SCREENSHOT_MODE", "System"));
+        Theme::update_palette();
+        const QString mode = Theme::resolved_mode().toLower();
         int64_t ana = fx.add_client("Ana Pérez", "V-12345678", 100, "Activo", 45);
         fx.add_client("Inversiones Sol C.A.", "J-87654321-0", 500, "Bloqueado");
         fx.add_client("Luis Gómez", "E-8123456", 50);
@@ -497,18 +505,18 @@ private slots:
         modal.show();
         modal.manager()->select_client(ana);
         settle();
-        QVERIFY(modal.grab().save(dir + "/client_picker.png"));
+        QVERIFY(modal.grab().save(dir + "/client_picker_" + mode + ".png"));
         modal.manager()->select_client(ana);
         ClientForm* form = modal.manager()->open_client_form(true);
         form->show();
         settle();
-        QVERIFY(form->grab().save(dir + "/client_form.png"));
+        QVERIFY(form->grab().save(dir + "/client_form_" + mode + ".png"));
         form->close();
         ClientsModule view(nullptr, fx.db);
         view.resize(1000, 600);
         view.show();
         settle();
-        QVERIFY(view.grab().save(dir + "/clients_view.png"));
+        QVERIFY(view.grab().save(dir + "/clients_view_" + mode + ".png"));
     }
 };
 

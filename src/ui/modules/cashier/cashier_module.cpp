@@ -148,9 +148,12 @@ QWidget* CashierModule::build_opening_form() {
 
 QWidget* CashierModule::build_session_status(const CajaSesionRow& s) {
     auto* page = new QWidget;
-    auto* row = new QHBoxLayout(page);
-    row->setContentsMargins(0, 0, 0, 0);
+    auto* outer = new QVBoxLayout(page);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* row = new QHBoxLayout;
     row->setSpacing(10);
+    outer->addLayout(row);
+    outer->addStretch(1);
 
     // Left: the session and the expected cash.
     auto* left = new QFrame(page);
@@ -205,9 +208,10 @@ QWidget* CashierModule::build_session_status(const CajaSesionRow& s) {
     auto* hint = text_label("Contabilice el efectivo físico antes de cerrar.", 10, false, "muted", right);
     hint->setWordWrap(true);
     rv->addWidget(hint);
-    rv->addStretch(1);
+    rv->addSpacing(10);
     close_btn_ = big_button(" CERRAR CAJA Y TURNO", "lock", 50, "danger", right);
     rv->addWidget(close_btn_);
+    rv->addStretch(1);
     connect(close_btn_, &QPushButton::clicked, this, &CashierModule::on_cerrar_caja);
 
     row->addWidget(left, 1);

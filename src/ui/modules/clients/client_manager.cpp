@@ -74,8 +74,12 @@ ClientManager::ClientManager(QWidget* parent, DatabaseManager& db, Mode mode,
     }
     v->addWidget(header);
 
-    // The list in a card.
-    auto* card = new QFrame(this);
+    // The list in a card, in line with the header.
+    auto* body = new QWidget(this);
+    auto* bv = new QVBoxLayout(body);
+    bv->setContentsMargins(10, 0, 10, 0);
+    auto* card = new QFrame(body);
+    bv->addWidget(card);
     Theme::apply_card_style(card);
     auto* cv = new QVBoxLayout(card);
     cv->setContentsMargins(1, 1, 1, 1);
@@ -101,7 +105,7 @@ ClientManager::ClientManager(QWidget* parent, DatabaseManager& db, Mode mode,
     // The name takes whatever width is left, never less than its own.
     head->setSectionResizeMode(ClientTableModel::Nombre, QHeaderView::Stretch);
     cv->addWidget(table_);
-    v->addWidget(card, 1);
+    v->addWidget(body, 1);
 
     if (mode_ == Mode::Select) {
         auto* footer = new QWidget(this);

@@ -11,12 +11,12 @@ QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 const QStringList& ClientTableModel::headings() {
     static const QStringList h = {"ID",    "Nombre del Cliente", "Documento",    "Teléfono",
-                                  "Límite", "Saldo",             "Días Crédito", "Estado"};
+                                  "Límite", "Saldo",             "Días", "Estado"};
     return h;
 }
 
 int ClientTableModel::column_width(int column) {
-    static const int widths[ColumnCount] = {50, 200, 110, 110, 100, 100, 90, 90};
+    static const int widths[ColumnCount] = {50, 200, 110, 110, 95, 95, 70, 90};
     return column >= 0 && column < ColumnCount ? widths[column] : 100;
 }
 
@@ -79,6 +79,7 @@ QVariant ClientTableModel::headerData(int section, Qt::Orientation orientation, 
     if (orientation != Qt::Horizontal) return {};
     if (role == Qt::DisplayRole) return headings().value(section);
     if (role == Qt::TextAlignmentRole) return int(Qt::AlignCenter);
+    if (role == Qt::ToolTipRole && section == Dias) return QString("Días de crédito");
     return {};
 }
 
