@@ -8,6 +8,7 @@
 #include "modules/welcome/welcome_module.h"
 #include "shell/tray.h"
 #include "theme/theme.h"
+#include "widgets/toast.h"
 #include "ui/support/shell_env.h"
 
 using namespace vendara::ui;
@@ -488,6 +489,26 @@ private slots:
         QVERIFY(env.dialogs->last()->text.size() > QString("No se pudo iniciar la base de datos:\n").size());
         auto log = vendara::test::read_text(vendara::AppLogger::current_file());
         QVERIFY(log.find("[CRITICAL] ROV_Ivo: Error fatal al iniciar bases de datos: ") != std::string::npos);
+    }
+
+    void a_failed_document_reaches_the_operator_as_a_toast() {
+        ShellEnv env;
+        // The desktop is a file: no document folder can be made under it.
+        const bool had_profile = qEnvironmentVariableIsSet("USERPROFILE");
+        const QByteArray old_profile = qgetenv("USERPROFILE");
+        qputenv("USERPROFILE", QByteArray::fromStdString(env.root().string()));
+        vendara::test::write_text(env.root() / "Desktop", "no soy una carpeta");
+        auto shell = env.make_shell();
+        auto job = shell->printer().generate_ticket("V-20260301081502", {{vendara::Value(1), "Harina PAN", 1.5}}, 1.5,
+                                                    "Administrador");
+        job.wait();
+        QVERIFY(!job.get().ok);
+        QTRY_COMPARE(shell->findChildren<ToastNotification*>().size(), 1);
+        auto* toast = shell->findChildren<ToastNotification*>().front();
+        QCOMPARE(toast->type(), QString("danger"));
+        QVERIFY(toast->message().startsWith("No se pudo generar Ticket: "));
+        if (had_profile) qputenv("USERPROFILE", old_profile);
+        else qunsetenv("USERPROFILE");
     }
 
     void window_title_and_initial_rate() {
