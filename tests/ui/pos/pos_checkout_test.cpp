@@ -1,0 +1,413 @@
+// The checkout of the terminal: its refusals, cash and credit sales recorded end to end, the ticket
+// file, and the rate stored with the sale.
+#include <QDate>
+#include <QtTest>
+
+#include "modules/clients/client_manager.h"
+#include "modules/clients/credit_sale_modal.h"
+#include "modules/pos/due_date_dialog.h"
+#include "pos_fixture.h"
+#include "util/clock.h"
+#include "widgets/segmented_button.h"
+
+using namespace vendara::ui;
+using vendara::test::PosBench;
+using vendara::test::settle;
+namespace fs = std::filesystem;
+
+namespace {
+
+void choose_pay_type(POSModule* pos, const QString& value) {
+    QTest::mouseClick(pos->pay_type_selector()->segment(value), Qt::LeftButton);
+    settle();
+}
+
+void weigh_in(POSModule* pos, const QString& code, const QString& qty) {
+    PosBench::scan(pos, code);
+    auto* dlg = pos->weighing_window();
+    if (!dlg) qFatal("no weighing window for %s", qPrintable(code));
+    QTest::keyClicks(dlg->quantity_field(), qty);
+    QTest::keyClick(dlg->quantity_field(), Qt::Key_Return);
+    settle();
+}
+
+QString sale_code_from_box(const QString& text) { return text.section(": ", 1); }
+
+}  // namespace
+
+class PosCheckoutTest : public QObject {
+    Q_OBJECT
+private slots:
+    void refusals_record_nothing();
+    void cash_sale_end_to_end();
+    void credit_sale_end_to_end();
+    void credit_checks_the_client_and_the_limit();
+    void declined_confirmation_changes_nothing();
+    void stock_taken_meanwhile_refuses_the_sale();
+    void sale_stores_the_terminals_rate();
+    void due_date_window_accepts_only_real_dates();
+    void payment_methods_reload();
+    void credit_sale_modal_hands_back_the_client();
+};
+
+void PosCheckoutTest::refusals_record_nothing() {
+    PosBench b;
+    b.add_product("A", "Leche", 2.0, 10);
+    auto* pos = b.open_pos();
+    // No open cash session: warning shown, checkout disabled, F5 refused.
+    QVERIFY(pos->closed_register_warning());
+    QCOMPARE(pos->closed_register_warning()->text(), QString::fromUtf8("⚠ CAJA CERRADA. Abra caja antes de vender."));
+    QVERIFY(!pos->checkout_button()->isEnabled());
+    PosBench::scan(pos, "A");
+    pos->finalizar_venta();
+    QCOMPARE(b.boxes().last()->title, QString("Error"));
+    QCOMPARE(b.boxes().last()->text, QString("Debe abrir caja antes de realizar ventas."));
+    QCOMPARE(b.count("venta"), 0);
+    QCOMPARE(int(pos->current_tab()->carrito.size()), 1);
+    b.close_pos();
+
+    // A session opened meanwhile counts the next time the window opens; an empty cart is refused.
+    b.open_cash();
+    pos = b.open_pos();
+    QVERIFY(!pos->closed_register_warning());
+    QVERIFY(pos->checkout_button()->isEnabled());
+    pos->vaciar_carrito();
+    QTest::mouseClick(pos->checkout_button(), Qt::LeftButton);
+    QCOMPARE(b.boxes().last()->kind, QString("warning"));
+    QCOMPARE(b.boxes().last()->title, QString("Carrito Vacío"));
+    QCOMPARE(b.boxes().last()->text, QString("No hay productos para vender."));
+    QCOMPARE(b.count("venta"), 0);
+}
+
+void PosCheckoutTest::cash_sale_end_to_end() {
+    PosBench b;
+    b.db().update_tasa_dolar(36.5);
+    int64_t leche = b.add_product("7590001", "Leche Completa 1L", 1.99, 10);
+    int64_t queso = b.add_product("7590002", "Queso Llanero", 2.00, 3, "Kilogramo");
+    int64_t sesion = b.open_cash(20.0);
+    double caja_before = b.rows("SELECT caja_efectivo FROM caja WHERE caja_id = 1").front()["caja_efectivo"].as_double();
+    auto* pos = b.open_pos();
+    PosBench::scan(pos, "7590001");
+    PosBench::scan(pos, "7590001");
+    PosBench::scan(pos, "7590001");
+    weigh_in(pos, "7590002", "1.5");
+    QCOMPARE(pos->total_label()->text(), QString("TOTAL: $ 8.97"));
+    QCOMPARE(b.count("carrito_temporal"), 1);
+    pos->method_selector()->setCurrentText("Pago Móvil");
+    emit pos->method_selector()->activated(pos->method_selector()->currentIndex());
+
+    b.boxes().yes_no_answers.push_back(true);
+    QTest::mouseClick(pos->checkout_button(), Qt::LeftButton);
+    settle();
+    const QString summary = QString(
+        "Resumen de Venta\n==============================\n"
+        "Leche Completa 1L x 3 : $ 5.97\n"
+        "Queso Llanero x 1.5 : $ 3.00\n"
+        "==============================\nTOTAL A PAGAR: $ 8.97\n"
+        "\n¿Proceder con el registro del pago?");
+    QCOMPARE(b.box_texts("Confirmar Finalización"), QStringList{summary});
+    QStringList done = b.box_texts("Éxito");
+    QCOMPARE(done.size(), 1);
+    QVERIFY2(done[0].startsWith("Venta Contado registrada: V-"), qPrintable(done[0]));
+    const std::string code = sale_code_from_box(done[0]).toStdString();
+
+    auto venta = b.rows("SELECT v.*, c.cliente_nombre FROM venta v LEFT JOIN cliente c ON c.cliente_id = v.cliente_id "
+                        "WHERE venta_codigo = %s",
+                        {code});
+    QCOMPARE(int(venta.size()), 1);
+    QCOMPARE(venta[0]["venta_total"].as_double(), 8.97);
+    QCOMPARE(venta[0]["venta_tipo"].as_text(), std::string("Contado"));
+    QCOMPARE(venta[0]["tasa_cambio"].as_double(), 36.5);
+    QCOMPARE(venta[0]["sesion_id"].as_int(), sesion);
+    QCOMPARE(venta[0]["usuario_id"].as_int(), b.uid());
+    QCOMPARE(venta[0]["cliente_nombre"].as_text(), std::string("Publico"));
+    QVERIFY(venta[0]["fecha_vencimiento"].is_null());
+    auto lines = b.rows(
+        "SELECT producto_id, venta_detalle_cantidad, venta_detalle_precio_venta, venta_detalle_total FROM "
+        "venta_detalle WHERE venta_codigo = %s ORDER BY detalle_id",
+        {code});
+    QCOMPARE(int(lines.size()), 2);
+    QCOMPARE(lines[0]["producto_id"].as_int(), leche);
+    QCOMPARE(lines[0]["venta_detalle_cantidad"].as_double(), 3.0);
+    QCOMPARE(lines[0]["venta_detalle_total"].as_double(), 5.97);
+    QCOMPARE(lines[1]["producto_id"].as_int(), queso);
+    QCOMPARE(lines[1]["venta_detalle_cantidad"].as_double(), 1.5);
+    QCOMPARE(b.stock(leche), 7.0);
+    QCOMPARE(b.stock(queso), 1.5);
+    QCOMPARE(b.rows("SELECT caja_efectivo FROM caja WHERE caja_id = 1").front()["caja_efectivo"].as_double(),
+             caja_before + 8.97);
+    QCOMPARE(b.rows("SELECT monto_sistema FROM sesion_caja WHERE sesion_id = %s", {sesion})
+                 .front()["monto_sistema"]
+                 .as_double(),
+             28.97);
+    QCOMPARE(b.count("cuenta_por_cobrar"), 0);
+
+    // The tab is gone with its parked record; a fresh tab 1 and the new stock in the grid.
+    QCOMPARE(b.count("carrito_temporal"), 0);
+    QCOMPARE(int(pos->ventas_activas().size()), 1);
+    QCOMPARE(pos->current_tab()->id, int64_t(1));
+    QVERIFY(pos->current_tab()->carrito.empty());
+    QCOMPARE(pos->product_model()->index(0).data().toString(), QString("Leche Completa 1L"));
+    QCOMPARE(pos->product_model()->index(0).data(ProductGridModel::StockTextRole).toString(), QString("Stock: 7.0"));
+
+    // The ticket lands in today's folder and its outcome reaches the operator.
+    b.shell->printer().wait_idle();
+    const fs::path ticket = b.documents() / "Ventas" / vendara::now_local("%Y") / vendara::now_local("%m") /
+                            vendara::now_local("%d") / "Tickets" / ("Ticket_" + code + ".pdf");
+    QVERIFY2(fs::exists(ticket), ticket.string().c_str());
+    const std::string text = vendara::test::pdf_text(ticket);
+    QVERIFY2(text.find("TICKET: " + code) != std::string::npos, text.c_str());
+    QVERIFY(text.find("CAJERO: " + b.shell->auth().current_user->nombre) != std::string::npos);
+    QVERIFY(text.find("VENCE") == std::string::npos);
+    QVERIFY(text.find("8.97") != std::string::npos);
+    QTRY_VERIFY(b.toasts().contains(QString::fromStdString("Ticket generado: Ticket_" + code + ".pdf")));
+}
+
+void PosCheckoutTest::credit_sale_end_to_end() {
+    PosBench b;
+    int64_t ana = b.add_client("Ana Pérez", "V-12345678", 100.0);
+    int64_t cafe = b.add_product("CF", "Café Molido", 12.5, 8);
+    b.open_cash(0);
+    double caja_before = b.rows("SELECT caja_efectivo FROM caja WHERE caja_id = 1").front()["caja_efectivo"].as_double();
+    auto* pos = b.open_pos();
+    PosBench::scan(pos, "CF");
+    PosBench::scan(pos, "CF");
+    b.picker.choice = b.client_row(ana);
+    choose_pay_type(pos, "Crédito");
+    QCOMPARE(b.picker.opened, 1);  // a credit tab without a client asks for one
+    QVERIFY(pos->due_row()->isVisibleTo(pos));
+    QVERIFY(!pos->method_row()->isVisibleTo(pos));
+    QCOMPARE(pos->client_button()->text(), QString("%1 - Ana Pérez").arg(ana));
+    QCOMPARE(pos->tab_buttons().at(0)->text(), QString("Ana Pérez"));
+    const QString due = QString::fromStdString(vendara::add_days_ymd(vendara::today_ymd(), 15));
+    QCOMPARE(pos->due_date_field()->text(), due);
+    pos->due_date_field()->setText("2031-02-28");  // typed by hand: recorded as typed
+
+    b.boxes().yes_no_answers.push_back(true);
+    pos->finalizar_venta();
+    settle();
+    QVERIFY(b.box_texts("Confirmar Finalización").at(0).contains("TIPO: VENTA A CRÉDITO\n"));
+    QStringList done = b.box_texts("Éxito");
+    QCOMPARE(done.size(), 1);
+    QVERIFY2(done[0].startsWith("Venta Crédito registrada: V-"), qPrintable(done[0]));
+    const std::string code = sale_code_from_box(done[0]).toStdString();
+
+    auto venta = b.rows("SELECT * FROM venta WHERE venta_codigo = %s", {code});
+    QCOMPARE(venta[0]["venta_tipo"].as_text(), std::string("Crédito"));
+    QCOMPARE(venta[0]["cliente_id"].as_int(), ana);
+    QCOMPARE(venta[0]["venta_total"].as_double(), 25.0);
+    QCOMPARE(venta[0]["fecha_vencimiento"].as_text(), std::string("2031-02-28"));
+    auto cxc = b.rows("SELECT * FROM cuenta_por_cobrar WHERE venta_codigo = %s", {code});
+    QCOMPARE(int(cxc.size()), 1);
+    QCOMPARE(cxc[0]["cliente_id"].as_int(), ana);
+    QCOMPARE(cxc[0]["cuenta_monto_total"].as_double(), 25.0);
+    QCOMPARE(cxc[0]["cuenta_saldo"].as_double(), 25.0);
+    QCOMPARE(cxc[0]["cuenta_fecha_vencimiento"].as_text(), std::string("2031-02-28"));
+    QCOMPARE(b.stock(cafe), 6.0);
+    // No cash moved.
+    QCOMPARE(b.rows("SELECT caja_efectivo FROM caja WHERE caja_id = 1").front()["caja_efectivo"].as_double(),
+             caja_before);
+    QCOMPARE(b.rows("SELECT monto_sistema FROM sesion_caja").front()["monto_sistema"].as_double(), 0.0);
+
+    b.shell->printer().wait_idle();
+    const fs::path ticket = b.documents() / "Ventas" / vendara::now_local("%Y") / vendara::now_local("%m") /
+                            vendara::now_local("%d") / "Tickets" / ("Ticket_" + code + ".pdf");
+    QVERIFY(fs::exists(ticket));
+    QVERIFY(vendara::test::pdf_text(ticket).find("VENCE: 2031-02-28") != std::string::npos);
+
+    // A cash sale with a chosen client records that client.
+    pos->set_client_from_modal(b.client_row(ana));
+    choose_pay_type(pos, "Contado");
+    PosBench::scan(pos, "CF");
+    b.boxes().yes_no_answers.push_back(true);
+    pos->finalizar_venta();
+    settle();
+    const std::string code2 = sale_code_from_box(b.box_texts("Éxito").at(1)).toStdString();
+    QCOMPARE(b.rows("SELECT cliente_id FROM venta WHERE venta_codigo = %s", {code2}).front()["cliente_id"].as_int(),
+             ana);
+}
+
+void PosCheckoutTest::credit_checks_the_client_and_the_limit() {
+    PosBench b;
+    int64_t luis = b.add_client("Luis Mora", "V-5555", 30.0);
+    int64_t bloqueado = b.add_client("Pedro Bloqueado", "V-6666", 500.0);
+    QVERIFY(b.db().update_client(bloqueado, "Pedro Bloqueado", "V-6666", "", 500.0, 30, "Bloqueado").ok);
+    b.add_product("P", "Perfume", 15.0, 10);
+    b.open_cash();
+    auto* pos = b.open_pos();
+    PosBench::scan(pos, "P");
+
+    // The picker closed without a choice: "Venta General" stays and the checkout refuses.
+    choose_pay_type(pos, "Crédito");
+    QCOMPARE(b.picker.opened, 1);
+    QCOMPARE(pos->client_text(), QString("Venta General"));
+    pos->finalizar_venta();
+    QCOMPARE(b.boxes().last()->title, QString("Error"));
+    QCOMPARE(b.boxes().last()->text, QString("Debe seleccionar un cliente para ventas a crédito"));
+
+    struct Case {
+        int64_t client;
+        int units;  // of 15.00
+        QString title;
+    };
+    const Case cases[] = {
+        {bloqueado, 1, "Crédito Denegado"},   // a blocked client never buys on credit
+        {luis, 2, "Confirmar Finalización"},  // 30 equal to the limit passes the check
+        {luis, 3, "Crédito Denegado"},        // 45 above the limit of 30
+    };
+    for (const auto& c : cases) {
+        while (pos->current_tab()->carrito.at(0).quantity() < c.units) PosBench::scan(pos, "P");
+        b.boxes().clear();
+        pos->set_client_from_modal(b.client_row(c.client));
+        pos->finalizar_venta();  // a question is answered "no"
+        QCOMPARE(b.boxes().last()->title, c.title);
+        QVERIFY(!b.boxes().last()->text.isEmpty());
+    }
+    QCOMPARE(b.count("venta"), 0);
+    QCOMPARE(b.count("cuenta_por_cobrar"), 0);
+    b.close_pos();
+
+    // A restored credit tab whose client text names no id.
+    QVERIFY(b.db().save_temp_cart(
+        b.uid(), "4",
+        "{\"id\": 4, \"carrito\": [{\"id\": 1, \"nombre\": \"Perfume\", \"precio\": 15.0, \"cantidad\": 1, "
+        "\"max_stock\": 10.0, \"unidad\": \"Unidad\"}], \"tipo_pago\": \"Cr\\u00e9dito\", \"metodo_pago\": "
+        "\"Efectivo\", \"cliente\": \"Cliente sin n\\u00famero\", \"mesa_id\": null, \"orden_id\": null}"));
+    pos = b.open_pos();
+    QCOMPARE(int(pos->ventas_activas().size()), 2);  // tab 1 kept its client, so it was parked too
+    pos->cambiar_venta(1);
+    QCOMPARE(pos->current_tab()->id, int64_t(4));
+    QCOMPARE(pos->client_text(), QString("Cliente sin número"));
+    pos->finalizar_venta();
+    QCOMPARE(b.boxes().last()->title, QString("Error"));
+    QCOMPARE(b.boxes().last()->text, QString("Selección de cliente inválida"));
+}
+
+void PosCheckoutTest::declined_confirmation_changes_nothing() {
+    PosBench b;
+    int64_t pid = b.add_product("A", "Leche", 2.0, 10);
+    b.open_cash();
+    auto* pos = b.open_pos();
+    PosBench::scan(pos, "A");
+    auto parked = b.rows("SELECT carrito_data FROM carrito_temporal");
+    b.boxes().yes_no_answers.push_back(false);
+    QTest::mouseClick(pos->checkout_button(), Qt::LeftButton);
+    settle();
+    QCOMPARE(b.boxes().count("question", "Confirmar Finalización"), 1);
+    QCOMPARE(b.count("venta"), 0);
+    QCOMPARE(b.stock(pid), 10.0);
+    QCOMPARE(int(pos->current_tab()->carrito.size()), 1);
+    QCOMPARE(b.rows("SELECT carrito_data FROM carrito_temporal").front()["carrito_data"].as_text(),
+             parked.front()["carrito_data"].as_text());
+}
+
+void PosCheckoutTest::stock_taken_meanwhile_refuses_the_sale() {
+    PosBench b;
+    int64_t pid = b.add_product("A", "Aceite", 4.0, 2);
+    b.open_cash();
+    auto* pos = b.open_pos();
+    PosBench::scan(pos, "A");
+    PosBench::scan(pos, "A");
+    QVERIFY(b.db().update_product_stock_only(pid, 1).ok);  // another terminal sold one meanwhile
+    b.boxes().yes_no_answers.push_back(true);
+    pos->finalizar_venta();
+    settle();
+    QCOMPARE(b.boxes().last()->title, QString("Error"));
+    QCOMPARE(b.boxes().last()->text, QString("No se pudo completar la venta: Stock insuficiente para Aceite: Disponible 1.0"));
+    QCOMPARE(b.count("venta"), 0);
+    QCOMPARE(b.stock(pid), 1.0);
+    QCOMPARE(int(pos->current_tab()->carrito.size()), 1);
+    QCOMPARE(b.count("carrito_temporal"), 1);
+}
+
+void PosCheckoutTest::sale_stores_the_terminals_rate() {
+    PosBench b;
+    b.db().update_tasa_dolar(36.5);
+    QVERIFY(b.db().update_config("preferencia_tasa", "USDT").ok);
+    b.add_product("A", "Leche", 2.0, 10);
+    b.open_cash();
+    auto* pos = b.open_pos();
+    struct Case {
+        double usdt;
+        double stored;
+    };
+    for (const Case c : {Case{40.0, 40.0}, Case{0.0, 36.5}}) {
+        b.shell->notify_tasa_change(36.5, c.usdt, 0.0);
+        PosBench::scan(pos, "A");
+        b.boxes().yes_no_answers.push_back(true);
+        pos->finalizar_venta();
+        settle();
+        auto rows = b.rows("SELECT tasa_cambio FROM venta ORDER BY venta_id DESC LIMIT 1");
+        QCOMPARE(rows.size(), size_t(1));
+        QCOMPARE(rows[0]["tasa_cambio"].as_double(), c.stored);
+        QTest::qWait(1100);  // the next sale gets its own code second
+    }
+}
+
+void PosCheckoutTest::due_date_window_accepts_only_real_dates() {
+    PosBench b;
+    auto* pos = b.open_pos();
+    QTest::mouseClick(pos->date_button(), Qt::LeftButton);
+    settle();
+    DueDateDialog* dlg = pos->date_window();
+    QVERIFY(dlg);
+    QCOMPARE(dlg->windowTitle(), QString("Seleccionar Fecha"));
+    QCOMPARE(dlg->date_field()->text(), pos->due_date_field()->text());
+    for (const QString bad : {"2031-02-30", "31/12/2031", "2031-1-5", "", "mañana"}) {
+        b.boxes().clear();
+        dlg->date_field()->setText(bad);
+        QTest::keyClick(dlg->date_field(), Qt::Key_Return);
+        settle();
+        QVERIFY(pos->date_window());
+        QCOMPARE(b.boxes().last()->text, QString("Formato inválido. Use YYYY-MM-DD"));
+    }
+    dlg->date_field()->setText(" 2032-01-15 ");
+    QTest::mouseClick(dlg->accept_button(), Qt::LeftButton);
+    settle();
+    QVERIFY(!pos->date_window());
+    QCOMPARE(pos->due_date_field()->text(), QString("2032-01-15"));
+}
+
+void PosCheckoutTest::payment_methods_reload() {
+    PosBench b;
+    auto* pos = b.open_pos();
+    QStringList seeded;
+    for (int i = 0; i < pos->method_selector()->count(); ++i) seeded << pos->method_selector()->itemText(i);
+    QCOMPARE(seeded, (QStringList{"Efectivo Divisa", "Efectivo Bolívares", "Pago Móvil"}));
+    pos->method_selector()->setCurrentText("Pago Móvil");
+    QVERIFY(b.db().add_metodo_pago("Zelle", 1).ok);
+    auto pm = b.rows("SELECT metodo_pago_id FROM metodo_pago WHERE metodo_pago_nombre = 'Pago Móvil'");
+    QVERIFY(b.db().update_metodo_pago(pm.front()["metodo_pago_id"].as_int(), "Pago Móvil", 1, "Inactivo").ok);
+    QTest::mouseClick(pos->method_refresh_button(), Qt::LeftButton);
+    settle();
+    QStringList now;
+    for (int i = 0; i < pos->method_selector()->count(); ++i) now << pos->method_selector()->itemText(i);
+    QCOMPARE(now, (QStringList{"Efectivo Divisa", "Efectivo Bolívares", "Zelle"}));
+    // The chosen method went away: the first one is chosen.
+    QCOMPARE(pos->method_selector()->currentText(), QString("Efectivo Divisa"));
+}
+
+void PosCheckoutTest::credit_sale_modal_hands_back_the_client() {
+    PosBench b;
+    int64_t ana = b.add_client("Ana Pérez", "V-12345678", 100.0);
+    auto* pos = b.open_pos();
+    pos->set_client_picker(default_client_picker());
+    QTest::mouseClick(pos->client_search_button(), Qt::LeftButton);
+    settle();
+    CreditSaleModal* modal = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<CreditSaleModal*>(w); d && d->isVisible()) modal = d;
+    QVERIFY(modal);
+    QCOMPARE(modal->windowTitle(), QString("Selección de Cliente - Vendara POS"));
+    QPointer<CreditSaleModal> guard(modal);
+    QVERIFY(modal->manager()->select_client(ana));
+    modal->manager()->confirm_selection();
+    settle();
+    QVERIFY(!guard || !guard->isVisible());
+    QCOMPARE(pos->client_text(), QString("%1 - Ana Pérez").arg(ana));
+    QCOMPARE(pos->current_tab()->cliente, QString("%1 - Ana Pérez").arg(ana).toStdString());
+}
+
+VENDARA_UI_TEST_MAIN(PosCheckoutTest)
+
+#include "pos_checkout_test.moc"
