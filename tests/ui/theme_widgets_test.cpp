@@ -1,5 +1,8 @@
 #include <QLabel>
+#include <QHeaderView>
 #include <QMainWindow>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -65,6 +68,19 @@ private slots:
         QCOMPARE(Theme::get_button_style("warning").fg_color, QString("#f39c12"));
         QCOMPARE(Theme::get_button_style("outline").border_color, Theme::ACCENT);
         QCOMPARE(Theme::get_button_style("outline").fg_color, QString("transparent"));
+    }
+
+    void tables_get_the_shared_rows_and_headings() {
+        QStandardItemModel model(3, 2);
+        QTableView table;
+        table.setModel(&model);
+        Theme::style_table(&table);
+        QCOMPARE(table.verticalHeader()->defaultSectionSize(), 40);
+        QCOMPARE(table.rowHeight(1), 40);
+        QVERIFY(!table.verticalHeader()->isVisibleTo(&table));
+        QVERIFY(table.horizontalHeader()->font().bold());
+        QCOMPARE(table.font().pixelSize(), 11);
+        QVERIFY(qApp->styleSheet().contains("QHeaderView::section { background-color: #3498db; color: #ffffff;"));
     }
 
     void center_window_may_go_off_screen() {

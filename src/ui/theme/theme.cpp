@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFontDatabase>
+#include <QHeaderView>
 #include <QLabel>
+#include <QTableView>
 #include <QPalette>
 #include <QScreen>
 #include <QStandardPaths>
@@ -297,6 +299,19 @@ void Theme::set_role(QWidget* w, const char* property, const QString& value) {
     w->style()->unpolish(w);
     w->style()->polish(w);
     w->update();
+}
+
+void Theme::style_table(QTableView* table) {
+    if (!table) return;
+    table->setFrameShape(QFrame::NoFrame);
+    table->setFont(font(11));
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setShowGrid(false);
+    table->verticalHeader()->hide();
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table->verticalHeader()->setDefaultSectionSize(40);
+    table->horizontalHeader()->setFont(font(11, true));
+    table->horizontalHeader()->setHighlightSections(false);
 }
 
 void Theme::apply_card_style(QWidget* w) { set_role(w, "card", "card"); }

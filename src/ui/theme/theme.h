@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 
+class QTableView;
 class QWidget;
 
 namespace vendara::ui {
@@ -104,6 +105,11 @@ public:
     static ButtonStyle get_button_style(const QString& type = "primary");
     static InputParams get_input_params();
     static InputParams get_combo_params();
+
+    // The per-table half of the table style that a sheet cannot give: rows 40 high, the body in
+    // (FONT_FAMILY, 11), headings in (FONT_FAMILY, 11, bold), no frame, no row numbers, whole rows
+    // selected. Colours come from the application sheet.
+    static void style_table(QTableView* table);
 
     static void apply_card_style(QWidget* w);
     static void apply_shadow_card(QWidget* w);
