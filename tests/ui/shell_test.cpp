@@ -1,6 +1,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSystemTrayIcon>
 #include <QtTest>
 #include <fstream>
 
@@ -255,6 +256,13 @@ private slots:
         settle();
         QVERIFY(shell->pos_window() != nullptr);
 
+        // Hiding the main window to the tray leaves the separate windows as they are.
+        shell->withdraw_to_tray();
+        QVERIFY(!shell->isVisible());
+        QVERIFY(shell->inv_window()->isVisible() && shell->pos_window()->isVisible());
+        shell->show_from_tray();
+        QVERIFY(shell->isVisible());
+
         QPointer<ModuleWindow> inv = shell->inv_window();
         shell->sidebar()->logout_button()->click();
         settle();
@@ -437,6 +445,20 @@ private slots:
         QCOMPARE(env.dialogs->count("question", "Actualización de Sistema"), 1);
         QVERIFY(env.dialogs->last()->text.contains("v1.0.2"));
         QCOMPARE(env.dialogs->calls.size(), size_t(1));  // "no" does nothing else
+    }
+
+    void closing_with_a_tray_only_hides() {
+        if (!Tray::available()) QSKIP("no tray on this display (run under Xvfb with trayer)");
+        ShellEnv env;
+        auto shell = env.make_shell();
+        shell->close();
+        settle();
+        QVERIFY(!shell->isVisible());
+        QVERIFY(env.dialogs->calls.empty());
+        QVERIFY(env.exits->empty());
+        QVERIFY(shell->tray()->icon()->isVisible());
+        auto log = vendara::test::read_text(vendara::AppLogger::current_file());
+        QVERIFY(log.find("Aplicación minimizada a la bandeja del sistema") != std::string::npos);
     }
 
     void closing_without_a_tray_asks_and_ends_with_a_backup() {
