@@ -389,6 +389,7 @@ private slots:
         QCOMPARE(fx.boxes().last()->title, QString("Error"));
         QCOMPARE(fx.boxes().last()->text, QString("La sesión de caja ya está cerrada"));
         QCOMPARE(fx.caja_efectivo(), cash);
+        QVERIFY(view.opening_entry());
     }
 
     void a_report_ending_after_the_view_is_gone_is_dropped() {

@@ -274,6 +274,14 @@ void CashierModule::on_cerrar_caja() {
     Result r = db_.cerrar_caja(closing.sesion_id, real);
     if (!r.ok) {
         dialogs().error(this, "Error", qs(r.message));
+        // A session closed from another window leaves this one showing the opening form.
+        std::optional<CajaSesionRow> now;
+        try {
+            now = db_.get_caja_abierta(user_id());
+        } catch (const std::exception&) {
+            return;
+        }
+        if (!now || now->sesion_id != closing.sesion_id) refresh_view();
         return;
     }
     ClosureData data;

@@ -70,7 +70,13 @@ std::optional<int64_t> client_id_from_text(const QString& text) {
 }
 
 bool check_client_credit(QWidget* parent, DatabaseManager& db, int64_t cliente_id, double total) {
-    Result r = db.verify_credit_limit(cliente_id, total);
+    Result r;
+    try {
+        r = db.verify_credit_limit(cliente_id, total);
+    } catch (const std::exception&) {
+        dialogs().error(parent, "Error", "Selección de cliente inválida");
+        return false;
+    }
     if (r.ok) return true;
     dialogs().warning(parent, "Crédito Denegado", QString::fromStdString(r.message));
     return false;
