@@ -89,6 +89,21 @@ private slots:
         QCOMPARE(s->width(), Sidebar::collapsed_width);
         QVERIFY(shell->content_frame()->mapTo(shell.get(), QPoint(0, 0)).x() < 100);
 
+        // A separate window: its header strip, then the view.
+        shell->show_inventory();
+        settle();
+        ModuleWindow* inv = shell->inv_window();
+        QVERIFY(inv);
+        inv->resize(1100, 700);
+        img = shot(*inv, "inventory-window-" + m);
+        QCOMPARE(at(img, {inv->width() / 2, 20}), QColor(Theme::BG_PRIMARY));
+        shell->show_pos();
+        settle();
+        if (ModuleWindow* pos = shell->pos_window()) {
+            pos->resize(1300, 850);
+            shot(*pos, "pos-window-" + m);
+        }
+
         shell->update_tasa_ui();
         settle();
         if (RateDialog* d = shell->rate_dialog()) shot(*d, "rate-dialog-" + m);
