@@ -181,6 +181,9 @@ int main(int argc, char** argv) {
         return id;
     };
 
+    // Codes of this run only: lines of voided sales stay behind, and the engine's side keeps
+    // the sales it writes.
+    const std::string run_tag = now_local("%Y%m%d%H%M%S");
     // Record each operation once; the engine's side replays what was recorded.
     std::string sale_code;
     Trace sale_trace = recorder.record([&] {
@@ -188,7 +191,7 @@ int main(int argc, char** argv) {
         check(r, "process_sale");
         sale_code = r.message;
     });
-    const std::string probe_code = "B-probe";
+    const std::string probe_code = "B-" + run_tag + "-probe";
     int64_t probe_id = make_sale(probe_code);
     Trace delete_trace = recorder.record([&] { check(db.delete_sale(probe_id), "delete_sale"); });
 
@@ -215,8 +218,6 @@ int main(int argc, char** argv) {
 
     std::vector<Op> ops;
     std::atomic<int64_t> serial{0};
-    // Codes of this run only: the engine's side keeps the sales it writes.
-    const std::string run_tag = now_local("%Y%m%d%H%M%S");
     ops.push_back({"process_sale (5 lines)", [&] { check(db.process_sale(cart), "process_sale"); },
                    [&] {
                        std::string code = "R-" + run_tag + "-" + std::to_string(++serial);
@@ -239,6 +240,12 @@ int main(int argc, char** argv) {
         Trace trace = recorder.record(op);
         ops.push_back({name, op, [&raw, trace] { raw->replay(trace); }, {}});
         if (explain) std::printf("%s\n%s\n", name.c_str(), raw->explain(trace).c_str());
+    }
+    if (std::getenv("VENDARA_BENCH_SHOW_TRACES")) {
+        for (const Trace* tr : {&sale_trace, &delete_trace}) {
+            std::printf("--- trace\n");
+            for (const Stmt& st : *tr) std::printf("  %s\n", st.kind == Stmt::Commit ? "COMMIT" : st.sql.substr(0, 120).c_str());
+        }
     }
     if (explain) {
         std::printf("process_sale\n%s\ndelete_sale\n%s\n", raw->explain(sale_trace).c_str(),
