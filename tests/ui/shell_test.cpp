@@ -109,6 +109,17 @@ private slots:
         QCOMPARE(saved, (nlohmann::json{{"remember", false}, {"username", ""}, {"password", ""}}));
     }
 
+    void incomplete_login_config_remembers_nothing() {
+        ShellEnv env;
+        auto shell = env.make_shell();
+        vendara::test::write_text(env.data_dir() / "login_config.json", R"({"remember": true})");
+        shell->show_login();
+        settle();
+        QCOMPARE(shell->login_screen()->username(), QString());
+        QCOMPARE(shell->login_screen()->password(), QString());
+        QVERIFY(!shell->login_screen()->remember());
+    }
+
     void menu_by_role_and_modules_data() {
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("password");

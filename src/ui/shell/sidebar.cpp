@@ -124,7 +124,7 @@ Sidebar::Sidebar(AppPOS& app, QWidget* parent) : QFrame(parent), app_(app) {
 
     style_footer();
     refresh_user_info();
-    connect(static_cast<ThemeNotifier*>(Theme::notifier()), &ThemeNotifier::changed, this,
+    connect(Theme::notifier(), &ThemeNotifier::changed, this,
             [this] { refresh_menu(active_); });
 }
 

@@ -86,7 +86,7 @@ void Theme::update_palette() {
     INPUT_FG_COLOR = dark ? "#2a2a2a" : "#ffffff";
     INPUT_BORDER_COLOR = dark ? "#333333" : "#dee2e6";
     apply_table_style();
-    emit static_cast<ThemeNotifier*>(notifier())->changed();
+    emit notifier()->changed();
 }
 
 void Theme::apply_table_style() {
@@ -348,7 +348,7 @@ QFont Theme::font(int size, bool bold, bool italic) {
     return f;
 }
 
-QObject* Theme::notifier() {
+ThemeNotifier* Theme::notifier() {
     static ThemeNotifier n;
     return &n;
 }

@@ -9,6 +9,13 @@ class QWidget;
 
 namespace vendara::ui {
 
+// Tells widgets that the palette changed (after Theme::update_palette()).
+class ThemeNotifier : public QObject {
+    Q_OBJECT
+signals:
+    void changed();
+};
+
 // The colours of one kind of button.
 struct ButtonStyle {
     QString fg_color;     // background
@@ -127,7 +134,7 @@ public:
     static void set_role(QWidget* w, const char* property, const QString& value);
 
     // Emits changed() after update_palette(); widgets that paint icons in token colours listen.
-    static QObject* notifier();
+    static ThemeNotifier* notifier();
 };
 
 // Registers the Montserrat Regular and Bold files of resources/fonts for this process. True
@@ -135,11 +142,5 @@ public:
 bool register_fonts();
 QString ctk_font();
 
-class ThemeNotifier : public QObject {
-    Q_OBJECT
-signals:
-    void changed();
-    friend class Theme;
-};
 
 }  // namespace vendara::ui
