@@ -28,7 +28,9 @@ ProductItem product_from_row(const Row& row) {
 std::vector<ProductItem> fetch_sellable_page(DatabaseManager& db, const ProductQuery& query,
                                              const std::optional<ProductItem>& after, int limit) {
     std::string sql = PRODUCT_COLUMNS;
-    sql += " WHERE p.producto_stock_total > 0";
+    // "+ 0" keeps the engine off the stock index: most products have stock, and walking that
+    // index costs a random read per product where one pass over the table is several times faster.
+    sql += " WHERE p.producto_stock_total + 0 > 0";
     Params params;
     if (!query.search.empty()) {
         sql += " AND (p.producto_nombre LIKE %s OR p.producto_codigo LIKE %s)";
