@@ -1,5 +1,9 @@
 #include <cmath>
 
+#include <atomic>
+#include <thread>
+
+#include "db/sqlite_source.h"
 #include "stores_fixture.h"
 
 using namespace vendara;
@@ -178,3 +182,40 @@ TEST_P(BakeryStoreTest, DeleteReportsWhetherARecipeWasThere) {
 }
 
 VENDARA_ENGINES(BakeryStoreTest);
+
+// Terminals producing at once never take an ingredient below zero: the stock is read and
+// written under one lock, so exactly the runs the stock covers succeed.
+TEST_P(BakeryStoreTest, ConcurrentRunsNeverOverdrawAnIngredient) {
+    db->save_receta(pan, "Pan", {{harina, 1.5}});
+    exec("UPDATE producto SET producto_stock_total = 10.5 WHERE producto_id = %s", {harina});  // 7 runs of 1
+    std::atomic<int> ok{0}, refused{0}, other{0};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 4; ++w)
+        workers.emplace_back([&] {
+            for (int i = 0; i < 4; ++i) {
+                Result r = db->producir_producto(pan, 1);
+                if (r.ok) ++ok;
+                else if (r.message == "Stock insuficiente de: Harina") ++refused;
+                else ++other;
+            }
+        });
+    for (auto& t : workers) t.join();
+    EXPECT_EQ(ok.load(), 7);
+    EXPECT_EQ(refused.load(), 9);
+    EXPECT_EQ(other.load(), 0);
+    EXPECT_DOUBLE_EQ(stock_of(harina), 0.0);
+    EXPECT_DOUBLE_EQ(stock_of(pan), 10.0);
+}
+
+// A store over a database that cannot be opened: reads that let failures through throw,
+// the others answer empty, and writes report the failure.
+TEST(BakeryStoreFailure, UnreachableDatabase) {
+    TempDir dir;
+    BakeryRepository store(std::make_shared<SQLiteSource>(dir / "no-such-folder/x.db"), test_logger(), nullptr, "sqlite");
+    EXPECT_THROW(store.get_receta(1), std::exception);
+    EXPECT_TRUE(store.get_all_recetas().empty());
+    for (const Result& r : {store.save_receta(1, "x", {{2, 1}}), store.producir_producto(1, 1), store.delete_receta(1)}) {
+        EXPECT_FALSE(r.ok);
+        EXPECT_FALSE(r.message.empty());
+    }
+}

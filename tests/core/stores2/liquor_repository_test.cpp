@@ -1,3 +1,7 @@
+#include <atomic>
+#include <thread>
+
+#include "db/sqlite_source.h"
 #include "stores_fixture.h"
 
 using namespace vendara;
@@ -134,3 +138,35 @@ TEST_P(LiquorStoreTest, PendingMatchIgnoresLetterCase) {
 }
 
 VENDARA_ENGINES(LiquorStoreTest);
+
+// Dispatches from several terminals at once hand out exactly what is held, never more.
+TEST_P(LiquorStoreTest, ConcurrentDispatchesNeverExceedTheDeposit) {
+    int64_t id = deposit(ana, ron, 10, "V-1");
+    std::atomic<int> ok{0}, refused{0}, other{0};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 4; ++w)
+        workers.emplace_back([&] {
+            for (int i = 0; i < 4; ++i) {
+                Result r = db->dispatch_liquor(id, 1);
+                if (r.ok) ++ok;
+                else if (r.message == "La cantidad a despachar excede el disponible") ++refused;
+                else ++other;
+            }
+        });
+    for (auto& t : workers) t.join();
+    EXPECT_EQ(ok.load(), 10);
+    EXPECT_EQ(refused.load(), 6);
+    EXPECT_EQ(other.load(), 0);
+    EXPECT_DOUBLE_EQ(disponible(id), 0.0);
+}
+
+TEST(LiquorStoreFailure, UnreachableDatabase) {
+    TempDir dir;
+    LiquorRepository store(std::make_shared<SQLiteSource>(dir / "no-such-folder/x.db"), test_logger(), nullptr, "sqlite");
+    EXPECT_THROW(store.get_liquor_deposits(), std::exception);
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(store.get_client_pending_items(1).empty());
+    EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("Error liquor pending items: ", 0), 0u);
+    EXPECT_FALSE(store.add_liquor_deposit(1, 1, 2).ok);
+    EXPECT_FALSE(store.dispatch_liquor(1, 1).ok);
+}

@@ -1,3 +1,4 @@
+#include "db/sqlite_source.h"
 #include "stores_fixture.h"
 
 using namespace vendara;
@@ -253,3 +254,17 @@ TEST_P(RestaurantStoreTest, WritesOnUnknownIdsChangeNothingAndStillSucceed) {
 }
 
 VENDARA_ENGINES(RestaurantStoreTest);
+
+TEST(RestaurantStoreFailure, UnreachableDatabase) {
+    TempDir dir;
+    RestaurantRepository store(std::make_shared<SQLiteSource>(dir / "no-such-folder/x.db"), test_logger(), nullptr,
+                               "sqlite");
+    EXPECT_THROW(store.get_mesas(), std::exception);
+    EXPECT_THROW(store.get_mesa_orden_activa(1), std::exception);
+    EXPECT_THROW(store.get_orden_detalle(1), std::exception);
+    EXPECT_TRUE(store.get_ordenes_por_estado({"abierta"}).empty());
+    EXPECT_FALSE(store.crear_orden_mesa(1, 1).ok);
+    for (const Result& r : {store.add_mesa("1", "x"), store.delete_mesa(1), store.liberar_mesa(1),
+                            store.save_orden_detalle(1, std::vector<OrdenItem>{{1, 1, 1}})})
+        EXPECT_FALSE(r.ok);
+}
