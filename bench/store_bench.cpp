@@ -196,8 +196,7 @@ int main(int argc, char** argv) {
     Trace delete_trace = recorder.record([&] { check(db.delete_sale(probe_id), "delete_sale"); });
 
     auto barcode_lookup = [&] {
-        for (const Row& r : db.get_products(barcode))
-            if (r["producto_codigo"].as_text() == barcode) return;
+        if (db.get_product_by_code(barcode)) return;
         fail("barcode " + barcode + " not found");
     };
     const std::string week_from = add_days_ymd(today, -6);

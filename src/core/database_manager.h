@@ -113,6 +113,7 @@ public:
 
     // --- products, categories and stock (products store, inventory service) ---
     // FORWARDING-PRODUCTS
+    std::optional<Row> get_product_by_code(const std::string& code) { return products->get_product_by_code(code); }
     Rows get_products(const std::string& search = "", std::optional<int64_t> category_id = std::nullopt,
                       std::optional<int64_t> limit = std::nullopt) {
         return products->get_products(search, category_id, limit);

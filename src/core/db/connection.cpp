@@ -58,11 +58,7 @@ void UniversalConnection::rollback() {
 }
 
 void UniversalConnection::close() {
-    if (!raw_) return;
-    try {
-        raw_->rollback();
-    } catch (...) {
-    }
+    // Each engine's connection discards its uncommitted work when it goes.
     raw_.reset();
 }
 

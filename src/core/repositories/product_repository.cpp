@@ -18,13 +18,25 @@ bool all_finite(std::initializer_list<double> values) {
 
 }  // namespace
 
+namespace {
+const char* kProductColumns =
+    "SELECT p.producto_id, p.producto_codigo, p.producto_nombre, p.producto_precio_compra, "
+    "p.producto_precio_venta_1, p.producto_margen_utilidad, p.producto_stock_total, "
+    "p.producto_tipo_unidad, c.categoria_nombre "
+    "FROM producto p LEFT JOIN categoria c ON p.categoria_id = c.categoria_id";
+}  // namespace
+
+std::optional<Row> ProductRepository::get_product_by_code(const std::string& code) {
+    auto conn = get_connection();
+    // A case-insensitive collation (MySQL) may match "abc" for "ABC": only the exact code counts.
+    for (auto& r : conn.execute(std::string(kProductColumns) + " WHERE p.producto_codigo = %s", {code}).fetchall())
+        if (r["producto_codigo"].as_text() == code) return r;
+    return std::nullopt;
+}
+
 Rows ProductRepository::get_products(const std::string& search, std::optional<int64_t> category_id,
                                      std::optional<int64_t> limit) {
-    std::string sql =
-        "SELECT p.producto_id, p.producto_codigo, p.producto_nombre, p.producto_precio_compra, "
-        "p.producto_precio_venta_1, p.producto_margen_utilidad, p.producto_stock_total, "
-        "p.producto_tipo_unidad, c.categoria_nombre "
-        "FROM producto p LEFT JOIN categoria c ON p.categoria_id = c.categoria_id";
+    std::string sql = kProductColumns;
     Params params;
     std::string where;
     if (!search.empty()) {

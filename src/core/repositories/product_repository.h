@@ -18,6 +18,9 @@ public:
     // `search` matches name or code anywhere; a category of 0 filters nothing.
     Rows get_products(const std::string& search = "", std::optional<int64_t> category_id = std::nullopt,
                       std::optional<int64_t> limit = std::nullopt);
+    // The one product whose code is exactly `code` (the barcode path), with the columns of
+    // get_products; found through the unique index on the code.
+    std::optional<Row> get_product_by_code(const std::string& code);
     // Prices and margin are stored to 2 decimals, stock to 3.
     Result add_product(const std::string& code, const std::string& name, double pi, double po, double s,
                        const std::string& u, std::optional<int64_t> cid = 1, double margin = 0);

@@ -22,14 +22,19 @@ bool is_duplicate_key(const std::string& message) {
 // Codes still named by lines or receivables count as taken even after their sale was voided,
 // so a new sale never inherits the lines of an old one.
 std::set<std::string> codes_in_use(UniversalConnection& conn, const std::string& base) {
-    std::string like = base + "-%";
+    // The suffixed codes (base-2, base-3, ...) are found as a range on the indexed code column:
+    // SQLite cannot use an index for LIKE, MySQL does for a prefix pattern. '.' is the
+    // character after '-', so the range holds exactly the codes that start with "base-".
+    std::string cond = conn.engine() == "sqlite" ? "venta_codigo = %s OR (venta_codigo >= %s AND venta_codigo < %s)"
+                                                 : "venta_codigo = %s OR venta_codigo LIKE %s";
+    Params one = conn.engine() == "sqlite" ? Params{base, base + "-", base + "."} : Params{base, base + "-%"};
+    Params params;
+    for (int i = 0; i < 3; ++i) params.insert(params.end(), one.begin(), one.end());
     std::set<std::string> out;
-    for (const Row& r : conn.execute("SELECT venta_codigo FROM venta WHERE venta_codigo = %s OR venta_codigo LIKE %s "
-                                     "UNION SELECT venta_codigo FROM venta_detalle "
-                                     "WHERE venta_codigo = %s OR venta_codigo LIKE %s "
-                                     "UNION SELECT venta_codigo FROM cuenta_por_cobrar "
-                                     "WHERE venta_codigo = %s OR venta_codigo LIKE %s",
-                                     {base, like, base, like, base, like})
+    for (const Row& r : conn.execute("SELECT venta_codigo FROM venta WHERE " + cond +
+                                     " UNION SELECT venta_codigo FROM venta_detalle WHERE " + cond +
+                                     " UNION SELECT venta_codigo FROM cuenta_por_cobrar WHERE " + cond,
+                                     params)
                              .fetchall())
         out.insert(r[0].as_text());
     return out;

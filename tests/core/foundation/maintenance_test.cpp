@@ -130,7 +130,7 @@ TEST_P(MaintenanceTest, BackupWritesARestorableCopy) {
         std::string dump = read_text(file);
         EXPECT_NE(dump.find("CREATE TABLE `tasa_dia`"), std::string::npos);
         EXPECT_NE(dump.find("41.25"), std::string::npos);
-        EXPECT_EQ(dump.find(config.password), std::string::npos);
+        if (!config.password.empty()) EXPECT_EQ(dump.find(config.password), std::string::npos);
     } else {
         EXPECT_EQ(file.extension(), ".db");
         UniversalConnection copy(open_sqlite(file), "sqlite");

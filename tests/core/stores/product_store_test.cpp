@@ -41,6 +41,26 @@ TEST_P(ProductStoreTest, ListsFiltersAndOrdersProducts) {
     EXPECT_TRUE(db->get_products("' OR 1=1 --").empty());
 }
 
+TEST_P(ProductStoreTest, BarcodeFindsOnlyTheExactCodeThroughItsIndex) {
+    ASSERT_TRUE(db->add_product("7701", "Refresco", 0.5, 1, 10, "Unidad").ok);
+    ASSERT_TRUE(db->add_product("77012", "Refresco grande", 0.8, 1.5, 4, "Unidad").ok);
+    ASSERT_TRUE(db->add_product("abc", "Galleta", 0.2, 0.4, 9, "Unidad").ok);
+    auto hit = db->get_product_by_code("7701");
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ((*hit)["producto_nombre"].as_text(), "Refresco");
+    EXPECT_EQ(hit->columns(), db->get_products()[0].columns());
+    EXPECT_FALSE(db->get_product_by_code("770").has_value());
+    EXPECT_FALSE(db->get_product_by_code("ABC").has_value());  // no case folding, even on MySQL
+    EXPECT_FALSE(db->get_product_by_code("").has_value());
+    if (!is_mysql()) {
+        std::string plan;
+        for (const Row& r : db->get_raw_data("EXPLAIN QUERY PLAN SELECT producto_id FROM producto p WHERE "
+                                             "p.producto_codigo = '7701'"))
+            plan += r["detail"].as_text() + "\n";
+        EXPECT_NE(plan.find("INDEX sqlite_autoindex_producto_1 (producto_codigo=?)"), std::string::npos) << plan;
+    }
+}
+
 TEST_P(ProductStoreTest, WritesRoundPricesAndStockAndRefuseDuplicates) {
     ASSERT_TRUE(db->add_product("X1", "Queso", 1.005, 2.005, 1.23456, "Kilogramo", std::nullopt, 12.345).ok);
     Row p = db->get_products("Queso").at(0);
