@@ -59,7 +59,10 @@ QVariant CartModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant CartModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    if (orientation != Qt::Horizontal) return {};
+    if (role == Qt::TextAlignmentRole)
+        return int((section == SubtotalColumn ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole) return {};
     switch (section) {
         case ProductColumn: return QString("Producto");
         case SubtotalColumn: return QString("Subtotal");

@@ -7,6 +7,7 @@
 #include "modules/pos/weighing_dialog.h"
 #include "pos_fixture.h"
 #include "pos_measure.h"
+#include "pos_screenshots.h"
 #include "util/json_py.h"
 #include "widgets/segmented_button.h"
 
@@ -586,6 +587,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     vendara::test::prepare_ui_application();
     if (argc >= 3 && QString(argv[1]) == "--measure") return vendara::test::measure_terminal(argv[2]);
+    if (argc >= 3 && QString(argv[1]) == "--screenshots")
+        return vendara::test::take_screenshots(argv[2], argc >= 4 ? QString(argv[3]) : QString());
     PosTerminalTest tc;
     return QTest::qExec(&tc, argc, argv);
 }

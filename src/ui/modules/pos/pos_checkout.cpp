@@ -29,10 +29,13 @@ QPushButton* small_button(QWidget* parent, const QString& text, const QString& o
     b->setObjectName(object_name);
     b->setFixedSize(w, h);
     b->setCursor(Qt::PointingHandCursor);
+    // A sheet's size rules win over setFixedSize once the sheet is polished: state the size there too.
     b->setStyleSheet(QString("QPushButton#%1 { background-color: %2; color: %3; border: none; border-radius: 6px;"
-                             " padding: 0px; min-width: 0px; }"
+                             " padding: 0px; min-width: %5px; max-width: %5px; min-height: %6px; max-height: %6px; }"
                              "QPushButton#%1:hover { background-color: %4; }")
-                         .arg(object_name, bg, Theme::TEXT_PRIMARY, hover));
+                         .arg(object_name, bg, Theme::TEXT_PRIMARY, hover)
+                         .arg(w)
+                         .arg(h));
     return b;
 }
 

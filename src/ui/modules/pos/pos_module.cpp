@@ -457,8 +457,8 @@ void POSModule::draw_tab_bar() {
             QString("QFrame#saleTab { background-color: %1; border-radius: 8px; }"
                     "QFrame#saleTab:hover { background-color: %2; }"
                     "QFrame#saleTab QPushButton { background: transparent; border: none; color: %3; padding: 0px;"
-                    " min-width: 0px; }"
-                    "QFrame#saleTab QPushButton#closeTab { color: %4; }"
+                    " min-width: 110px; max-width: 110px; }"
+                    "QFrame#saleTab QPushButton#closeTab { color: %4; min-width: 25px; max-width: 25px; }"
                     "QFrame#saleTab QPushButton#closeTab:hover { color: %5; }")
                 .arg(active ? Theme::PRIMARY : Theme::BG_ACCENT, active ? Theme::PRIMARY_HOVER : Theme::BORDER,
                      active ? "#ffffff" : Theme::TEXT_SECONDARY, active ? "#ffffff" : Theme::TEXT_MUTED,

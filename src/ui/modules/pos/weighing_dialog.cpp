@@ -51,6 +51,7 @@ WeighingDialog::WeighingDialog(QWidget* parent, const ProductItem& product, cons
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(30, 25, 30, 25);
     lay->setSpacing(8);
+    lay->addStretch(1);
     lay->addWidget(make_label(this, QString("Venta por %1").arg(unidad_), 20, true));
     lay->addWidget(make_label(this, "Producto: " + qs(product.nombre), 14, false));
     auto* price = make_label(this, QString("Precio por %1: %2").arg(abbr, qs(format_currency(product.precio))), 14,
@@ -69,7 +70,7 @@ WeighingDialog::WeighingDialog(QWidget* parent, const ProductItem& product, cons
     lay->addWidget(subtotal_);
     subtotal_bs_ = make_label(this, zero_bs_text(), 14, false, "warning");
     lay->addWidget(subtotal_bs_);
-    lay->addStretch(1);
+    lay->addSpacing(24);
     add_ = new QPushButton("AGREGAR AL CARRITO", this);
     add_->setFont(Theme::font(14, true));
     add_->setFixedSize(280, 45);
@@ -77,6 +78,7 @@ WeighingDialog::WeighingDialog(QWidget* parent, const ProductItem& product, cons
     add_->setAutoDefault(false);
     Theme::set_role(add_, "btn", "success");
     lay->addWidget(add_, 0, Qt::AlignHCenter);
+    lay->addStretch(1);
 
     connect(field_, &QLineEdit::textChanged, this, [this] { update_subtotals(); });
     connect(field_, &QLineEdit::returnPressed, this, [this] { confirm(); });
