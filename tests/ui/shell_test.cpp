@@ -208,7 +208,7 @@ private slots:
         auto shell = env.make_shell(o);
         prepare_users(*shell, true, false, true);
         login(*shell, "admin", "admin");
-        for (const QString& label : {"Inicio", "Caja Virtual", "Restaurante", "Reportes", "Licorería", "Categorías",
+        for (const QString label : {"Inicio", "Caja Virtual", "Restaurante", "Reportes", "Licorería", "Categorías",
                                      "Usuarios", "Configuración"}) {
             shell->sidebar()->menu_button(label)->click();
             settle();
