@@ -544,6 +544,20 @@ private slots:
         else qunsetenv("USERPROFILE");
     }
 
+    void login_appears_100_ms_after_start() {
+        ShellEnv env;
+        ShellOptions o;
+        o.scheduler = env.scheduler;
+        o.start_background_tasks = false;
+        o.exit_process = [](int) {};
+        auto shell = std::make_unique<AppPOS>(env.start_context(), o);
+        QVERIFY(shell->login_screen() == nullptr);
+        env.scheduler->advance(99);
+        QVERIFY(shell->login_screen() == nullptr);
+        env.scheduler->advance(1);
+        QVERIFY(shell->login_screen() != nullptr);
+    }
+
     void window_title_and_initial_rate() {
         ShellEnv env;
         {
