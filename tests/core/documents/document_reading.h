@@ -17,6 +17,7 @@
 
 #include "documents/document_folder.h"
 #include "documents/print_service.h"
+#include "support/fixed_clock.h"
 #include "support/temp_dir.h"
 #include "util/clock.h"
 #include "util/log.h"
@@ -161,28 +162,6 @@ inline std::vector<fs::path> files_below(const fs::path& dir) {
     for (auto& e : fs::recursive_directory_iterator(dir))
         if (e.is_regular_file()) out.push_back(e.path());
     return out;
-}
-
-class FixedClock : public Clock {
-public:
-    explicit FixedClock(std::chrono::system_clock::time_point tp) : tp_(tp) {}
-    std::chrono::system_clock::time_point now() const override { return tp_; }
-
-private:
-    std::chrono::system_clock::time_point tp_;
-};
-
-// Local time of the given calendar day and time.
-inline std::chrono::system_clock::time_point local_time(int y, int mo, int d, int h, int mi, int s) {
-    std::tm tm{};
-    tm.tm_year = y - 1900;
-    tm.tm_mon = mo - 1;
-    tm.tm_mday = d;
-    tm.tm_hour = h;
-    tm.tm_min = mi;
-    tm.tm_sec = s;
-    tm.tm_isdst = -1;
-    return std::chrono::system_clock::from_time_t(std::mktime(&tm));
 }
 
 // USERPROFILE points at a temporary profile, "now" is 05/03/2026 14:07:09, the log goes to

@@ -6,6 +6,7 @@
 #include "db/sqlite_source.h"
 #include "support/engine_fixture.h"
 #include "support/facade_fixture.h"
+#include "support/fixed_clock.h"
 #include "util/clock.h"
 
 using namespace vendara;
@@ -13,13 +14,6 @@ using namespace vendara::test;
 namespace fs = std::filesystem;
 
 namespace {
-class FixedClock : public Clock {
-public:
-    explicit FixedClock(std::chrono::system_clock::time_point t) : t_(t) {}
-    std::chrono::system_clock::time_point now() const override { return t_; }
-    std::chrono::system_clock::time_point t_;
-};
-
 int64_t count(DatabaseManager& db, const std::string& table) {
     return db.get_raw_data("SELECT COUNT(*) FROM " + table)[0][0].as_int();
 }

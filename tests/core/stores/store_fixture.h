@@ -10,32 +10,12 @@
 #include "database_manager.h"
 #include "support/engine_fixture.h"
 #include "support/facade_fixture.h"
+#include "support/fixed_clock.h"
 #include "util/clock.h"
 #include "util/log.h"
 #include "util/money.h"
 
 namespace vendara::test {
-
-class FixedClock : public Clock {
-public:
-    explicit FixedClock(std::chrono::system_clock::time_point t) : t_(t) {}
-    std::chrono::system_clock::time_point now() const override { return t_; }
-
-private:
-    std::chrono::system_clock::time_point t_;
-};
-
-inline std::chrono::system_clock::time_point local_time(int y, int mo, int d, int h = 12, int mi = 0, int s = 0) {
-    std::tm tm{};
-    tm.tm_year = y - 1900;
-    tm.tm_mon = mo - 1;
-    tm.tm_mday = d;
-    tm.tm_hour = h;
-    tm.tm_min = mi;
-    tm.tm_sec = s;
-    tm.tm_isdst = -1;
-    return std::chrono::system_clock::from_time_t(std::mktime(&tm));
-}
 
 // A facade over a fresh database of the case's engine. Rows the tests start from are written
 // with plain SQL, so a store's own writes are checked against data it did not make.

@@ -10,18 +10,10 @@
 #include "database_manager.h"
 #include "support/engine_fixture.h"
 #include "support/facade_fixture.h"
+#include "support/fixed_clock.h"
 #include "util/clock.h"
 
 namespace vendara::test {
-
-class FixedClock : public Clock {
-public:
-    explicit FixedClock(std::chrono::system_clock::time_point t) : t_(t) {}
-    std::chrono::system_clock::time_point now() const override { return t_; }
-
-private:
-    std::chrono::system_clock::time_point t_;
-};
 
 // A facade over a fresh database of the case's engine, plus the few rows the store tests need,
 // written with plain SQL so that a store's own writes are checked against independent data.

@@ -14,6 +14,7 @@
 #include "ui/support/manual_scheduler.h"
 #include "ui/support/scripted_dialogs.h"
 #include "support/temp_dir.h"
+#include "support/fixed_clock.h"
 #include "util/clock.h"
 
 namespace vendara::test {
@@ -60,17 +61,6 @@ private:
 // Shows the login, types the credentials and asks for the login.
 void login(vendara::ui::AppPOS& shell, const QString& user, const QString& password, bool remember = false);
 
-// A clock the test sets by hand.
-class FixedClock : public vendara::Clock {
-public:
-    explicit FixedClock(std::chrono::system_clock::time_point t) : now_(t) {}
-    std::chrono::system_clock::time_point now() const override { return now_; }
-    void set(std::chrono::system_clock::time_point t) { now_ = t; }
-    void advance(std::chrono::seconds s) { now_ += s; }
-
-private:
-    std::chrono::system_clock::time_point now_;
-};
 
 }  // namespace vendara::test
 
