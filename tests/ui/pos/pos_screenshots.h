@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "pos_fixture.h"
+#include "widgets/segmented_button.h"
 #include "theme/theme.h"
 #include "widgets/dialogs.h"
 
@@ -74,6 +75,24 @@ inline int take_screenshots(const QString& dir, const QString& mode) {
     settle();
     QTest::qWait(50);
     save_png(win, dir, "terminal" + suffix + ".png");
+
+    // A credit sale for a client at a dining table.
+    pos->cambiar_venta(1);
+    PosBench::scan(pos, "7591004");
+    PosBench::scan(pos, "7591009");
+    if (auto* dlg = pos->weighing_window()) {
+        QTest::keyClicks(dlg->quantity_field(), "2.5");
+        QTest::keyClick(dlg->quantity_field(), Qt::Key_Return);
+    }
+    QTest::mouseClick(pos->pay_type_selector()->segment("Crédito"), Qt::LeftButton);
+    if (pos->mesa_selector()) {
+        pos->mesa_selector()->setCurrentText("Mesa 4");
+        emit pos->mesa_selector()->textActivated("Mesa 4");
+    }
+    settle();
+    QTest::qWait(50);
+    save_png(win, dir, "terminal-credit" + suffix + ".png");
+    pos->cambiar_venta(0);
 
     PosBench::type_search(pos, "a");
     PosBench::scan(pos, "7591008");

@@ -84,7 +84,11 @@ QWidget* POSModule::build_payment_controls(QWidget* parent) {
     due_date_->setFont(Theme::font(12));
     connect(due_date_, &QLineEdit::editingFinished, this, [this] { save_current_settings(); });
     dr->addWidget(due_date_);
-    date_btn_ = small_button(due_row_, QString::fromUtf8("📅"), "dateButton", 35, 30, Theme::BG_ACCENT, Theme::BORDER);
+    date_btn_ = small_button(due_row_, QString(), "dateButton", 35, 30, Theme::BG_ACCENT, Theme::BORDER);
+    // The program's font has no calendar glyph: the icon, or a plain mark without it.
+    date_btn_->setIcon(icons().icon("calendar", 16, Theme::TEXT_PRIMARY));
+    date_btn_->setIconSize(QSize(16, 16));
+    if (date_btn_->icon().isNull()) date_btn_->setText("...");
     date_btn_->setToolTip("Seleccionar Fecha");
     connect(date_btn_, &QPushButton::clicked, this, [this] { open_date_window(); });
     dr->addWidget(date_btn_);
