@@ -8,7 +8,7 @@
 #include <string>
 
 #include "database_manager.h"
-#include "support/engine_fixture.h"
+#include "support/facade_test.h"
 #include "support/facade_fixture.h"
 #include "support/fixed_clock.h"
 #include "util/clock.h"
@@ -19,37 +19,8 @@ namespace vendara::test {
 
 // A facade over a fresh database of the case's engine. Rows the tests start from are written
 // with plain SQL, so a store's own writes are checked against data it did not make.
-class StoreTest : public EngineTest {
+class StoreTest : public FacadeTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        AppLogger::set_console(false);
-        db = make_facade(config, data_dir->path());
-    }
-    void TearDown() override {
-        db.reset();
-        set_clock(nullptr);
-        EngineTest::TearDown();
-    }
-
-    int64_t exec(const std::string& sql, const Params& params = {}) {
-        auto conn = db->get_connection();
-        int64_t id = conn.execute(sql, params).lastrowid();
-        conn.commit();
-        return id;
-    }
-    // The first column of the first row; throws when the query fails or returns nothing.
-    Value scalar(const std::string& sql, const Params& params = {}) {
-        auto conn = db->get_connection();
-        auto row = conn.execute(sql, params).fetchone();
-        if (!row) throw std::runtime_error("no row: " + sql);
-        return (*row)[0];
-    }
-    int64_t count(const std::string& table) { return scalar("SELECT COUNT(*) FROM " + table).as_int(); }
-    double stock_of(int64_t pid) {
-        return scalar("SELECT producto_stock_total FROM producto WHERE producto_id = %s", {pid}).as_double();
-    }
     double cash() { return scalar("SELECT caja_efectivo FROM caja WHERE caja_id = 1").as_double(); }
     double expected_cash(int64_t sesion_id) {
         return scalar("SELECT monto_sistema FROM sesion_caja WHERE sesion_id = %s", {sesion_id}).as_double();
@@ -96,7 +67,6 @@ protected:
 
     void set_now(std::chrono::system_clock::time_point t) { set_clock(std::make_shared<FixedClock>(t)); }
 
-    std::unique_ptr<DatabaseManager> db;
 };
 
 }  // namespace vendara::test

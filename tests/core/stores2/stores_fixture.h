@@ -8,7 +8,7 @@
 #include <string>
 
 #include "database_manager.h"
-#include "support/engine_fixture.h"
+#include "support/facade_test.h"
 #include "support/facade_fixture.h"
 #include "support/fixed_clock.h"
 #include "util/clock.h"
@@ -17,33 +17,8 @@ namespace vendara::test {
 
 // A facade over a fresh database of the case's engine, plus the few rows the store tests need,
 // written with plain SQL so that a store's own writes are checked against independent data.
-class StoresTest : public EngineTest {
+class StoresTest : public FacadeTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        db = make_facade(config, data_dir->path());
-    }
-    void TearDown() override {
-        db.reset();
-        set_clock(nullptr);
-        EngineTest::TearDown();
-    }
-
-    // Runs one write and commits it; returns the new key of an insert.
-    int64_t exec(const std::string& sql, const Params& params = {}) {
-        auto conn = db->get_connection();
-        int64_t id = conn.execute(sql, params).lastrowid();
-        conn.commit();
-        return id;
-    }
-    Value scalar(const std::string& sql, const Params& params = {}) {
-        auto rows = db->get_raw_data(sql, params);
-        return rows.empty() ? Value() : rows[0][0];
-    }
-    double stock_of(int64_t pid) {
-        return scalar("SELECT producto_stock_total FROM producto WHERE producto_id = %s", {pid}).as_double();
-    }
 
     int64_t add_category(const std::string& name) {
         return exec("INSERT INTO categoria (categoria_nombre) VALUES (%s)", {name});
@@ -99,7 +74,6 @@ protected:
         set_clock(std::make_shared<FixedClock>(std::chrono::system_clock::from_time_t(std::mktime(&tm))));
     }
 
-    std::unique_ptr<DatabaseManager> db;
 };
 
 }  // namespace vendara::test
