@@ -7,6 +7,7 @@
 #include "modules/clients/credit_sale_modal.h"
 #include "modules/pos/due_date_dialog.h"
 #include "pos_fixture.h"
+#include "support/temp_dir.h"
 #include "util/clock.h"
 #include "widgets/segmented_button.h"
 
@@ -48,6 +49,7 @@ private slots:
     void due_date_window_accepts_only_real_dates();
     void payment_methods_reload();
     void credit_sale_modal_hands_back_the_client();
+    void failed_ticket_is_told_once_and_keeps_the_sale();
 };
 
 void PosCheckoutTest::refusals_record_nothing() {
@@ -406,6 +408,43 @@ void PosCheckoutTest::credit_sale_modal_hands_back_the_client() {
     QVERIFY(!guard || !guard->isVisible());
     QCOMPARE(pos->client_text(), QString("%1 - Ana Pérez").arg(ana));
     QCOMPARE(pos->current_tab()->cliente, QString("%1 - Ana Pérez").arg(ana).toStdString());
+}
+
+void PosCheckoutTest::failed_ticket_is_told_once_and_keeps_the_sale() {
+    PosBench b;
+    b.add_product("A", "Leche", 2.0, 10);
+    b.open_cash();
+    // The desktop is a file: no document folder can be made under it.
+    fs::create_directories(b.env.root() / "profile");
+    vendara::test::write_text(b.env.root() / "profile" / "Desktop", "not a folder");
+    auto* pos = b.open_pos();
+    PosBench::scan(pos, "A");
+    b.boxes().yes_no_answers.push_back(true);
+    pos->finalizar_venta();
+    b.shell->printer().wait_idle();
+    QTRY_VERIFY(!b.toasts().filter("No se pudo generar").isEmpty());
+    settle();
+    // The shell's print service reports it; the terminal does not repeat it.
+    QCOMPARE(b.toasts().filter("No se pudo generar").size(), 1);
+    QVERIFY(b.toasts().filter("No se pudo generar")[0].startsWith("No se pudo generar Ticket: "));
+    QCOMPARE(b.count("venta"), 1);
+    QCOMPARE(b.box_texts("Éxito").size(), 1);
+
+    // A terminal with a print service of its own reports the failure itself.
+    QWidget host;
+    vendara::PrintService own(b.shell->logger());
+    auto* lone = new POSModule(&host, b.db(), b.shell->auth(), &own);
+    PosBench::scan(lone, "A");
+    b.boxes().yes_no_answers.push_back(true);
+    lone->finalizar_venta();
+    own.wait_idle();
+    auto lone_toasts = [&] {
+        QStringList out;
+        for (auto* t : host.findChildren<ToastNotification*>()) out << t->message();
+        return out;
+    };
+    QTRY_VERIFY(!lone_toasts().filter("No se pudo generar el ticket: ").isEmpty());
+    QCOMPARE(b.count("venta"), 2);
 }
 
 VENDARA_UI_TEST_MAIN(PosCheckoutTest)

@@ -707,15 +707,17 @@ void POSModule::load_parked_sales() {
 
 void POSModule::watch_document(DocumentJob job, const QString& done_prefix, const QString& failed_prefix) {
     if (!job.valid()) return;
+    // The shell's own print service already tells the operator about a failed document.
+    const bool shell_reports_failures = shell_ && printer_ == &shell_->printer();
     auto post = post_;
     // A waiting thread of its own: it holds the job and the poster, never a widget. The poster
     // runs the toast on the GUI thread, and drops it once the terminal is gone.
-    std::thread([job, post, done_prefix, failed_prefix, self = this] {
+    std::thread([job, post, done_prefix, failed_prefix, shell_reports_failures, self = this] {
         const DocumentResult r = job.get();
-        post->post([self, r, done_prefix, failed_prefix] {
+        post->post([self, r, done_prefix, failed_prefix, shell_reports_failures] {
             if (r.ok)
                 show_toast(self, done_prefix + QString::fromStdString(r.path.filename().string()), "success");
-            else
+            else if (!shell_reports_failures)
                 show_toast(self, failed_prefix + QString::fromStdString(r.error), "danger");
         });
     }).detach();
