@@ -342,7 +342,6 @@ void PosCheckoutTest::sale_stores_the_terminals_rate() {
         auto rows = b.rows("SELECT tasa_cambio FROM venta ORDER BY venta_id DESC LIMIT 1");
         QCOMPARE(rows.size(), size_t(1));
         QCOMPARE(rows[0]["tasa_cambio"].as_double(), c.stored);
-        QTest::qWait(1100);  // the next sale gets its own code second
     }
 }
 
