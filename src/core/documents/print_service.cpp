@@ -68,6 +68,11 @@ void PrintService::set_on_finished(DocumentCallback on_finished) {
     shared_->on_finished = std::move(on_finished);
 }
 
+bool PrintService::has_observer() const {
+    std::lock_guard lock(shared_->mutex);
+    return static_cast<bool>(shared_->on_finished);
+}
+
 void PrintService::wait_idle() const {
     std::unique_lock lock(shared_->mutex);
     shared_->idle.wait(lock, [&] { return shared_->running == 0; });

@@ -46,6 +46,9 @@ public:
 
     // Replaces the callback; jobs already running report to the new one.
     void set_on_finished(DocumentCallback on_finished);
+    // Whether a callback hears every outcome (the program's service tells the operator of each
+    // failure through it, so a view need not repeat it).
+    bool has_observer() const;
 
     DocumentJob generate_ticket(const std::string& venta_codigo, std::vector<DocumentLine> items, double total,
                                 const std::string& usuario_nombre, double tasa = 1.0,

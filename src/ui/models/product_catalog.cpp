@@ -56,13 +56,7 @@ std::vector<ProductItem> fetch_sellable_page(DatabaseManager& db, const ProductQ
 }
 
 std::optional<ProductItem> find_by_exact_code(DatabaseManager& db, const std::string& codigo) {
-    std::string sql = PRODUCT_COLUMNS;
-    sql += " WHERE p.producto_codigo = %s ORDER BY p.producto_nombre ASC, p.producto_id ASC";
-    // A case-insensitive collation (MySQL) may also return "abc" for "ABC": keep the exact one.
-    for (const Row& r : db.get_raw_data(sql, {codigo})) {
-        ProductItem p = product_from_row(r);
-        if (p.codigo == codigo) return p;
-    }
+    if (auto row = db.get_product_by_code(codigo)) return product_from_row(*row);
     return std::nullopt;
 }
 

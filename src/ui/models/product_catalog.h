@@ -39,8 +39,8 @@ struct ProductQuery {
 std::vector<ProductItem> fetch_sellable_page(DatabaseManager& db, const ProductQuery& query,
                                              const std::optional<ProductItem>& after, int limit);
 
-// The product whose code is exactly `codigo` (letter case included), first by name; whatever its
-// stock. A failed read finds nothing (the facade logs it).
+// The product whose code is exactly `codigo` (letter case included), whatever its stock, found
+// through the code's unique index. A failed read is raised (DbError).
 std::optional<ProductItem> find_by_exact_code(DatabaseManager& db, const std::string& codigo);
 
 }  // namespace vendara::ui

@@ -111,7 +111,13 @@ AppPOS::AppPOS(std::shared_ptr<AppContext> context, ShellOptions options)
     if (options_.start_background_tasks) start_background_tasks();
 }
 
-AppPOS::~AppPOS() { post_->detach(); }
+AppPOS::~AppPOS() {
+    post_->detach();
+    // Views (in the content area and in the separate windows) use the print service and leave
+    // the rate observers when they go: they go first, while those members still exist.
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) delete child;
+    pos_instance_ = nullptr;
+}
 
 QIcon AppPOS::get_icon(const QString& name, int size, const QString& color) const {
     return icon_factory_.icon(name, size, color);

@@ -5,11 +5,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <thread>
 
 #include "auth.h"
 #include "database_manager.h"
 #include "modules/cashier/amount_text.h"
+#include "shell/document_watch.h"
 #include "shell/gui_post.h"
 #include "theme/icon_factory.h"
 #include "theme/theme.h"
@@ -308,28 +308,13 @@ void CashierModule::start_closure_report(const ClosureData& data) {
     try {
         job = printer_.generate_cashier_closure_report(data, config);
     } catch (const std::exception& e) {
-        on_report_finished({DocumentKind::CierreCaja, false, {}, e.what()});
+        // The job never started, so nobody else will tell the operator.
+        show_toast(this, "No se pudo generar el reporte de cierre: " + qs(e.what()), "danger");
+        emit closure_report_finished({DocumentKind::CierreCaja, false, {}, e.what()});
         return;
     }
-    // The job reports on its own thread; the outcome is carried to this view's thread, and
-    // dropped once the view is gone.
-    auto post = post_;
-    try {
-        std::thread([job, post, this] {
-            DocumentResult result = job.get();
-            post->post([this, result] { on_report_finished(result); });
-        }).detach();
-    } catch (const std::exception& e) {
-        printer_.logger().warning(std::string("Sin aviso del reporte de cierre: ") + e.what());
-    }
-}
-
-void CashierModule::on_report_finished(const DocumentResult& result) {
-    if (result.ok)
-        show_toast(this, "Reporte de cierre generado: " + qs(result.path.filename().string()), "success");
-    else
-        show_toast(this, "No se pudo generar el reporte de cierre: " + qs(result.error), "danger");
-    emit closure_report_finished(result);
+    watch_document(this, post_, printer_, job, "Reporte de cierre generado: ", "No se pudo generar el reporte de cierre: ",
+                   [this](const DocumentResult& r) { emit closure_report_finished(r); });
 }
 
 }  // namespace vendara::ui

@@ -62,7 +62,6 @@ private:
     int64_t user_id() const;
     QString user_name() const;
     void start_closure_report(const ClosureData& data);
-    void on_report_finished(const DocumentResult& result);
 
     DatabaseManager& db_;
     AuthSystem& auth_;

@@ -13,7 +13,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <thread>
 
 #include "auth.h"
 #include "database_manager.h"
@@ -22,6 +21,7 @@
 #include "modules/pos/cart_line_delegate.h"
 #include "modules/pos/product_grid_view.h"
 #include "modules/pos/weighing_dialog.h"
+#include "shell/document_watch.h"
 #include "shell/gui_post.h"
 #include "theme/icon_factory.h"
 #include "theme/theme.h"
@@ -706,21 +706,7 @@ void POSModule::load_parked_sales() {
 // ---------------------------------------------------------------- documents
 
 void POSModule::watch_document(DocumentJob job, const QString& done_prefix, const QString& failed_prefix) {
-    if (!job.valid()) return;
-    // The shell's own print service already tells the operator about a failed document.
-    const bool shell_reports_failures = shell_ && printer_ == &shell_->printer();
-    auto post = post_;
-    // A waiting thread of its own: it holds the job and the poster, never a widget. The poster
-    // runs the toast on the GUI thread, and drops it once the terminal is gone.
-    std::thread([job, post, done_prefix, failed_prefix, shell_reports_failures, self = this] {
-        const DocumentResult r = job.get();
-        post->post([self, r, done_prefix, failed_prefix, shell_reports_failures] {
-            if (r.ok)
-                show_toast(self, done_prefix + QString::fromStdString(r.path.filename().string()), "success");
-            else if (!shell_reports_failures)
-                show_toast(self, failed_prefix + QString::fromStdString(r.error), "danger");
-        });
-    }).detach();
+    ui::watch_document(this, post_, *printer_, std::move(job), done_prefix, failed_prefix);
 }
 
 }  // namespace vendara::ui

@@ -1,0 +1,32 @@
+#include "shell/document_watch.h"
+
+#include <thread>
+
+#include "widgets/toast.h"
+
+namespace vendara::ui {
+
+void watch_document(QWidget* view, std::shared_ptr<GuiPost> post, const PrintService& printer, DocumentJob job,
+                    const QString& done_prefix, const QString& failed_prefix,
+                    std::function<void(const DocumentResult&)> then) {
+    if (!job.valid()) return;
+    const bool failures_told_elsewhere = printer.has_observer();
+    // The waiting thread holds the job and the poster, never a widget: the poster runs the toast
+    // on the GUI thread and drops it once the view is gone.
+    try {
+        std::thread([=] {
+        const DocumentResult r = job.get();
+        post->post([=] {
+            if (r.ok)
+                show_toast(view, done_prefix + QString::fromStdString(r.path.filename().string()), "success");
+            else if (!failures_told_elsewhere)
+                show_toast(view, failed_prefix + QString::fromStdString(r.error), "danger");
+            if (then) then(r);
+        });
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread to wait with: the outcome still reaches the log and the service's observer.
+    }
+}
+
+}  // namespace vendara::ui

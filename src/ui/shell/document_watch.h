@@ -1,0 +1,20 @@
+#pragma once
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "documents/print_service.h"
+#include "shell/gui_post.h"
+
+namespace vendara::ui {
+
+// Tells the operator, with a toast on `view`, how a document job ended: "{done_prefix}{file}"
+// on success; "{failed_prefix}{error}" on failure, unless the print service has an observer of
+// its own (the program's service reports every failure itself, so it is never said twice).
+// `then` runs afterwards on the GUI thread. Nothing runs once `post` is detached (view gone).
+void watch_document(QWidget* view, std::shared_ptr<GuiPost> post, const PrintService& printer, DocumentJob job,
+                    const QString& done_prefix, const QString& failed_prefix,
+                    std::function<void(const DocumentResult&)> then = {});
+
+}  // namespace vendara::ui
