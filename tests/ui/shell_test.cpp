@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "modules/placeholder/placeholder_module.h"
+#include "support/scoped_env.h"
 #include "modules/welcome/welcome_module.h"
 #include "shell/tray.h"
 #include "theme/theme.h"
@@ -527,9 +528,7 @@ private slots:
     void a_failed_document_reaches_the_operator_as_a_toast() {
         ShellEnv env;
         // The desktop is a file: no document folder can be made under it.
-        const bool had_profile = qEnvironmentVariableIsSet("USERPROFILE");
-        const QByteArray old_profile = qgetenv("USERPROFILE");
-        qputenv("USERPROFILE", QByteArray::fromStdString(env.root().string()));
+        vendara::test::ScopedEnv profile("USERPROFILE", env.root().string());
         vendara::test::write_text(env.root() / "Desktop", "no soy una carpeta");
         auto shell = env.make_shell();
         auto job = shell->printer().generate_ticket("V-20260301081502", {{vendara::Value(1), "Harina PAN", 1.5}}, 1.5,
@@ -540,8 +539,6 @@ private slots:
         auto* toast = shell->findChildren<ToastNotification*>().front();
         QCOMPARE(toast->type(), QString("danger"));
         QVERIFY(toast->message().startsWith("No se pudo generar Ticket: "));
-        if (had_profile) qputenv("USERPROFILE", old_profile);
-        else qunsetenv("USERPROFILE");
     }
 
     void login_appears_100_ms_after_start() {

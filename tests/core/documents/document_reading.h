@@ -18,6 +18,7 @@
 #include "documents/document_folder.h"
 #include "documents/print_service.h"
 #include "support/fixed_clock.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 #include "util/clock.h"
 #include "util/log.h"
@@ -171,9 +172,7 @@ protected:
     void SetUp() override {
         AppLogger::set_console(false);
         AppLogger::setup_logger(tmp_.path() / "Logs");
-        const char* old = std::getenv("USERPROFILE");
-        if (old) old_profile_ = old;
-        setenv("USERPROFILE", (tmp_.path() / "perfil").c_str(), 1);
+        profile_.emplace("USERPROFILE", (tmp_.path() / "perfil").string());
         set_at(2026, 3, 5, 14, 7, 9);
         printer_.set_on_finished([this](const DocumentResult& r) {
             std::lock_guard lock(mutex_);
@@ -183,8 +182,7 @@ protected:
     void TearDown() override {
         printer_.wait_idle();
         set_clock(nullptr);
-        if (old_profile_) setenv("USERPROFILE", old_profile_->c_str(), 1);
-        else unsetenv("USERPROFILE");
+        profile_.reset();
     }
     void set_at(int y, int mo, int d, int h, int mi, int s) {
         set_clock(std::make_shared<FixedClock>(local_time(y, mo, d, h, mi, s)));
@@ -204,7 +202,7 @@ protected:
     }
 
     TempDir tmp_;
-    std::optional<std::string> old_profile_;
+    std::optional<ScopedEnv> profile_;
     PrintService printer_;
     std::mutex mutex_;
     std::vector<DocumentResult> finished_;

@@ -64,14 +64,7 @@ protected:
 
     // Fixes "now" at a local date and time.
     void set_now(int y, int mo, int d, int h = 12, int mi = 0) {
-        std::tm tm{};
-        tm.tm_year = y - 1900;
-        tm.tm_mon = mo - 1;
-        tm.tm_mday = d;
-        tm.tm_hour = h;
-        tm.tm_min = mi;
-        tm.tm_isdst = -1;
-        set_clock(std::make_shared<FixedClock>(std::chrono::system_clock::from_time_t(std::mktime(&tm))));
+        set_clock(std::make_shared<FixedClock>(local_time(y, mo, d, h, mi)));
     }
 
 };

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "documents/print_service.h"
+#include "support/scoped_env.h"
 #include "modules/cashier/amount_text.h"
 #include "modules/cashier/cashier_module.h"
 #include "modules/clients/clients_module.h"
@@ -24,27 +25,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Points USERPROFILE (the documents' desktop) somewhere for the life of the object.
-class ProfileFolder {
-public:
-    explicit ProfileFolder(const fs::path& p) : had_(qEnvironmentVariableIsSet("USERPROFILE")), old_(qgetenv("USERPROFILE")) {
-        qputenv("USERPROFILE", QByteArray::fromStdString(p.string()));
-    }
-    ~ProfileFolder() {
-        if (had_) qputenv("USERPROFILE", old_);
-        else qunsetenv("USERPROFILE");
-    }
-
-private:
-    bool had_;
-    QByteArray old_;
-};
-
 // A started core with the administrator logged in, a desktop in the temporary folder, a print
 // service and the boxes scripted.
 struct Fixture {
     ShellEnv env;
-    ProfileFolder profile{env.root() / "profile"};
+    vendara::test::ScopedEnv profile{"USERPROFILE", (env.root() / "profile").string()};
     std::shared_ptr<vendara::AppContext> ctx = env.start_context();
     DatabaseManager& db = *ctx->db;
     vendara::PrintService printer{ctx->logger};
@@ -407,7 +392,7 @@ private slots:
 
     void the_menu_opens_both_views_in_the_shell() {
         ShellEnv env;
-        ProfileFolder profile(env.root() / "profile");
+        vendara::test::ScopedEnv profile("USERPROFILE", (env.root() / "profile").string());
         auto shell = env.make_shell();
         vendara::test::login(*shell, "admin", "admin");
         shell->route(View::Caja);

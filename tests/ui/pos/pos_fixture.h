@@ -16,6 +16,7 @@
 #include <string>
 
 #include "database_manager.h"
+#include "support/scoped_env.h"
 #include "models/cart_model.h"
 #include "models/product_grid_model.h"
 #include "modules/pos/pos_module.h"
@@ -25,23 +26,6 @@
 namespace vendara::test {
 
 namespace fs = std::filesystem;
-
-// Points USERPROFILE (the documents' desktop) into the test folder for the life of the object.
-class ProfileFolder {
-public:
-    explicit ProfileFolder(const fs::path& p)
-        : had_(qEnvironmentVariableIsSet("USERPROFILE")), old_(qgetenv("USERPROFILE")) {
-        qputenv("USERPROFILE", QByteArray::fromStdString(p.string()));
-    }
-    ~ProfileFolder() {
-        if (had_) qputenv("USERPROFILE", old_);
-        else qunsetenv("USERPROFILE");
-    }
-
-private:
-    bool had_;
-    QByteArray old_;
-};
 
 // A client picker that records its openings and hands over the client the test names (none:
 // the operator closes the window without choosing).
@@ -58,7 +42,7 @@ struct FakePicker {
 
 struct PosBench {
     ShellEnv env;
-    ProfileFolder profile{env.root() / "profile"};
+    vendara::test::ScopedEnv profile{"USERPROFILE", (env.root() / "profile").string()};
     std::unique_ptr<vendara::ui::AppPOS> shell;
     FakePicker picker;
 
