@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "password_hash.h"
+#include "repositories/store_writes.h"
 #include "util/money.h"
 
 namespace vendara {
@@ -139,41 +140,23 @@ std::vector<MetodoPago> ConfigRepository::get_metodos_pago(bool solo_activos) {
 }
 
 Result ConfigRepository::add_metodo_pago(const std::string& nombre, int referencia) {
-    try {
-        auto conn = get_connection();
-        conn.execute("INSERT INTO metodo_pago (metodo_pago_nombre, metodo_pago_referencia, metodo_pago_activo) VALUES "
-                     "(%s, %s, 1)",
-                     {nombre, referencia ? 1 : 0});
-        conn.commit();
-        return Result::success("Método de pago agregado");
-    } catch (const std::exception& e) {
-        return Result::failure(e.what());
-    }
+    return store_writes::single_write(*this, "Método de pago agregado",
+                                      "INSERT INTO metodo_pago (metodo_pago_nombre, metodo_pago_referencia, "
+                                      "metodo_pago_activo) VALUES (%s, %s, 1)",
+                                      {nombre, referencia ? 1 : 0});
 }
 
 Result ConfigRepository::update_metodo_pago(int64_t id, const std::string& nombre, int referencia,
                                             const std::string& estado) {
-    try {
-        auto conn = get_connection();
-        conn.execute("UPDATE metodo_pago SET metodo_pago_nombre = %s, metodo_pago_referencia = %s, metodo_pago_activo = "
-                     "%s WHERE metodo_pago_id = %s",
-                     {nombre, referencia ? 1 : 0, estado == "Activo" ? 1 : 0, static_cast<long long>(id)});
-        conn.commit();
-        return Result::success("Método de pago actualizado");
-    } catch (const std::exception& e) {
-        return Result::failure(e.what());
-    }
+    return store_writes::single_write(*this, "Método de pago actualizado",
+                                      "UPDATE metodo_pago SET metodo_pago_nombre = %s, metodo_pago_referencia = %s, "
+                                      "metodo_pago_activo = %s WHERE metodo_pago_id = %s",
+                                      {nombre, referencia ? 1 : 0, estado == "Activo" ? 1 : 0, id});
 }
 
 Result ConfigRepository::delete_metodo_pago(int64_t id) {
-    try {
-        auto conn = get_connection();
-        conn.execute("DELETE FROM metodo_pago WHERE metodo_pago_id = %s", {static_cast<long long>(id)});
-        conn.commit();
-        return Result::success("Método de pago eliminado");
-    } catch (const std::exception& e) {
-        return Result::failure(e.what());
-    }
+    return store_writes::single_write(*this, "Método de pago eliminado",
+                                      "DELETE FROM metodo_pago WHERE metodo_pago_id = %s", {id});
 }
 
 }  // namespace vendara

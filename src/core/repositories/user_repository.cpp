@@ -1,6 +1,7 @@
 #include "repositories/user_repository.h"
 
 #include "password_hash.h"
+#include "repositories/store_writes.h"
 #include "util/strings.h"
 
 namespace vendara {
@@ -113,14 +114,7 @@ Result UserRepository::update_user(int64_t uid, const std::string& u, const std:
 }
 
 Result UserRepository::delete_user(int64_t uid) {
-    try {
-        auto conn = get_connection();
-        conn.execute("DELETE FROM usuario WHERE usuario_id = %s", {uid});
-        conn.commit();
-        return Result::success("Usuario eliminado");
-    } catch (const std::exception& ex) {
-        return Result::failure(ex.what());
-    }
+    return store_writes::single_write(*this, "Usuario eliminado", "DELETE FROM usuario WHERE usuario_id = %s", {uid});
 }
 
 }  // namespace vendara
