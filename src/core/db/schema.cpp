@@ -102,7 +102,10 @@ const std::vector<TableDef>& schema_tables() {
          "cliente(cliente_id)",
          ""},
         {"cuenta_por_cobrar_pago",
-         {key("pago_id"), integer("cuenta_id"), real("pago_monto"), stamp("pago_fecha", true)},
+         {key("pago_id"), integer("cuenta_id"), real("pago_monto"), stamp("pago_fecha", true),
+          // How it was paid: only cash payments went into the register, so only they come out of
+          // it when the sale is voided. Empty on payments recorded before it was kept.
+          text("pago_metodo")},
          "FOREIGN KEY (cuenta_id) REFERENCES cuenta_por_cobrar(cuenta_id)", ""},
         {"licoreria_deposito",
          {key("deposito_id"), vtext("venta_codigo", "", 64), integer("cliente_id"), integer("producto_id"),

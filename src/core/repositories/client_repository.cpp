@@ -160,13 +160,13 @@ Result ClientRepository::registrar_abono(int64_t cuenta_id, double monto, std::o
         if (pago > saldo)
             return Result::failure("El monto (" + pynum(pago) + ") no puede exceder el saldo actual (" +
                                    pynum(saldo) + ")");
-        conn.execute("INSERT INTO cuenta_por_cobrar_pago (cuenta_id, pago_monto, pago_fecha) "
-                     "VALUES (%s, %s, CURRENT_TIMESTAMP)",
-                     {cuenta_id, pago});
+        conn.execute("INSERT INTO cuenta_por_cobrar_pago (cuenta_id, pago_monto, pago_fecha, pago_metodo) "
+                     "VALUES (%s, %s, CURRENT_TIMESTAMP, %s)",
+                     {cuenta_id, pago, metodo_pago});
         double nuevo = round_to(saldo - pago, 2) + 0.0;
         conn.execute("UPDATE cuenta_por_cobrar SET cuenta_saldo = %s, estado = %s WHERE cuenta_id = %s",
                      {nuevo, nuevo <= 0 ? "Pagada" : "Pendiente", cuenta_id});
-        if (metodo_pago.find("Efectivo") != std::string::npos)
+        if (is_cash_method(metodo_pago))
             conn.execute("UPDATE caja SET caja_efectivo = ROUND(caja_efectivo + %s, 2) WHERE caja_id = 1", {pago});
         conn.commit();
         return Result::success("Abono registrado exitosamente");

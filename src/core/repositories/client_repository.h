@@ -22,6 +22,10 @@ struct ClientListRow {
 };
 
 // Clients, the credit decision, receivables that fall due and payments on account.
+// Payments whose method's name holds this word are cash: they go into the register.
+inline constexpr const char* CASH_METHOD_MARK = "Efectivo";
+inline bool is_cash_method(const std::string& metodo) { return metodo.find(CASH_METHOD_MARK) != std::string::npos; }
+
 class ClientRepository : public BaseRepository {
 public:
     using BaseRepository::BaseRepository;

@@ -206,11 +206,14 @@ Result SaleRepository::delete_sale(int64_t venta_id) {
         int64_t caja_id = v["caja_id"].is_null() ? 1 : v["caja_id"].as_int();
         double monto = 0;
         if (v["venta_tipo"].as_text() == "Crédito") {
-            // What the client paid on account goes back; the debt itself is settled.
+            // What the client paid on account in cash goes back out of the register (payments of
+            // unknown method, recorded before the method was kept, count as cash, as they always
+            // did); the debt itself is settled.
             auto paid = conn.execute(
                                 "SELECT COALESCE(SUM(p.pago_monto), 0) FROM cuenta_por_cobrar_pago p "
-                                "JOIN cuenta_por_cobrar r ON p.cuenta_id = r.cuenta_id WHERE r.venta_codigo = %s",
-                                {code})
+                                "JOIN cuenta_por_cobrar r ON p.cuenta_id = r.cuenta_id WHERE r.venta_codigo = %s "
+                                "AND (p.pago_metodo IS NULL OR p.pago_metodo LIKE %s)",
+                                {code, "%" + std::string(CASH_METHOD_MARK) + "%"})
                             .fetchone();
             monto = round_to(paid ? (*paid)[0].as_double() : 0.0, 2);
             conn.execute("UPDATE cuenta_por_cobrar SET cuenta_saldo = 0, estado = 'Anulada' WHERE venta_codigo = %s",

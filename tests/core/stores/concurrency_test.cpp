@@ -198,9 +198,12 @@ TEST_P(ConcurrencyTest, TerminalsSellingAtOnceKeepTheBooksStraight) {
     }
 
     // Receivables: total minus payments; a voided sale's receivable is settled.
-    std::map<int64_t, long long> paid_on;
-    for (const auto& [cuenta, amount, cash] : l.payments) paid_on[cuenta] += amount;
-    std::map<std::string, long long> paid_on_sale;
+    std::map<int64_t, long long> paid_on, cash_paid_on;
+    for (const auto& [cuenta, amount, cash] : l.payments) {
+        paid_on[cuenta] += amount;
+        if (cash) cash_paid_on[cuenta] += amount;
+    }
+    std::map<std::string, long long> cash_paid_on_sale;
     std::map<int64_t, long long> open_by_client;
     Rows receivables = db->get_raw_data(
         "SELECT cuenta_id, venta_codigo, cliente_id, cuenta_monto_total, cuenta_saldo, estado FROM cuenta_por_cobrar");
@@ -216,7 +219,7 @@ TEST_P(ConcurrencyTest, TerminalsSellingAtOnceKeepTheBooksStraight) {
         EXPECT_EQ(cents(r["cuenta_monto_total"].as_double()), s.cents) << code;
         EXPECT_EQ(r["cliente_id"].as_int(), s.client) << code;
         long long saldo = cents(r["cuenta_saldo"].as_double());
-        paid_on_sale[code] = paid_on[cuenta];
+        cash_paid_on_sale[code] = cash_paid_on[cuenta];
         EXPECT_EQ(scalar("SELECT COUNT(*) FROM cuenta_por_cobrar_pago WHERE cuenta_id = %s", {cuenta}).as_int(),
                   std::count_if(l.payments.begin(), l.payments.end(),
                                 [&](const auto& p) { return std::get<0>(p) == cuenta; }));
@@ -243,7 +246,7 @@ TEST_P(ConcurrencyTest, TerminalsSellingAtOnceKeepTheBooksStraight) {
             register_cents += r.cents;
             session_cents[r.session] += r.cents;
         }
-        if (r.credit && !kept) register_cents -= paid_on_sale[code];
+        if (r.credit && !kept) register_cents -= cash_paid_on_sale[code];
     }
     for (const auto& [cuenta, amount, cash] : l.payments)
         if (cash) register_cents += amount;

@@ -231,17 +231,29 @@ TEST_P(SaleStoreTest, VoidingACashSale) {
 TEST_P(SaleStoreTest, VoidingACreditSaleSettlesItsReceivable) {
     int64_t pid = product("TV", 10);
     int64_t ana = client("Ana", 1000);
+    // Only what was paid in cash went into the register, so only that comes back out of it; a
+    // payment recorded before its method was kept (none) counts as cash.
     struct Case {
-        std::vector<double> payments;
+        std::vector<std::pair<double, std::optional<std::string>>> payments;
         std::string returned;
-    } cases[] = {{{10, 5}, "15.00"}, {{}, "0.00"}};
+    } cases[] = {{{{10, "Efectivo Divisa"}, {5, "Efectivo Bolívares"}}, "15.00"},
+                 {{{10, "Efectivo Divisa"}, {5, "Pago Móvil"}}, "10.00"},
+                 {{{7, std::nullopt}, {2, "Pago Móvil"}}, "7.00"},
+                 {{}, "0.00"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.returned);
         Result r = db->process_sale(sale({line(pid, 1, 100)}, ana, "Crédito"));
         ASSERT_TRUE(r.ok) << r.message;
         int64_t cuenta =
             scalar("SELECT cuenta_id FROM cuenta_por_cobrar WHERE venta_codigo = %s", {r.message}).as_int();
-        for (double p : c.payments) ASSERT_TRUE(db->registrar_abono(cuenta, p, 1, "Efectivo Divisa").ok);
+        for (const auto& [amount, method] : c.payments) {
+            if (method) {
+                ASSERT_TRUE(db->registrar_abono(cuenta, amount, 1, *method).ok);
+            } else {
+                exec("INSERT INTO cuenta_por_cobrar_pago (cuenta_id, pago_monto) VALUES (%s, %s)", {cuenta, amount});
+                exec("UPDATE caja SET caja_efectivo = caja_efectivo + %s", {amount});
+            }
+        }
         double before = cash();
         Result v = db->delete_sale(sale_id(r.message));
         EXPECT_EQ(v.message, "Venta " + r.message + " anulada. Saldo reintegrado: " + c.returned);
