@@ -38,7 +38,7 @@ fi
 res="$root/resources"
 icons_wanted="$root/resources/icons.txt"
 mkdir -p "$res/fonts" "$res/icons"
-fetch_pkg() { # $1 = package spec, $2 = destination folder for the unpacked tree
+fetch_pkg() { # $1 = package name, $2 = destination folder for the unpacked tree
   local work; work="$(mktemp -d)"
   (cd "$work" && npm pack --silent "$1" >/dev/null 2>&1 && tar -xzf ./*.tgz)
   mkdir -p "$2"; cp -r "$work/package/." "$2/"

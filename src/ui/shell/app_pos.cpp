@@ -355,10 +355,10 @@ void AppPOS::open_window(View view) {
         slot->activateWindow();
         return;
     }
-    WindowSpec spec = *window_spec(view);
+    WindowSpec ws = *window_spec(view);
     const auto& u = auth().current_user;
-    auto* w = new ModuleWindow(this, spec.title, spec.tag, u ? qs(u->nombre) : QString("Usuario"), login_time_);
-    w->resize(spec.size);
+    auto* w = new ModuleWindow(this, ws.title, ws.tag, u ? qs(u->nombre) : QString("Usuario"), login_time_);
+    w->resize(ws.size);
     QWidget* v = build_view(view, w);
     w->set_view(v);
     if (view == View::Pos) pos_instance_ = v;
