@@ -1,6 +1,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -32,6 +33,14 @@ protected:
 std::string engine_name(const ::testing::TestParamInfo<std::string>& info);
 
 }  // namespace vendara::test
+
+// Names the test server as `var`, or ends the test: a failure under CI, a skip elsewhere.
+#define VENDARA_REQUIRE_MYSQL(var)                                                          \
+    auto var = ::vendara::test::mysql_server_from_env();                                    \
+    if (!var) {                                                                             \
+        if (std::getenv("CI") && *std::getenv("CI")) FAIL() << "no MariaDB test server under CI"; \
+        GTEST_SKIP() << "no MariaDB test server; run scripts/test.sh";                      \
+    }
 
 #define VENDARA_ENGINES(Suite) \
     INSTANTIATE_TEST_SUITE_P(Engines, Suite, ::testing::Values("sqlite", "mysql"), ::vendara::test::engine_name)

@@ -118,11 +118,7 @@ TEST_P(ConnectionTest, ParallelWritersAreSerialisedNotLost) {
 VENDARA_ENGINES(ConnectionTest);
 
 TEST(MySqlPool, WarmConnectionsIdleLimitAndWaitingWhenExhausted) {
-    auto server = mysql_server_from_env();
-    if (!server) {
-        if (std::getenv("CI")) FAIL() << "no MariaDB test server under CI";
-        GTEST_SKIP() << "no MariaDB test server";
-    }
+    VENDARA_REQUIRE_MYSQL(server);
     MySQLParams p{server->host, server->port, server->user, server->password, "", false, 5};
     MySQLPool pool(p, 10, 2, 5);
     EXPECT_EQ(pool.open_count(), 2);

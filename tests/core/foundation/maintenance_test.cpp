@@ -136,8 +136,7 @@ TEST_P(MaintenanceTest, BackupWritesARestorableCopy) {
 VENDARA_ENGINES(MaintenanceTest);
 
 TEST(Backup, MySqlWithoutTheDumpToolReportsItAndWritesNothing) {
-    auto server = mysql_server_from_env();
-    if (!server) GTEST_SKIP() << "no MariaDB test server";
+    VENDARA_REQUIRE_MYSQL(server);
     TempDir dir;
     EngineConfig c = *server;
     c.database = unique_mysql_database("nodump");
@@ -153,11 +152,7 @@ TEST(Backup, MySqlWithoutTheDumpToolReportsItAndWritesNothing) {
 }
 
 TEST(Migration, CopiesTheSqliteFileOntoTheServerOnceAndCreatesMissingTables) {
-    auto server = mysql_server_from_env();
-    if (!server) {
-        if (std::getenv("CI")) FAIL() << "no MariaDB test server under CI";
-        GTEST_SKIP() << "no MariaDB test server";
-    }
+    VENDARA_REQUIRE_MYSQL(server);
     TempDir dir;
     auto local = make_facade(EngineConfig{}, dir.path());
     ASSERT_TRUE(local->add_user("ana", "pw", "Ana", "Ñáñez", "", "vendedor").ok);

@@ -126,11 +126,7 @@ TEST(Startup, BadPortOrUnreachableServerStopsTheStartWithTheEngineText) {
 }
 
 TEST(Startup, MysqlSectionCreatesTheDatabaseAndItsTablesOnTheServer) {
-    auto server = mysql_server_from_env();
-    if (!server) {
-        if (std::getenv("CI")) FAIL() << "no MariaDB test server under CI";
-        GTEST_SKIP() << "no MariaDB test server";
-    }
+    VENDARA_REQUIRE_MYSQL(server);
     StartDirs dirs;
     std::string name = unique_mysql_database("start");
     nlohmann::json section = to_section(*server);
