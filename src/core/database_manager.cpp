@@ -1,14 +1,6 @@
 #include "database_manager.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sqlite3.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <fstream>
-
+#include "db/backup.h"
 #include "db/migrations.h"
 #include "db/mysql_source.h"
 #include "db/schema.h"
@@ -16,8 +8,6 @@
 #include "settings/settings_file.h"
 #include "util/clock.h"
 #include "util/strings.h"
-
-extern char** environ;
 
 namespace vendara {
 
@@ -39,18 +29,6 @@ std::string sqlite_file_name(const std::string& database) {
     std::string name = database.empty() ? "punto_venta.db" : database;
     if (name.size() < 3 || name.substr(name.size() - 3) != ".db") name += ".db";
     return name;
-}
-
-// Finds an executable on PATH.
-std::optional<fs::path> find_on_path(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    if (!path) return std::nullopt;
-    for (const auto& dir : split(path, ':')) {
-        if (dir.empty()) continue;
-        fs::path candidate = fs::path(dir) / name;
-        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-    }
-    return std::nullopt;
 }
 
 std::string csv_field(const Value& v) {
@@ -119,95 +97,9 @@ Result DatabaseManager::backup_database(const std::optional<fs::path>& destinati
         fs::path dest = destination_folder && !destination_folder->empty() ? *destination_folder
                                                                            : fs::current_path() / "Backups";
         fs::create_directories(dest);
-        std::string stamp = now_local("%Y%m%d_%H%M%S");
-        if (engine == "sqlite") {
-            // The online backup copies a consistent snapshot even while another terminal writes.
-            fs::path file = dest / ("backup_" + stamp + ".db");
-            fs::path tmp = file;
-            tmp += ".part";
-            sqlite3* src = nullptr;
-            sqlite3* dst = nullptr;
-            if (sqlite3_open_v2(db_path.c_str(), &src, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-                std::string msg = sqlite3_errmsg(src);
-                sqlite3_close(src);
-                return Result::failure(msg);
-            }
-            sqlite3_busy_timeout(src, 5000);
-            if (sqlite3_open(tmp.c_str(), &dst) != SQLITE_OK) {
-                std::string msg = sqlite3_errmsg(dst);
-                sqlite3_close(dst);
-                sqlite3_close(src);
-                return Result::failure(msg);
-            }
-            sqlite3_backup* b = sqlite3_backup_init(dst, "main", src, "main");
-            int rc = SQLITE_ERROR;
-            if (b) {
-                do {
-                    rc = sqlite3_backup_step(b, 256);
-                    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) sqlite3_sleep(50);
-                } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
-                sqlite3_backup_finish(b);
-            }
-            std::string msg = sqlite3_errmsg(dst);
-            sqlite3_close(dst);
-            sqlite3_close(src);
-            if (rc != SQLITE_DONE) {
-                fs::remove(tmp);
-                return Result::failure(msg);
-            }
-            fs::rename(tmp, file);
-            return Result::success("Backup en: " + file.string());
-        }
-        auto tool = find_on_path("mysqldump");
-        if (!tool) tool = find_on_path("mariadb-dump");
-        if (!tool) return Result::failure("mysqldump no encontrado");
-        fs::path file = dest / ("backup_" + stamp + ".sql");
-        // The password reaches the tool through a private option file, never its command line.
-        char opt_template[] = "/tmp/vendara-dump-XXXXXX";
-        int opt_fd = mkstemp(opt_template);
-        if (opt_fd < 0) return Result::failure("No se pudo crear el archivo de opciones");
-        fchmod(opt_fd, 0600);
-        std::string opts = "[client]\npassword=\"" + replace_all(replace_all(db_config.password, "\\", "\\\\"), "\"", "\\\"") +
-                           "\"\n";
-        bool wrote = ::write(opt_fd, opts.data(), opts.size()) == static_cast<ssize_t>(opts.size());
-        ::close(opt_fd);
-        struct Remove {
-            const char* p;
-            ~Remove() { ::unlink(p); }
-        } remove_opts{opt_template};
-        if (!wrote) return Result::failure("No se pudo escribir el archivo de opciones");
-        fs::path tmp = file;
-        tmp += ".part";
-        int out_fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (out_fd < 0) return Result::failure("No se pudo crear " + file.string());
-        std::vector<std::string> args = {tool->string(),
-                                         "--defaults-extra-file=" + std::string(opt_template),
-                                         "--single-transaction",
-                                         "--host=" + db_config.host,
-                                         "--port=" + std::to_string(db_config.port),
-                                         "--user=" + db_config.user,
-                                         db_config.database};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_adddup2(&fa, out_fd, STDOUT_FILENO);
-        pid_t pid = 0;
-        int rc = posix_spawn(&pid, tool->c_str(), &fa, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&fa);
-        ::close(out_fd);
-        if (rc != 0) {
-            fs::remove(tmp);
-            return Result::failure("No se pudo ejecutar mysqldump");
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            fs::remove(tmp);
-            return Result::failure("mysqldump terminó con error (" + std::to_string(WEXITSTATUS(status)) + ")");
-        }
-        fs::rename(tmp, file);
+        fs::path file = dest / ("backup_" + now_local("%Y%m%d_%H%M%S") + (engine == "sqlite" ? ".db" : ".sql"));
+        if (engine == "sqlite") backup_sqlite_file(db_path, file);
+        else dump_mysql_database(db_config, file);
         return Result::success("Backup en: " + file.string());
     } catch (const std::exception& e) {
         return Result::failure(e.what());

@@ -17,7 +17,7 @@
 
 #include "rates/http_client.h"
 #include "settings/app_paths.h"
-#include "update/process_runner.h"
+#include "util/process_runner.h"
 #include "util/constants.h"
 #include "util/strings.h"
 

@@ -7,6 +7,7 @@
 #include "support/engine_fixture.h"
 #include "support/facade_fixture.h"
 #include "support/fixed_clock.h"
+#include "support/scoped_env.h"
 #include "util/clock.h"
 
 using namespace vendara;
@@ -135,20 +136,31 @@ TEST_P(MaintenanceTest, BackupWritesARestorableCopy) {
 
 VENDARA_ENGINES(MaintenanceTest);
 
-TEST(Backup, MySqlWithoutTheDumpToolReportsItAndWritesNothing) {
+TEST(Backup, MySqlDumpThatIsMissingOrFailsIsReportedAndLeavesNoFile) {
     VENDARA_REQUIRE_MYSQL(server);
     TempDir dir;
     EngineConfig c = *server;
     c.database = unique_mysql_database("nodump");
     auto db = make_facade(c, dir.path());
-    std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
-    setenv("PATH", (dir / "empty-bin").c_str(), 1);
-    auto r = db->backup_database(dir / "b");
-    setenv("PATH", old_path.c_str(), 1);
+    // A dump tool that writes half a file and then fails, as a full disk or a lost server would.
+    fs::create_directories(dir / "broken-bin");
+    write_text(dir / "broken-bin" / "mysqldump",
+               "#!/bin/sh\nfor a; do case $a in --result-file=*) echo partial > \"${a#--result-file=}\";; esac; done\n"
+               "echo 'mysqldump: Got error: 2013: Lost connection' >&2\nexit 2\n");
+    fs::permissions(dir / "broken-bin" / "mysqldump", fs::perms::owner_all);
+    struct Case {
+        fs::path bin;
+        std::string message_start;
+    } cases[] = {{dir / "empty-bin", "mysqldump no encontrado"},
+                 {dir / "broken-bin", "mysqldump falló: mysqldump: Got error: 2013"}};
+    for (const auto& k : cases) {
+        ScopedEnv path("PATH", k.bin.string());
+        auto r = db->backup_database(dir / "b");
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.message.rfind(k.message_start, 0), 0u) << r.message;
+        EXPECT_TRUE(fs::is_empty(dir / "b")) << k.bin;
+    }
     drop_mysql_database(c, c.database);
-    EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.message, "mysqldump no encontrado");
-    EXPECT_TRUE(fs::is_empty(dir / "b"));
 }
 
 TEST(Migration, CopiesTheSqliteFileOntoTheServerOnceAndCreatesMissingTables) {

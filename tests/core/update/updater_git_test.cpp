@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "support/temp_dir.h"
-#include "update/process_runner.h"
+#include "util/process_runner.h"
 #include "util/strings.h"
 
 namespace vendara {

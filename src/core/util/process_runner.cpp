@@ -1,4 +1,4 @@
-#include "update/process_runner.h"
+#include "util/process_runner.h"
 
 #include <fcntl.h>
 #include <poll.h>

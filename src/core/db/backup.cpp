@@ -1,0 +1,107 @@
+#include "db/backup.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <optional>
+
+#include "db/value.h"
+#include "util/process_runner.h"
+#include "util/strings.h"
+
+namespace vendara {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::optional<fs::path> find_on_path(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    if (!path) return std::nullopt;
+    for (const auto& dir : split(path, ':')) {
+        if (dir.empty()) continue;
+        fs::path candidate = fs::path(dir) / name;
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    return std::nullopt;
+}
+
+fs::path part_name(const fs::path& target) {
+    fs::path tmp = target;
+    tmp += ".part";
+    return tmp;
+}
+
+// Removes a file when it goes, unless kept.
+struct Cleanup {
+    fs::path path;
+    ~Cleanup() {
+        if (path.empty()) return;
+        std::error_code ec;
+        fs::remove(path, ec);
+    }
+};
+
+}  // namespace
+
+void backup_sqlite_file(const fs::path& source, const fs::path& target) {
+    sqlite3* src = nullptr;
+    sqlite3* dst = nullptr;
+    auto fail = [&](sqlite3* which) {
+        std::string msg = which ? sqlite3_errmsg(which) : "sin memoria";
+        sqlite3_close(dst);
+        sqlite3_close(src);
+        throw DbError(msg);
+    };
+    if (sqlite3_open_v2(source.c_str(), &src, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) fail(src);
+    sqlite3_busy_timeout(src, 5000);
+    fs::path tmp = part_name(target);
+    Cleanup cleanup{tmp};
+    if (sqlite3_open(tmp.c_str(), &dst) != SQLITE_OK) fail(dst);
+    sqlite3_backup* b = sqlite3_backup_init(dst, "main", src, "main");
+    if (!b) fail(dst);
+    int rc;
+    do {
+        rc = sqlite3_backup_step(b, 256);
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) sqlite3_sleep(50);
+    } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+    sqlite3_backup_finish(b);
+    if (rc != SQLITE_DONE) fail(dst);
+    sqlite3_close(dst);
+    sqlite3_close(src);
+    fs::rename(tmp, target);
+    cleanup.path.clear();
+}
+
+void dump_mysql_database(const EngineConfig& config, const fs::path& target) {
+    auto tool = find_on_path("mysqldump");
+    if (!tool) tool = find_on_path("mariadb-dump");
+    if (!tool) throw DbError("mysqldump no encontrado");
+    char opt_template[] = "/tmp/vendara-dump-XXXXXX";
+    int fd = mkstemp(opt_template);  // created 0600
+    if (fd < 0) throw DbError("No se pudo crear el archivo de opciones");
+    Cleanup remove_options{opt_template};
+    std::string opts = "[client]\npassword=\"" +
+                       replace_all(replace_all(config.password, "\\", "\\\\"), "\"", "\\\"") + "\"\n";
+    bool wrote = ::write(fd, opts.data(), opts.size()) == static_cast<ssize_t>(opts.size());
+    ::close(fd);
+    if (!wrote) throw DbError("No se pudo escribir el archivo de opciones");
+    fs::path tmp = part_name(target);
+    Cleanup cleanup{tmp};
+    // --defaults-extra-file must come first; the dump goes straight to its file, not through memory.
+    ProcessResult r = run_process({tool->string(), "--defaults-extra-file=" + std::string(opt_template),
+                                   "--single-transaction", "--host=" + config.host,
+                                   "--port=" + std::to_string(config.port), "--user=" + config.user,
+                                   "--result-file=" + tmp.string(), config.database},
+                                  std::chrono::hours(2));
+    if (!r.ok()) {
+        std::string why = !r.started ? r.start_error : r.timed_out ? "tiempo agotado" : trim(r.err);
+        throw DbError("mysqldump falló: " + (why.empty() ? "código " + std::to_string(r.exit_code) : why));
+    }
+    fs::rename(tmp, target);
+    cleanup.path.clear();
+}
+
+}  // namespace vendara
