@@ -1,5 +1,7 @@
 #include "widgets/dialogs.h"
 
+#include <QAbstractButton>
+#include <QPushButton>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -8,20 +10,46 @@
 namespace vendara::ui {
 
 namespace {
+
+// A message box with Spanish buttons whatever Qt translations the machine has.
+int run_box(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text, bool question) {
+    QMessageBox box(icon, title, text, QMessageBox::NoButton, parent);
+    if (question) {
+        box.addButton("Sí", QMessageBox::YesRole);
+        QAbstractButton* no = box.addButton("No", QMessageBox::NoRole);
+        box.setEscapeButton(no);
+    } else {
+        box.addButton("Aceptar", QMessageBox::AcceptRole);
+    }
+    box.exec();
+    return box.buttonRole(box.clickedButton());
+}
+
 class MessageBoxDialogs : public Dialogs {
 public:
-    void info(QWidget* p, const QString& t, const QString& x) override { QMessageBox::information(p, t, x); }
-    void warning(QWidget* p, const QString& t, const QString& x) override { QMessageBox::warning(p, t, x); }
-    void error(QWidget* p, const QString& t, const QString& x) override { QMessageBox::critical(p, t, x); }
+    void info(QWidget* p, const QString& t, const QString& x) override {
+        run_box(p, QMessageBox::Information, t, x, false);
+    }
+    void warning(QWidget* p, const QString& t, const QString& x) override {
+        run_box(p, QMessageBox::Warning, t, x, false);
+    }
+    void error(QWidget* p, const QString& t, const QString& x) override {
+        run_box(p, QMessageBox::Critical, t, x, false);
+    }
     bool ask_yes_no(QWidget* p, const QString& t, const QString& x) override {
-        return QMessageBox::question(p, t, x, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+        return run_box(p, QMessageBox::Question, t, x, true) == QMessageBox::YesRole;
     }
     std::optional<QString> ask_text(QWidget* p, const QString& t, const QString& label, const QString& initial,
                                     bool password) override {
-        bool ok = false;
-        QString v = QInputDialog::getText(p, t, label, password ? QLineEdit::Password : QLineEdit::Normal, initial, &ok);
-        if (!ok) return std::nullopt;
-        return v;
+        QInputDialog d(p);
+        d.setWindowTitle(t);
+        d.setLabelText(label);
+        d.setTextValue(initial);
+        d.setTextEchoMode(password ? QLineEdit::Password : QLineEdit::Normal);
+        d.setOkButtonText("Aceptar");
+        d.setCancelButtonText("Cancelar");
+        if (d.exec() != QDialog::Accepted) return std::nullopt;
+        return d.textValue();
     }
     std::optional<QString> pick_folder(QWidget* p, const QString& t, const QString& start) override {
         QString d = QFileDialog::getExistingDirectory(p, t, start);
