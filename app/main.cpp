@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <cstdio>
 #include <cstdlib>
 
@@ -7,6 +9,10 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // Qt's own texts (standard buttons, file dialogs, edit menus) in Spanish, like the rest.
+    QTranslator qt_spanish;
+    if (qt_spanish.load(QLocale(QLocale::Spanish), "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        app.installTranslator(&qt_spanish);
     // Closing the main window only hides it; the program ends from the tray (or the close prompt).
     app.setQuitOnLastWindowClosed(false);
     QApplication::setStyle("Fusion");

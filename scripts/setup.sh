@@ -6,7 +6,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 packages=(
   build-essential cmake pkg-config git ca-certificates
-  qt6-base-dev libqt6opengl6-dev qt6-svg-dev qt6-charts-dev libgl-dev
+  qt6-base-dev libqt6opengl6-dev qt6-svg-dev qt6-charts-dev libgl-dev qt6-translations-l10n
   libsqlite3-dev sqlite3
   libmariadb-dev mariadb-server-core mariadb-client
   libhpdf-dev libxlsxwriter-dev libcrypt-dev libssl-dev libcurl4-openssl-dev
