@@ -27,7 +27,8 @@ std::optional<double> official(const RateSettings& settings, const char* key, co
     try {
         return monitor_price(settings, rate_pages::BCV, key);
     } catch (const std::exception& e) {
-        std::cout << "Error consultando " << label << ": " << e.what() << std::endl;
+        // One write, so a line from another thread cannot land in the middle of it.
+        std::cout << (std::string("Error consultando ") + label + ": " + e.what() + "\n") << std::flush;
     }
     return std::nullopt;
 }
