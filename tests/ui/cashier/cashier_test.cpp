@@ -13,6 +13,7 @@
 #include "modules/clients/clients_module.h"
 #include "theme/theme.h"
 #include "ui/support/shell_env.h"
+#include "ui/support/ui_engine.h"
 #include "util/money.h"
 #include "widgets/toast.h"
 
@@ -28,7 +29,8 @@ namespace {
 // A started core with the administrator logged in, a desktop in the temporary folder, a print
 // service and the boxes scripted.
 struct Fixture {
-    ShellEnv env;
+    vendara::test::BenchEngine engine;
+    ShellEnv env{engine.settings};
     vendara::test::ScopedEnv profile{"USERPROFILE", (env.root() / "profile").string()};
     std::shared_ptr<vendara::AppContext> ctx = env.start_context();
     DatabaseManager& db = *ctx->db;

@@ -13,6 +13,7 @@
 #include "modules/clients/credit_sale_modal.h"
 #include "theme/theme.h"
 #include "ui/support/shell_env.h"
+#include "ui/support/ui_engine.h"
 
 using namespace vendara::ui;
 using vendara::ClientListRow;
@@ -24,7 +25,8 @@ namespace {
 
 // A started core with the administrator logged in, and the boxes scripted.
 struct Fixture {
-    ShellEnv env;
+    vendara::test::BenchEngine engine;
+    ShellEnv env{engine.settings};
     std::shared_ptr<vendara::AppContext> ctx = env.start_context();
     DatabaseManager& db = *ctx->db;
     Fixture() {
@@ -224,7 +226,9 @@ private slots:
         fill_form(form, "Otra Ana", "V", "12345678", "", "0", "Activo");
         QVERIFY(!form->save());
         QCOMPARE(fx.boxes().last()->title, QString("Error"));
-        QVERIFY(fx.boxes().last()->text.contains("UNIQUE", Qt::CaseInsensitive));
+        // The engine's own words: SQLite names the UNIQUE constraint, MariaDB the duplicate entry.
+        const QString why = fx.boxes().last()->text;
+        QVERIFY2(why.contains("UNIQUE", Qt::CaseInsensitive) || why.contains("Duplicate entry"), qPrintable(why));
         QVERIFY(form->isVisible());
         QCOMPARE(fx.count_clients(), before);
     }

@@ -21,6 +21,7 @@
 #include "models/product_grid_model.h"
 #include "modules/pos/pos_module.h"
 #include "ui/support/shell_env.h"
+#include "ui/support/ui_engine.h"
 #include "widgets/toast.h"
 
 namespace vendara::test {
@@ -41,13 +42,15 @@ struct FakePicker {
 };
 
 struct PosBench {
-    ShellEnv env;
+    BenchEngine engine;
+    ShellEnv env{engine.settings};
     vendara::test::ScopedEnv profile{"USERPROFILE", (env.root() / "profile").string()};
     std::unique_ptr<vendara::ui::AppPOS> shell;
     FakePicker picker;
 
     explicit PosBench(const std::string& user = "admin", const std::string& password = "admin") {
         shell = env.make_shell();
+        if (shell->db().engine != (engine.mysql ? "mysql" : "sqlite")) qFatal("the bench runs on the wrong engine");
         login_as(user, password);
     }
     ~PosBench() {
