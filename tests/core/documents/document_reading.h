@@ -18,6 +18,7 @@
 #include "documents/document_folder.h"
 #include "documents/print_service.h"
 #include "support/fixed_clock.h"
+#include "support/pdf_text.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 #include "util/clock.h"
@@ -47,12 +48,6 @@ inline std::string run(const std::string& cmd) {
     int rc = pclose(p);
     EXPECT_EQ(rc, 0) << cmd;
     return out;
-}
-
-// pdftotext -layout of one page (0: all pages).
-inline std::string pdf_text(const fs::path& pdf, int page = 0) {
-    std::string range = page > 0 ? " -f " + std::to_string(page) + " -l " + std::to_string(page) : "";
-    return run("pdftotext -layout" + range + " " + shell_quote(pdf.string()) + " -");
 }
 
 inline int pdf_pages(const fs::path& pdf) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "documents/print_service.h"
+#include "support/pdf_text.h"
 #include "support/scoped_env.h"
 #include "modules/cashier/amount_text.h"
 #include "modules/cashier/cashier_module.h"
@@ -84,18 +85,6 @@ DocumentResult wait_for_report(QSignalSpy& spy) {
         if (!spy.wait(30000)) break;
     if (spy.isEmpty()) return {};
     return spy.takeFirst().at(0).value<DocumentResult>();
-}
-
-std::string pdf_text(const fs::path& pdf) {
-    std::string out;
-    std::string cmd = "pdftotext -layout '" + pdf.string() + "' - 2>/dev/null";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
 }
 
 QStringList toast_texts(QWidget* window, const QString& type) {
@@ -314,7 +303,7 @@ private slots:
                      .match(name)
                      .hasMatch(),
                  qPrintable(name));
-        std::string text = pdf_text(report.path);
+        std::string text = vendara::test::pdf_text(report.path);
         QVERIFY2(text.find("CORTE DE CAJA") != std::string::npos, text.c_str());
         QVERIFY(text.find("SESI") != std::string::npos && text.find(std::to_string(sesion)) != std::string::npos);
         QVERIFY(text.find("$20.00") != std::string::npos);   // opening

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "database_manager.h"
+#include "support/pdf_text.h"
 #include "support/scoped_env.h"
 #include "models/cart_model.h"
 #include "models/product_grid_model.h"
@@ -186,17 +187,5 @@ private:
     std::string user_, password_;
 };
 
-inline std::string run_command(const std::string& cmd) {
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
-}
-
-inline std::string pdf_text(const fs::path& pdf) { return run_command("pdftotext -layout '" + pdf.string() + "' -"); }
 
 }  // namespace vendara::test
