@@ -9,7 +9,7 @@
 #include "documents/print_service.h"
 #include "support/pdf_text.h"
 #include "support/scoped_env.h"
-#include "modules/cashier/amount_text.h"
+#include "widgets/amount_text.h"
 #include "modules/cashier/cashier_module.h"
 #include "modules/clients/clients_module.h"
 #include "theme/theme.h"
@@ -106,13 +106,14 @@ private slots:
         QTest::newRow("blanks around") << "  32.50 " << 32.5;
         QTest::newRow("zero") << "0" << 0.0;
         QTest::newRow("the form's default") << "0.00" << 0.0;
-        QTest::newRow("exponent") << "1e2" << 100.0;
-        QTest::newRow("minus zero") << "-0" << 0.0;
+        QTest::newRow("exponent") << "1e2" << -1.0;
+        QTest::newRow("minus zero") << "-0" << -1.0;
         QTest::newRow("negative") << "-5" << -1.0;
         QTest::newRow("word") << "abc" << -1.0;
         QTest::newRow("empty") << "" << -1.0;
-        QTest::newRow("decimal comma") << "12,50" << -1.0;
-        QTest::newRow("thousands") << "1,000.00" << -1.0;
+        QTest::newRow("decimal comma") << "12,50" << 12.5;
+        QTest::newRow("thousands") << "1,000.00" << 1000.0;
+        QTest::newRow("thousands with a decimal comma") << "1.234,56" << 1234.56;
         QTest::newRow("hexadecimal") << "0x10" << -1.0;
         QTest::newRow("infinity") << "inf" << -1.0;
         QTest::newRow("nan") << "nan" << -1.0;
@@ -131,7 +132,7 @@ private slots:
         QTest::newRow("word") << "abc";
         QTest::newRow("negative") << "-20";
         QTest::newRow("empty") << "";
-        QTest::newRow("decimal comma") << "20,5";
+        QTest::newRow("exponent") << "1e2";
     }
     void opening_refuses_what_is_not_an_amount() {
         QFETCH(QString, text);

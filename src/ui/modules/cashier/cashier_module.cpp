@@ -8,7 +8,7 @@
 
 #include "auth.h"
 #include "database_manager.h"
-#include "modules/cashier/amount_text.h"
+#include "widgets/amount_text.h"
 #include "shell/document_watch.h"
 #include "shell/gui_post.h"
 #include "theme/icon_factory.h"

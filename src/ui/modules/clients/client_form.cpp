@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "database_manager.h"
-#include "modules/cashier/amount_text.h"
+#include "widgets/amount_text.h"
 #include "theme/theme.h"
 #include "util/constants.h"
 #include "util/pynum.h"
