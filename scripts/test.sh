@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Builds everything and runs the whole test suite against a private MariaDB server on loopback
 # and a throw-away Secret Service keyring. Exits non-zero on any failure.
+# VENDARA_BUILD_JOBS and VENDARA_TEST_JOBS bound the parallel jobs; VENDARA_CTEST_ARGS (say "-R cashier")
+# narrows the run to some tests.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build"
 
 bash "$root/scripts/setup.sh"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j"$(nproc)"
+cmake --build "$build" -j"${VENDARA_BUILD_JOBS:-$(nproc)}"
 
 work="$(mktemp -d /tmp/vendara-test-run-XXXXXX)"
 db_pid=""
@@ -65,5 +67,5 @@ HOME="$work/home" XDG_RUNTIME_DIR="$work/home" dbus-run-session -- bash -c '
     sleep 0.1
   done
   secret-tool clear vendara-probe 1 >/dev/null 2>&1 || true
-  ctest --test-dir "$0" --output-on-failure -j"$(nproc)" --timeout 900
+  ctest --test-dir "$0" --output-on-failure -j"${VENDARA_TEST_JOBS:-$(nproc)}" --timeout 900 ${VENDARA_CTEST_ARGS:-}
 ' "$build"
