@@ -5,7 +5,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "rates/rate_age.h"
 #include "shell/app_pos.h"
+#include "util/clock.h"
 #include "theme/icon_factory.h"
 #include "theme/theme.h"
 #include "widgets/native_scrollable_frame.h"
@@ -92,14 +94,21 @@ Sidebar::Sidebar(AppPOS& app, QWidget* parent) : QFrame(parent), app_(app) {
     r->setContentsMargins(8, 4, 8, 4);
     r->setSpacing(3);
     bcv_ = new QLabel(rate_panel_);
+    tasa_date_ = new QLabel(rate_panel_);
+    paralelo_ = new QLabel(rate_panel_);
     euro_ = new QLabel(rate_panel_);
     usdt_ = new QLabel(rate_panel_);
-    const std::pair<QLabel*, const char*> tones[] = {{bcv_, "warning"}, {euro_, "info"}, {usdt_, "success"}};
+    const std::pair<QLabel*, const char*> tones[] = {
+        {bcv_, "warning"}, {tasa_date_, "secondary"}, {paralelo_, "secondary"}, {euro_, "info"}, {usdt_, "success"}};
     for (auto [label, tone] : tones) {
         label->setFont(Theme::font(12, true));
         Theme::set_role(label, "tone", tone);
         r->addWidget(label);
     }
+    tasa_date_->setFont(Theme::font(10, true));
+    paralelo_->setFont(Theme::font(10, true));
+    paralelo_->setWordWrap(true);
+    paralelo_->hide();
     f->addWidget(rate_panel_);
     rate_btn_ = new QPushButton("Actualizar Tasa", footer);
     rate_btn_->setFixedHeight(35);
@@ -228,6 +237,22 @@ void Sidebar::update_tasa(double bcv, std::optional<double> usdt, std::optional<
     if (euro) euro_val_ = *euro;
     if (!open_) return;
     bcv_->setText(QString("BCV: %1 Bs/$").arg(tasa_val_, 0, 'f', 2));
+    const TasaInfo& info = app_.tasa_info();
+    stale_ = tasa_is_stale(info, clock().now(), TASA_STALE_MARK);
+    const QString fecha = QString::fromStdString(tasa_fecha_corta(info));
+    QString line;
+    if (!info.stored || fecha.isEmpty()) line = "Sin tasa del día";
+    else if (stale_) line = QString("Del %1 · desactualizada").arg(fecha);
+    else line = QString("Del %1 · %2").arg(fecha, info.fuente == TASA_FUENTE_MANUAL ? "manual" : "oficial");
+    tasa_date_->setText(line);
+    tasa_date_->setToolTip(QString::fromStdString(info.fuente + (info.fecha.empty() ? "" : " · " + info.fecha)));
+    Theme::set_role(tasa_date_, "tone", stale_ ? "danger" : "secondary");
+    if (auto p = app_.paralelo_val()) {
+        paralelo_->setText(QString("Paralelo (referencia): %1 Bs/$").arg(*p, 0, 'f', 2));
+        paralelo_->show();
+    } else {
+        paralelo_->hide();
+    }
     euro_->setText(euro_val_ > 0 ? QString("EURO: %1 Bs/€").arg(euro_val_, 0, 'f', 2) : QString("EURO: ---"));
     usdt_->setText(usdt_val_ > 0 ? QString("USDT: %1 Bs/$").arg(usdt_val_, 0, 'f', 2) : QString("USDT: ---"));
 }

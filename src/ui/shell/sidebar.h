@@ -38,6 +38,10 @@ public:
     QStringList menu_labels() const;
     QPushButton* menu_button(const QString& label) const;
     QLabel* bcv_label() const { return bcv_; }
+    // The stored rate's date and source, marked when stale; the parallel rate when shown.
+    QLabel* tasa_date_label() const { return tasa_date_; }
+    QLabel* paralelo_label() const { return paralelo_; }
+    bool tasa_marked_stale() const { return stale_; }
     QLabel* euro_label() const { return euro_; }
     QLabel* usdt_label() const { return usdt_; }
     QPushButton* rate_button() const { return rate_btn_; }
@@ -66,6 +70,9 @@ private:
     std::vector<MenuEntry> entries_;
     QWidget* rate_panel_;
     QLabel* bcv_;
+    QLabel* tasa_date_;
+    QLabel* paralelo_;
+    bool stale_ = false;
     QLabel* euro_;
     QLabel* usdt_;
     QPushButton* rate_btn_;
