@@ -504,7 +504,7 @@ private slots:
         shell->notify_tasa_change(300.0);
         QVERIFY(s->tasa_marked_stale());
         QCOMPARE(s->tasa_date_label()->text(),
-                 QString("Del %1 · desactualizada").arg(QString::fromStdString(vendara::format_local(old, "%d/%m/%Y"))));
+                 QString("Del %1 · vencida").arg(QString::fromStdString(vendara::format_local(old, "%d/%m/%Y"))));
         QCOMPARE(s->tasa_date_label()->property("tone").toString(), QString("danger"));
     }
 

@@ -242,7 +242,7 @@ void Sidebar::update_tasa(double bcv, std::optional<double> usdt, std::optional<
     const QString fecha = QString::fromStdString(tasa_fecha_corta(info));
     QString line;
     if (!info.stored || fecha.isEmpty()) line = "Sin tasa del día";
-    else if (stale_) line = QString("Del %1 · desactualizada").arg(fecha);
+    else if (stale_) line = QString("Del %1 · vencida").arg(fecha);
     else line = QString("Del %1 · %2").arg(fecha, info.fuente == TASA_FUENTE_MANUAL ? "manual" : "oficial");
     tasa_date_->setText(line);
     tasa_date_->setToolTip(QString::fromStdString(info.fuente + (info.fecha.empty() ? "" : " · " + info.fecha)));
