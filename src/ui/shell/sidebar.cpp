@@ -2,7 +2,10 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "rates/rate_age.h"
@@ -74,6 +77,7 @@ Sidebar::Sidebar(AppPOS& app, QWidget* parent) : QFrame(parent), app_(app) {
 
     // Entries.
     auto* scroll = new NativeScrollableFrame(this, Theme::BG_PRIMARY);
+    scroll_ = scroll;
     entries_layout_ = new QVBoxLayout(scroll->inner());
     entries_layout_->setContentsMargins(6, 0, 7, 0);
     entries_layout_->setSpacing(4);
@@ -146,20 +150,35 @@ void Sidebar::refresh_user_info() {
 void Sidebar::refresh_menu(const QString& active_text) {
     active_ = active_text;
     refresh_user_info();
+    Row config;
+    try {
+        config = app_.db().get_config();
+    } catch (const std::exception&) {
+    }
+    std::vector<MenuEntry> entries = menu_entries(app_.auth().is_admin(), flag(config, "mod_restaurante"),
+                                                  flag(config, "mod_panaderia"), flag(config, "mod_licoreria"));
+    auto same_labels = [&] {
+        if (entries.size() != entries_.size() || menu_buttons_.size() != static_cast<int>(entries.size())) return false;
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (entries[i].label != entries_[i].label) return false;
+        return true;
+    };
+    // The same entries: only the active one changes, and the list stays where the operator left it.
+    if (same_labels()) {
+        entries_ = std::move(entries);
+        for (int i = 0; i < menu_buttons_.size(); ++i)
+            style_entry(menu_buttons_[i], entries_[static_cast<size_t>(i)], entries_[static_cast<size_t>(i)].label == active_);
+        style_footer();
+        return;
+    }
+    const int scrolled = scroll_->verticalScrollBar()->value();
     // The clicked button may be the sender of the signal now running: remove it later.
     for (QPushButton* b : menu_buttons_) {
         b->hide();
         b->deleteLater();
     }
     menu_buttons_.clear();
-
-    Row config;
-    try {
-        config = app_.db().get_config();
-    } catch (const std::exception&) {
-    }
-    entries_ = menu_entries(app_.auth().is_admin(), flag(config, "mod_restaurante"), flag(config, "mod_panaderia"),
-                            flag(config, "mod_licoreria"));
+    entries_ = std::move(entries);
     int pos = 0;
     for (const MenuEntry& e : entries_) {
         auto* b = new QPushButton(this);
@@ -178,6 +197,10 @@ void Sidebar::refresh_menu(const QString& active_text) {
         menu_buttons_.append(b);
     }
     style_footer();
+    QPointer<NativeScrollableFrame> area = scroll_;
+    QTimer::singleShot(0, this, [area, scrolled] {
+        if (area) area->verticalScrollBar()->setValue(scrolled);
+    });
 }
 
 void Sidebar::style_entry(QPushButton* b, const MenuEntry& e, bool active) {

@@ -12,6 +12,10 @@ class QPushButton;
 class QVBoxLayout;
 
 namespace vendara::ui {
+class NativeScrollableFrame;
+}
+
+namespace vendara::ui {
 
 class AppPOS;
 
@@ -47,6 +51,7 @@ public:
     QPushButton* rate_button() const { return rate_btn_; }
     QPushButton* logout_button() const { return logout_btn_; }
     QPushButton* toggle_button() const { return toggle_btn_; }
+    NativeScrollableFrame* menu_area() const { return scroll_; }
     QLabel* name_label() const { return name_; }
     QLabel* role_label() const { return role_; }
 
@@ -65,6 +70,7 @@ private:
     QWidget* user_block_;
     QLabel* name_;
     QLabel* role_;
+    NativeScrollableFrame* scroll_ = nullptr;
     QVBoxLayout* entries_layout_;
     QList<QPushButton*> menu_buttons_;
     std::vector<MenuEntry> entries_;

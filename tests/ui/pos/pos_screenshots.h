@@ -25,8 +25,12 @@ inline bool save_png(QWidget* w, const QString& dir, const QString& name) {
     return ok;
 }
 
-inline int take_screenshots(const QString& dir, const QString& mode) {
-    const QString suffix = mode.isEmpty() ? QString() : "-" + mode.toLower();
+// `size` is the window's "WIDTHxHEIGHT" (1366x768 by default: the commonest till screen).
+inline int take_screenshots(const QString& dir, const QString& mode, const QString& size = "1366x768") {
+    const QStringList wh = size.split('x');
+    const int width = wh.size() == 2 ? wh[0].toInt() : 1366;
+    const int height = wh.size() == 2 ? wh[1].toInt() : 768;
+    const QString suffix = (mode.isEmpty() ? QString() : "-" + mode.toLower()) + "-" + QString::number(width);
     QDir().mkpath(dir);
     PosBench b;
     if (!mode.isEmpty()) {
@@ -57,7 +61,7 @@ inline int take_screenshots(const QString& dir, const QString& mode) {
 
     auto* pos = b.open_pos();
     QWidget* win = pos->window();
-    win->resize(1400, 860);
+    win->resize(width, height);
     settle();
     for (const char* code : {"7591001", "7591001", "7591003", "7591005", "7591006", "7591006", "7591006", "7591004",
                              "7591010", "7591011"})
