@@ -98,6 +98,28 @@ inline int take_screenshots(const QString& dir, const QString& mode, const QStri
     save_png(win, dir, "terminal-credit" + suffix + ".png");
     pos->cambiar_venta(0);
 
+    // A search that finds nothing says so.
+    PosBench::type_search(pos, "zzqx");
+    QTest::qWait(50);
+    save_png(win, dir, "terminal-empty-search" + suffix + ".png");
+
+    // Eight open sales: the tab bar scrolls, the window keeps its width.
+    while (pos->ventas_activas().size() < 8) pos->nueva_venta();
+    settle();
+    QTest::qWait(50);
+    save_png(win, dir, "terminal-8tabs" + suffix + ".png");
+    pos->cambiar_venta(0);
+
+    // The cart from the keyboard: F3, a line chosen, "+" pressed.
+    PosBench::type_search(pos, "");
+    QTest::keyClick(win, Qt::Key_F3);
+    QTest::keyClick(pos->cart_view(), Qt::Key_Up);
+    QTest::keyClick(pos->cart_view(), Qt::Key_Plus);
+    settle();
+    QTest::qWait(50);
+    save_png(win, dir, "terminal-keyboard" + suffix + ".png");
+    QTest::keyClick(pos->cart_view(), Qt::Key_Return);
+
     PosBench::type_search(pos, "a");
     PosBench::scan(pos, "7591008");
     if (auto* dlg = pos->weighing_window()) {

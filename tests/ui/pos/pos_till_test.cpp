@@ -180,7 +180,7 @@ private slots:
         for (auto* p : pos->findChildren<QPushButton*>()) texts << p->text();
         texts << pos->barcode_field()->placeholderText() << pos->search_field()->placeholderText();
         const QString all = texts.join(" | ");
-        for (const char* key : {"F1", "F2", "F3", "F5", "F12", "12*", "Supr", "+ −", "↑↓", "Enter"})
+        for (const char* key : {"F1", "F2", "F3", "F5", "F12", "12*", "Supr", "+ −", "flechas", "Enter"})
             QVERIFY2(all.contains(QString::fromUtf8(key)), key);
     }
 
@@ -298,10 +298,20 @@ private slots:
         PosBench b;
         for (int i = 0; i < 14; ++i)
             b.add_product(std::to_string(100 + i), "Producto " + std::to_string(i), 1.0 + i, 50);
+        // The tallest cart panel: a dining table's tab, with its kitchen button.
+        QVERIFY(b.db().update_config("mod_restaurante", 1).ok);
+        b.db().add_mesa("4", "Salón");
         auto* pos = b.open_pos();
         QWidget* win = pos->window();
         win->resize(1366, 768);
         settle();
+        QVERIFY(pos->mesa_selector());
+        pos->mesa_selector()->setCurrentText("Mesa 4");
+        emit pos->mesa_selector()->textActivated("Mesa 4");
+        settle();
+        QVERIFY(pos->kitchen_button()->isVisibleTo(win));
+        QVERIFY2(win->minimumSizeHint().height() <= 768, qPrintable(QString::number(win->minimumSizeHint().height())));
+        QCOMPARE(win->size(), QSize(1366, 768));
         auto* grid = qobject_cast<ProductGridView*>(pos->product_view());
         QVERIFY(grid);
         QVERIFY2(grid->columns() >= 3, qPrintable(QString::number(grid->columns())));

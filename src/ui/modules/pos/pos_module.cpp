@@ -346,14 +346,19 @@ QWidget* POSModule::build_cart_panel() {
     cart_view_->horizontalHeader()->resizeSection(CartModel::SubtotalColumn, 130);
     cart_view_->horizontalHeader()->resizeSection(CartModel::DeleteColumn, 44);
     cart_view_->horizontalHeader()->setHighlightSections(false);
+    cart_view_->horizontalHeader()->setFixedHeight(32);
     cart_view_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     cart_view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(cart_view_, &QTableView::clicked, this, [this](const QModelIndex& index) {
         if (index.isValid() && index.column() == CartModel::DeleteColumn) eliminar_item(index.row());
     });
     cart_stack_->addWidget(cart_view_);
+    // The cart takes the height that is left, however tall its empty picture would like to be,
+    // so the window fits a 768-pixel screen with every control shown.
+    cart_stack_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+    cart_stack_->setMinimumHeight(2 * CartLineDelegate::ROW_HEIGHT + 40);
     v->addWidget(cart_stack_, 1);
-    auto* cart_keys = new QLabel(QString::fromUtf8("F3 carrito · ↑↓ línea · + − cantidad · Supr quitar · Enter volver"), card);
+    auto* cart_keys = new QLabel(QString::fromUtf8("F3 carrito · flechas: línea · + − cantidad · Supr quitar · Enter volver"), card);
     cart_keys->setObjectName("cartKeys");
     cart_keys->setFont(Theme::font(10, true));
     Theme::set_role(cart_keys, "tone", "secondary");
@@ -395,23 +400,24 @@ QWidget* POSModule::build_cart_panel() {
     Theme::set_role(checkout_btn_, "btn", "success");
     checkout_btn_->setEnabled(sesion_caja_.has_value());
     connect(checkout_btn_, &QPushButton::clicked, this, [this] { finalizar_venta(); });
-    v->addWidget(checkout_btn_);
-
+    // The kitchen button of a dining table's tab sits beside it: the cart keeps its lines.
+    auto* actions = new QHBoxLayout();
+    actions->setContentsMargins(0, 0, 0, 0);
+    actions->setSpacing(8);
+    actions->addWidget(checkout_btn_, 3);
     if (mod_restaurante_) {
         kitchen_btn_ = new QPushButton(" ENVIAR A COCINA (F4)", card);
         kitchen_btn_->setIcon(icons().icon("send", 20, "white"));
         kitchen_btn_->setIconSize(QSize(20, 20));
-        kitchen_btn_->setFixedHeight(40);
+        kitchen_btn_->setFixedHeight(50);
         kitchen_btn_->setFont(Theme::font(12, true));
         kitchen_btn_->setCursor(Qt::PointingHandCursor);
         Theme::set_role(kitchen_btn_, "btn", "accent");
         kitchen_btn_->hide();
         connect(kitchen_btn_, &QPushButton::clicked, this, [this] { enviar_comanda_restaurante(); });
-        auto* kl = new QHBoxLayout();
-        kl->setContentsMargins(10, 5, 10, 5);
-        kl->addWidget(kitchen_btn_);
-        v->addLayout(kl);
+        actions->addWidget(kitchen_btn_, 2);
     }
+    v->addLayout(actions);
 
     // Beside the title: the cart's height goes to its lines.
     clear_btn_ = new QPushButton(" Vaciar Carrito (F12)", card);
@@ -500,6 +506,8 @@ void POSModule::cambiar_venta(int index) {
     on_pay_type_change(qs(tab.tipo_pago));
     draw_tab_bar();
     update_cart_ui();
+    // The newest line is the one in view.
+    if (!tab.carrito.empty()) cart_view_->scrollToBottom();
     focus_barcode();
 }
 
