@@ -1,6 +1,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSystemTrayIcon>
 #include <QtTest>
 #include <atomic>
@@ -12,6 +13,7 @@
 #include "support/scoped_env.h"
 #include "modules/welcome/welcome_module.h"
 #include "shell/tray.h"
+#include "widgets/native_scrollable_frame.h"
 #include "theme/theme.h"
 #include "widgets/toast.h"
 #include "ui/support/shell_env.h"
@@ -576,6 +578,29 @@ private slots:
         QCOMPARE(shell->euro_val(), 352.8);
         QCOMPARE(shell->usdt_val(), 420.5);
         QCOMPARE(server.hits("/v1/dolares/oficial"), 1);
+    }
+
+    void the_menu_keeps_its_scroll_position() {
+        ShellEnv env;
+        auto shell = env.make_shell();
+        prepare_users(*shell, true, true, true);
+        QVERIFY(shell->db().update_tasa_dolar(36.5).ok);
+        shell->resize(1000, 700);
+        login(*shell, "admin", "admin");
+        settle();
+        Sidebar* s = shell->sidebar();
+        QScrollBar* bar = s->menu_area()->verticalScrollBar();
+        QVERIFY2(bar->maximum() > 0, "at 1000 x 700 the menu scrolls");
+        bar->setValue(bar->maximum());
+        const int scrolled = bar->value();
+        QPushButton* clients = s->menu_button("Clientes");
+        QVERIFY(clients);
+        clients->click();
+        settle();
+        QCOMPARE(s->active_text(), QString("Clientes"));
+        QCOMPARE(bar->value(), scrolled);
+        QCOMPARE(s->menu_button("Clientes"), clients);  // the same entries, restyled, not rebuilt
+        QVERIFY(drawn_active(s, "Clientes"));
     }
 
     void update_prompt_yes_and_no() {
