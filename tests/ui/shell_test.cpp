@@ -566,7 +566,7 @@ private slots:
                            {"promedio", 301.37}, {"fechaActualizacion", "2026-12-19T21:02:47.165Z"}});
         server.reply_json("/v1/euros/oficial", {{"fuente", "oficial"}, {"promedio", 352.8}});
         server.reply_json("/v1/dolares/paralelo", {{"fuente", "paralelo"}, {"promedio", 420.5}});
-        ShellEnv env({{"dollar_api_url", server.base_url()}, {"update_url", "https://127.0.0.1:1/version.json"}});
+        ShellEnv env({{"dollar_api_url", server.base_url()}, {"UPDATE_URL", "https://127.0.0.1:1/version.json"}});
         auto shell = env.make_shell({}, true);
         env.scheduler->advance(1000);
         QTRY_COMPARE_WITH_TIMEOUT(shell->tasa_val(), 301.37, 30000);
