@@ -2,26 +2,17 @@
 
 #include <cmath>
 #include <cstdio>
-#include <ctime>
+
+#include "util/clock.h"
 
 namespace vendara {
 
 std::optional<std::chrono::system_clock::time_point> parse_local_stamp(const std::string& text) {
-    std::tm tm{};
     int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
     const int n = std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d", &y, &mo, &d, &h, &mi, &s);
     if (n != 3 && n != 6) return std::nullopt;
     if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 60) return std::nullopt;
-    tm.tm_year = y - 1900;
-    tm.tm_mon = mo - 1;
-    tm.tm_mday = d;
-    tm.tm_hour = h;
-    tm.tm_min = mi;
-    tm.tm_sec = s;
-    tm.tm_isdst = -1;
-    const std::time_t t = std::mktime(&tm);
-    if (t == static_cast<std::time_t>(-1)) return std::nullopt;
-    return std::chrono::system_clock::from_time_t(t);
+    return local_time_point(y, mo, d, h, mi, s);
 }
 
 bool tasa_is_stale(const TasaInfo& info, std::chrono::system_clock::time_point now, std::chrono::hours max_age) {

@@ -72,15 +72,8 @@ std::string iso_to_local(const std::string& iso) {
     } else {
         return {};
     }
-    std::tm tm{};
-    tm.tm_year = y - 1900;
-    tm.tm_mon = mo - 1;
-    tm.tm_mday = d;
-    tm.tm_hour = h;
-    tm.tm_min = mi;
-    tm.tm_sec = s;
-    const std::time_t utc = timegm(&tm) - offset_seconds;
-    return format_local(std::chrono::system_clock::from_time_t(utc), "%Y-%m-%d %H:%M:%S");
+    const auto utc = utc_time_point(y, mo, d, h, mi, s) - std::chrono::seconds(offset_seconds);
+    return format_local(utc, "%Y-%m-%d %H:%M:%S");
 }
 
 RateQuote dollar_api_quote(const RateSettings& settings, const std::string& path) {

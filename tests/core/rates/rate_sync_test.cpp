@@ -135,6 +135,16 @@ protected:
     test::TempDir dir_;
     Logger logger_;
     RateSyncHooks hooks_;
+    // One synchronisation over the real sources, pointed at a loopback dollar service.
+    RateSyncDecision run_against(const test::FakeHttpServer& server) {
+        RateSettings settings = RateSettings::from_settings({{"dollar_api_url", server.base_url()}});
+        hooks_.fetch_rates = [settings] { return get_rates(settings); };
+        testing::internal::CaptureStdout();
+        RateSyncDecision d = run_rate_sync(hooks_, logger_);
+        testing::internal::GetCapturedStdout();
+        return d;
+    }
+
     std::vector<double> stored_{36.50};
     std::vector<std::string> sources_, dates_;
 };
@@ -246,12 +256,7 @@ TEST_F(RunRateSync, EndToEndOverTheDollarService) {
                           {"promedio", 301.37}, {"fechaActualizacion", "2026-12-19T21:02:47.165Z"}};
     server.reply_json("/v1/dolares/oficial", oficial);
     server.reply_json("/v1/dolares/paralelo", {{"fuente", "paralelo"}, {"promedio", 420.5}});
-    RateSettings settings = RateSettings::from_settings({{"dollar_api_url", server.base_url()}});
-    hooks_.fetch_rates = [settings] { return get_rates(settings); };
-
-    testing::internal::CaptureStdout();
-    RateSyncDecision d = run_rate_sync(hooks_, logger_);
-    testing::internal::GetCapturedStdout();
+    RateSyncDecision d = run_against(server);
     EXPECT_DOUBLE_EQ(stored_.back(), 301.37);
     EXPECT_EQ(d.source, SOURCE_BCV);
     EXPECT_FALSE(dates_.back().empty());
@@ -263,11 +268,7 @@ TEST_F(RunRateSync, EndToEndWithTheOfficialServiceDown) {
     test::FakeHttpServer server;
     server.reply_text("/v1/dolares/oficial", "down", 503);
     server.reply_json("/v1/dolares/paralelo", {{"fuente", "paralelo"}, {"promedio", 420.5}});
-    RateSettings settings = RateSettings::from_settings({{"dollar_api_url", server.base_url()}});
-    hooks_.fetch_rates = [settings] { return get_rates(settings); };
-    testing::internal::CaptureStdout();
-    RateSyncDecision d = run_rate_sync(hooks_, logger_);
-    testing::internal::GetCapturedStdout();
+    RateSyncDecision d = run_against(server);
     EXPECT_EQ(stored_.size(), 1u);
     EXPECT_DOUBLE_EQ(d.paralelo.value(), 420.5);
 }
