@@ -36,6 +36,14 @@ void prepare_users(AppPOS& shell, bool restaurante = false, bool panaderia = fal
     QVERIFY2(r.ok, r.message.c_str());
 }
 
+// An update feed nobody answers: the background check fails quietly in silent mode.
+vendara::UpdaterOptions quiet_updater() {
+    vendara::UpdaterOptions u;
+    u.update_url = "https://127.0.0.1:1/version.json";
+    u.feed_timeout = std::chrono::milliseconds(500);
+    return u;
+}
+
 bool drawn_active(Sidebar* s, const QString& label) {
     QPushButton* b = s->menu_button(label);
     return b && b->property("btn").toString() == "menu-active";
@@ -433,11 +441,7 @@ private slots:
             r.usdt = 41.0;
             return r;
         };
-        // An update feed nobody answers: the check fails quietly in silent mode.
-        vendara::UpdaterOptions u;
-        u.update_url = "https://127.0.0.1:1/version.json";
-        u.feed_timeout = std::chrono::milliseconds(500);
-        o.updater_options = u;
+        o.updater_options = quiet_updater();
         auto ctx_shell = env.make_shell(o, true);
         AppPOS& shell = *ctx_shell;
         // Started 1000 ms after construction, not before.
@@ -542,10 +546,7 @@ private slots:
             r.bcv_fecha = vendara::now_local("%Y-%m-%d %H:%M:%S");
             return r;
         };
-        vendara::UpdaterOptions u;
-        u.update_url = "https://127.0.0.1:1/version.json";
-        u.feed_timeout = std::chrono::milliseconds(200);
-        o.updater_options = u;
+        o.updater_options = quiet_updater();
         auto shell = env.make_shell(o, true);
         prepare_users(*shell);
         env.scheduler->advance(1000);
