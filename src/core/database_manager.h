@@ -214,6 +214,7 @@ public:
         return restaurant->actualizar_estado_orden(oid, state);
     }
     Result liberar_mesa(int64_t mid) { return restaurant->liberar_mesa(mid); }
+    Result liberar_mesa_cobrada(int64_t oid) { return restaurant->liberar_mesa_cobrada(oid); }
     Result update_mesa_reserva(int64_t mid, const std::optional<std::string>& name) {
         return restaurant->update_mesa_reserva(mid, name);
     }

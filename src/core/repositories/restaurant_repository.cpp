@@ -1,11 +1,20 @@
 #include "repositories/restaurant_repository.h"
 
+#include <cmath>
+
 #include "repositories/store_writes.h"
 
 namespace vendara {
 
 using store_writes::in_transaction;
 using store_writes::single_write;
+
+namespace {
+
+const char* const BAD_QUANTITY = "Cantidad no válida: cada línea de la orden necesita una cantidad mayor que cero.";
+const char* const BAD_PRICE = "Precio no válido: cada línea de la orden necesita un precio de cero o más.";
+
+}  // namespace
 
 Rows RestaurantRepository::get_mesas(const std::string& search) {
     auto conn = get_connection();
@@ -68,6 +77,11 @@ OrdenResult RestaurantRepository::crear_orden_mesa(int64_t mesa_id, int64_t usua
 }
 
 Result RestaurantRepository::save_orden_detalle(int64_t orden_id, const std::vector<OrdenItem>& items) {
+    // A line that makes no sense never reaches the order (nor, later, the sale that charges it).
+    for (const auto& item : items) {
+        if (!std::isfinite(item.cantidad) || item.cantidad <= 0) return Result::failure(BAD_QUANTITY);
+        if (!std::isfinite(item.precio) || item.precio < 0) return Result::failure(BAD_PRICE);
+    }
     return in_transaction(*this, "Ok", [&](UniversalConnection& conn) {
         conn.execute("DELETE FROM restaurante_orden_detalle WHERE orden_id = %s", {orden_id});
         double total = 0;
@@ -142,6 +156,27 @@ Result RestaurantRepository::liberar_mesa(int64_t mid) {
         conn.execute("UPDATE restaurante_orden SET orden_estado = 'finalizada' "
                      "WHERE mesa_id = %s AND orden_estado = 'abierta'",
                      {mid});
+    });
+}
+
+Result RestaurantRepository::liberar_mesa_cobrada(int64_t orden_id) {
+    return in_transaction(*this, "Mesa liberada con éxito", [&](UniversalConnection& conn) {
+        auto orden = conn.execute("SELECT mesa_id, orden_estado FROM restaurante_orden WHERE orden_id = %s", {orden_id})
+                         .fetchone();
+        if (!orden || (*orden)["mesa_id"].is_null() || (*orden)["orden_estado"].as_text() != "pagada") return;
+        const Value mesa_id = (*orden)["mesa_id"];
+        // A table that already serves a newer order stays as it is.
+        auto newest = conn.execute("SELECT MAX(orden_id) AS o FROM restaurante_orden WHERE mesa_id = %s "
+                                   "AND orden_estado NOT IN ('finalizada', 'cancelada')",
+                                   {mesa_id})
+                          .fetchone();
+        if (!newest || (*newest)["o"].is_null() || (*newest)["o"].as_int() != orden_id) return;
+        conn.execute("UPDATE restaurante_mesa SET mesa_estado = 'disponible', mesa_reserva_nombre = NULL "
+                     "WHERE mesa_id = %s",
+                     {mesa_id});
+        conn.execute("UPDATE restaurante_orden SET orden_estado = 'finalizada' "
+                     "WHERE mesa_id = %s AND orden_estado = 'abierta'",
+                     {mesa_id});
     });
 }
 

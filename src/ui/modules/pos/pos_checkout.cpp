@@ -293,6 +293,7 @@ void POSModule::finalizar_venta() {
         return;
     }
     const std::string code = r.message;
+    if (sale.restaurante_orden_id) free_charged_table(*sale.restaurante_orden_id);
     if (printer_) {
         try {
             std::vector<DocumentLine> lines;
