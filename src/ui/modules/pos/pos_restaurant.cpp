@@ -98,6 +98,12 @@ bool POSModule::refresh_attached_order(SaleTab& tab) {
         same = stored[i].id == tab.carrito[i].id && std::abs(stored[i].quantity() - tab.carrito[i].quantity()) < 1e-9 &&
                std::abs(stored[i].precio - tab.carrito[i].precio) < 1e-9;
     if (same) return false;
+    // Lines the cart already had keep what only the cart knows (a count typed as a whole number,
+    // the stock seen when it was scanned).
+    for (size_t i = 0; i < stored.size() && i < tab.carrito.size(); ++i)
+        if (stored[i].id == tab.carrito[i].id && std::abs(stored[i].quantity() - tab.carrito[i].quantity()) < 1e-9 &&
+            std::abs(stored[i].precio - tab.carrito[i].precio) < 1e-9)
+            stored[i] = tab.carrito[i];
     tab.carrito = std::move(stored);
     return true;
 }
