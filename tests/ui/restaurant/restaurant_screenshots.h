@@ -21,11 +21,14 @@ inline bool save_shot(QWidget* w, const QString& dir, const QString& name) {
 inline int take_restaurant_screenshots(const QString& dir, const QString& mode) {
     const QString suffix = mode.isEmpty() ? QString() : "-" + mode.toLower();
     QDir().mkpath(dir);
+    RestaurantBench r;
     if (!mode.isEmpty()) {
         vendara::ui::Theme::set_appearance_mode(mode);
         vendara::ui::Theme::update_palette();
+        r.b.shell->show_main_shell();  // the shell and the view built again with the mode's colours
+        settle();
+        r.open_view();
     }
-    RestaurantBench r;
     DatabaseManager& db = r.db();
     int64_t arepa = r.b.add_product("7591001", "Arepa Reina Pepiada", 3.50, 80);
     int64_t cachapa = r.b.add_product("7591002", "Cachapa con Queso de Mano", 6.00, 40);
@@ -88,6 +91,16 @@ inline int take_restaurant_screenshots(const QString& dir, const QString& mode) 
     settle();
     QTest::qWait(50);
     save_shot(r.rm->mesa_form(), dir, "mesa-form" + suffix + ".png");
+    r.rm->mesa_form()->close();
+    settle();
+    // The same boards on a larger screen.
+    r.b.shell->resize(1920, 1080);
+    settle();
+    QTest::qWait(50);
+    save_shot(r.b.shell.get(), dir, "mesas-1920" + suffix + ".png");
+    r.show_tab(vendara::ui::RestaurantModule::TAB_COCINA);
+    QTest::qWait(50);
+    save_shot(r.b.shell.get(), dir, "cocina-1920" + suffix + ".png");
     return 0;
 }
 

@@ -567,6 +567,7 @@ void RestaurantTest::terminal_f4_and_the_order_window_agree() {
     r.b.add_product("AR", "Arepa Reina", 3.5, 50);
     r.b.add_product("JG", "Jugo", 1.25, 50);
     int64_t m = r.add_mesa("4");
+    r.b.open_cash(10);
     auto* pos = r.b.open_pos();
     QTRY_VERIFY(pos->shortcuts_bound());
     QWidget* win = pos->window();
@@ -616,6 +617,24 @@ void RestaurantTest::terminal_f4_and_the_order_window_agree() {
     QCOMPARE(PosBench::cart_texts(pos, CartModel::ProductColumn), (QStringList{"Arepa Reina", "Jugo"}));
     QCOMPARE(PosBench::cart_texts(pos, CartModel::ProductColumn, CartModel::QuantityTextRole),
              (QStringList{"2x", "1.0x"}));
+
+    // Another juice from the order window, and the tab charged without being touched: the sale
+    // holds the whole order that it marks paid.
+    r.rm->open_order_modal(orden, m);
+    r.rm->order_window()->open_selector();
+    RestaurantBench::type(r.rm->product_selector()->search_field(), "jugo");
+    RestaurantBench::click_card_button(r.rm->product_selector()->product_view(), 0);
+    r.rm->product_selector()->close();
+    r.rm->order_window()->close();
+    settle();
+    r.boxes().yes_no_answers.push_back(true);
+    pos->finalizar_venta();
+    settle();
+    QCOMPARE(r.orden_estado(orden), std::string("pagada"));
+    auto sale = r.rows("SELECT venta_total FROM venta");
+    QCOMPARE(int(sale.size()), 1);
+    QCOMPARE(sale[0]["venta_total"].as_double(), 2 * 3.5 + 2 * 1.25);
+    QCOMPARE(r.mesa_estado(m), std::string("disponible"));
 }
 
 int main(int argc, char** argv) {

@@ -108,6 +108,16 @@ bool POSModule::refresh_attached_order(SaleTab& tab) {
     return true;
 }
 
+bool POSModule::take_order_changes() {
+    SaleTab* tab = current_tab();
+    if (!tab || !refresh_attached_order(*tab)) return false;
+    carrito_ = &tab->carrito;
+    cart_model_->set_lines(carrito_);
+    update_cart_ui();
+    show_toast(this, "Se cargaron los productos añadidos a la orden desde Restaurante.", "info");
+    return true;
+}
+
 void POSModule::free_charged_table(int64_t orden_id) {
     Result r = db_.liberar_mesa_cobrada(orden_id);
     if (!r.ok)
@@ -199,10 +209,7 @@ void POSModule::enviar_comanda_restaurante() {
         return;
     }
     // Lines added to the order from the restaurant view go to the kitchen too.
-    if (refresh_attached_order(*tab)) {
-        cart_model_->set_lines(carrito_);
-        update_cart_ui();
-    }
+    take_order_changes();
     if (tab->carrito.empty()) {
         dialogs().warning(this, "Vacío", "No hay productos para comandar.");
         return;

@@ -112,6 +112,10 @@ OrderWindow::OrderWindow(RestaurantModule* module, int64_t orden_id, int64_t mes
     comandar_btn_->setFixedSize(140, 45);
     ver_precuenta_btn_ = make_button("VER PRE-CUENTA", "secondary", 11, this);
     ver_precuenta_btn_->setFixedSize(140, 45);
+    // Their labels fill the 140 px; the shared button padding would cut them.
+    comandar_btn_->setStyleSheet("QPushButton { padding: 0px 2px; }");
+    ver_precuenta_btn_->setStyleSheet("QPushButton { background-color: #7f8c8d; color: white; border-radius: 8px; "
+                                      "padding: 0px 2px; } QPushButton:hover { background-color: #6c7a7b; }");
     pair->addWidget(comandar_btn_, 0, Qt::AlignTop);
     pair->addWidget(ver_precuenta_btn_, 0, Qt::AlignTop);
     auto* stacked = new QVBoxLayout();

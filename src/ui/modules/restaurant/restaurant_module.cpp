@@ -80,7 +80,8 @@ MesaForm* RestaurantModule::mesa_form() const { return form_; }
 
 void RestaurantModule::setup_ui() {
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(20, 20, 20, 20);
+    // The content area already keeps 20 px around every view.
+    outer->setContentsMargins(0, 0, 0, 0);
     auto* frame = new QFrame(this);
     frame->setObjectName("restaurantTabs");
     frame->setStyleSheet(QString("QFrame#restaurantTabs { background-color: %1; border-radius: %2px; }")
