@@ -16,6 +16,8 @@
 #include "modules/restaurant/order_window.h"
 #include "modules/restaurant/product_selector.h"
 #include "modules/restaurant/restaurant_module.h"
+#include "shell/sidebar.h"
+#include "widgets/empty_state.h"
 #include "widgets/segmented_button.h"
 
 namespace vendara::test {
@@ -33,8 +35,11 @@ struct RestaurantBench {
         settle();
         open_view();
     }
+    // Through the menu, as the operator opens it.
     void open_view() {
-        b.shell->show_restaurant();
+        QPushButton* entry = b.shell->sidebar() ? b.shell->sidebar()->menu_button("Restaurante") : nullptr;
+        if (!entry) qFatal("no \"Restaurante\" in the menu");
+        entry->click();
         settle();
         rm = qobject_cast<vendara::ui::RestaurantModule*>(b.shell->current_view());
         if (!rm) qFatal("the shell did not open the restaurant view");

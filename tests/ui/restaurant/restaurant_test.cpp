@@ -23,6 +23,7 @@ private slots:
     void store_failures_reach_the_operator();
     void boards_lay_out_in_rows_and_follow_other_terminals();
     void terminal_f4_and_the_order_window_agree();
+    void terminal_tells_when_the_order_was_not_saved();
 };
 
 void RestaurantTest::a_new_user_serves_a_table_from_order_to_payment() {
@@ -94,8 +95,12 @@ void RestaurantTest::a_new_user_serves_a_table_from_order_to_payment() {
     RestaurantBench::type(s->search_field(), "a");
     QVERIFY(s->row_of("Arepa Reina") >= 0);
     QCOMPARE(s->row_of("Agua Mineral"), -1);  // no stock, not offered
+    RestaurantBench::type(s->search_field(), "agua");
+    QCOMPARE(s->product_model()->rowCount(), 0);
+    QVERIFY(s->empty_state()->isVisible());
     RestaurantBench::type(s->search_field(), "arepa");
     QCOMPARE(s->product_model()->rowCount(), 1);
+    QVERIFY(!s->empty_state()->isVisible());
     RestaurantBench::click_card_button(s->product_view(), 0);
     RestaurantBench::click_card_button(s->product_view(), 0);
     QCOMPARE(s->windowTitle(), QString("Producto añadido: Arepa Reina"));
@@ -635,6 +640,28 @@ void RestaurantTest::terminal_f4_and_the_order_window_agree() {
     QCOMPARE(int(sale.size()), 1);
     QCOMPARE(sale[0]["venta_total"].as_double(), 2 * 3.5 + 2 * 1.25);
     QCOMPARE(r.mesa_estado(m), std::string("disponible"));
+}
+
+void RestaurantTest::terminal_tells_when_the_order_was_not_saved() {
+    RestaurantBench r;
+    r.b.add_product("AR", "Arepa Reina", 3.5, 50);
+    r.add_mesa("4");
+    auto* pos = r.b.open_pos();
+    PosBench::scan(pos, "AR");
+    int i = pos->mesa_selector()->findText("Mesa 4");
+    pos->mesa_selector()->setCurrentIndex(i);
+    emit pos->mesa_selector()->textActivated("Mesa 4");
+    settle();
+    r.fail_on("no_lineas", "restaurante_orden_detalle", "INSERT");
+    PosBench::scan(pos, "AR");
+    QStringList toasts = r.b.toasts();
+    QVERIFY2(!toasts.filter("No se pudo guardar la orden de la mesa: ").isEmpty(), qPrintable(toasts.join("; ")));
+    // The kitchen ticket is refused too: the kitchen must not cook from an order the store lacks.
+    r.boxes().clear();
+    pos->enviar_comanda_restaurante();
+    QCOMPARE(r.boxes().last()->title, QString("Error"));
+    QVERIFY(r.documents("Comandas").empty());
+    r.drop_trigger("no_lineas");
 }
 
 int main(int argc, char** argv) {

@@ -3,16 +3,19 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "database_manager.h"
 #include "models/product_grid_model.h"
 #include "modules/restaurant/board_cards.h"
 #include "modules/restaurant/card_board_view.h"
+#include "theme/icon_factory.h"
 #include "theme/theme.h"
 #include "util/pynum.h"
 #include "widgets/amount_text.h"
 #include "widgets/dialogs.h"
+#include "widgets/empty_state.h"
 
 namespace vendara::ui {
 
@@ -61,7 +64,13 @@ ProductSelector::ProductSelector(QWidget* parent, DatabaseManager& db, int64_t o
         },
         PAGE_SIZE, this);
     view_->setModel(model_);
-    cv->addWidget(view_);
+    empty_ = new EmptyState(card, "No se encontraron productos",
+                            "Solo se ofrecen productos con existencia. Pruebe con otra parte del nombre.",
+                            "search-slash", &icons());
+    auto* stack = new QStackedWidget(card);
+    stack->addWidget(view_);
+    stack->addWidget(empty_);
+    cv->addWidget(stack);
     auto* wrap = new QVBoxLayout();
     wrap->setContentsMargins(20, 0, 20, 0);
     wrap->addWidget(card);
@@ -87,6 +96,8 @@ void ProductSelector::fill() {
     } catch (const std::exception& e) {
         db_.logger.error(std::string("Error al buscar productos: ") + e.what());
     }
+    if (auto* stack = qobject_cast<QStackedWidget*>(view_->parentWidget()))
+        stack->setCurrentIndex(model_->rowCount() == 0 ? 1 : 0);
 }
 
 int ProductSelector::row_of(const QString& nombre) const {

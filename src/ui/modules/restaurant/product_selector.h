@@ -16,6 +16,7 @@ class DatabaseManager;
 namespace vendara::ui {
 
 class CardBoardView;
+class EmptyState;
 class ProductGridModel;
 
 // "Añadir Productos a la Orden": the sellable products (stock above 0) whose name or code holds
@@ -38,6 +39,7 @@ public:
     QLineEdit* search_field() const { return search_; }
     CardBoardView* product_view() const { return view_; }
     ProductGridModel* product_model() const { return model_; }
+    EmptyState* empty_state() const { return empty_; }
 
 private:
     DatabaseManager& db_;
@@ -48,6 +50,7 @@ private:
     QLineEdit* search_ = nullptr;
     CardBoardView* view_ = nullptr;
     ProductGridModel* model_ = nullptr;
+    EmptyState* empty_ = nullptr;
 };
 
 }  // namespace vendara::ui
