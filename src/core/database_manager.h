@@ -210,6 +210,9 @@ public:
     Rows get_ordenes_por_estado(const std::vector<std::string>& estados) {
         return restaurant->get_ordenes_por_estado(estados);
     }
+    Rows get_lineas_por_estado(const std::vector<std::string>& estados) {
+        return restaurant->get_lineas_por_estado(estados);
+    }
     Result actualizar_estado_orden(int64_t oid, const std::string& state) {
         return restaurant->actualizar_estado_orden(oid, state);
     }

@@ -143,6 +143,25 @@ Rows RestaurantRepository::get_ordenes_por_estado(const std::vector<std::string>
     }
 }
 
+Rows RestaurantRepository::get_lineas_por_estado(const std::vector<std::string>& estados) {
+    if (estados.empty()) return {};
+    std::string marks;
+    Params params;
+    for (const auto& e : estados) {
+        marks += marks.empty() ? "%s" : ", %s";
+        params.emplace_back(e);
+    }
+    auto conn = get_connection();
+    return conn
+        .execute("SELECT d.orden_id AS orden_id, p.producto_id AS id, p.producto_nombre AS nombre, d.cantidad AS cantidad, "
+                 "d.precio_venta AS precio, p.producto_tipo_unidad AS unidad "
+                 "FROM restaurante_orden o JOIN restaurante_orden_detalle d ON d.orden_id = o.orden_id "
+                 "JOIN producto p ON p.producto_id = d.producto_id "
+                 "WHERE o.orden_estado IN (" + marks + ") ORDER BY d.orden_id, d.detalle_id",
+                 params)
+        .fetchall();
+}
+
 Result RestaurantRepository::actualizar_estado_orden(int64_t oid, const std::string& new_state) {
     return single_write(*this, "Estado actualizado", "UPDATE restaurante_orden SET orden_estado = %s WHERE orden_id = %s",
                         {new_state, oid});

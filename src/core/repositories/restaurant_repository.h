@@ -53,6 +53,9 @@ public:
     // `orden_id`, `mesa_numero`, `mesa_ubicacion`, `usuario_nombre`, `orden_fecha`, `orden_estado`,
     // `orden_total` of the orders in those states, oldest first; empty on any failure.
     Rows get_ordenes_por_estado(const std::vector<std::string>& estados);
+    // The lines of every order in those states, in one read: `orden_id` plus the keys of
+    // get_orden_detalle, by order and then in storage order. A failure is let through (DbError).
+    Rows get_lineas_por_estado(const std::vector<std::string>& estados);
     Result actualizar_estado_orden(int64_t oid, const std::string& new_state);
     // The table becomes "disponible" without reservation; its "abierta" orders become "finalizada".
     Result liberar_mesa(int64_t mid);

@@ -221,6 +221,32 @@ TEST_P(RestaurantStoreTest, OrdersByStateAreJoinedAndOldestFirst) {
     EXPECT_TRUE(db->get_ordenes_por_estado({}).empty());
 }
 
+TEST_P(RestaurantStoreTest, LinesOfTheOrdersInSomeStatesComeInOneRead) {
+    int64_t a = add_product("Arepa", 10), b = add_product("Jugo", 10), gone = add_product("Torta", 10);
+    int64_t m = new_mesa("1");
+    int64_t o1 = new_orden(m), o2 = new_orden(m), o3 = new_orden(m);
+    db->save_orden_detalle(o1, std::vector<OrdenItem>{{b, 2, 1.25}, {a, 0.5, 3}});
+    db->save_orden_detalle(o2, std::vector<OrdenItem>{{a, 1, 3}, {gone, 1, 4}});
+    db->save_orden_detalle(o3, std::vector<OrdenItem>{{a, 7, 3}});
+    db->actualizar_estado_orden(o2, "en_preparacion");
+    db->actualizar_estado_orden(o3, "listo");
+    exec("DELETE FROM producto WHERE producto_id = %s", {gone});
+
+    auto lines = db->get_lineas_por_estado({"abierta", "en_preparacion"});
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].columns(), (std::vector<std::string>{"orden_id", "id", "nombre", "cantidad", "precio", "unidad"}));
+    struct Want { int64_t orden, id; double cantidad; };
+    std::vector<Want> want{{o1, b, 2}, {o1, a, 0.5}, {o2, a, 1}};
+    for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(lines[i]["orden_id"].as_int(), want[i].orden) << i;
+        EXPECT_EQ(lines[i]["id"].as_int(), want[i].id) << i;
+        EXPECT_DOUBLE_EQ(lines[i]["cantidad"].as_double(), want[i].cantidad) << i;
+    }
+    EXPECT_EQ(lines[0]["nombre"].as_text(), "Jugo");
+    EXPECT_EQ(db->get_lineas_por_estado({"listo"}).size(), 1u);
+    EXPECT_TRUE(db->get_lineas_por_estado({}).empty());
+}
+
 TEST_P(RestaurantStoreTest, DeletingATableRemovesItsOrdersAndLinesOrNothing) {
     int64_t p = add_product("Arepa", 10);
     int64_t m = new_mesa("1");
@@ -322,6 +348,7 @@ TEST(RestaurantStoreFailure, UnreachableDatabase) {
     EXPECT_THROW(store.get_mesa_orden_activa(1), std::exception);
     EXPECT_THROW(store.get_orden_detalle(1), std::exception);
     EXPECT_TRUE(store.get_ordenes_por_estado({"abierta"}).empty());
+    EXPECT_THROW(store.get_lineas_por_estado({"abierta"}), std::exception);
     EXPECT_FALSE(store.crear_orden_mesa(1, 1).ok);
     for (const Result& r : {store.add_mesa("1", "x"), store.delete_mesa(1), store.liberar_mesa(1),
                             store.save_orden_detalle(1, std::vector<OrdenItem>{{1, 1, 1}})})

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "restaurant_fixture.h"
+#include "restaurant_measure.h"
 #include "restaurant_screenshots.h"
 
 using namespace vendara::ui;
@@ -668,6 +669,7 @@ int main(int argc, char** argv) {
     vendara::test::prepare_ui_test_environment();
     QApplication app(argc, argv);
     vendara::test::prepare_ui_application();
+    if (argc >= 3 && QString(argv[1]) == "--measure") return vendara::test::measure_restaurant(argv[2]);
     if (argc >= 3 && QString(argv[1]) == "--screenshots")
         return vendara::test::take_restaurant_screenshots(argv[2], argc >= 4 ? QString(argv[3]) : QString());
     RestaurantTest tc;

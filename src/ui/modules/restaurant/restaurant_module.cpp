@@ -9,6 +9,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <map>
 #include <set>
 
 #include "auth.h"
@@ -248,10 +249,13 @@ void RestaurantModule::load_mesas() {
 void RestaurantModule::fill_board(OrderBoardModel* model, const std::vector<std::string>& estados) {
     std::vector<OrderCard> cards;
     try {
+        // Two reads for the whole board, whatever the number of orders.
+        std::map<int64_t, QStringList> lines;
+        for (const Row& line : db_.get_lineas_por_estado(estados))
+            lines[line["orden_id"].as_int()] << "• " + quantity_text(line["cantidad"]) + "x " + qs(line["nombre"].as_text());
         for (Row& summary : db_.get_ordenes_por_estado(estados)) {
             OrderCard card;
-            for (const Row& line : db_.get_orden_detalle(summary["orden_id"].as_int()))
-                card.lines << "• " + quantity_text(line["cantidad"]) + "x " + qs(line["nombre"].as_text());
+            card.lines = lines[summary["orden_id"].as_int()];
             card.summary = std::move(summary);
             cards.push_back(std::move(card));
         }
