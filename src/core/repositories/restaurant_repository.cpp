@@ -14,6 +14,16 @@ namespace {
 const char* const BAD_QUANTITY = "Cantidad no válida: cada línea de la orden necesita una cantidad mayor que cero.";
 const char* const BAD_PRICE = "Precio no válido: cada línea de la orden necesita un precio de cero o más.";
 
+// "%s, %s, …", one placeholder per state, with the states added to `params`.
+std::string state_marks(const std::vector<std::string>& estados, Params& params) {
+    std::string marks;
+    for (const auto& e : estados) {
+        marks += marks.empty() ? "%s" : ", %s";
+        params.emplace_back(e);
+    }
+    return marks;
+}
+
 }  // namespace
 
 Rows RestaurantRepository::get_mesas(const std::string& search) {
@@ -123,12 +133,8 @@ Rows RestaurantRepository::get_orden_detalle(int64_t orden_id) {
 Rows RestaurantRepository::get_ordenes_por_estado(const std::vector<std::string>& estados) {
     if (estados.empty()) return {};
     try {
-        std::string marks;
         Params params;
-        for (const auto& e : estados) {
-            marks += marks.empty() ? "%s" : ", %s";
-            params.emplace_back(e);
-        }
+        const std::string marks = state_marks(estados, params);
         auto conn = get_connection();
         return conn
             .execute("SELECT o.orden_id, m.mesa_numero, m.mesa_ubicacion, u.usuario_nombre, o.orden_fecha, "
@@ -145,12 +151,8 @@ Rows RestaurantRepository::get_ordenes_por_estado(const std::vector<std::string>
 
 Rows RestaurantRepository::get_lineas_por_estado(const std::vector<std::string>& estados) {
     if (estados.empty()) return {};
-    std::string marks;
     Params params;
-    for (const auto& e : estados) {
-        marks += marks.empty() ? "%s" : ", %s";
-        params.emplace_back(e);
-    }
+    const std::string marks = state_marks(estados, params);
     auto conn = get_connection();
     return conn
         .execute("SELECT d.orden_id AS orden_id, p.producto_id AS id, p.producto_nombre AS nombre, d.cantidad AS cantidad, "

@@ -11,21 +11,10 @@
 namespace vendara::test {
 
 inline int measure_restaurant(const char* db_file) {
-    namespace fs = std::filesystem;
-    if (!fs::exists(db_file)) {
-        std::fprintf(stderr, "no such database: %s\n", db_file);
-        return 2;
-    }
-    AppLogger::set_console(false);
-    ui::set_dialogs(std::make_shared<ScriptedDialogs>());
-    FacadeOptions fo;
-    fo.optimize_at_start = false;
-    fs::path path = fs::absolute(db_file);
-    DatabaseManager db({{"engine", "sqlite"}, {"database", path.string()}}, Logger("ROV_Ivo"), path.parent_path(), fo);
-    AuthSystem auth(db);
-    auth.current_user = CurrentUser{1, "Benchmark", "admin", "admin"};
-    auto products = db.get_raw_data("SELECT COUNT(*) AS n FROM producto").front()["n"].as_int();
-    std::printf("catalogue: %lld products in %s\n", static_cast<long long>(products), path.string().c_str());
+    auto store = open_measure_store(db_file);
+    if (!store) return 2;
+    DatabaseManager& db = store->db;
+    AuthSystem& auth = store->auth;
 
     // 60 tables, 40 of them with an order of 6 lines on the kitchen board.
     auto ids = db.get_raw_data("SELECT producto_id, producto_precio_venta_1 FROM producto WHERE producto_stock_total > 100 "

@@ -5,18 +5,12 @@
 #include <QDir>
 #include <cstdio>
 
+#include "../pos/pos_screenshots.h"
 #include "restaurant_fixture.h"
 #include "theme/theme.h"
 
 namespace vendara::test {
 
-inline bool save_shot(QWidget* w, const QString& dir, const QString& name) {
-    if (!w) return false;
-    QString path = dir + "/" + name;
-    bool ok = w->grab().save(path, "PNG");
-    std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
-    return ok;
-}
 
 inline int take_restaurant_screenshots(const QString& dir, const QString& mode) {
     const QString suffix = mode.isEmpty() ? QString() : "-" + mode.toLower();
@@ -61,46 +55,46 @@ inline int take_restaurant_screenshots(const QString& dir, const QString& mode) 
     r.rm->load_mesas();
     settle();
     QTest::qWait(50);
-    save_shot(r.b.shell.get(), dir, "mesas" + suffix + ".png");
+    save_png(r.b.shell.get(), dir, "mesas" + suffix + ".png");
     r.show_tab(vendara::ui::RestaurantModule::TAB_COCINA);
     QTest::qWait(50);
-    save_shot(r.b.shell.get(), dir, "cocina" + suffix + ".png");
+    save_png(r.b.shell.get(), dir, "cocina" + suffix + ".png");
     r.show_tab(vendara::ui::RestaurantModule::TAB_ENTREGAS);
     QTest::qWait(50);
-    save_shot(r.b.shell.get(), dir, "entregas" + suffix + ".png");
+    save_png(r.b.shell.get(), dir, "entregas" + suffix + ".png");
     r.show_tab(vendara::ui::RestaurantModule::TAB_GESTION);
     QTest::qWait(50);
-    save_shot(r.b.shell.get(), dir, "gestion" + suffix + ".png");
+    save_png(r.b.shell.get(), dir, "gestion" + suffix + ".png");
     r.show_tab(vendara::ui::RestaurantModule::TAB_MESAS);
 
     r.rm->open_order_modal(o2, r.mesa_id("2"));
     settle();
     QTest::qWait(50);
-    save_shot(r.rm->order_window(), dir, "orden" + suffix + ".png");
+    save_png(r.rm->order_window(), dir, "orden" + suffix + ".png");
     r.rm->open_product_selector(o2, {});
     settle();
     QTest::qWait(50);
-    save_shot(r.rm->product_selector(), dir, "selector" + suffix + ".png");
+    save_png(r.rm->product_selector(), dir, "selector" + suffix + ".png");
     RestaurantBench::type(r.rm->product_selector()->search_field(), "arepa");
     QTest::qWait(50);
-    save_shot(r.rm->product_selector(), dir, "selector-busqueda" + suffix + ".png");
+    save_png(r.rm->product_selector(), dir, "selector-busqueda" + suffix + ".png");
     r.rm->product_selector()->close();
     r.rm->order_window()->close();
     settle();
     r.rm->open_mesa_form(r.rm->mesas_model()->row_at(2));
     settle();
     QTest::qWait(50);
-    save_shot(r.rm->mesa_form(), dir, "mesa-form" + suffix + ".png");
+    save_png(r.rm->mesa_form(), dir, "mesa-form" + suffix + ".png");
     r.rm->mesa_form()->close();
     settle();
     // The same boards on a larger screen.
     r.b.shell->resize(1920, 1080);
     settle();
     QTest::qWait(50);
-    save_shot(r.b.shell.get(), dir, "mesas-1920" + suffix + ".png");
+    save_png(r.b.shell.get(), dir, "mesas-1920" + suffix + ".png");
     r.show_tab(vendara::ui::RestaurantModule::TAB_COCINA);
     QTest::qWait(50);
-    save_shot(r.b.shell.get(), dir, "cocina-1920" + suffix + ".png");
+    save_png(r.b.shell.get(), dir, "cocina-1920" + suffix + ".png");
     return 0;
 }
 

@@ -95,6 +95,17 @@ MesaForm::MesaForm(QWidget* parent, DatabaseManager& db, std::optional<Row> mesa
     numero_->setFocus();
 }
 
+bool MesaForm::finish(const Result& r) {
+    if (!r.ok) {
+        dialogs().error(this, "Error", qs(r.message));
+        return false;
+    }
+    dialogs().info(this, "Éxito", qs(r.message));
+    emit changed();
+    accept();
+    return true;
+}
+
 bool MesaForm::save() {
     const QString numero = numero_->text().trimmed();
     const QString ubicacion = ubicacion_->text().trimmed();
@@ -109,14 +120,7 @@ bool MesaForm::save() {
     Result r = mesa_ ? db_.update_mesa((*mesa_)["mesa_id"].as_int(), numero.toStdString(), ubicacion.toStdString(),
                                        estado_->currentText().toStdString(), reserva_nombre)
                      : db_.add_mesa(numero.toStdString(), ubicacion.toStdString(), reserva_nombre);
-    if (!r.ok) {
-        dialogs().error(this, "Error", qs(r.message));
-        return false;
-    }
-    dialogs().info(this, "Éxito", qs(r.message));
-    emit changed();
-    accept();
-    return true;
+    return finish(r);
 }
 
 bool MesaForm::delete_mesa() {
@@ -131,14 +135,7 @@ bool MesaForm::delete_mesa() {
                               "¿Desea continuar?"))
         return false;
     Result r = db_.delete_mesa((*mesa_)["mesa_id"].as_int());
-    if (!r.ok) {
-        dialogs().error(this, "Error", qs(r.message));
-        return false;
-    }
-    dialogs().info(this, "Éxito", qs(r.message));
-    emit changed();
-    accept();
-    return true;
+    return finish(r);
 }
 
 }  // namespace vendara::ui

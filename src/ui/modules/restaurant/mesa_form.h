@@ -2,7 +2,7 @@
 #include <QDialog>
 #include <optional>
 
-#include "db/value.h"
+#include "repositories/base_repository.h"
 
 class QComboBox;
 class QLineEdit;
@@ -39,6 +39,9 @@ signals:
     void changed();
 
 private:
+    // The store's answer: the error (the form stays) or "Éxito", changed() and close.
+    bool finish(const Result& r);
+
     DatabaseManager& db_;
     std::optional<Row> mesa_;
     QLineEdit* numero_;
