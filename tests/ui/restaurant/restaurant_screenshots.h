@@ -78,6 +78,9 @@ inline int take_restaurant_screenshots(const QString& dir, const QString& mode) 
     RestaurantBench::type(r.rm->product_selector()->search_field(), "arepa");
     QTest::qWait(50);
     save_png(r.rm->product_selector(), dir, "selector-busqueda" + suffix + ".png");
+    RestaurantBench::type(r.rm->product_selector()->search_field(), "pepsi");  // no stock: not offered
+    QTest::qWait(50);
+    save_png(r.rm->product_selector(), dir, "selector-vacio" + suffix + ".png");
     r.rm->product_selector()->close();
     r.rm->order_window()->close();
     settle();
