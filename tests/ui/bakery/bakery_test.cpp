@@ -277,6 +277,8 @@ private slots:
         two.produce_button()->click();
         QCOMPARE(fx.boxes().last()->title, QString("Fallo en Producción"));
         QCOMPARE(fx.boxes().last()->text, QString("Stock insuficiente de: Harina"));
+        QCOMPARE(two.production_label()->text(), QString("Stock insuficiente de: Harina"));
+        QCOMPARE(one.production_label()->text(), QString("Producción exitosa de 10.0 unidades"));
         QCOMPARE(fx.stock(harina), 0.5);
         QCOMPARE(fx.stock(pan), 10.0);
     }
@@ -454,7 +456,7 @@ private slots:
 
         choose_final(*view, "torta", "Torta Tres Leches");
         add_ingredient(*view, "harina", "Harina de Trigo Todo Uso", "0,35");
-        add_ingredient(*view, "azu", "Azúcar Refinada", "0,3");
+        add_ingredient(*view, "refinada", "Azúcar Refinada", "0,3");
         add_ingredient(*view, "mante", "Mantequilla sin Sal", "0,1");
         add_ingredient(*view, "huev", "Huevos", "6");
         view->margin_field()->setText("40");

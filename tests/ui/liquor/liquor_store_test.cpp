@@ -7,10 +7,13 @@
 #include <QtTest>
 
 #include "models/rows_table_model.h"
+#include "modules/bakery/bakery_module.h"
 #include "modules/liquor/deposit_dialog.h"
 #include "modules/liquor/dispatch_dialog.h"
 #include "modules/liquor/dispatch_history_dialog.h"
 #include "modules/liquor/liquor_store_module.h"
+#include "shell/app_pos.h"
+#include "shell/sidebar.h"
 #include "theme/theme.h"
 #include "ui/support/shell_env.h"
 #include "ui/support/ui_engine.h"
@@ -309,6 +312,27 @@ private slots:
         QCOMPARE(view.model()->cell_text(1, 7), QString::fromStdString(c2));
         view.search_field()->clear();
         QCOMPARE(view.model()->rowCount(), 3);
+    }
+
+    // The menu opens the real views: "Licorería" in the content area, "Panadería" in its own window.
+    void the_menu_opens_both_views() {
+        vendara::test::BenchEngine engine;
+        ShellEnv env{engine.settings};
+        auto shell = env.make_shell();
+        auto& db = shell->db();
+        QVERIFY(db.update_config("setup_completado", 1).ok);
+        QVERIFY(db.update_config("mod_panaderia", 1).ok);
+        QVERIFY(db.update_config("mod_licoreria", 1).ok);
+        vendara::test::login(*shell, "admin", "admin");
+        shell->sidebar()->menu_button("Licorería")->click();
+        settle();
+        QVERIFY(qobject_cast<LiquorStoreModule*>(shell->current_view()));
+        shell->sidebar()->menu_button("Panadería")->click();
+        settle();
+        QVERIFY(shell->bakery_window());
+        QCOMPARE(shell->bakery_window()->windowTitle(), QString("Módulo de Panadería - Escandallos y Producción"));
+        QVERIFY(qobject_cast<BakeryModule*>(shell->bakery_window()->view()));
+        QVERIFY(env.dialogs->calls.empty());
     }
 
     // Pictures for a person to look at; written only when VENDARA_SCREENSHOT_DIR names a folder.

@@ -154,7 +154,8 @@ void BakeryModule::setup_ui() {
     rv->addWidget(make_label(right, "Margen de Ganancia (%):", 12, false, "secondary"));
     margin_ = make_entry(right, "30", 13);
     rv->addWidget(margin_);
-    suggested_label_ = make_label(right, "Precio Sugerido: $ 0.00", 15, false, "muted");
+    // Secondary rather than muted: the suggestion is read, not decoration.
+    suggested_label_ = make_label(right, "Precio Sugerido: $ 0.00", 15, false, "secondary");
     rv->addWidget(suggested_label_);
     current_price_label_ = make_label(right, "Precio de Venta Actual: $ 0.00", 15, true, "primary");
     rv->addWidget(current_price_label_);
@@ -174,6 +175,11 @@ void BakeryModule::setup_ui() {
     rv->addWidget(batch_label_);
     produce_btn_ = make_button(right, "EJECUTAR PRODUCCIÓN", 14, 55, "danger");
     rv->addWidget(produce_btn_);
+    // The last run's outcome stays in view after its box is closed.
+    production_label_ = make_label(right, QString(), 11, true, "success");
+    production_label_->setWordWrap(true);
+    production_label_->setAlignment(Qt::AlignCenter);
+    rv->addWidget(production_label_);
     rv->addStretch(1);
     scroll->setWidget(right);
     bh->addWidget(scroll, 1);
@@ -221,6 +227,7 @@ void BakeryModule::select_final_product(const Row& product) {
     Theme::set_role(product_btn_, "btn", "success");
     product_btn_->setStyleSheet(QString());
     set_current_price(producto_->precio_venta);
+    production_label_->clear();
     load_recipe(producto_->id);
 }
 
@@ -415,6 +422,8 @@ void BakeryModule::run_production() {
         return;
     }
     Result r = db_.producir_producto(producto_->id, *units);
+    production_label_->setText(qs(r.message));
+    Theme::set_role(production_label_, "tone", r.ok ? "success" : "danger");
     if (r.ok) dialogs().info(this, "Producción Exitosa", qs(r.message));
     else dialogs().error(this, "Fallo en Producción", qs(r.message));
 }

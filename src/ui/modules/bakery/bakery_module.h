@@ -73,6 +73,7 @@ public:
     QLineEdit* quantity_field() const { return quantity_; }
     QLabel* batch_label() const { return batch_label_; }
     QPushButton* produce_button() const { return produce_btn_; }
+    QLabel* production_label() const { return production_label_; }
     ProductPickerDialog* picker() const { return picker_; }
     IngredientQuantityDialog* quantity_dialog() const { return quantity_dialog_; }
 
@@ -103,6 +104,7 @@ private:
     QLineEdit* quantity_ = nullptr;
     QLabel* batch_label_ = nullptr;
     QPushButton* produce_btn_ = nullptr;
+    QLabel* production_label_ = nullptr;
     QPointer<ProductPickerDialog> picker_;
     QPointer<IngredientQuantityDialog> quantity_dialog_;
 };

@@ -73,7 +73,10 @@ DepositDialog::DepositDialog(QWidget* parent, DatabaseManager& db, std::function
     Theme::set_role(confirm_, "btn", "success");
     fv->addWidget(confirm_, 0, Qt::AlignHCenter);
     lw->addWidget(form);
-    h->addWidget(lwrap, 1);
+    // The form needs the width of its fields; the pending lines get the rest, so product names
+    // and sale codes are read whole.
+    lwrap->setFixedWidth(470);
+    h->addWidget(lwrap);
 
     // ---- right: the client's pending lines
     auto* rwrap = new QWidget(this);
@@ -144,6 +147,7 @@ void DepositDialog::load_item(int row) {
     quantity_->setText(qs(pynum(sold_)));
     reference_->setText(code);
     notes_->setText("Depósito automático desde factura " + code);
+    for (QLineEdit* e : {product_, quantity_, reference_, notes_}) e->setCursorPosition(0);
 }
 
 void DepositDialog::confirm() {

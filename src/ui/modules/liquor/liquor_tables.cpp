@@ -18,18 +18,18 @@ std::vector<RowsTableModel::Column> deposit_columns() {
     return {{"ID", "id", 60, kCenter, {}},
             {"CLIENTE", "cliente", 200, kLeft, {}},
             {"LICOR / BOTELLA", "producto", 260, kLeft, {}},
-            {"TOTAL", "comprado", 90, kCenter, quantity("comprado")},
-            {"ENTREGADO", "entregado", 100, kCenter, quantity("entregado")},
-            {"DISPONIBLE", "disponible", 100, kCenter, quantity("disponible")},
+            {"TOTAL", "comprado", 80, kCenter, quantity("comprado")},
+            {"ENTREGADO", "entregado", 125, kCenter, quantity("entregado")},
+            {"DISPONIBLE", "disponible", 125, kCenter, quantity("disponible")},
             {"REGISTRO", "fecha", 150, kCenter, {}},
-            {"FACTURA", "ticket", 150, kCenter, {}}};
+            {"FACTURA", "ticket", 165, kCenter, {}}};
 }
 
 std::vector<RowsTableModel::Column> pending_columns() {
     return {{"Cant", "cantidad", 60, kCenter, quantity("cantidad")},
             {"Licor / Servicio", "nombre", 200, kLeft, {}},
             {"Fecha", "fecha", 100, kCenter, {}},
-            {"Ticket", "factura", 150, kCenter, {}}};
+            {"Ticket", "factura", 160, kCenter, {}}};
 }
 
 std::vector<RowsTableModel::Column> dispatch_columns() {
@@ -52,6 +52,7 @@ QTableView* make_rows_table(QWidget* parent, RowsTableModel* model, int stretch)
     model->apply_widths(t);
     t->horizontalHeader()->setMinimumSectionSize(40);
     t->horizontalHeader()->setSectionResizeMode(stretch, QHeaderView::Stretch);
+    t->setFocusPolicy(Qt::NoFocus);
     return t;
 }
 
