@@ -487,6 +487,16 @@ private slots:
         view->produce_button()->click();
         settle();
         QVERIFY(win.grab().save(dir + "/bakery_production_" + mode + ".png"));
+
+        // The same recipe after its yeast was deleted from the catalogue.
+        QVERIFY(fx.db.delete_product(levadura).ok);
+        SavedRecipesDialog* again = view->open_saved_recipes();
+        again->load_at(1);
+        settle();
+        QVERIFY(win.grab().save(dir + "/bakery_missing_ingredient_" + mode + ".png"));
+        win.resize(1920, 1080);
+        settle();
+        QVERIFY(win.grab().save(dir + "/bakery_1920_" + mode + ".png"));
     }
 };
 

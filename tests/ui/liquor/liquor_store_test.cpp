@@ -393,6 +393,10 @@ private slots:
         DispatchHistoryDialog* h = view->open_history();
         settle();
         QVERIFY(h->grab().save(dir + "/liquor_history_" + mode + ".png"));
+        h->close();
+        page.resize(1920 - 220, 1080 - 50);
+        settle();
+        QVERIFY(page.grab().save(dir + "/liquor_1920_" + mode + ".png"));
     }
 };
 
