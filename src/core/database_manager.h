@@ -241,7 +241,7 @@ public:
         return liquor->get_liquor_deposits(search, show_completed);
     }
     Result dispatch_liquor(int64_t did, double cantidad) { return liquor->dispatch_liquor(did, cantidad); }
-    Rows get_client_pending_items(int64_t cid) { return liquor->get_client_pending_items(cid); }
+    Rows get_client_pending_items(int64_t cid, int64_t limit = 200) { return liquor->get_client_pending_items(cid, limit); }
     Rows get_liquor_dispatches(std::optional<int64_t> did = std::nullopt, int64_t limit = 500) {
         return liquor->get_liquor_dispatches(did, limit);
     }

@@ -172,6 +172,9 @@ const std::vector<IndexDef>& schema_indexes() {
         {"idx_cxc_pago_fecha", "cuenta_por_cobrar_pago", "pago_fecha"},
         {"idx_deposito_venta_producto", "licoreria_deposito", "venta_codigo, producto_id"},
         {"idx_despacho_deposito", "licoreria_despacho", "deposito_id"},
+        // A client's sales newest first (the liquor store's pending lines), without sorting every
+        // sale of a client who buys every day.
+        {"idx_venta_cliente_fecha", "venta", "cliente_id, venta_fecha, venta_id"},
         {"idx_orden_estado", "restaurante_orden", "orden_estado"},
     };
     return indexes;

@@ -36,7 +36,7 @@ Rows LiquorRepository::get_liquor_deposits(const std::string& search, bool show_
     return conn.execute(sql, params).fetchall();
 }
 
-Rows LiquorRepository::get_client_pending_items(int64_t cliente_id) {
+Rows LiquorRepository::get_client_pending_items(int64_t cliente_id, int64_t limit) {
     try {
         auto conn = get_connection();
         return conn
@@ -49,8 +49,8 @@ Rows LiquorRepository::get_client_pending_items(int64_t cliente_id) {
                      "AND (LOWER(c.categoria_nombre) LIKE %s OR LOWER(p.producto_nombre) LIKE %s) "
                      "AND NOT EXISTS (SELECT 1 FROM licoreria_deposito ld "
                      "WHERE ld.venta_codigo = v.venta_codigo AND ld.producto_id = d.producto_id) "
-                     "ORDER BY v.venta_fecha DESC, v.venta_id DESC, d.detalle_id",
-                     {cliente_id, "%licor%", "%servicio%"})
+                     "ORDER BY v.venta_fecha DESC, v.venta_id DESC, d.detalle_id LIMIT %s",
+                     {cliente_id, "%licor%", "%servicio%", limit > 0 ? limit : 200})
             .fetchall();
     } catch (const std::exception& e) {
         std::cout << "Error liquor pending items: " << e.what() << std::endl;

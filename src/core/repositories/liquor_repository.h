@@ -16,8 +16,9 @@ public:
     // name, product name or sale code. Lets a failure through (DbError).
     Rows get_liquor_deposits(const std::string& search = "", bool show_completed = false);
     // Liquor or service lines (`factura`, `id`, `nombre`, `cantidad`, `fecha`) of the client's
-    // sales that are not on deposit yet, newest sale first. Empty on any failure.
-    Rows get_client_pending_items(int64_t cliente_id);
+    // sales that are not on deposit yet, newest sale first, at most `limit` of them. Empty on
+    // any failure.
+    Rows get_client_pending_items(int64_t cliente_id, int64_t limit = 200);
     // The most one deposit or one hand-over can hold: anything larger is a typing slip.
     static constexpr double MAX_CANTIDAD = 100000.0;
 

@@ -191,6 +191,10 @@ TEST_P(LiquorStoreTest, PendingItemsAreLiquorOrServiceLinesNotYetOnDeposit) {
     EXPECT_DOUBLE_EQ(items[1]["cantidad"].as_double(), 6.0);
 
     EXPECT_TRUE(db->get_client_pending_items(999).empty());
+
+    auto newest = db->get_client_pending_items(ana, 1);  // bounded, newest first
+    ASSERT_EQ(newest.size(), 1u);
+    EXPECT_EQ(newest[0]["factura"].as_text(), "V-B");
 }
 
 TEST_P(LiquorStoreTest, PendingMatchIgnoresLetterCase) {

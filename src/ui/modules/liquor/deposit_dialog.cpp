@@ -109,6 +109,10 @@ DepositDialog::DepositDialog(QWidget* parent, DatabaseManager& db, std::function
     pending_ = new RowsTableModel(pending_columns(), this);
     pending_view_ = make_rows_table(panel, pending_, 1);
     pv->addWidget(pending_view_, 1);
+    limit_hint_ = label(panel, QString("Se muestran las %1 líneas más recientes de este cliente.").arg(PENDING_LIMIT), 10,
+                        false, "warning");
+    limit_hint_->hide();
+    pv->addWidget(limit_hint_);
     auto* hint_row = new QHBoxLayout();
     auto* hint_icon = new QLabel(panel);
     hint_icon->setPixmap(icons().pixmap("mouse-pointer-click", 14, Theme::ACCENT));
@@ -130,11 +134,14 @@ DepositDialog::DepositDialog(QWidget* parent, DatabaseManager& db, std::function
 
 void DepositDialog::choose_client(const QString& entry) {
     pending_->set_rows({});
+    limit_hint_->hide();
     bool ok = false;
     int64_t id = entry.section(" - ", 0, 0).trimmed().toLongLong(&ok);
     if (!ok) return;
     cliente_id_ = id;
-    pending_->set_rows(db_.get_client_pending_items(id));
+    Rows rows = db_.get_client_pending_items(id, PENDING_LIMIT);
+    limit_hint_->setVisible(rows.size() >= static_cast<size_t>(PENDING_LIMIT));
+    pending_->set_rows(std::move(rows));
 }
 
 void DepositDialog::load_item(int row) {

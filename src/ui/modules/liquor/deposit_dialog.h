@@ -6,6 +6,7 @@
 #include "db/value.h"
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
@@ -24,6 +25,9 @@ class RowsTableModel;
 class DepositDialog : public QDialog {
     Q_OBJECT
 public:
+    // The most pending lines listed for one client, newest first.
+    static constexpr int PENDING_LIMIT = 200;
+
     DepositDialog(QWidget* parent, DatabaseManager& db, std::function<void()> on_done);
 
     // The combo box's entry text: the client id before " - ".
@@ -49,6 +53,7 @@ private:
     double sold_ = 0;
     QComboBox* clients_;
     QTableView* pending_view_;
+    QLabel* limit_hint_;
     RowsTableModel* pending_;
     QLineEdit* product_;
     QLineEdit* quantity_;
