@@ -1,4 +1,5 @@
 #include <QComboBox>
+#include <QHeaderView>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
@@ -333,6 +334,26 @@ private slots:
         QCOMPARE(shell->bakery_window()->windowTitle(), QString("Módulo de Panadería - Escandallos y Producción"));
         QVERIFY(qobject_cast<BakeryModule*>(shell->bakery_window()->view()));
         QVERIFY(env.dialogs->calls.empty());
+    }
+
+    // A change of mode reaches the colours the views set themselves.
+    void both_views_follow_a_change_of_mode() {
+        Fixture fx;
+        Theme::set_appearance_mode("Light");
+        Theme::update_palette();
+        LiquorStoreModule liquor(nullptr, fx.db);
+        BakeryModule bakery(nullptr, fx.db);
+        const QString light = Theme::BG_ACCENT;
+        QVERIFY(liquor.styleSheet().contains(light));
+        QVERIFY(bakery.lines_view()->horizontalHeader()->styleSheet().contains(light));
+        Theme::set_appearance_mode("Dark");
+        Theme::update_palette();
+        QVERIFY(Theme::BG_ACCENT != light);
+        QVERIFY(liquor.styleSheet().contains(Theme::BG_ACCENT));
+        QVERIFY(!liquor.styleSheet().contains(light));
+        QVERIFY(bakery.lines_view()->horizontalHeader()->styleSheet().contains(Theme::BG_ACCENT));
+        Theme::set_appearance_mode("System");
+        Theme::update_palette();
     }
 
     // Pictures for a person to look at; written only when VENDARA_SCREENSHOT_DIR names a folder.

@@ -97,7 +97,6 @@ void BakeryModule::setup_ui() {
     pick_row->setSpacing(10);
     pick_row->addWidget(make_label(left, "Producto a Producir:", 12, false, "secondary"));
     product_btn_ = make_button(left, "Seleccionar Producto Final...", 12, 38, "toggle");
-    product_btn_->setStyleSheet(QString("color: %1;").arg(Theme::TEXT_PRIMARY));
     pick_row->addWidget(product_btn_, 1);
     recipes_btn_ = make_button(left, "Recetas Guardadas", 11, 38, "primary");
     recipes_btn_->setIcon(icons().icon("folder-open", 16, "#ffffff"));
@@ -120,8 +119,6 @@ void BakeryModule::setup_ui() {
     lines_view_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     auto* head = lines_view_->horizontalHeader();
     head->setFixedHeight(35);
-    head->setStyleSheet(QString("QHeaderView::section { background-color: %1; color: %2; padding: 4px 8px; }")
-                            .arg(Theme::BG_ACCENT, Theme::TEXT_PRIMARY));
     for (int c = 0; c < RecipeLinesModel::ColumnCount; ++c)
         lines_view_->setColumnWidth(c, RecipeLinesModel::column_width(c));
     head->setSectionResizeMode(RecipeLinesModel::Nombre, QHeaderView::Stretch);
@@ -184,6 +181,8 @@ void BakeryModule::setup_ui() {
     scroll->setWidget(right);
     bh->addWidget(scroll, 1);
 
+    apply_colors();
+    connect(Theme::notifier(), &ThemeNotifier::changed, this, &BakeryModule::apply_colors);
     connect(product_btn_, &QPushButton::clicked, this, [this] { open_final_product_picker(); });
     connect(recipes_btn_, &QPushButton::clicked, this, [this] { open_saved_recipes(); });
     connect(add_btn_, &QPushButton::clicked, this, [this] { open_add_ingredient(); });
@@ -195,6 +194,14 @@ void BakeryModule::setup_ui() {
     connect(lines_view_, &QTableView::clicked, this, [this](const QModelIndex& i) {
         if (i.column() == RecipeLinesModel::Quitar) remove_line(i.row());
     });
+}
+
+// The few colours the application sheet does not give, taken again when the mode changes.
+void BakeryModule::apply_colors() {
+    lines_view_->horizontalHeader()->setStyleSheet(
+        QString("QHeaderView::section { background-color: %1; color: %2; padding: 4px 8px; }")
+            .arg(Theme::BG_ACCENT, Theme::TEXT_PRIMARY));
+    product_btn_->setStyleSheet(producto_ ? QString() : QString("color: %1;").arg(Theme::TEXT_PRIMARY));
 }
 
 // ---------------------------------------------------------------- final product and recipe
@@ -225,7 +232,7 @@ void BakeryModule::select_final_product(const Row& product) {
                               product["producto_precio_venta_1"].as_double()};
     product_btn_->setText(qs(producto_->nombre));
     Theme::set_role(product_btn_, "btn", "success");
-    product_btn_->setStyleSheet(QString());
+    apply_colors();
     set_current_price(producto_->precio_venta);
     production_label_->clear();
     load_recipe(producto_->id);

@@ -79,6 +79,7 @@ public:
 
 private:
     void setup_ui();
+    void apply_colors();
     void load_recipe(int64_t producto_id);
     void draw_lines();
     void update_summary();

@@ -37,7 +37,6 @@ QPushButton* make_button(QWidget* parent, const QString& text, int size, QSize b
 LiquorStoreModule::LiquorStoreModule(QWidget* parent, DatabaseManager& db) : QFrame(parent), db_(db) {
     setObjectName("liquorStoreModule");
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QString("QFrame#liquorStoreModule { background-color: %1; }").arg(Theme::BG_ACCENT));
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
@@ -45,9 +44,10 @@ LiquorStoreModule::LiquorStoreModule(QWidget* parent, DatabaseManager& db) : QFr
     auto* hwrap = new QWidget(this);
     auto* hw = new QVBoxLayout(hwrap);
     hw->setContentsMargins(20, 20, 20, 10);
-    auto* header = new QFrame(hwrap);
+    header_ = new QFrame(hwrap);
+    auto* header = header_;
+    header->setObjectName("liquorHeader");
     Theme::apply_card_style(header);
-    header->setStyleSheet(QString("QFrame { background-color: %1; }").arg(Theme::BG_SECONDARY));
     auto* hh = new QHBoxLayout(header);
     hh->setContentsMargins(20, 12, 16, 12);
     auto* title = new QLabel("DEPÓSITO DE LICORES", header);
@@ -105,6 +105,8 @@ LiquorStoreModule::LiquorStoreModule(QWidget* parent, DatabaseManager& db) : QFr
     fh->addWidget(dispatch_btn_);
     v->addWidget(footer);
 
+    apply_colors();
+    connect(Theme::notifier(), &ThemeNotifier::changed, this, &LiquorStoreModule::apply_colors);
     connect(finished_, &Switch::toggled, this, &LiquorStoreModule::load_data);
     connect(search_, &QLineEdit::textChanged, this, &LiquorStoreModule::load_data);
     connect(search_btn_, &QPushButton::clicked, this, &LiquorStoreModule::load_data);
@@ -114,6 +116,14 @@ LiquorStoreModule::LiquorStoreModule(QWidget* parent, DatabaseManager& db) : QFr
     connect(table_, &QTableView::doubleClicked, this, [this] { on_dispatch(); });
 
     load_data();
+}
+
+// The frame's own background and the header card's, taken again when the mode changes.
+void LiquorStoreModule::apply_colors() {
+    setStyleSheet(QString("QFrame#liquorStoreModule { background-color: %1; }"
+                          " QFrame#liquorHeader { background-color: %2; }")
+                      .arg(Theme::BG_ACCENT, Theme::BG_SECONDARY));
+    finished_->set_progress_color(QColor(Theme::PRIMARY));
 }
 
 void LiquorStoreModule::load_data() {

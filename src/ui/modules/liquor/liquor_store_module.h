@@ -48,7 +48,10 @@ public:
     QPushButton* history_button() const { return history_btn_; }
 
 private:
+    void apply_colors();
+
     DatabaseManager& db_;
+    QFrame* header_;
     RowsTableModel* model_;
     QTableView* table_;
     QLineEdit* search_;
