@@ -243,6 +243,15 @@ private slots:
         }
         QVERIFY(view.insumos_receta().empty());
 
+        // The bread is no ingredient of itself.
+        view.add_button()->click();
+        QTest::keyClicks(view.picker()->search_field(), "pan");
+        view.picker()->pick(picker_row(view.picker(), "Pan"));
+        QCOMPARE(fx.boxes().last()->text, QString("Un producto no puede ser insumo de su propia receta."));
+        QVERIFY(!view.quantity_dialog());
+        view.picker()->close();
+        settle();
+
         QVERIFY(!add_ingredient(view, "harina", "Harina", "0,5"));
         view.save_button()->click();
         for (const QString bad : {"0", "-3", "x", "2000000", ""}) {

@@ -266,6 +266,10 @@ ProductPickerDialog* BakeryModule::open_add_ingredient() {
     auto* d = new ProductPickerDialog(
         this, db_, "Agregar Insumo", "Selección de Ingrediente", "Buscar insumo (Harina, Azúcar, etc)...",
         ProductPickerDialog::Price::Compra, [this, self](const Row& product) {
+            if (producto_ && product["producto_id"].as_int() == producto_->id) {
+                dialogs().warning(*self, "Atención", "Un producto no puede ser insumo de su propia receta.");
+                return;
+            }
             if (quantity_dialog_) quantity_dialog_->close();
             QPointer<ProductPickerDialog> picker = *self;
             auto* q = new IngredientQuantityDialog(picker ? static_cast<QWidget*>(picker.data()) : this,
