@@ -17,6 +17,7 @@
 #include "theme/theme.h"
 #include "ui/support/shell_env.h"
 #include "ui/support/ui_engine.h"
+#include "ui/support/view_fixture.h"
 
 using namespace vendara::ui;
 using vendara::DatabaseManager;
@@ -25,17 +26,8 @@ using vendara::test::settle;
 
 namespace {
 
-// A started core (SQLite, or MariaDB with VENDARA_UI_ENGINE=mysql) with the administrator logged
-// in and the boxes scripted.
-struct Fixture {
-    vendara::test::BenchEngine engine;
-    ShellEnv env{engine.settings};
-    std::shared_ptr<vendara::AppContext> ctx = env.start_context();
-    DatabaseManager& db = *ctx->db;
-    Fixture() {
-        Theme::update_palette();
-        ctx->auth->authenticate("admin", "admin");
-    }
+// The view's world plus catalogue products by name.
+struct Fixture : vendara::test::ViewFixture {
     int64_t product(const std::string& name, double compra, double venta, double stock,
                     const std::string& unidad = "Kilogramo") {
         static int n = 0;
@@ -52,7 +44,6 @@ struct Fixture {
     }
     double stock(int64_t id) { return row(id)["producto_stock_total"].as_double(); }
     double price(int64_t id) { return row(id)["producto_precio_venta_1"].as_double(); }
-    vendara::test::ScriptedDialogs& boxes() { return *env.dialogs; }
 };
 
 // The row of the picker's list whose text starts with `name`.

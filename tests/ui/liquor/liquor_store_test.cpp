@@ -18,6 +18,7 @@
 #include "theme/theme.h"
 #include "ui/support/shell_env.h"
 #include "ui/support/ui_engine.h"
+#include "ui/support/view_fixture.h"
 #include "widgets/switch.h"
 
 using namespace vendara::ui;
@@ -27,17 +28,10 @@ using vendara::test::settle;
 
 namespace {
 
-// A started core (SQLite, or MariaDB with VENDARA_UI_ENGINE=mysql) with the administrator logged
-// in, the boxes scripted, and a liquor category.
-struct Fixture {
-    vendara::test::BenchEngine engine;
-    ShellEnv env{engine.settings};
-    std::shared_ptr<vendara::AppContext> ctx = env.start_context();
-    DatabaseManager& db = *ctx->db;
+// The view's world plus a liquor category, products, clients and paid sales.
+struct Fixture : vendara::test::ViewFixture {
     int64_t licores = 0;
     Fixture() {
-        Theme::update_palette();
-        ctx->auth->authenticate("admin", "admin");
         if (!db.add_category("Licores", "Estante 3").ok) qFatal("add_category");
         licores = db.get_raw_data("SELECT categoria_id FROM categoria WHERE categoria_nombre = 'Licores'")
                       .front()["categoria_id"].as_int();
@@ -72,7 +66,6 @@ struct Fixture {
                                {id})
             .front();
     }
-    vendara::test::ScriptedDialogs& boxes() { return *env.dialogs; }
 };
 
 int combo_index(QComboBox* c, int64_t id) {

@@ -21,6 +21,7 @@
 #include "util/pynum.h"
 #include "widgets/amount_text.h"
 #include "widgets/dialogs.h"
+#include "widgets/text_label.h"
 
 namespace vendara::ui {
 
@@ -30,10 +31,7 @@ QString qs(const std::string& s) { return QString::fromStdString(s); }
 QString money(double v) { return qs(format_currency(v)); }
 
 QLabel* make_label(QWidget* parent, const QString& text, int size, bool bold, const QString& tone) {
-    auto* l = new QLabel(text, parent);
-    l->setFont(Theme::font(size, bold));
-    Theme::set_role(l, "tone", tone);
-    return l;
+    return make_text_label(parent, text, size, bold, tone);
 }
 
 QPushButton* make_button(QWidget* parent, const QString& text, int size, int height, const char* kind) {

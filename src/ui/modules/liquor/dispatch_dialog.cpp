@@ -11,18 +11,14 @@
 #include "util/pynum.h"
 #include "widgets/amount_text.h"
 #include "widgets/dialogs.h"
+#include "widgets/text_label.h"
 
 namespace vendara::ui {
 
 namespace {
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 QLabel* label(QWidget* parent, const QString& text, int size, bool bold, const QString& tone = "text") {
-    auto* l = new QLabel(text, parent);
-    l->setFont(Theme::font(size, bold));
-    l->setAlignment(Qt::AlignCenter);
-    l->setWordWrap(true);
-    Theme::set_role(l, "tone", tone);
-    return l;
+    return make_text_label(parent, text, size, bold, tone, Qt::AlignCenter, true);
 }
 }  // namespace
 
