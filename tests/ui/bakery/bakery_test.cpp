@@ -30,12 +30,7 @@ namespace {
 struct Fixture : vendara::test::ViewFixture {
     int64_t product(const std::string& name, double compra, double venta, double stock,
                     const std::string& unidad = "Kilogramo") {
-        static int n = 0;
-        std::string code = "B-" + std::to_string(++n);
-        auto r = db.add_product(code, name, compra, venta, stock, unidad);
-        if (!r.ok) qFatal("add_product: %s", r.message.c_str());
-        return db.get_raw_data("SELECT producto_id FROM producto WHERE producto_codigo = %s", {code})
-            .front()["producto_id"].as_int();
+        return add_product(name, compra, venta, stock, unidad);
     }
     vendara::Row row(int64_t id) {
         return db.get_raw_data("SELECT producto_stock_total, producto_precio_venta_1 FROM producto WHERE producto_id = %s",

@@ -37,11 +37,7 @@ struct Fixture : vendara::test::ViewFixture {
                       .front()["categoria_id"].as_int();
     }
     int64_t product(const std::string& name, double precio, std::optional<int64_t> cat) {
-        static int n = 0;
-        std::string code = "L-" + std::to_string(++n);
-        if (!db.add_product(code, name, precio / 2, precio, 100, "Unidad", cat).ok) qFatal("add_product");
-        return db.get_raw_data("SELECT producto_id FROM producto WHERE producto_codigo = %s", {code})
-            .front()["producto_id"].as_int();
+        return add_product(name, precio / 2, precio, 100, "Unidad", cat);
     }
     int64_t client(const std::string& nombre, const std::string& doc) {
         if (!db.add_client(nombre, doc, "0414-0000000").ok) qFatal("add_client");
