@@ -295,8 +295,17 @@ private slots:
                           t->visualRect(view.lines_model()->index(1, RecipeLinesModel::Quitar)).center());
         QCOMPARE(view.insumos_receta().size(), size_t(1));
         QCOMPARE(view.cost_label()->text(), QString("Costo de Producción: $ 0.20"));
+        QVERIFY(view.has_unsaved_changes());
         view.quantity_field()->setText("10");
+        // The operator is told, and may stop.
+        fx.boxes().yes_no_answers = {false};
         view.produce_button()->click();
+        QCOMPARE(fx.boxes().last()->title, QString("Confirmar"));
+        QVERIFY(fx.boxes().last()->text.startsWith("La receta en pantalla tiene cambios sin guardar."));
+        QCOMPARE(fx.stock(harina), 10.0);
+        fx.boxes().yes_no_answers = {true};
+        view.produce_button()->click();
+        QCOMPARE(fx.boxes().last()->title, QString("Producción Exitosa"));
         QCOMPARE(fx.stock(harina), 7.5);
         QCOMPARE(fx.stock(sal), 0.9);
     }

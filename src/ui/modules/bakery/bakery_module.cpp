@@ -250,6 +250,7 @@ void BakeryModule::load_recipe(int64_t producto_id) {
         dialogs().error(this, "Error", qs(e.what()));
     }
     lines_->set_lines(std::move(lines));
+    unsaved_ = false;
     draw_lines();
 }
 
@@ -292,11 +293,14 @@ ProductPickerDialog* BakeryModule::open_add_ingredient() {
 void BakeryModule::add_line(const Row& product, double cantidad) {
     lines_->append({product["producto_id"].as_int(), product["producto_nombre"].as_text(), cantidad,
                     product["producto_precio_compra"].as_double(), product["producto_tipo_unidad"].as_text(), false});
+    unsaved_ = true;
     draw_lines();
 }
 
 void BakeryModule::remove_line(int row) {
+    if (row < 0 || row >= lines_->rowCount()) return;
     lines_->remove(row);
+    unsaved_ = true;
     draw_lines();
 }
 
@@ -360,6 +364,7 @@ void BakeryModule::save_recipe() {
     std::vector<RecetaLinea> lineas;
     for (const auto& l : lines_->lines()) lineas.push_back({l.id, l.cantidad});
     Result r = db_.save_receta(producto_->id, producto_->nombre, lineas);
+    if (r.ok) unsaved_ = false;
     if (r.ok) dialogs().info(this, "Éxito", qs(r.message));
     else dialogs().error(this, "Error", qs(r.message));
 }
@@ -430,6 +435,12 @@ void BakeryModule::run_production() {
         dialogs().error(this, "Error", "Cantidad a producir inválida");
         return;
     }
+    // Production takes the stored recipe; lines changed on screen and not saved do not count.
+    if (unsaved_ &&
+        !dialogs().ask_yes_no(this, "Confirmar",
+                              "La receta en pantalla tiene cambios sin guardar.\nLa producción usa la receta "
+                              "guardada.\n\n¿Desea producir con la receta guardada?"))
+        return;
     Result r = db_.producir_producto(producto_->id, *units);
     production_label_->setText(qs(r.message));
     Theme::set_role(production_label_, "tone", r.ok ? "success" : "danger");

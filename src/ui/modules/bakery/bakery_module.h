@@ -57,6 +57,7 @@ public:
 
     // --- what the view holds and shows ---
     const std::optional<ProductoFinal>& producto_seleccionado() const { return producto_; }
+    bool has_unsaved_changes() const { return unsaved_; }
     const std::vector<InsumoLinea>& insumos_receta() const;
     QPushButton* product_button() const { return product_btn_; }
     QPushButton* recipes_button() const { return recipes_btn_; }
@@ -89,6 +90,8 @@ private:
 
     DatabaseManager& db_;
     std::optional<ProductoFinal> producto_;
+    // The lines on screen differ from the stored recipe.
+    bool unsaved_ = false;
     RecipeLinesModel* lines_ = nullptr;
 
     QPushButton* product_btn_ = nullptr;
