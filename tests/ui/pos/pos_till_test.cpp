@@ -25,9 +25,8 @@ QList<ToastNotification*> toasts_on(QWidget* window) {
     return window->findChildren<ToastNotification*>(Qt::FindDirectChildrenOnly);
 }
 
-void press(QWidget* w, Qt::Key key, const QString& text = {}) {
+void press(QWidget* w, Qt::Key key) {
     QTest::keyClick(w, key, Qt::NoModifier);
-    Q_UNUSED(text);
     settle();
 }
 
