@@ -809,8 +809,8 @@ void POSModule::focus_cart() {
 void POSModule::show_line(int row) {
     if (!carrito_ || row < 0 || row >= static_cast<int>(carrito_->size())) return;
     const QModelIndex index = cart_model_->index(row, CartModel::ProductColumn);
-    cart_view_->setCurrentIndex(index);
-    cart_view_->selectRow(row);
+    // With single row selection, making it current also selects the row.
+    if (cart_view_->currentIndex() != index) cart_view_->setCurrentIndex(index);
     cart_view_->scrollTo(index, QAbstractItemView::EnsureVisible);
 }
 
