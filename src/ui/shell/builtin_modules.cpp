@@ -2,6 +2,7 @@
 
 #include "modules/cashier/cashier_module.h"
 #include "modules/clients/clients_module.h"
+#include "modules/inventory/inventory_module.h"
 #include "modules/pos/pos_module.h"
 #include "shell/app_pos.h"
 
@@ -19,6 +20,7 @@ void register_builtin_modules(ModuleRegistry& registry) {
         return new CashierModule(parent, shell.db(), shell.auth(), shell.printer());
     });
     registry.set(View::Clients, [](QWidget* parent, AppPOS& shell) { return new ClientsModule(parent, shell.db()); });
+    registry.set(View::Inventory, [](QWidget* parent, AppPOS& shell) { return new InventoryModule(parent, shell.db()); });
 }
 
 }  // namespace vendara::ui
