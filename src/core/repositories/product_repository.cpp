@@ -239,6 +239,28 @@ ImportOutcome ProductRepository::import_products(const std::vector<CatalogueRow>
     return out;
 }
 
+ProductRepository::CatalogueTotals ProductRepository::get_catalogue_totals() {
+    auto conn = get_connection();
+    auto row = conn.execute("SELECT COUNT(*), SUM(COALESCE(producto_precio_compra, 0) * COALESCE(producto_stock_total, 0)) "
+                            "FROM producto")
+                   .fetchone();
+    CatalogueTotals t;
+    if (row) {
+        t.products = (*row)[0].as_int();
+        t.value = (*row)[1].is_null() ? 0.0 : (*row)[1].as_double();
+    }
+    return t;
+}
+
+Rows ProductRepository::get_low_stock_products(double threshold) {
+    auto conn = get_connection();
+    return conn
+        .execute(std::string(kProductColumns) +
+                     " WHERE COALESCE(p.producto_stock_total, 0) < %s ORDER BY p.producto_nombre ASC",
+                 {threshold})
+        .fetchall();
+}
+
 double ProductRepository::get_stock(int64_t product_id) {
     auto conn = get_connection();
     auto row = conn.execute("SELECT producto_stock_total FROM producto WHERE producto_id = %s", {product_id})

@@ -62,6 +62,17 @@ public:
     ImportOutcome import_products(const std::vector<CatalogueRow>& rows,
                                   const std::function<void(size_t, size_t)>& progress = {});
 
+    // The catalogue's size and the sum of purchase price x stock (a missing value counting as 0),
+    // computed by the engine instead of over every row in memory.
+    struct CatalogueTotals {
+        int64_t products = 0;
+        double value = 0;
+    };
+    CatalogueTotals get_catalogue_totals();
+    // Product rows (as get_products) whose stock, a missing one counting as 0, is below
+    // `threshold`; by name.
+    Rows get_low_stock_products(double threshold);
+
     // 0.0 when there is no such product.
     double get_stock(int64_t product_id);
     // Writes the stock as given (unrounded).

@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include "catalogue_fixture.h"
+#include "catalogue_tools.h"
 #include "modules/inventory/category_window.h"
 #include "modules/inventory/import_dialog.h"
 #include "modules/inventory/inventory_module.h"
@@ -497,5 +498,14 @@ private slots:
     }
 };
 
-VENDARA_UI_TEST_MAIN(InventoryTest)
+int main(int argc, char** argv) {
+    vendara::test::prepare_ui_test_environment();
+    QApplication app(argc, argv);
+    vendara::test::prepare_ui_application();
+    if (argc >= 3 && QString(argv[1]) == "--measure") return vendara::test::measure_inventory(argv[2]);
+    if (argc >= 3 && QString(argv[1]) == "--screenshots")
+        return vendara::test::take_screenshots(argv[2], argc >= 4 ? QString(argv[3]) : QString());
+    InventoryTest tc;
+    return QTest::qExec(&tc, argc, argv);
+}
 #include "inventory_test.moc"

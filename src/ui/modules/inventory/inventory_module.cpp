@@ -218,8 +218,6 @@ QWidget* InventoryModule::build_main_panel() {
     // A new filter result replaces the selection.
     connect(proxy_, &QAbstractItemModel::modelReset, this,
             [this] { delete_btn_->setEnabled(table_->selectionModel()->hasSelection()); });
-    connect(proxy_, &QAbstractItemModel::layoutChanged, this,
-            [this] { delete_btn_->setEnabled(table_->selectionModel()->hasSelection()); });
     return main_panel_;
 }
 

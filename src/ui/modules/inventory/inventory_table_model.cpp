@@ -114,26 +114,57 @@ QVariant InventoryTableModel::headerData(int section, Qt::Orientation orientatio
     return {};
 }
 
+void InventoryFilterProxy::setSourceModel(InventoryTableModel* source) {
+    source_ = source;
+    connect(source_, &QAbstractItemModel::modelReset, this, &InventoryFilterProxy::refilter);
+    refilter();
+}
+
 void InventoryFilterProxy::set_filter(const QString& term, const std::optional<QString>& category) {
     QString folded = fold_search_text(term);
     if (folded == term_ && category == category_) return;
     term_ = folded;
     category_ = category;
-    invalidateFilter();
+    refilter();
 }
 
-const InventoryProduct* InventoryFilterProxy::product_at(int proxy_row) const {
-    auto* m = static_cast<const InventoryTableModel*>(sourceModel());
-    if (!m) return nullptr;
-    return m->product_at(mapToSource(index(proxy_row, 0)).row());
+bool InventoryFilterProxy::accepts(const InventoryProduct& p) const {
+    if (category_ && (!p.category || *p.category != *category_)) return false;
+    return term_.isEmpty() || p.search_key.contains(term_);
 }
 
-bool InventoryFilterProxy::filterAcceptsRow(int source_row, const QModelIndex&) const {
-    auto* m = static_cast<const InventoryTableModel*>(sourceModel());
-    const InventoryProduct* p = m ? m->product_at(source_row) : nullptr;
-    if (!p) return false;
-    if (category_ && (!p->category || *p->category != *category_)) return false;
-    return term_.isEmpty() || p->search_key.contains(term_);
+void InventoryFilterProxy::refilter() {
+    beginResetModel();
+    rows_.clear();
+    if (source_) {
+        const auto& all = source_->products();
+        rows_.reserve(all.size());
+        for (size_t i = 0; i < all.size(); ++i)
+            if (accepts(all[i])) rows_.push_back(static_cast<int>(i));
+    }
+    endResetModel();
+}
+
+const InventoryProduct* InventoryFilterProxy::product_at(int row) const {
+    if (!source_ || row < 0 || row >= static_cast<int>(rows_.size())) return nullptr;
+    return source_->product_at(rows_[static_cast<size_t>(row)]);
+}
+
+int InventoryFilterProxy::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int InventoryFilterProxy::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : InventoryTableModel::ColumnCount;
+}
+
+QVariant InventoryFilterProxy::data(const QModelIndex& index, int role) const {
+    if (!source_ || !index.isValid() || index.row() >= static_cast<int>(rows_.size())) return {};
+    return source_->data(source_->index(rows_[static_cast<size_t>(index.row())], index.column()), role);
+}
+
+QVariant InventoryFilterProxy::headerData(int section, Qt::Orientation orientation, int role) const {
+    return source_ ? source_->headerData(section, orientation, role) : QVariant();
 }
 
 }  // namespace vendara::ui

@@ -1,6 +1,5 @@
 #pragma once
 #include <QAbstractTableModel>
-#include <QSortFilterProxyModel>
 #include <QStringList>
 #include <optional>
 #include <vector>
@@ -53,21 +52,31 @@ private:
 };
 
 // The table's filter: the search term inside the code or the name (case and accents aside) and,
-// when one is chosen, the category by its exact name.
-class InventoryFilterProxy : public QSortFilterProxyModel {
+// when one is chosen, the category by its exact name. The passing rows are found in one pass
+// and the view is told once (a reset), which keeps a key in the search box fast on a catalogue
+// of 100,000 products where a row-by-row proxy would announce thousands of removed ranges.
+class InventoryFilterProxy : public QAbstractTableModel {
     Q_OBJECT
 public:
-    explicit InventoryFilterProxy(QObject* parent = nullptr) : QSortFilterProxyModel(parent) {}
+    explicit InventoryFilterProxy(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
+    void setSourceModel(InventoryTableModel* source);
     // Both at once, so the table is filtered once.
     void set_filter(const QString& term, const std::optional<QString>& category);
-    const InventoryProduct* product_at(int proxy_row) const;
+    const InventoryProduct* product_at(int row) const;
 
-protected:
-    bool filterAcceptsRow(int source_row, const QModelIndex& source_parent) const override;
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
+    void refilter();
+    bool accepts(const InventoryProduct& p) const;
+
+    InventoryTableModel* source_ = nullptr;
     QString term_;
     std::optional<QString> category_;
+    std::vector<int> rows_;  // source rows that pass, in source order
 };
 
 }  // namespace vendara::ui
