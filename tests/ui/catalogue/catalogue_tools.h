@@ -204,6 +204,9 @@ inline int take_screenshots(const QString& dir, const QString& mode) {
     const QString tag = QString("%1x%2-%3").arg(size.width()).arg(size.height()).arg(ui::Theme::resolved_mode().toLower());
 
     auto shell = fx.env.make_shell();
+    // The shell reads the mode from its settings ("System"); the pictures want the one asked for.
+    ui::Theme::set_appearance_mode(mode.isEmpty() ? QString("Light") : mode);
+    ui::Theme::update_palette();
     shell->resize(size);
     login(*shell, "dueno@bodega.com", "admin");
     settle();

@@ -199,8 +199,9 @@ private slots:
         QCOMPARE(view->model()->rowCount(), 1);
         QCOMPARE(view->model()->index(0, UserTableModel::Usuario).data().toString(), QString("pedro"));
         QCOMPARE(view->login_hint()->text(), QString("Usted inicia sesión como «pedro»."));
-        view->table()->selectRow(0);
-        UserForm* f = view->open_user_window(true);
+        QVERIFY(view->edit_button());
+        view->edit_button()->click();
+        auto* f = view->findChild<UserForm*>();
         QVERIFY(f);
         QVERIFY(!f->role_combo()->isEnabled());
         QCOMPARE(f->save_button()->text(), QString(" Guardar Cambios"));

@@ -436,10 +436,10 @@ private slots:
             reasons << dlg->error_model()->item(r, 1)->text();
         }
         QCOMPARE(error_rows, (QStringList{"40", "207", "512", "800", "1006"}));
-        QCOMPARE(reasons, (QStringList{"el stock no es un número («abc»)", "el código está vacío",
-                                       "el precio de compra no puede ser negativo («-1»)",
-                                       "la unidad «Docena» no es una de las unidades del sistema",
-                                       "el código «P-0002» ya aparece en la fila 3"}));
+        QCOMPARE(reasons, (QStringList{"El stock no es un número («abc»)", "El código está vacío",
+                                       "El precio de compra no puede ser negativo («-1»)",
+                                       "La unidad «Docena» no es una de las unidades del sistema",
+                                       "El código «P-0002» ya aparece en la fila 3"}));
         QSignalSpy done(dlg, &ImportDialog::finished_import);
         dlg->import_button()->click();
         QVERIFY(dlg->progress_bar()->isVisible());

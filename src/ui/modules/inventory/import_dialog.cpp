@@ -29,6 +29,7 @@ QTableView* make_table(QStandardItemModel* model, QWidget* parent) {
     Theme::style_table(t);
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     t->setSelectionMode(QAbstractItemView::NoSelection);
+    t->setFocusPolicy(Qt::NoFocus);
     t->setWordWrap(false);
     t->verticalHeader()->setDefaultSectionSize(32);
     return t;
@@ -100,8 +101,11 @@ ImportDialog::ImportDialog(QWidget* parent, DatabaseManager& db, CatalogueFile f
 
     errors_ = new QStandardItemModel(this);
     errors_->setHorizontalHeaderLabels({"Fila", "Motivo"});
-    for (const auto& e : file_.errors)
-        errors_->appendRow({cell(QString::number(e.line), Qt::AlignCenter), cell(qs(e.reason))});
+    for (const auto& e : file_.errors) {
+        QString reason = qs(e.reason);
+        if (!reason.isEmpty()) reason[0] = reason[0].toUpper();
+        errors_->appendRow({cell(QString::number(e.line), Qt::AlignCenter), cell(reason)});
+    }
     v->addWidget(heading(QString("Filas con errores (%1)").arg(bad), this));
     error_view_ = make_table(errors_, this);
     error_view_->setColumnWidth(0, 60);

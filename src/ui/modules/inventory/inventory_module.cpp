@@ -92,7 +92,7 @@ QWidget* InventoryModule::build_category_panel() {
     v->addLayout(head);
     connect(add_cat_btn_, &QPushButton::clicked, this, [this] { open_category_window(std::nullopt); });
 
-    auto* scroll = new NativeScrollableFrame(panel, "transparent");
+    auto* scroll = new NativeScrollableFrame(panel, Theme::BG_ACCENT);
     cat_inner_ = scroll->inner();
     cat_list_ = new QVBoxLayout(cat_inner_);
     cat_list_->setContentsMargins(0, 0, 5, 0);

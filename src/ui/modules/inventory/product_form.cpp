@@ -62,6 +62,7 @@ QLabel* field_label(const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);
     l->setFont(Theme::font(11, true));
     Theme::set_role(l, "tone", "secondary");
+    l->setContentsMargins(0, 8, 0, 0);
     return l;
 }
 

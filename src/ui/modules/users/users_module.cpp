@@ -15,6 +15,7 @@
 #include "database_manager.h"
 #include "modules/users/user_form.h"
 #include "modules/users/user_table_model.h"
+#include "theme/icon_factory.h"
 #include "theme/theme.h"
 #include "widgets/dialogs.h"
 
@@ -67,6 +68,20 @@ UsersModule::UsersModule(QWidget* parent, DatabaseManager& db, AuthSystem& auth,
         Theme::set_role(delete_btn_, "btn", "danger");
         delete_btn_->setEnabled(false);
         h->addWidget(delete_btn_);
+    } else {
+        // A double click on the only row opens the form too; a button says so plainly.
+        edit_btn_ = new QPushButton(" Editar mis datos", bar);
+        edit_btn_->setIcon(icons().icon("pencil", 16, "white"));
+        edit_btn_->setFont(Theme::font(12, true));
+        edit_btn_->setFixedHeight(40);
+        edit_btn_->setCursor(Qt::PointingHandCursor);
+        Theme::set_role(edit_btn_, "btn", "primary");
+        h->addWidget(edit_btn_);
+        connect(edit_btn_, &QPushButton::clicked, this, [this] {
+            if (model_->rowCount() == 0) return;
+            table_->selectRow(0);
+            open_user_window(true);
+        });
     }
     tv->addWidget(bar);
     // Since the setup wizard the main administrator logs in with the business e-mail: say so.

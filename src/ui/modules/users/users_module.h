@@ -41,6 +41,7 @@ public:
     QLineEdit* search_entry() const { return search_; }
     QPushButton* delete_button() const { return delete_btn_; }
     QPushButton* new_button() const { return new_btn_; }
+    QPushButton* edit_button() const { return edit_btn_; }
     QLabel* login_hint() const { return login_hint_; }
 
 private:
@@ -51,6 +52,7 @@ private:
     QLineEdit* search_ = nullptr;
     QPushButton* new_btn_ = nullptr;
     QPushButton* delete_btn_ = nullptr;
+    QPushButton* edit_btn_ = nullptr;
     QLabel* login_hint_ = nullptr;
     QTableView* table_;
     UserTableModel* model_;
