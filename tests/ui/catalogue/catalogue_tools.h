@@ -16,6 +16,7 @@
 
 #include "auth.h"
 #include "catalogue_fixture.h"
+#include "ui/pos/pos_measure.h"
 #include "database_manager.h"
 #include "modules/categories/categories_module.h"
 #include "modules/inventory/import_dialog.h"
@@ -31,17 +32,13 @@
 
 namespace vendara::test {
 
-inline void flush() {
-    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-}
+// The timing and event helpers of the terminal's measurements.
+inline void flush() { flush_events(); }
 
-inline void print_times(const char* what, std::vector<double> ms) {
-    if (ms.empty()) return;
-    std::sort(ms.begin(), ms.end());
-    double sum = 0;
-    for (double v : ms) sum += v;
-    std::printf("%-52s n=%3zu  median %7.2f ms  p90 %7.2f ms  max %7.2f ms\n", what, ms.size(), ms[ms.size() / 2],
-                ms[std::min(ms.size() - 1, size_t(0.9 * double(ms.size() - 1) + 0.5))], ms.back());
+inline void print_times(const char* what, const std::vector<double>& ms) {
+    Timing t;
+    t.ms = ms;
+    t.print(what);
 }
 
 inline int measure_inventory(const char* db_file) {

@@ -16,6 +16,7 @@
 #include "modules/categories/category_table_model.h"
 #include "theme/theme.h"
 #include "widgets/dialogs.h"
+#include "widgets/list_header.h"
 
 namespace vendara::ui {
 
@@ -40,46 +41,21 @@ CategoryModule::CategoryModule(QWidget* parent, DatabaseManager& db) : QFrame(pa
     h->addWidget(title);
     Theme::apply_header_style(header);
     h->addStretch(1);
-    search_ = new QLineEdit(header);
-    search_->setPlaceholderText("Buscar categoría o ubicación...");
-    search_->setFixedSize(300, 40);
-    search_->setFont(Theme::font(13));
+    search_ = make_header_search("Buscar categoría o ubicación...", 300, header);
     h->addWidget(search_);
-    new_btn_ = new QPushButton("+ Nueva Categoría", header);
-    new_btn_->setFont(Theme::font(12, true));
-    new_btn_->setFixedHeight(40);
-    new_btn_->setCursor(Qt::PointingHandCursor);
-    Theme::set_role(new_btn_, "btn", "success");
+    new_btn_ = make_header_button("+ Nueva Categoría", "success", header);
     h->addWidget(new_btn_);
-    delete_btn_ = new QPushButton(" Eliminar Seleccionados", header);
-    delete_btn_->setFont(Theme::font(12, true));
-    delete_btn_->setFixedHeight(40);
-    delete_btn_->setCursor(Qt::PointingHandCursor);
-    Theme::set_role(delete_btn_, "btn", "danger");
+    delete_btn_ = make_header_button(" Eliminar Seleccionados", "danger", header);
     delete_btn_->setEnabled(false);
     h->addWidget(delete_btn_);
     grid->addWidget(header, 0, 0);
 
-    auto* body = new QWidget(this);
-    auto* bl = new QVBoxLayout(body);
-    bl->setContentsMargins(20, 0, 20, 20);
-    auto* card = new QFrame(body);
-    Theme::apply_card_style(card);
-    auto* cl = new QVBoxLayout(card);
-    cl->setContentsMargins(10, 10, 10, 10);
     model_ = new CategoryTableModel(this);
-    table_ = new QTableView(card);
-    table_->setModel(model_);
-    Theme::style_table(table_);
-    table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    table_ = make_list_table(model_, this);
     table_->setColumnWidth(CategoryTableModel::Id, 80);
     table_->horizontalHeader()->setSectionResizeMode(CategoryTableModel::Nombre, QHeaderView::Stretch);
     table_->horizontalHeader()->setSectionResizeMode(CategoryTableModel::Ubicacion, QHeaderView::Stretch);
-    cl->addWidget(table_);
-    bl->addWidget(card);
-    grid->addWidget(body, 1, 0);
+    grid->addWidget(make_table_card(table_, this, 10), 1, 0);
 
     connect(search_, &QLineEdit::textChanged, this, &CategoryModule::load_data);
     connect(new_btn_, &QPushButton::clicked, this, [this] { open_category_window(false); });

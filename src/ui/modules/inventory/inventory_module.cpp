@@ -28,6 +28,7 @@
 #include "util/money.h"
 #include "widgets/dialogs.h"
 #include "widgets/empty_state.h"
+#include "widgets/list_header.h"
 #include "widgets/native_scrollable_frame.h"
 #include "widgets/toast.h"
 
@@ -193,13 +194,8 @@ QWidget* InventoryModule::build_main_panel() {
     model_ = new InventoryTableModel(this);
     proxy_ = new InventoryFilterProxy(this);
     proxy_->setSourceModel(model_);
-    table_ = new QTableView(frame);
-    table_->setModel(proxy_);
-    Theme::style_table(table_);
-    table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_ = make_list_table(proxy_, frame);
     table_->setWordWrap(false);
-    table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     table_->horizontalHeader()->setMinimumSectionSize(40);
     for (int c = 0; c < InventoryTableModel::ColumnCount; ++c)
         table_->setColumnWidth(c, InventoryTableModel::column_width(c));

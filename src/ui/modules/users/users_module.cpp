@@ -18,6 +18,7 @@
 #include "theme/icon_factory.h"
 #include "theme/theme.h"
 #include "widgets/dialogs.h"
+#include "widgets/list_header.h"
 
 namespace vendara::ui {
 
@@ -50,32 +51,17 @@ UsersModule::UsersModule(QWidget* parent, DatabaseManager& db, AuthSystem& auth,
     Theme::apply_header_style(bar);
     h->addStretch(1);
     if (!profile_mode()) {
-        search_ = new QLineEdit(bar);
-        search_->setPlaceholderText("Buscar usuario...");
-        search_->setFixedSize(250, 40);
-        search_->setFont(Theme::font(13));
+        search_ = make_header_search("Buscar usuario...", 250, bar);
         h->addWidget(search_);
-        new_btn_ = new QPushButton("+ Nuevo Usuario", bar);
-        new_btn_->setFont(Theme::font(12, true));
-        new_btn_->setFixedHeight(40);
-        new_btn_->setCursor(Qt::PointingHandCursor);
-        Theme::set_role(new_btn_, "btn", "success");
+        new_btn_ = make_header_button("+ Nuevo Usuario", "success", bar);
         h->addWidget(new_btn_);
-        delete_btn_ = new QPushButton(" Eliminar Seleccionados", bar);
-        delete_btn_->setFont(Theme::font(12, true));
-        delete_btn_->setFixedHeight(40);
-        delete_btn_->setCursor(Qt::PointingHandCursor);
-        Theme::set_role(delete_btn_, "btn", "danger");
+        delete_btn_ = make_header_button(" Eliminar Seleccionados", "danger", bar);
         delete_btn_->setEnabled(false);
         h->addWidget(delete_btn_);
     } else {
         // A double click on the only row opens the form too; a button says so plainly.
-        edit_btn_ = new QPushButton(" Editar mis datos", bar);
+        edit_btn_ = make_header_button(" Editar mis datos", "primary", bar);
         edit_btn_->setIcon(icons().icon("pencil", 16, "white"));
-        edit_btn_->setFont(Theme::font(12, true));
-        edit_btn_->setFixedHeight(40);
-        edit_btn_->setCursor(Qt::PointingHandCursor);
-        Theme::set_role(edit_btn_, "btn", "primary");
         h->addWidget(edit_btn_);
         connect(edit_btn_, &QPushButton::clicked, this, [this] {
             if (model_->rowCount() == 0) return;
@@ -91,26 +77,12 @@ UsersModule::UsersModule(QWidget* parent, DatabaseManager& db, AuthSystem& auth,
     tv->addWidget(login_hint_);
     grid->addWidget(top, 0, 0);
 
-    auto* body = new QWidget(this);
-    auto* bl = new QVBoxLayout(body);
-    bl->setContentsMargins(20, 0, 20, 20);
-    auto* card = new QFrame(body);
-    Theme::apply_card_style(card);
-    auto* cl = new QVBoxLayout(card);
-    cl->setContentsMargins(2, 2, 2, 2);
     model_ = new UserTableModel(this);
-    table_ = new QTableView(card);
-    table_->setModel(model_);
-    Theme::style_table(table_);
-    table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    table_ = make_list_table(model_, this);
     table_->setColumnWidth(UserTableModel::Id, 60);
     for (int c = UserTableModel::Usuario; c < UserTableModel::ColumnCount; ++c)
         table_->horizontalHeader()->setSectionResizeMode(c, QHeaderView::Stretch);
-    cl->addWidget(table_);
-    bl->addWidget(card);
-    grid->addWidget(body, 1, 0);
+    grid->addWidget(make_table_card(table_, this, 2), 1, 0);
 
     if (search_) connect(search_, &QLineEdit::textChanged, this, &UsersModule::load_data);
     if (new_btn_) connect(new_btn_, &QPushButton::clicked, this, [this] { open_user_window(false); });
