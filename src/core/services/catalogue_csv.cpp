@@ -178,6 +178,19 @@ std::string format_number(double v, int decimals) {
     return s;
 }
 
+// A text a spreadsheet would take for a formula ("=HYPERLINK(...)", "+1", "@SUM") is written with
+// a leading apostrophe, which spreadsheets show as text; reading drops it again.
+bool looks_like_formula(std::string_view f) {
+    return !f.empty() && (f[0] == '=' || f[0] == '+' || f[0] == '-' || f[0] == '@' || f[0] == '\t' || f[0] == '\r');
+}
+
+std::string guard_text(const std::string& f) { return looks_like_formula(f) ? "'" + f : f; }
+
+std::string unguard_text(std::string f) {
+    if (f.size() >= 2 && f[0] == '\'' && looks_like_formula(std::string_view(f).substr(1))) f.erase(0, 1);
+    return f;
+}
+
 std::string quote_field(const std::string& f, char delimiter) {
     bool needs = f.find_first_of(std::string("\"\r\n") + delimiter) != std::string::npos ||
                  (!f.empty() && (f.front() == ' ' || f.back() == ' '));
@@ -250,8 +263,8 @@ CatalogueFile parse_catalogue_csv(std::string_view bytes) {
 
         CatalogueRow row;
         row.line = rec.line;
-        row.code = cell(Column::Code);
-        row.name = cell(Column::Name);
+        row.code = unguard_text(cell(Column::Code));
+        row.name = unguard_text(cell(Column::Name));
         if (row.code.empty()) {
             fail("el código está vacío");
             continue;
@@ -285,7 +298,7 @@ CatalogueFile parse_catalogue_csv(std::string_view bytes) {
             }
         }
         if (out.has_category) {
-            row.category = cell(Column::Category);
+            row.category = unguard_text(cell(Column::Category));
             if (char_count(*row.category) > 191) {
                 fail("la categoría tiene más de 191 caracteres");
                 continue;
@@ -306,9 +319,10 @@ std::string write_catalogue_csv(const std::vector<CatalogueRow>& rows) {
     std::string out = "\xEF\xBB\xBF";
     out += "Código;Nombre;Precio Compra;Precio Venta;Stock;Unidad;Categoría\r\n";
     for (const auto& r : rows) {
-        out += quote_field(r.code, d) + d + quote_field(r.name, d) + d + format_number(r.purchase_price, 2) + d +
-               format_number(r.selling_price, 2) + d + format_number(r.stock, 3) + d +
-               quote_field(r.unit.value_or("Unidad"), d) + d + quote_field(r.category.value_or(""), d) + "\r\n";
+        out += quote_field(guard_text(r.code), d) + d + quote_field(guard_text(r.name), d) + d +
+               format_number(r.purchase_price, 2) + d + format_number(r.selling_price, 2) + d +
+               format_number(r.stock, 3) + d + quote_field(r.unit.value_or("Unidad"), d) + d +
+               quote_field(guard_text(r.category.value_or("")), d) + "\r\n";
     }
     return out;
 }

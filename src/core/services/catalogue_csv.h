@@ -38,7 +38,8 @@ CatalogueFile parse_catalogue_csv(std::string_view bytes);
 
 // The catalogue as a file that parse_catalogue_csv reads back unchanged: UTF-8 with a
 // byte-order mark (so spreadsheets see the accents), semicolon separated, decimal commas,
-// CRLF line ends, every column present.
+// CRLF line ends, every column present. A text that a spreadsheet would run as a formula (it
+// starts with =, +, -, @) gets a leading apostrophe, which the reader drops.
 std::string write_catalogue_csv(const std::vector<CatalogueRow>& rows);
 // Product rows of the store (producto_codigo, producto_nombre, ..., categoria_nombre) as
 // catalogue rows; a product without a category gets an empty one.

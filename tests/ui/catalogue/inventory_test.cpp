@@ -485,6 +485,20 @@ private slots:
         QCOMPARE(catalogue_snapshot(fx.db), before);
     }
 
+    void an_export_that_cannot_be_written_says_so_and_leaves_no_file() {
+        CatalogueFixture fx;
+        fx.product("A1", "Arroz", 1, 2, 3);
+        InventoryModule view(nullptr, fx.db);
+        const auto missing = fx.env.root() / "no-existe" / "catalogo.csv";
+        fx.boxes().file_answers = {QString::fromStdString(missing.string())};
+        QVERIFY(!view.export_catalogue());
+        QCOMPARE(fx.boxes().last()->kind, QString("error"));
+        QVERIFY(fx.boxes().last()->text.startsWith("No se pudo escribir el archivo:"));
+        QVERIFY(!std::filesystem::exists(missing));
+        fx.boxes().file_answers = {std::nullopt};  // cancelled
+        QVERIFY(!view.export_catalogue());
+    }
+
     void a_file_that_is_no_catalogue_is_refused_before_any_preview() {
         CatalogueFixture fx;
         InventoryModule view(nullptr, fx.db);
