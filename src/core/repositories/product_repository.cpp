@@ -1,5 +1,6 @@
 #include "repositories/product_repository.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <stdexcept>
@@ -166,63 +167,127 @@ ImportOutcome ProductRepository::import_products(const std::vector<CatalogueRow>
         for (const auto& c :
              conn.execute("SELECT categoria_id, categoria_nombre FROM categoria ORDER BY categoria_id").fetchall())
             categories.emplace(to_lower(trim(c[1].as_text())), c[0].as_int());
-        size_t done = 0;
-        for (const auto& row : rows) {
-            try {
-                Value cid;  // null: none
-                if (row.category && !trim(*row.category).empty()) {
-                    std::string name = trim(*row.category);
-                    auto it = categories.find(to_lower(name));
-                    if (it == categories.end()) {
-                        int64_t id = conn.execute("INSERT INTO categoria (categoria_nombre, categoria_ubicacion) "
-                                                  "VALUES (%s, %s)",
-                                                  {name, std::string()})
-                                         .lastrowid();
-                        it = categories.emplace(to_lower(name), id).first;
-                        ++out.categories_created;
-                    }
-                    cid = it->second;
-                }
-                double pi = round_to(row.purchase_price, 2), po = round_to(row.selling_price, 2);
-                double stock = round_to(row.stock, 3);
-                auto found = conn.execute("SELECT producto_id, producto_precio_compra, producto_precio_venta_1, "
-                                          "producto_margen_utilidad FROM producto WHERE producto_codigo = %s",
-                                          {row.code})
-                                 .fetchone();
-                if (found) {
-                    // Unchanged prices keep the margin the operator typed; new prices bring their own.
-                    double margin = (*found)[1].as_double() == pi && (*found)[2].as_double() == po
-                                        ? (*found)[3].as_double()
-                                        : margin_of(pi, po);
-                    std::string sql =
-                        "UPDATE producto SET producto_codigo = %s, producto_nombre = %s, producto_precio_compra = %s, "
-                        "producto_precio_venta_1 = %s, producto_stock_total = %s, producto_margen_utilidad = %s";
-                    Params params{row.code, row.name, pi, po, stock, margin};
-                    if (row.unit) {
-                        sql += ", producto_tipo_unidad = %s";
-                        params.push_back(*row.unit);
-                    }
-                    if (row.category) {
-                        sql += ", categoria_id = %s";
-                        params.push_back(cid);
-                    }
-                    sql += " WHERE producto_id = %s";
-                    params.push_back((*found)[0].as_int());
-                    conn.execute(sql, params);
-                    ++out.updated;
-                } else {
-                    conn.execute("INSERT INTO producto (producto_codigo, producto_nombre, producto_precio_compra, "
-                                 "producto_precio_venta_1, producto_stock_total, producto_tipo_unidad, categoria_id, "
-                                 "producto_margen_utilidad) VALUES (%s, %s, %s, %s, %s, %s, %s, %s)",
-                                 {row.code, row.name, pi, po, stock, row.unit.value_or("Unidad"), cid,
-                                  margin_of(pi, po)});
-                    ++out.added;
-                }
-            } catch (const std::exception& e) {
-                throw std::runtime_error("Fila " + std::to_string(row.line) + ": " + e.what());
+        // A row's category id, creating the category the first time its name appears.
+        auto category_of = [&](const CatalogueRow& row) -> Value {
+            if (!row.category || trim(*row.category).empty()) return Value();
+            std::string name = trim(*row.category);
+            auto it = categories.find(to_lower(name));
+            if (it == categories.end()) {
+                int64_t id = conn.execute("INSERT INTO categoria (categoria_nombre, categoria_ubicacion) VALUES (%s, %s)",
+                                          {name, std::string()})
+                                 .lastrowid();
+                it = categories.emplace(to_lower(name), id).first;
+                ++out.categories_created;
             }
-            ++done;
-            if (progress && (done % 250 == 0 || done == rows.size())) progress(done, rows.size());
+            return Value(it->second);
+        };
+        auto fail_at = [](const CatalogueRow& row, const std::exception& e) {
+            return std::runtime_error("Fila " + std::to_string(row.line) + ": " + e.what());
+        };
+        const std::string insert_head =
+            "INSERT INTO producto (producto_codigo, producto_nombre, producto_precio_compra, producto_precio_venta_1, "
+            "producto_stock_total, producto_tipo_unidad, categoria_id, producto_margen_utilidad) VALUES ";
+        const std::string one_value = "(%s, %s, %s, %s, %s, %s, %s, %s)";
+        // New products go in many to a statement; a statement the engine refuses is tried again row
+        // by row (a refused statement leaves the transaction as it was), so the message names the row.
+        std::vector<std::pair<const CatalogueRow*, Params>> pending;
+        auto flush_inserts = [&] {
+            if (pending.empty()) return;
+            std::string sql = insert_head;
+            Params params;
+            for (size_t i = 0; i < pending.size(); ++i) {
+                sql += (i ? ", " : "") + one_value;
+                params.insert(params.end(), pending[i].second.begin(), pending[i].second.end());
+            }
+            try {
+                conn.execute(sql, params);
+            } catch (const std::exception&) {
+                for (const auto& [row, p] : pending) {
+                    try {
+                        conn.execute(insert_head + one_value, p);
+                    } catch (const std::exception& e) {
+                        throw fail_at(*row, e);
+                    }
+                }
+            }
+            out.added += static_cast<int64_t>(pending.size());
+            pending.clear();
+        };
+        const std::string lookup_columns =
+            "SELECT producto_id, producto_codigo, producto_precio_compra, producto_precio_venta_1, "
+            "producto_margen_utilidad FROM producto WHERE producto_codigo ";
+        std::map<std::string, bool> seen;  // codes of this import already written
+        constexpr size_t kChunk = 400;
+        constexpr size_t kInsertBatch = 200;
+        size_t done = 0;
+        for (size_t start = 0; start < rows.size(); start += kChunk) {
+            const size_t stop = std::min(rows.size(), start + kChunk);
+            // The chunk's products already in the store, in one query.
+            std::string sql = lookup_columns + "IN (";
+            Params codes;
+            for (size_t i = start; i < stop; ++i) {
+                sql += i > start ? ", %s" : "%s";
+                codes.push_back(rows[i].code);
+            }
+            sql += ")";
+            std::map<std::string, Row> existing;
+            Rows fetched = conn.execute(sql, codes).fetchall();
+            for (auto& f : fetched) existing.emplace(f[1].as_text(), f);
+            size_t exact = 0;
+            for (size_t i = start; i < stop; ++i) exact += existing.count(rows[i].code);
+            // A case-insensitive collation (MariaDB) may match a code that is not spelled the same:
+            // those rows, and codes this import already wrote, ask the engine one by one.
+            const bool inexact = fetched.size() > exact;
+            for (size_t i = start; i < stop; ++i) {
+                const CatalogueRow& row = rows[i];
+                try {
+                    std::optional<Row> found;
+                    if (auto it = existing.find(row.code); it != existing.end() && !seen.count(row.code)) {
+                        found = it->second;
+                    } else if (inexact || seen.count(row.code)) {
+                        flush_inserts();
+                        found = conn.execute(lookup_columns + "= %s", {row.code}).fetchone();
+                    }
+                    seen[row.code] = true;
+                    Value cid = category_of(row);
+                    double pi = round_to(row.purchase_price, 2), po = round_to(row.selling_price, 2);
+                    double stock = round_to(row.stock, 3);
+                    if (found) {
+                        // Unchanged prices keep the margin the operator typed; new prices bring their own.
+                        double margin = (*found)[2].as_double() == pi && (*found)[3].as_double() == po
+                                            ? (*found)[4].as_double()
+                                            : margin_of(pi, po);
+                        std::string upd =
+                            "UPDATE producto SET producto_codigo = %s, producto_nombre = %s, producto_precio_compra = "
+                            "%s, producto_precio_venta_1 = %s, producto_stock_total = %s, producto_margen_utilidad = %s";
+                        Params params{row.code, row.name, pi, po, stock, margin};
+                        if (row.unit) {
+                            upd += ", producto_tipo_unidad = %s";
+                            params.push_back(*row.unit);
+                        }
+                        if (row.category) {
+                            upd += ", categoria_id = %s";
+                            params.push_back(cid);
+                        }
+                        upd += " WHERE producto_id = %s";
+                        params.push_back((*found)[0].as_int());
+                        conn.execute(upd, params);
+                        ++out.updated;
+                    } else {
+                        pending.push_back({&row, Params{row.code, row.name, pi, po, stock, row.unit.value_or("Unidad"),
+                                                        cid, margin_of(pi, po)}});
+                        if (pending.size() >= kInsertBatch) flush_inserts();
+                    }
+                } catch (const std::runtime_error& e) {
+                    if (std::string_view(e.what()).rfind("Fila ", 0) == 0) throw;
+                    throw fail_at(row, e);
+                } catch (const std::exception& e) {
+                    throw fail_at(row, e);
+                }
+                ++done;
+                if (progress && (done % 250 == 0 || done == rows.size())) progress(done, rows.size());
+            }
+            flush_inserts();
         }
     });
     if (!r.ok) {

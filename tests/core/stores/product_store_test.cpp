@@ -194,6 +194,24 @@ TEST_P(ProductStoreTest, ImportAddsUpdatesAndCreatesCategoriesInOneTransaction) 
     EXPECT_EQ(count("categoria"), 2);
     EXPECT_EQ(count("producto"), 5);
 
+    // The same code twice in one import: the second row updates what the first added. A code that
+    // the engine's collation takes for a stored one (MariaDB: letter case) updates that product.
+    ImportOutcome twice = db->import_products({{2, "D1", "Primero", 1, 2, 3, "Unidad", ""},
+                                               {3, "D1", "Segundo", 1, 2, 4, "Unidad", ""},
+                                               {4, "b1", "Queso en minúscula", 4, 5, 2.5, std::nullopt, std::nullopt}});
+    ASSERT_TRUE(twice.ok) << twice.message;
+    EXPECT_EQ(db->get_product_by_code("D1")->operator[]("producto_nombre").as_text(), "Segundo");
+    if (is_mysql()) {
+        EXPECT_EQ(twice.message, "Se importaron 3 productos: 1 nuevos y 2 actualizados.");
+        EXPECT_TRUE(db->get_product_by_code("b1"));
+        EXPECT_FALSE(db->get_product_by_code("B1"));
+    } else {
+        EXPECT_EQ(twice.message, "Se importaron 3 productos: 2 nuevos y 1 actualizados.");
+        EXPECT_TRUE(db->get_product_by_code("B1"));
+    }
+    exec(is_mysql() ? "DELETE FROM producto WHERE producto_codigo = 'D1'"
+                    : "DELETE FROM producto WHERE producto_codigo IN ('D1', 'b1')");
+
     // A row the engine refuses undoes everything before it.
     std::vector<CatalogueRow> bad = {
         {2, "C1", "Nuevo", 1, 2, 3, "Unidad", "Otra categoría"},

@@ -135,6 +135,25 @@ inline int measure_inventory(const char* db_file) {
     return out.ok ? 0 : 1;
 }
 
+// `inventory_test --measure-import`: 10,000 new rows, then the same 10,000 as updates, into a
+// fresh store of the engine VENDARA_UI_ENGINE names (SQLite, or the MariaDB test server).
+inline int measure_import() {
+    CatalogueFixture fx;
+    std::string csv = "Código;Nombre;Precio Compra;Precio Venta;Stock;Unidad;Categoría\r\n";
+    for (int i = 0; i < 10000; ++i)
+        csv += "IMP-" + std::to_string(i) + ";Producto importado " + std::to_string(i) + ";1,25;2,50;" +
+               std::to_string(i % 40) + ";Unidad;Categoría " + std::to_string(i % 25) + "\r\n";
+    CatalogueFile parsed = parse_catalogue_csv(csv);
+    std::printf("engine: %s\n", fx.db.engine.c_str());
+    for (const char* what : {"10,000 new rows", "the same 10,000 rows again (updates)"}) {
+        QElapsedTimer t;
+        t.start();
+        ImportOutcome out = fx.db.import_products(parsed.rows);
+        std::printf("%-40s %8.1f ms  %s\n", what, t.nsecsElapsed() / 1e6, out.message.c_str());
+    }
+    return 0;
+}
+
 inline bool save_png(QWidget* w, const QString& dir, const QString& name) {
     QString p = dir + "/" + name;
     bool ok = w && w->grab().save(p, "PNG");

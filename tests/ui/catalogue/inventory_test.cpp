@@ -517,6 +517,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     vendara::test::prepare_ui_application();
     if (argc >= 3 && QString(argv[1]) == "--measure") return vendara::test::measure_inventory(argv[2]);
+    if (argc >= 2 && QString(argv[1]) == "--measure-import") return vendara::test::measure_import();
     if (argc >= 3 && QString(argv[1]) == "--screenshots")
         return vendara::test::take_screenshots(argv[2], argc >= 4 ? QString(argv[3]) : QString());
     InventoryTest tc;
