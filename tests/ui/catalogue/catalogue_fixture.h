@@ -9,20 +9,12 @@
 #include "theme/theme.h"
 #include "ui/support/shell_env.h"
 #include "ui/support/ui_engine.h"
+#include "ui/support/view_fixture.h"
 
 namespace vendara::test {
 
-// A started core of the case's engine with the administrator logged in and the boxes scripted.
-struct CatalogueFixture {
-    BenchEngine engine;
-    ShellEnv env{engine.settings};
-    std::shared_ptr<AppContext> ctx = env.start_context();
-    DatabaseManager& db = *ctx->db;
-    CatalogueFixture() {
-        ui::Theme::update_palette();
-        ctx->auth->authenticate("admin", "admin");
-    }
-    ScriptedDialogs& boxes() { return *env.dialogs; }
+// The view tests' world, with the catalogue's own helpers.
+struct CatalogueFixture : ViewFixture {
     AuthSystem& auth() { return *ctx->auth; }
 
     int64_t category(const std::string& name, const std::string& where = "") {
