@@ -8,7 +8,7 @@
 #include "catalogue_fixture.h"
 #include "modules/categories/categories_module.h"
 #include "modules/categories/category_form.h"
-#include "modules/categories/category_table_model.h"
+#include "models/rows_table_model.h"
 #include "modules/users/user_form.h"
 #include "modules/users/user_table_model.h"
 #include "modules/users/users_module.h"
@@ -49,7 +49,10 @@ private slots:
         int64_t viveres = fx.category("Víveres", "Pasillo 1");
         fx.product("A1", "Arroz", 1, 2, 3, "Unidad", viveres);
         CategoryModule view(nullptr, fx.db);
-        QCOMPARE(CategoryTableModel::headings(), (QStringList{"ID", "Nombre", "Ubicación / Pasillo"}));
+        QStringList headings;
+        for (int c = 0; c < view.model()->columnCount(); ++c)
+            headings << view.model()->headerData(c, Qt::Horizontal).toString();
+        QCOMPARE(headings, (QStringList{"ID", "Nombre", "Ubicación / Pasillo"}));
         QCOMPARE(column(view.model(), 1), (QStringList{"Bebidas", "Limpieza", "Víveres"}));
         QTest::keyClicks(view.search_entry(), "pasillo");
         QCOMPARE(column(view.model(), 1), (QStringList{"Limpieza", "Víveres"}));

@@ -13,7 +13,7 @@
 
 #include "database_manager.h"
 #include "modules/categories/category_form.h"
-#include "modules/categories/category_table_model.h"
+#include "models/rows_table_model.h"
 #include "theme/theme.h"
 #include "widgets/dialogs.h"
 #include "widgets/list_header.h"
@@ -23,6 +23,14 @@ namespace vendara::ui {
 namespace {
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 }  // namespace
+
+RowsTableModel* CategoryModule::make_model(QObject* parent) {
+    const Qt::Alignment c = Qt::AlignCenter;
+    return new RowsTableModel({{"ID", "categoria_id", 80, c, {}},
+                               {"Nombre", "categoria_nombre", 200, c, {}},
+                               {"Ubicación / Pasillo", "categoria_ubicacion", 200, c, {}}},
+                              parent);
+}
 
 CategoryModule::CategoryModule(QWidget* parent, DatabaseManager& db) : QFrame(parent), db_(db) {
     setObjectName("categoryModule");
@@ -50,11 +58,11 @@ CategoryModule::CategoryModule(QWidget* parent, DatabaseManager& db) : QFrame(pa
     h->addWidget(delete_btn_);
     grid->addWidget(header, 0, 0);
 
-    model_ = new CategoryTableModel(this);
+    model_ = make_model(this);
     table_ = make_list_table(model_, this);
-    table_->setColumnWidth(CategoryTableModel::Id, 80);
-    table_->horizontalHeader()->setSectionResizeMode(CategoryTableModel::Nombre, QHeaderView::Stretch);
-    table_->horizontalHeader()->setSectionResizeMode(CategoryTableModel::Ubicacion, QHeaderView::Stretch);
+    model_->apply_widths(table_);
+    table_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    table_->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     grid->addWidget(make_table_card(table_, this, 10), 1, 0);
 
     connect(search_, &QLineEdit::textChanged, this, &CategoryModule::load_data);

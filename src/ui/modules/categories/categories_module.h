@@ -12,7 +12,7 @@ class DatabaseManager;
 namespace vendara::ui {
 
 class CategoryForm;
-class CategoryTableModel;
+class RowsTableModel;
 
 // "Categorías de Productos": the categories with a search, their window, and a multi-delete
 // that leaves the products of a deleted category without one.
@@ -28,7 +28,9 @@ public:
 
     QLineEdit* search_entry() const { return search_; }
     QTableView* table() const { return table_; }
-    CategoryTableModel* model() const { return model_; }
+    RowsTableModel* model() const { return model_; }
+    // "ID", "Nombre", "Ubicación / Pasillo", all centred.
+    static RowsTableModel* make_model(QObject* parent);
     QPushButton* delete_button() const { return delete_btn_; }
     QPushButton* new_button() const { return new_btn_; }
 
@@ -38,7 +40,7 @@ private:
     QPushButton* new_btn_;
     QPushButton* delete_btn_;
     QTableView* table_;
-    CategoryTableModel* model_;
+    RowsTableModel* model_;
 };
 
 }  // namespace vendara::ui
