@@ -1,6 +1,7 @@
 #include "database_manager.h"
 
 #include "db/backup.h"
+#include "db/backup_retention.h"
 #include "db/migrations.h"
 #include "db/mysql_source.h"
 #include "db/schema.h"
@@ -8,6 +9,8 @@
 #include "settings/settings_file.h"
 #include "util/clock.h"
 #include "util/strings.h"
+
+#include <limits>
 
 namespace vendara {
 
@@ -92,26 +95,87 @@ Rows DatabaseManager::get_raw_data(const std::string& query, const Params& param
 
 // ---------------------------------------------------------------- backup
 
+fs::path DatabaseManager::backup_folder(const BackupPlan& plan) const {
+    // Never the working folder: a desktop launcher starts the program anywhere.
+    return plan.folder && !plan.folder->empty() ? *plan.folder : data_dir / "Backups";
+}
+
+std::string DatabaseManager::backup_source_id() const {
+    if (engine == "sqlite") return "sqlite:" + db_path;
+    return "mysql:" + db_config.user + "@" + db_config.host + ":" + std::to_string(db_config.port) + "/" +
+           db_config.database;
+}
+
+std::string DatabaseManager::backup_fingerprint() {
+    if (engine == "sqlite") return sqlite_fingerprint(db_path);
+    // InnoDB keeps each table's last change time until the server restarts; with no time known
+    // there is no fingerprint and the backup is always taken.
+    auto rows = get_raw_data(
+        "SELECT COUNT(*) AS n, MAX(UPDATE_TIME) AS t FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE()");
+    if (rows.empty() || rows[0]["t"].is_null()) return "";
+    return rows[0]["n"].as_text() + "@" + rows[0]["t"].as_text();
+}
+
+bool DatabaseManager::backup_due(const BackupPlan& plan) {
+    fs::path dest = backup_folder(plan);
+    auto state = read_backup_state(dest, backup_source_id());
+    if (!state) return true;
+    std::error_code ec;
+    if (!fs::is_regular_file(dest / state->file, ec)) return true;
+    std::string now = backup_fingerprint();
+    return now.empty() || now != state->fingerprint;
+}
+
 Result DatabaseManager::backup_database(const std::optional<fs::path>& destination_folder) {
+    BackupPlan plan;
+    plan.folder = destination_folder;
+    return backup_database(plan);
+}
+
+Result DatabaseManager::backup_database(const BackupPlan& plan) {
+    const std::string ext = engine == "sqlite" ? ".db" : ".sql";
     try {
-        fs::path dest = destination_folder && !destination_folder->empty() ? *destination_folder
-                                                                           : fs::current_path() / "Backups";
+        fs::path dest = backup_folder(plan);
         fs::create_directories(dest);
-        fs::path file = dest / ("backup_" + now_local("%Y%m%d_%H%M%S") + (engine == "sqlite" ? ".db" : ".sql"));
-        if (engine == "sqlite") backup_sqlite_file(db_path, file);
-        else dump_mysql_database(db_config, file);
-        return Result::success("Backup en: " + file.string());
+        std::string source = backup_source_id();
+        std::string fingerprint = backup_fingerprint();
+        Result result;
+        auto state = read_backup_state(dest, source);
+        std::error_code ec;
+        if (!fingerprint.empty() && state && state->fingerprint == fingerprint &&
+            fs::is_regular_file(dest / state->file, ec)) {
+            result = Result::success("Sin cambios desde el último respaldo: " + (dest / state->file).string());
+        } else {
+            fs::path file = dest / ("backup_" + now_local("%Y%m%d_%H%M%S") + ext);
+            if (engine == "sqlite") backup_sqlite_file(db_path, file);
+            else dump_mysql_database(db_config, file);
+            // The fingerprint was taken before the copy, so a change made meanwhile shows next time.
+            if (!fingerprint.empty()) write_backup_state(dest, source, {fingerprint, file.filename().string()});
+            logger.info("Respaldo creado: " + file.string());
+            result = Result::success("Backup en: " + file.string());
+        }
+        for (const auto& old : backups_beyond_keep(dest, ext, std::max(1, plan.keep))) {
+            std::error_code rm;
+            if (fs::remove(old, rm)) logger.info("Respaldo antiguo eliminado: " + old.string());
+            else if (rm) logger.warning("No se pudo eliminar el respaldo " + old.string() + ": " + rm.message());
+        }
+        return result;
     } catch (const std::exception& e) {
+        logger.error(std::string("Error en el respaldo: ") + e.what());
         return Result::failure(e.what());
     }
 }
 
 // ---------------------------------------------------------------- migration
 
-Result DatabaseManager::migrate_to_remote(const MySQLTarget& target) {
+Result DatabaseManager::migrate_to_remote(const MySQLTarget& target) { return migrate_to_remote(target, {}).result; }
+
+MigrationReport DatabaseManager::migrate_to_remote(const MySQLTarget& target, const MigrationProgress& progress) {
+    MigrationReport report;
+    auto quote_local = [](const std::string& name) { return "\"" + replace_all(name, "\"", "\"\"") + "\""; };
     try {
         if (engine != "sqlite") throw DbError("la base de datos actual no es un archivo SQLite");
-        MySQLParams p{target.host, target.port, target.user, target.password, "", true, 0};
+        MySQLParams p{target.host, target.port, target.user, target.password, "", true, 10};
         UniversalConnection server(open_mysql(p), "mysql");
         server.execute("CREATE DATABASE IF NOT EXISTS " + mysql_quote_name(target.database) +
                        " CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci");
@@ -120,45 +184,67 @@ Result DatabaseManager::migrate_to_remote(const MySQLTarget& target) {
         create_or_upgrade_schema(server, false, options_.initial_admin_password);
         server.execute("CREATE TABLE IF NOT EXISTS vendara_schema_version (id INT NOT NULL PRIMARY KEY, version INT NOT NULL)");
         server.execute("REPLACE INTO vendara_schema_version (id, version) VALUES (1, %s)", {SCHEMA_VERSION});
+        // Rows arrive table by table; a line may come before the sale it belongs to.
+        server.execute("SET FOREIGN_KEY_CHECKS = 0");
         UniversalConnection local(open_sqlite(db_path), "sqlite");
-        auto tables = local.execute("SELECT name FROM sqlite_master WHERE type='table' ORDER BY rowid").fetchall();
-        for (auto& t : tables) {
+        std::vector<std::vector<std::string>> columns;
+        for (auto& t : local.execute("SELECT name FROM sqlite_master WHERE type='table' ORDER BY rowid").fetchall()) {
             std::string table = t[0].as_text();
             if (table.rfind("sqlite_", 0) == 0) continue;
             std::vector<std::string> cols;
-            for (auto& c : local.execute("PRAGMA table_info(\"" + replace_all(table, "\"", "\"\"") + "\")").fetchall())
+            for (auto& c : local.execute("PRAGMA table_info(" + quote_local(table) + ")").fetchall())
                 cols.push_back(c["name"].as_text());
             if (cols.empty()) continue;
-            std::string select = "SELECT ";
-            std::string insert = "INSERT IGNORE INTO " + mysql_quote_name(table) + " (";
+            MigrationTable mt;
+            mt.table = table;
+            mt.local_rows = local.execute("SELECT COUNT(*) FROM " + quote_local(table)).fetchone()->operator[](0).as_int();
+            report.tables.push_back(mt);
+            columns.push_back(std::move(cols));
+        }
+        if (progress) progress(report.tables, -1);
+        for (size_t ti = 0; ti < report.tables.size(); ++ti) {
+            MigrationTable& mt = report.tables[ti];
+            const auto& cols = columns[ti];
+            std::string select = "SELECT rowid";
+            std::string insert = "INSERT IGNORE INTO " + mysql_quote_name(mt.table) + " (";
             for (size_t i = 0; i < cols.size(); ++i) {
-                select += (i ? ", \"" : "\"") + replace_all(cols[i], "\"", "\"\"") + "\"";
+                select += ", " + quote_local(cols[i]);
                 insert += (i ? ", " : "") + mysql_quote_name(cols[i]);
             }
-            select += " FROM \"" + replace_all(table, "\"", "\"\"") + "\"";
+            // Pages by rowid keep memory bounded on a large store and give the progress its steps.
+            select += " FROM " + quote_local(mt.table) + " WHERE rowid > %s ORDER BY rowid LIMIT 1000";
             insert += ") VALUES ";
-            Rows rows = local.execute(select).fetchall();
             std::string row_marks = "(";
             for (size_t i = 0; i < cols.size(); ++i) row_marks += i ? ", %s" : "%s";
             row_marks += ")";
-            // Many rows per statement keep a large catalogue's migration to a few round trips.
-            const size_t batch = 500;
-            for (size_t start = 0; start < rows.size(); start += batch) {
-                size_t end = std::min(rows.size(), start + batch);
+            int64_t last = std::numeric_limits<int64_t>::min();
+            for (;;) {
+                Rows page = local.execute(select, {last}).fetchall();
+                if (page.empty()) break;
                 std::string sql = insert;
                 Params params;
-                for (size_t r = start; r < end; ++r) {
-                    sql += (r == start ? "" : ", ") + row_marks;
-                    for (const auto& v : rows[r].values()) params.push_back(v);
+                params.reserve(page.size() * cols.size());
+                for (size_t r = 0; r < page.size(); ++r) {
+                    sql += (r ? ", " : "") + row_marks;
+                    const auto& values = page[r].values();
+                    params.insert(params.end(), values.begin() + 1, values.end());
                 }
-                server.execute(sql, params);
+                last = page.back()[0].as_int();
+                auto cur = server.execute(sql, params);
+                mt.copied += static_cast<int64_t>(page.size());
+                if (cur.rowcount() > 0) mt.inserted += cur.rowcount();
+                if (progress) progress(report.tables, static_cast<int>(ti));
             }
+            mt.remote_rows = server.execute("SELECT COUNT(*) FROM " + mysql_quote_name(mt.table)).fetchone()->operator[](0).as_int();
+            if (progress) progress(report.tables, static_cast<int>(ti));
         }
+        server.execute("SET FOREIGN_KEY_CHECKS = 1");
         server.commit();
-        return Result::success("Migración completada exitosamente");
+        report.result = Result::success("Migración completada exitosamente");
     } catch (const std::exception& e) {
-        return Result::failure(std::string("Error en migración: ") + e.what());
+        report.result = Result::failure(std::string("Error en migración: ") + e.what());
     }
+    return report;
 }
 
 Result DatabaseManager::test_mysql_connection() {
