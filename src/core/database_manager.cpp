@@ -247,6 +247,24 @@ MigrationReport DatabaseManager::migrate_to_remote(const MySQLTarget& target, co
     return report;
 }
 
+Result DatabaseManager::test_mysql_connection(const MySQLTarget& target) {
+    try {
+        MySQLParams p{target.host, target.port, target.user, target.password, "", true, 5};
+        UniversalConnection server(open_mysql(p), "mysql");
+        if (target.database.empty()) return Result::success("Conexión exitosa");
+        // A database that is not there yet is no failure: the migration creates it.
+        auto found = server.execute("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = %s",
+                                    {target.database}).fetchone();
+        if (!found)
+            return Result::success("Conexión exitosa. La base de datos '" + target.database +
+                                   "' aún no existe en el servidor; la migración la creará.");
+        server.execute("USE " + mysql_quote_name(target.database));
+        return Result::success("Conexión exitosa");
+    } catch (const std::exception& e) {
+        return Result::failure(e.what());
+    }
+}
+
 Result DatabaseManager::test_mysql_connection() {
     try {
         Row cfg = config->get_config();

@@ -283,6 +283,8 @@ public:
     Result migrate_to_remote(const MySQLTarget& target);
     MigrationReport migrate_to_remote(const MySQLTarget& target, const MigrationProgress& progress);
     Result test_mysql_connection();
+    // The same test against the given server (what the form shows, password included).
+    Result test_mysql_connection(const MySQLTarget& target);
     Result export_query_to_csv(const std::string& query, const std::filesystem::path& file_path);
     Result factory_reset();
 

@@ -2,6 +2,7 @@
 
 #include "modules/cashier/cashier_module.h"
 #include "modules/clients/clients_module.h"
+#include "modules/config/config_module.h"
 #include "modules/pos/pos_module.h"
 #include "shell/app_pos.h"
 
@@ -19,6 +20,9 @@ void register_builtin_modules(ModuleRegistry& registry) {
         return new CashierModule(parent, shell.db(), shell.auth(), shell.printer());
     });
     registry.set(View::Clients, [](QWidget* parent, AppPOS& shell) { return new ClientsModule(parent, shell.db()); });
+    registry.set(View::Config, [](QWidget* parent, AppPOS& shell) {
+        return new ConfigModule(parent, shell.db(), shell.auth(), shell);
+    });
 }
 
 }  // namespace vendara::ui

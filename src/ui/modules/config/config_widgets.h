@@ -1,0 +1,18 @@
+#pragma once
+#include <QString>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+namespace vendara::ui {
+
+// Small builders the configuration tabs share, so their headings, buttons and entries look alike.
+QLabel* config_label(const QString& text, int size, bool bold, const QString& tone, QWidget* parent);
+// A button with an 18 px white icon in one of the theme's button kinds.
+QPushButton* config_button(const QString& text, const QString& icon, const QString& kind, int font_size, int height,
+                           QWidget* parent);
+QLineEdit* config_entry(int width, QWidget* parent);
+
+}  // namespace vendara::ui
