@@ -110,9 +110,13 @@ std::string DatabaseManager::backup_fingerprint() {
     if (engine == "sqlite") return sqlite_fingerprint(db_path);
     // InnoDB keeps each table's last change time until the server restarts; with no time known
     // there is no fingerprint and the backup is always taken.
+    // Times are whole seconds: a change within the current second could still be followed by
+    // another one with the same time, so such a state gets no fingerprint either.
     auto rows = get_raw_data(
-        "SELECT COUNT(*) AS n, MAX(UPDATE_TIME) AS t FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE()");
-    if (rows.empty() || rows[0]["t"].is_null()) return "";
+        "SELECT COUNT(*) AS n, MAX(UPDATE_TIME) AS t, MAX(UPDATE_TIME) < NOW() AS settled "
+        "FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE()");
+    if (rows.empty() || rows[0]["t"].is_null() || rows[0]["settled"].is_null() || rows[0]["settled"].as_int() == 0)
+        return "";
     return rows[0]["n"].as_text() + "@" + rows[0]["t"].as_text();
 }
 
