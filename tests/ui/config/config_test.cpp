@@ -540,10 +540,11 @@ void ConfigTest::migration_shows_each_table_and_runs_again_without_duplicates() 
         sale.usuario_id = 1;
         sale.items.push_back({product, "Harina PAN", 1.5, 2, 50, "Unidad"});
         sale.total = 3.0;
-        sale.tipo_pago = "Efectivo Divisa";
+        sale.tipo_pago = "Contado";
         return db.process_sale(sale);
     };
-    QVERIFY(sell(f.db(), pid).ok);
+    auto sold = sell(f.db(), pid);
+    QVERIFY2(sold.ok, sold.message.c_str());
     const std::string database = vendara::test::unique_mysql_database("cfgmig");
     auto* tab = f.view()->remote_tab();
     tab->field("db_host")->setText(QString::fromStdString(server->host));
@@ -605,9 +606,12 @@ void ConfigTest::migration_shows_each_table_and_runs_again_without_duplicates() 
         auto ctx = vendara::AppContext::start(o);
         QCOMPARE(QString::fromStdString(ctx->db->engine), QString("mysql"));
         QCOMPARE(count(*ctx->db, "venta"), 1);
-        QVERIFY(sell(*ctx->db, pid).ok);
+        auto again = sell(*ctx->db, pid);
+        QVERIFY2(again.ok, again.message.c_str());
         QCOMPARE(count(*ctx->db, "venta"), 2);
-        QCOMPARE(ctx->db->get_raw_data("SELECT producto_stock FROM producto")[0][0].as_double(), 46.0);
+        auto stock = ctx->db->get_raw_data("SELECT producto_stock_total FROM producto");
+        QCOMPARE(stock.size(), size_t(1));
+        QCOMPARE(stock[0][0].as_double(), 46.0);
         vendara::SecretServiceStore().remove(vendara::db_password_key(server->host, server->user));
     }
     vendara::test::drop_mysql_database(remote_cfg, database);
