@@ -624,7 +624,7 @@ void ConfigTest::screenshots() {
     QDir().mkpath(dir);
     Theme::set_appearance_mode(mode);
     Theme::update_palette();
-    Fixture f;
+    Fixture f(false, {{"appearance_mode", mode.toStdString()}});
     f.db().add_metodo_pago("Zelle", 1);
     f.db().add_metodo_pago("Punto de Venta", 1);
     f.db().update_config("empresa_nombre", "Bodega La Esquina");
@@ -641,6 +641,13 @@ void ConfigTest::screenshots() {
         settle();
         QVERIFY(f.shell->grab().save(dir + "/config_" + QString::number(i + 1) + "_" + names[i] + "_" + m + ".png"));
     }
+    v->tabs()->setCurrentIndex(4);
+    settle();
+    if (auto* red = v->network_tab()->findChild<QScrollArea*>()) red->verticalScrollBar()->setValue(red->verticalScrollBar()->maximum());
+    settle();
+    QVERIFY(f.shell->grab().save(dir + "/config_5b_red_zona_peligro_" + m + ".png"));
+    v->tabs()->setCurrentIndex(5);
+    settle();
     // The migration as it goes and when it is done, from a report of this store's tables.
     auto* tab = v->remote_tab();
     std::vector<vendara::MigrationTable> tables;
@@ -663,7 +670,7 @@ void ConfigTest::screenshots() {
     tab->migration_model()->set_tables(tables);
     tab->migrate_button()->setEnabled(false);
     tab->migrate_button()->setText("MIGRANDO...");
-    tab->migration_summary()->setText("Copiando tabla 4 de 12 — 100.862 de 6.202.680 filas");
+    tab->show_migration_progress();
     settle();
     auto* scroll = tab->findChild<QScrollArea*>();
     if (scroll) scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
@@ -674,10 +681,11 @@ void ConfigTest::screenshots() {
         t.inserted = t.local_rows;
         t.remote_rows = t.local_rows;
     }
-    tab->migration_model()->set_tables(tables);
-    tab->migrate_button()->setEnabled(true);
-    tab->migrate_button()->setText("MIGRAR A REMOTO");
-    tab->migration_summary()->setText("Migración terminada: 12 tablas, 6.202.680 filas locales, 6.202.680 filas nuevas en el servidor.");
+    vendara::MigrationReport report;
+    report.result = vendara::Result::success("Migración completada exitosamente");
+    report.tables = tables;
+    tab->migrate_button()->setEnabled(false);
+    tab->migration_finished(report, vendara::MySQLTarget{"127.0.0.1", 1, "root", "", "pos_hybrid"});
     settle();
     QVERIFY(f.shell->grab().save(dir + "/config_8_migracion_resultado_" + m + ".png"));
     Theme::set_appearance_mode("System");

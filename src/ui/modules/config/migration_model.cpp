@@ -99,7 +99,8 @@ void ProgressBarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         painter->setBrush(QColor(f >= 1.0 ? Theme::SUCCESS : Theme::PRIMARY));
         painter->drawRoundedRect(fill, 6, 6);
     }
-    painter->setPen(QColor(Theme::TEXT_PRIMARY));
+    // The figure sits in the middle of the bar: white once the fill reaches it.
+    painter->setPen(f >= 0.5 ? QColor("#ffffff") : QColor(Theme::TEXT_PRIMARY));
     painter->setFont(Theme::font(11, true));
     painter->drawText(track, Qt::AlignCenter, index.data().toString());
     painter->restore();

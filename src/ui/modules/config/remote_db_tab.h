@@ -44,11 +44,13 @@ public:
     MigrationModel* migration_model() const { return migration_model_; }
     QTableView* migration_table() const { return migration_table_; }
 
+    // The summary line and the table in view after a progress report or the final one.
+    void show_migration_progress();
+    void migration_finished(const MigrationReport& report, const MySQLTarget& target);
+
 private:
     // Stores the five fields in the configuration row; the texts of refused writes.
     QStringList store_fields();
-    void show_migration_progress();
-    void migration_finished(const MigrationReport& report, const MySQLTarget& target);
 
     AppPOS& shell_;
     std::shared_ptr<GuiPost> post_;
