@@ -179,7 +179,9 @@ MigrationReport DatabaseManager::migrate_to_remote(const MySQLTarget& target, co
     auto quote_local = [](const std::string& name) { return "\"" + replace_all(name, "\"", "\"\"") + "\""; };
     try {
         if (engine != "sqlite") throw DbError("la base de datos actual no es un archivo SQLite");
-        MySQLParams p{target.host, target.port, target.user, target.password, "", true, 10};
+        // Writes are committed in large steps: one commit per statement would spend the
+        // migration of a big store waiting for the server's disk.
+        MySQLParams p{target.host, target.port, target.user, target.password, "", false, 10};
         UniversalConnection server(open_mysql(p), "mysql");
         server.execute("CREATE DATABASE IF NOT EXISTS " + mysql_quote_name(target.database) +
                        " CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci");
@@ -216,15 +218,49 @@ MigrationReport DatabaseManager::migrate_to_remote(const MySQLTarget& target, co
                 insert += (i ? ", " : "") + mysql_quote_name(cols[i]);
             }
             // Pages by rowid keep memory bounded on a large store and give the progress its steps.
-            select += " FROM " + quote_local(mt.table) + " WHERE rowid > %s ORDER BY rowid LIMIT 1000";
+            select += " FROM " + quote_local(mt.table) + " WHERE rowid > %s ORDER BY rowid LIMIT 5000";
             insert += ") VALUES ";
             std::string row_marks = "(";
             for (size_t i = 0; i < cols.size(); ++i) row_marks += i ? ", %s" : "%s";
             row_marks += ")";
+            // A table with no key on the server cannot skip what it already has by itself. Its
+            // rows are counted by content, and each goes in as many times as the server lacks it,
+            // so a second run adds nothing and repeated lines stay repeated.
+            bool keyless = server.execute("SELECT COUNT(*) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = "
+                                          "DATABASE() AND TABLE_NAME = %s AND NON_UNIQUE = 0",
+                                          {mt.table})
+                               .fetchone()
+                               ->operator[](0)
+                               .as_int() == 0;
+            if (keyless) {
+                std::string list, same;
+                for (size_t i = 0; i < cols.size(); ++i) {
+                    list += (i ? ", " : "") + quote_local(cols[i]);
+                    same += (i ? " AND " : "") + mysql_quote_name(cols[i]) + " <=> %s";
+                }
+                std::string values = insert.substr(0, insert.size() - 8) + " VALUES " + row_marks;
+                values.replace(0, std::string("INSERT IGNORE").size(), "INSERT");
+                std::string on_server = "SELECT COUNT(*) FROM " + mysql_quote_name(mt.table) + " WHERE " + same;
+                for (const auto& group :
+                     local.execute("SELECT " + list + ", COUNT(*) FROM " + quote_local(mt.table) + " GROUP BY " + list)
+                         .fetchall()) {
+                    Params row(group.values().begin(), group.values().end() - 1);
+                    int64_t wanted = group.values().back().as_int();
+                    int64_t there = server.execute(on_server, row).fetchone()->operator[](0).as_int();
+                    for (int64_t k = there; k < wanted; ++k) {
+                        server.execute(values, row);
+                        ++mt.inserted;
+                    }
+                    mt.copied += wanted;
+                }
+                if (progress) progress(report.tables, static_cast<int>(ti));
+            }
             int64_t last = std::numeric_limits<int64_t>::min();
-            for (;;) {
+            int pages = 0;
+            for (; !keyless;) {
                 Rows page = local.execute(select, {last}).fetchall();
                 if (page.empty()) break;
+                last = page.back()[0].as_int();
                 std::string sql = insert;
                 Params params;
                 params.reserve(page.size() * cols.size());
@@ -233,12 +269,13 @@ MigrationReport DatabaseManager::migrate_to_remote(const MySQLTarget& target, co
                     const auto& values = page[r].values();
                     params.insert(params.end(), values.begin() + 1, values.end());
                 }
-                last = page.back()[0].as_int();
                 auto cur = server.execute(sql, params);
-                mt.copied += static_cast<int64_t>(page.size());
                 if (cur.rowcount() > 0) mt.inserted += cur.rowcount();
+                mt.copied += static_cast<int64_t>(page.size());
+                if (++pages % 20 == 0) server.commit();
                 if (progress) progress(report.tables, static_cast<int>(ti));
             }
+            server.commit();
             mt.remote_rows = server.execute("SELECT COUNT(*) FROM " + mysql_quote_name(mt.table)).fetchone()->operator[](0).as_int();
             if (progress) progress(report.tables, static_cast<int>(ti));
         }

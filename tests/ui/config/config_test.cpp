@@ -545,6 +545,10 @@ void ConfigTest::migration_shows_each_table_and_runs_again_without_duplicates() 
     };
     auto sold = sell(f.db(), pid);
     QVERIFY2(sold.ok, sold.message.c_str());
+    // Recipe lines have no key of their own: a second run must still not double them.
+    QVERIFY(f.db().add_product("P2", "Pan Canilla", 0.2, 0.5, 10, "Unidad").ok);
+    auto pan = f.db().get_raw_data("SELECT producto_id FROM producto WHERE producto_codigo = 'P2'")[0][0].as_int();
+    QVERIFY(f.db().save_receta(pan, "Canilla", {{pid, 0.25}, {pid, 0.25}}).ok);
     const std::string database = vendara::test::unique_mysql_database("cfgmig");
     auto* tab = f.view()->remote_tab();
     tab->field("db_host")->setText(QString::fromStdString(server->host));
@@ -578,6 +582,7 @@ void ConfigTest::migration_shows_each_table_and_runs_again_without_duplicates() 
         }
         QCOMPARE(remote["venta"], 1);
         QCOMPARE(remote["venta_detalle"], 1);
+        QVERIFY(remote["receta_detalle"] >= 1);
         if (run == 0) {
             first = remote;
             QVERIFY(inserted > 0);
@@ -609,7 +614,7 @@ void ConfigTest::migration_shows_each_table_and_runs_again_without_duplicates() 
         auto again = sell(*ctx->db, pid);
         QVERIFY2(again.ok, again.message.c_str());
         QCOMPARE(count(*ctx->db, "venta"), 2);
-        auto stock = ctx->db->get_raw_data("SELECT producto_stock_total FROM producto");
+        auto stock = ctx->db->get_raw_data("SELECT producto_stock_total FROM producto WHERE producto_id = %s", {pid});
         QCOMPARE(stock.size(), size_t(1));
         QCOMPARE(stock[0][0].as_double(), 46.0);
         vendara::SecretServiceStore().remove(vendara::db_password_key(server->host, server->user));
