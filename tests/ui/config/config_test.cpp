@@ -146,6 +146,7 @@ private slots:
     void connection_test_answers_off_the_gui_thread();
     void csv_extraction_reports_every_file();
     void migration_shows_each_table_and_runs_again_without_duplicates();
+    void exit_promises_a_backup_only_when_one_is_made_and_tells_a_failed_one();
     void screenshots();
 };
 
@@ -620,6 +621,46 @@ void ConfigTest::migration_shows_each_table_and_runs_again_without_duplicates() 
         vendara::SecretServiceStore().remove(vendara::db_password_key(server->host, server->user));
     }
     vendara::test::drop_mysql_database(remote_cfg, database);
+}
+
+void ConfigTest::exit_promises_a_backup_only_when_one_is_made_and_tells_a_failed_one() {
+    fs::path backups;
+    {
+        Fixture f;
+        backups = f.env.data_dir() / "Backups";
+        f.boxes().yes_no_answers = {true};
+        f.shell->close();  // no tray offscreen: closing asks
+        settle();
+        QVERIFY(f.boxes().calls.at(f.boxes().calls.size() - 1).text.endsWith(
+            "Se hará una copia de seguridad antes de salir."));
+        QCOMPARE(*f.env.exits, std::vector<int>({0}));
+        QCOMPARE(f.boxes().count("error", "Error"), 0);
+        int n = 0;
+        for (const auto& e : fs::directory_iterator(backups)) n += vendara::is_backup_file_name(e.path().filename().string(), ".db");
+        QCOMPARE(n, 1);
+
+        // The same data again: the question says so, and no second file appears.
+        f.env.exits->clear();
+        f.start(false);
+        f.boxes().clear();
+        f.boxes().yes_no_answers = {true};
+        f.shell->close();
+        settle();
+        QCOMPARE(f.boxes().count("question", "Salir"), 1);
+        QVERIFY(f.boxes().calls.front().text.endsWith("No hay cambios desde la última copia de seguridad."));
+        n = 0;
+        for (const auto& e : fs::directory_iterator(backups)) n += vendara::is_backup_file_name(e.path().filename().string(), ".db");
+        QCOMPARE(n, 1);
+    }
+    // A backup folder that cannot be made: the exit goes on and the failure is told.
+    vendara::test::TempDir spare;
+    vendara::test::write_text(spare / "ocupado", "un archivo, no una carpeta");
+    Fixture f(false, {{"backup_dir", (spare / "ocupado" / "respaldos").string()}});
+    f.shell->quit_app();
+    settle();
+    QCOMPARE(*f.env.exits, std::vector<int>({0}));
+    QCOMPARE(f.boxes().count("error", "Error"), 1);
+    QVERIFY(f.boxes().last()->text.startsWith("No se pudo hacer la copia de seguridad de los datos:\n"));
 }
 
 void ConfigTest::screenshots() {
