@@ -4,6 +4,7 @@
 #include "modules/clients/clients_module.h"
 #include "modules/config/config_module.h"
 #include "modules/pos/pos_module.h"
+#include "modules/restaurant/restaurant_module.h"
 #include "shell/app_pos.h"
 
 // Each module adds its view here, e.g.
@@ -22,6 +23,9 @@ void register_builtin_modules(ModuleRegistry& registry) {
     registry.set(View::Clients, [](QWidget* parent, AppPOS& shell) { return new ClientsModule(parent, shell.db()); });
     registry.set(View::Config, [](QWidget* parent, AppPOS& shell) {
         return new ConfigModule(parent, shell.db(), shell.auth(), shell);
+    });
+    registry.set(View::Restaurant, [](QWidget* parent, AppPOS& shell) {
+        return new RestaurantModule(parent, shell.db(), &shell.auth(), &shell.printer());
     });
 }
 
