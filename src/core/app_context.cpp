@@ -54,6 +54,12 @@ void AppContext::save_settings(const nlohmann::json& data) {
     settings = data;
 }
 
+void AppContext::save_setting(const std::string& key, const nlohmann::json& value) {
+    nlohmann::json data = settings_file().load();
+    data[key] = value;
+    save_settings(data);
+}
+
 Result AppContext::save_mysql_config(const nlohmann::json& mysql_config) {
     nlohmann::json data = settings;
     nlohmann::json section = data.contains("mysql") && data["mysql"].is_object() ? data["mysql"] : nlohmann::json::object();

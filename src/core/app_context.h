@@ -50,6 +50,8 @@ public:
     LoginConfigFile login_config() const { return LoginConfigFile(data_dir / "login_config.json", *secrets); }
     // Writes settings.json whole and makes `data` the in-memory copy. Throws on failure.
     void save_settings(const nlohmann::json& data);
+    // Reads settings.json afresh, sets one key and writes it back. Throws on failure.
+    void save_setting(const std::string& key, const nlohmann::json& value);
     // Merges host/port/user/database into the "mysql" section (engine "mysql"); the password goes
     // to the credential store, never to the file. When the store cannot keep a password the file
     // is left as it was (the next start would fail without it) and the failure says why; a failed

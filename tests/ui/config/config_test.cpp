@@ -677,10 +677,12 @@ void ConfigTest::screenshots() {
     f.db().update_config("empresa_rif", "J-12345678-9");
     f.db().update_config("mod_panaderia", 1);
     f.shell->sidebar()->refresh_menu("Configuración");
-    f.shell->resize(1366, 768);
+    // VENDARA_SCREENSHOT_SIZE=1920x1080 for the larger screen; the names then carry the size.
+    QStringList size = qEnvironmentVariable("VENDARA_SCREENSHOT_SIZE", "1366x768").split('x');
     f.shell->setWindowState(Qt::WindowNoState);
+    f.shell->resize(size.value(0).toInt(), size.value(1).toInt());
     auto* v = f.open_config();
-    const QString m = mode.toLower();
+    const QString m = mode.toLower() + (size.value(0) == "1366" ? QString() : "_" + size.join('x'));
     const char* names[] = {"pagos", "empresa", "modulos", "avanzado", "red", "hibrida"};
     for (int i = 0; i < 6; ++i) {
         v->tabs()->setCurrentIndex(i);

@@ -32,30 +32,26 @@ QFrame* choice_line(const QString& label, SegmentedButton* choice, QWidget* pare
 
 AdvancedTab::AdvancedTab(QWidget* parent, DatabaseManager& db, AppContext& context)
     : QWidget(parent), db_(db), context_(context) {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new NativeScrollableFrame(this, "transparent");
-    outer->addWidget(scroll);
-    auto* v = new QVBoxLayout(scroll->inner());
-    v->setContentsMargins(30, 20, 30, 20);
+    QVBoxLayout* v = scrolling_page(this, 30, 20);
+    QWidget* in = v->parentWidget();
     v->setSpacing(10);
 
-    v->addWidget(config_label("Preferencias del Motor de Ventas", 16, true, "muted", scroll->inner()));
+    v->addWidget(config_label("Preferencias del Motor de Ventas", 16, true, "muted", in));
     rate_ = new SegmentedButton({"BCV", "USDT", "EURO"});
     Row config = db_.get_config();
     const Value* pref = config.find("preferencia_tasa");
     rate_->set_value(pref && !pref->is_null() && !pref->as_text().empty() ? QString::fromStdString(pref->as_text())
                                                                           : QString("BCV"));
-    v->addWidget(choice_line("Referencia de Tasa para Ventas", rate_, scroll->inner()));
+    v->addWidget(choice_line("Referencia de Tasa para Ventas", rate_, in));
     v->addSpacing(20);
 
-    v->addWidget(config_label("Apariencia y Visualización", 16, true, "muted", scroll->inner()));
+    v->addWidget(config_label("Apariencia y Visualización", 16, true, "muted", in));
     mode_ = new SegmentedButton({"System", "Light", "Dark"});
     QString mode = "System";
     if (context_.settings.contains("appearance_mode") && context_.settings["appearance_mode"].is_string())
         mode = QString::fromStdString(context_.settings["appearance_mode"].get<std::string>());
     mode_->set_value(mode);
-    v->addWidget(choice_line("Modo de Color del Sistema", mode_, scroll->inner()));
+    v->addWidget(choice_line("Modo de Color del Sistema", mode_, in));
     v->addStretch(1);
 
     connect(rate_, &SegmentedButton::clicked, this, &AdvancedTab::set_rate_reference);
@@ -77,9 +73,7 @@ void AdvancedTab::set_appearance(const QString& mode) {
     Theme::update_palette();
     Theme::apply_table_style();
     try {
-        nlohmann::json data = context_.settings_file().load();
-        data["appearance_mode"] = mode.toStdString();
-        context_.save_settings(data);
+        context_.save_setting("appearance_mode", mode.toStdString());
     } catch (const std::exception& e) {
         dialogs().error(this, "Error", QString("No se pudo guardar la preferencia: %1").arg(e.what()));
         return;

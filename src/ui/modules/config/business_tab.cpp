@@ -32,19 +32,15 @@ const Field kFields[] = {
 }  // namespace
 
 BusinessTab::BusinessTab(QWidget* parent, DatabaseManager& db) : QWidget(parent), db_(db) {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new NativeScrollableFrame(this, "transparent");
-    outer->addWidget(scroll);
-    auto* v = new QVBoxLayout(scroll->inner());
-    v->setContentsMargins(40, 20, 40, 20);
+    QVBoxLayout* v = scrolling_page(this, 40, 20);
+    QWidget* in = v->parentWidget();
     v->setSpacing(4);
-    v->addWidget(config_label("Datos de Identidad Corporativa", 16, true, "muted", scroll->inner()));
+    v->addWidget(config_label("Datos de Identidad Corporativa", 16, true, "muted", in));
     v->addSpacing(10);
 
     Row config = db_.get_config();
     for (const Field& f : kFields) {
-        auto* line = new QWidget(scroll->inner());
+        auto* line = new QWidget(in);
         auto* lh = new QHBoxLayout(line);
         lh->setContentsMargins(0, 8, 0, 2);
         lh->setSpacing(6);
@@ -54,7 +50,7 @@ BusinessTab::BusinessTab(QWidget* parent, DatabaseManager& db) : QWidget(parent)
         lh->addWidget(config_label(f.label, 12, true, "secondary", line));
         lh->addStretch(1);
         v->addWidget(line);
-        QLineEdit* e = config_entry(550, scroll->inner());
+        QLineEdit* e = config_entry(550, in);
         const QString key = f.key;
         if (key == "admin_password") {
             e->setEchoMode(QLineEdit::Password);
@@ -65,7 +61,7 @@ BusinessTab::BusinessTab(QWidget* parent, DatabaseManager& db) : QWidget(parent)
         entries_.emplace_back(key, e);
     }
     v->addSpacing(25);
-    save_ = config_button(" ACTUALIZAR PERFIL EMPRESARIAL", "save", "success", 14, 45, scroll->inner());
+    save_ = config_button(" ACTUALIZAR PERFIL EMPRESARIAL", "save", "success", 14, 45, in);
     save_->setFixedWidth(550);
     v->addWidget(save_);
     v->addStretch(1);

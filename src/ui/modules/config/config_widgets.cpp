@@ -3,9 +3,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include "theme/icon_factory.h"
 #include "theme/theme.h"
+#include "widgets/native_scrollable_frame.h"
 
 namespace vendara::ui {
 
@@ -34,6 +36,16 @@ QLineEdit* config_entry(int width, QWidget* parent) {
     e->setFixedHeight(Theme::INPUT_HEIGHT);
     e->setFont(Theme::font(13));
     return e;
+}
+
+QVBoxLayout* scrolling_page(QWidget* tab, int side, int top) {
+    auto* outer = new QVBoxLayout(tab);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new NativeScrollableFrame(tab, "transparent");
+    outer->addWidget(scroll);
+    auto* v = new QVBoxLayout(scroll->inner());
+    v->setContentsMargins(side, top, side, top);
+    return v;
 }
 
 }  // namespace vendara::ui

@@ -4,6 +4,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 class QWidget;
 
 namespace vendara::ui {
@@ -14,5 +15,8 @@ QLabel* config_label(const QString& text, int size, bool bold, const QString& to
 QPushButton* config_button(const QString& text, const QString& icon, const QString& kind, int font_size, int height,
                            QWidget* parent);
 QLineEdit* config_entry(int width, QWidget* parent);
+// Fills `tab` with a vertically scrolling area and returns the layout of its content, with
+// `side` pixels at the left and right and `top` above and below. Its widget is the parent to use.
+QVBoxLayout* scrolling_page(QWidget* tab, int side, int top);
 
 }  // namespace vendara::ui

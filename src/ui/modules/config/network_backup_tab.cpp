@@ -29,13 +29,8 @@ QFrame* card(QWidget* parent) {
 }  // namespace
 
 NetworkBackupTab::NetworkBackupTab(QWidget* parent, AppPOS& shell) : QWidget(parent), shell_(shell) {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new NativeScrollableFrame(this, "transparent");
-    outer->addWidget(scroll);
-    QWidget* in = scroll->inner();
-    auto* v = new QVBoxLayout(in);
-    v->setContentsMargins(30, 20, 30, 20);
+    QVBoxLayout* v = scrolling_page(this, 30, 20);
+    QWidget* in = v->parentWidget();
     v->setSpacing(6);
 
     // 1. The data folder.
@@ -146,9 +141,7 @@ void NetworkBackupTab::change_data_dir() {
                    "Para aplicar el cambio de ruta, la aplicación se cerrará. \n\n"
                    "Asegúrese de mover sus archivos actuales a la nueva ubicación.");
     try {
-        auto data = shell_.context().settings_file().load();
-        data["data_dir"] = folder->toStdString();
-        shell_.context().save_settings(data);
+        shell_.context().save_setting("data_dir", folder->toStdString());
     } catch (const std::exception& e) {
         // The program keeps running on the old folder.
         dialogs().error(this, "Error", QString("No se pudo guardar la nueva ubicación: %1").arg(e.what()));
@@ -162,9 +155,7 @@ void NetworkBackupTab::choose_backup_dir() {
     if (!folder || folder->isEmpty()) return;
     backup_entry_->setText(*folder);
     try {
-        auto data = shell_.context().settings_file().load();
-        data["backup_dir"] = folder->toStdString();
-        shell_.context().save_settings(data);
+        shell_.context().save_setting("backup_dir", folder->toStdString());
     } catch (const std::exception& e) {
         dialogs().error(this, "Error", QString("No se pudo guardar la carpeta de respaldo: %1").arg(e.what()));
         return;

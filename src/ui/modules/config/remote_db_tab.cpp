@@ -46,17 +46,17 @@ const Export kExports[] = {{"productos", "producto"}, {"ventas", "venta"}, {"cli
                            {"usuarios", "usuario"},   {"categorias", "categoria"}};
 
 QString count_text(int64_t n) { return QLocale(QLocale::Spanish, QLocale::Venezuela).toString(qlonglong(n)); }
+
+// The server settings as the shell keeps them (the password goes to the credential store).
+nlohmann::json mysql_section(const MySQLTarget& t) {
+    return {{"host", t.host}, {"port", t.port}, {"user", t.user}, {"password", t.password}, {"database", t.database}};
+}
 }  // namespace
 
 RemoteDbTab::RemoteDbTab(QWidget* parent, AppPOS& shell)
     : QWidget(parent), shell_(shell), post_(std::make_shared<GuiPost>(this)) {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new NativeScrollableFrame(this, "transparent");
-    outer->addWidget(scroll);
-    QWidget* in = scroll->inner();
-    auto* v = new QVBoxLayout(in);
-    v->setContentsMargins(40, 30, 40, 30);
+    QVBoxLayout* v = scrolling_page(this, 40, 30);
+    QWidget* in = v->parentWidget();
     v->setSpacing(8);
     v->addWidget(config_label("Configuración de Base de Datos Híbrida (MariaDB/MySQL)", 18, true, "primary", in));
     v->addWidget(config_label("Conecte su sistema a un servidor remoto para sincronización y respaldo en la nube.", 13,
@@ -213,12 +213,7 @@ void RemoteDbTab::save_configuration() {
     QStringList failures = store_fields();
     Result sync = shell_.db().update_config("db_sync_enabled", sync_->isChecked() ? 1 : 0);
     if (!sync.ok) failures << qs(sync.message);
-    nlohmann::json section = {{"host", target->host},
-                              {"port", target->port},
-                              {"user", target->user},
-                              {"password", target->password},
-                              {"database", target->database}};
-    Result saved = shell_.context().save_mysql_config(section);
+    Result saved = shell_.context().save_mysql_config(mysql_section(*target));
     if (!saved.ok) {
         failures.prepend(qs(saved.message));
         dialogs().error(this, "Error",
@@ -299,12 +294,7 @@ void RemoteDbTab::migration_finished(const MigrationReport& report, const MySQLT
     migration_summary_->setText(QString("Migración terminada: %1 tablas, %2 filas locales, %3 filas nuevas en el servidor.")
                                     .arg(report.tables.size())
                                     .arg(count_text(migration_model_->total_rows()), count_text(inserted)));
-    nlohmann::json section = {{"host", target.host},
-                              {"port", target.port},
-                              {"user", target.user},
-                              {"password", target.password},
-                              {"database", target.database}};
-    Result saved = shell_.context().save_mysql_config(section);
+    Result saved = shell_.context().save_mysql_config(mysql_section(target));
     if (!saved.ok) {
         dialogs().warning(this, "Aviso",
                           qs(report.result.message) +
