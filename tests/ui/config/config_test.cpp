@@ -18,6 +18,7 @@
 #include "modules/config/advanced_tab.h"
 #include "modules/config/business_tab.h"
 #include "modules/config/config_module.h"
+#include "modules/config/migration_job.h"
 #include "modules/config/migration_model.h"
 #include "modules/config/modules_tab.h"
 #include "modules/config/network_backup_tab.h"
@@ -551,12 +552,15 @@ void ConfigTest::migration_shows_each_table_and_runs_again_without_duplicates() 
     auto pan = f.db().get_raw_data("SELECT producto_id FROM producto WHERE producto_codigo = 'P2'")[0][0].as_int();
     QVERIFY(f.db().save_receta(pan, "Canilla", {{pid, 0.25}, {pid, 0.25}}).ok);
     const std::string database = vendara::test::unique_mysql_database("cfgmig");
+    auto fill = [&](RemoteDbTab* t) {
+        t->field("db_host")->setText(QString::fromStdString(server->host));
+        t->field("db_port")->setText(QString::number(server->port));
+        t->field("db_user")->setText(QString::fromStdString(server->user));
+        t->field("db_pass")->setText(QString::fromStdString(server->password));
+        t->field("db_name")->setText(QString::fromStdString(database));
+    };
     auto* tab = f.view()->remote_tab();
-    tab->field("db_host")->setText(QString::fromStdString(server->host));
-    tab->field("db_port")->setText(QString::number(server->port));
-    tab->field("db_user")->setText(QString::fromStdString(server->user));
-    tab->field("db_pass")->setText(QString::fromStdString(server->password));
-    tab->field("db_name")->setText(QString::fromStdString(database));
+    fill(tab);
 
     f.boxes().yes_no_answers = {false};
     tab->migrate_button()->click();
@@ -568,10 +572,18 @@ void ConfigTest::migration_shows_each_table_and_runs_again_without_duplicates() 
         tab->migrate_button()->click();
         QCOMPARE(tab->migrate_button()->text(), QString("MIGRANDO..."));
         QVERIFY(!tab->migration_panel()->isHidden());
+        if (run == 0) {
+            // The operator leaves the view and comes back: the migration goes on and shows there.
+            f.shell->show_dashboard();
+            settle();
+            tab = f.open_config()->remote_tab();
+            QVERIFY(!tab->migration_panel()->isHidden());
+            fill(tab);  // the migration does not store the form
+        }
         QTRY_VERIFY_WITH_TIMEOUT(tab->migrate_button()->isEnabled(), 120000);
         QCOMPARE(tab->migrate_button()->text(), QString("MIGRAR A REMOTO"));
         const auto& tables = tab->migration_model()->tables();
-        QVERIFY(tables.size() > 10);
+        QVERIFY2(tables.size() > 10, qPrintable(f.boxes().last()->title + ": " + f.boxes().last()->text));
         std::map<std::string, int64_t> remote;
         int64_t inserted = 0;
         for (const auto& t : tables) {
@@ -733,7 +745,7 @@ void ConfigTest::screenshots() {
     report.result = vendara::Result::success("Migración completada exitosamente");
     report.tables = tables;
     tab->migrate_button()->setEnabled(false);
-    tab->migration_finished(report, vendara::MySQLTarget{"127.0.0.1", 1, "root", "", "pos_hybrid"});
+    tab->migration_job()->finish(report, vendara::MySQLTarget{"127.0.0.1", 1, "root", "", "pos_hybrid"});
     settle();
     QVERIFY(f.shell->grab().save(dir + "/config_8_migracion_resultado_" + m + ".png"));
     Theme::set_appearance_mode("System");

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "modules/config/config_widgets.h"
+#include "modules/config/migration_job.h"
 #include "modules/config/migration_model.h"
 #include "shell/app_pos.h"
 #include "shell/gui_post.h"
@@ -46,11 +47,6 @@ const Export kExports[] = {{"productos", "producto"}, {"ventas", "venta"}, {"cli
                            {"usuarios", "usuario"},   {"categorias", "categoria"}};
 
 QString count_text(int64_t n) { return QLocale(QLocale::Spanish, QLocale::Venezuela).toString(qlonglong(n)); }
-
-// The server settings as the shell keeps them (the password goes to the credential store).
-nlohmann::json mysql_section(const MySQLTarget& t) {
-    return {{"host", t.host}, {"port", t.port}, {"user", t.user}, {"password", t.password}, {"database", t.database}};
-}
 }  // namespace
 
 RemoteDbTab::RemoteDbTab(QWidget* parent, AppPOS& shell)
@@ -144,6 +140,11 @@ RemoteDbTab::RemoteDbTab(QWidget* parent, AppPOS& shell)
     connect(test_btn_, &QPushButton::clicked, this, &RemoteDbTab::test_connection);
     connect(save_btn_, &QPushButton::clicked, this, &RemoteDbTab::save_configuration);
     connect(migrate_btn_, &QPushButton::clicked, this, &RemoteDbTab::migrate);
+    // A migration started from an earlier configuration view still shows here.
+    job_ = MigrationJob::of(shell_);
+    connect(job_, &MigrationJob::progressed, this, &RemoteDbTab::show_job_state);
+    connect(job_, &MigrationJob::finished, this, &RemoteDbTab::show_job_state);
+    show_job_state();
     connect(export_btn_, &QPushButton::clicked, this, &RemoteDbTab::export_csv);
 }
 
@@ -242,27 +243,23 @@ void RemoteDbTab::migrate() {
                               "Se borrarán/reemplazarán las tablas en el destino si ya existen.\n\n"
                               "¿Está completamente seguro de persistir sus datos locales a la nube?"))
         return;
-    migrate_btn_->setEnabled(false);
-    migrate_btn_->setText("MIGRANDO...");
+    if (!job_->start(*target)) return;
     migration_model_->set_tables({});
     migration_summary_->setText("Conectando con el servidor...");
-    migration_panel_->show();
-    auto ctx = shell_.context_ptr();
-    auto post = post_;
-    std::thread([ctx, post, t = *target, self = this] {
-        MigrationReport report;
-        try {
-            report = ctx->db->migrate_to_remote(t, [post, self](const std::vector<MigrationTable>& tables, int) {
-                post->post([self, tables] {
-                    self->migration_model_->set_tables(tables);
-                    self->show_migration_progress();
-                });
-            });
-        } catch (const std::exception& e) {
-            report.result = Result::failure(std::string("Error crítico: ") + e.what());
-        }
-        post->post([self, report, t] { self->migration_finished(report, t); });
-    }).detach();
+    show_job_state();
+}
+
+void RemoteDbTab::show_job_state() {
+    const bool running = job_->running();
+    migrate_btn_->setEnabled(!running);
+    migrate_btn_->setText(running ? "MIGRANDO..." : "MIGRAR A REMOTO");
+    if (running || job_->last_report()) migration_panel_->show();
+    if (!job_->tables().empty()) migration_model_->set_tables(job_->tables());
+    if (running) {
+        if (!job_->tables().empty()) show_migration_progress();
+    } else if (job_->last_report()) {
+        show_migration_result(*job_->last_report());
+    }
 }
 
 void RemoteDbTab::show_migration_progress() {
@@ -280,13 +277,9 @@ void RemoteDbTab::show_migration_progress() {
     }
 }
 
-void RemoteDbTab::migration_finished(const MigrationReport& report, const MySQLTarget& target) {
-    migrate_btn_->setEnabled(true);
-    migrate_btn_->setText("MIGRAR A REMOTO");
-    if (!report.tables.empty()) migration_model_->set_tables(report.tables);
+void RemoteDbTab::show_migration_result(const MigrationReport& report) {
     if (!report.result.ok) {
         migration_summary_->setText("La migración no terminó: " + qs(report.result.message));
-        dialogs().error(this, "Error", qs(report.result.message));
         return;
     }
     int64_t inserted = 0;
@@ -294,17 +287,6 @@ void RemoteDbTab::migration_finished(const MigrationReport& report, const MySQLT
     migration_summary_->setText(QString("Migración terminada: %1 tablas, %2 filas locales, %3 filas nuevas en el servidor.")
                                     .arg(report.tables.size())
                                     .arg(count_text(migration_model_->total_rows()), count_text(inserted)));
-    Result saved = shell_.context().save_mysql_config(mysql_section(target));
-    if (!saved.ok) {
-        dialogs().warning(this, "Aviso",
-                          qs(report.result.message) +
-                              "\n\nPero el servidor remoto NO quedó como predeterminado: " + qs(saved.message));
-        return;
-    }
-    dialogs().info(this, "Éxito",
-                   qs(report.result.message) +
-                       "\n\nSe ha configurado el servidor remoto como predeterminado en settings.json.\n"
-                       "Por favor, reinicie la aplicación para reflejar los cambios.");
 }
 
 void RemoteDbTab::export_csv() {

@@ -14,6 +14,7 @@ namespace vendara::ui {
 
 class AppPOS;
 class GuiPost;
+class MigrationJob;
 class MigrationModel;
 class Switch;
 
@@ -44,16 +45,20 @@ public:
     MigrationModel* migration_model() const { return migration_model_; }
     QTableView* migration_table() const { return migration_table_; }
 
-    // The summary line and the table in view after a progress report or the final one.
+    // The summary line and the table in view after a progress report, and after the end.
     void show_migration_progress();
-    void migration_finished(const MigrationReport& report, const MySQLTarget& target);
+    void show_migration_result(const MigrationReport& report);
+    MigrationJob* migration_job() const { return job_; }
 
 private:
     // Stores the five fields in the configuration row; the texts of refused writes.
     QStringList store_fields();
+    // The button, the panel and the table as the shell's migration job stands.
+    void show_job_state();
 
     AppPOS& shell_;
     std::shared_ptr<GuiPost> post_;
+    MigrationJob* job_ = nullptr;
     std::vector<std::pair<QString, QLineEdit*>> fields_;
     Switch* sync_;
     QPushButton* test_btn_;
