@@ -75,7 +75,10 @@ Result AppContext::shutdown_backup() {
         !settings["backup_dir"].get<std::string>().empty())
         dest = settings["backup_dir"].get<std::string>();
     try {
-        return db ? db->backup_database(dest) : Result::failure("sin base de datos");
+        if (!db) return Result::failure("sin base de datos");
+        // The closing maintenance first, so that the copy is of the compacted file.
+        db->close_maintenance();
+        return db->backup_database(dest);
     } catch (const std::exception& e) {
         return Result::failure(e.what());
     }

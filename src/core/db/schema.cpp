@@ -1,5 +1,7 @@
 #include "db/schema.h"
 
+#include "util/search_text.h"
+
 namespace vendara {
 
 namespace {
@@ -167,8 +169,31 @@ const std::vector<IndexDef>& schema_indexes() {
         {"idx_cxc_pago_fecha", "cuenta_por_cobrar_pago", "pago_fecha"},
         {"idx_deposito_venta_producto", "licoreria_deposito", "venta_codigo, producto_id"},
         {"idx_orden_estado", "restaurante_orden", "orden_estado"},
+        // The catalogue is listed and paged by name.
+        {"idx_producto_nombre", "producto", "producto_nombre, producto_id"},
     };
     return indexes;
+}
+
+std::vector<std::string> product_search_index_sql() {
+    auto fold_new = [](const char* col) { return sqlite_fold_sql(std::string("new.") + col); };
+    const std::string insert_new = "INSERT OR REPLACE INTO producto_fts (rowid, nombre, codigo) VALUES (new.producto_id, " +
+                                   fold_new("producto_nombre") + ", " + fold_new("producto_codigo") + ");";
+    return {
+        "CREATE VIRTUAL TABLE IF NOT EXISTS producto_fts USING fts5(nombre, codigo, tokenize = 'trigram')",
+        "CREATE TRIGGER IF NOT EXISTS producto_fts_insert AFTER INSERT ON producto BEGIN " + insert_new + " END",
+        "CREATE TRIGGER IF NOT EXISTS producto_fts_delete AFTER DELETE ON producto BEGIN "
+        "DELETE FROM producto_fts WHERE rowid = old.producto_id; END",
+        // Only a change of name, code or key touches the index; a sale's stock update does not.
+        "CREATE TRIGGER IF NOT EXISTS producto_fts_update AFTER UPDATE OF producto_nombre, producto_codigo, "
+        "producto_id ON producto BEGIN DELETE FROM producto_fts WHERE rowid = old.producto_id; " +
+            insert_new + " END",
+    };
+}
+
+std::string product_search_fill_sql() {
+    return "INSERT OR REPLACE INTO producto_fts (rowid, nombre, codigo) SELECT producto_id, " +
+           sqlite_fold_sql("producto_nombre") + ", " + sqlite_fold_sql("producto_codigo") + " FROM producto";
 }
 
 std::string create_table_sql(const TableDef& t, const std::string& engine) {

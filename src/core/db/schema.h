@@ -27,7 +27,21 @@ struct IndexDef {
 const std::vector<TableDef>& schema_tables();
 const std::vector<IndexDef>& schema_indexes();
 // Bumped whenever the lists above change.
-inline constexpr int SCHEMA_VERSION = 4;
+inline constexpr int SCHEMA_VERSION = 5;
+
+// The walk-in client every sale without a client is recorded to: one row, found by its
+// document number, which the unique key on the document keeps single.
+inline constexpr const char* WALK_IN_CLIENT_NAME = "Publico";
+inline constexpr const char* WALK_IN_CLIENT_DOCUMENT = "PUBLICO";
+
+// SQLite's search index over products: an FTS5 table of trigrams over a case- and accent-folded
+// copy of each product's name and code (rowid = producto_id), kept up by triggers on
+// `producto`, so every writer keeps it right, whatever program it is.
+inline constexpr const char* PRODUCT_SEARCH_TABLE = "producto_fts";
+// The statements that create the index and its triggers (idempotent), and the one that fills
+// it from the products already there.
+std::vector<std::string> product_search_index_sql();
+std::string product_search_fill_sql();
 
 std::string create_table_sql(const TableDef& t, const std::string& engine);
 std::string add_column_sql(const std::string& table, const ColumnDef& c, const std::string& engine);

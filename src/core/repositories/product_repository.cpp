@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "util/money.h"
+#include "util/search_text.h"
+#include "util/strings.h"
 
 namespace vendara {
 
@@ -34,17 +36,31 @@ std::optional<Row> ProductRepository::get_product_by_code(const std::string& cod
     return std::nullopt;
 }
 
+std::string ProductRepository::search_condition(const std::string& search, Params& params) const {
+    if (search.empty()) return "";
+    if (engine_ == "sqlite") {
+        std::string folded = fold_search_text(search);
+        // Three characters make a trigram: the index answers. Fewer: a pass over the folded copy.
+        if (utf8_length(folded) >= 3) {
+            params.push_back("\"" + replace_all(folded, "\"", "\"\"") + "\"");
+            return "p.producto_id IN (SELECT rowid FROM producto_fts WHERE producto_fts MATCH %s)";
+        }
+        params.push_back(folded);
+        params.push_back(folded);
+        return "p.producto_id IN (SELECT rowid FROM producto_fts WHERE instr(nombre, %s) > 0 OR instr(codigo, %s) > 0)";
+    }
+    // The columns' utf8mb4_unicode_ci collation ignores case and accents already.
+    std::string pattern = "%" + like_escape(search) + "%";
+    params.push_back(pattern);
+    params.push_back(pattern);
+    return "(p.producto_nombre LIKE %s ESCAPE '!' OR p.producto_codigo LIKE %s ESCAPE '!')";
+}
+
 Rows ProductRepository::get_products(const std::string& search, std::optional<int64_t> category_id,
                                      std::optional<int64_t> limit) {
     std::string sql = kProductColumns;
     Params params;
-    std::string where;
-    if (!search.empty()) {
-        where += "(p.producto_nombre LIKE %s OR p.producto_codigo LIKE %s)";
-        std::string pattern = "%" + search + "%";
-        params.push_back(pattern);
-        params.push_back(pattern);
-    }
+    std::string where = search_condition(search, params);
     if (category_id && *category_id != 0) {
         if (!where.empty()) where += " AND ";
         where += "p.categoria_id = %s";
@@ -56,6 +72,32 @@ Rows ProductRepository::get_products(const std::string& search, std::optional<in
         sql += " LIMIT %s";
         params.push_back(*limit);
     }
+    auto conn = get_connection();
+    return conn.execute(sql, params).fetchall();
+}
+
+Rows ProductRepository::get_sellable_page(const std::string& search, std::optional<int64_t> category_id,
+                                          const std::optional<std::pair<std::string, int64_t>>& after,
+                                          int64_t limit) {
+    std::string sql = kProductColumns;
+    // "+ 0" keeps the engine off the stock index: most products have stock, and walking that
+    // index costs a random read per product where one pass over the table is several times faster.
+    sql += " WHERE p.producto_stock_total + 0 > 0";
+    Params params;
+    std::string found = search_condition(search, params);
+    if (!found.empty()) sql += " AND " + found;
+    if (category_id && *category_id != 0) {
+        sql += " AND p.categoria_id = %s";
+        params.push_back(*category_id);
+    }
+    if (after) {
+        sql += " AND (p.producto_nombre > %s OR (p.producto_nombre = %s AND p.producto_id > %s))";
+        params.push_back(after->first);
+        params.push_back(after->first);
+        params.push_back(after->second);
+    }
+    sql += " ORDER BY p.producto_nombre ASC, p.producto_id ASC LIMIT %s";
+    params.push_back(limit);
     auto conn = get_connection();
     return conn.execute(sql, params).fetchall();
 }

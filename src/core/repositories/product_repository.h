@@ -1,6 +1,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "repositories/base_repository.h"
 
@@ -15,9 +16,15 @@ public:
     // Rows: producto_id, producto_codigo, producto_nombre, producto_precio_compra,
     // producto_precio_venta_1, producto_margen_utilidad, producto_stock_total,
     // producto_tipo_unidad, categoria_nombre (null without an existing category); by name.
-    // `search` matches name or code anywhere; a category of 0 filters nothing.
+    // `search` matches name or code anywhere, without letter case or accents ("cafe" finds
+    // "Café"); "%" and "_" are plain characters. A category of 0 filters nothing.
     Rows get_products(const std::string& search = "", std::optional<int64_t> category_id = std::nullopt,
                       std::optional<int64_t> limit = std::nullopt);
+    // One page of what a terminal can sell (stock above 0), with the columns of get_products and
+    // the same search, in name order with the id breaking ties; `after` (name, id) continues
+    // behind the last product of the previous page.
+    Rows get_sellable_page(const std::string& search, std::optional<int64_t> category_id,
+                           const std::optional<std::pair<std::string, int64_t>>& after, int64_t limit);
     // The one product whose code is exactly `code` (the barcode path), with the columns of
     // get_products; found through the unique index on the code.
     std::optional<Row> get_product_by_code(const std::string& code);
@@ -43,6 +50,12 @@ public:
     Result add_category(const std::string& nombre, const std::string& ubicacion);
     Result update_category(int64_t cid, const std::string& nombre, const std::string& ubicacion);
     Result delete_category(int64_t cid);
+
+private:
+    // The WHERE condition of a product search (empty for an empty search), its values added to
+    // `params`. SQLite: the trigram index over the folded copy; MySQL: LIKE under the columns'
+    // accent- and case-insensitive collation.
+    std::string search_condition(const std::string& search, Params& params) const;
 };
 
 }  // namespace vendara
