@@ -138,14 +138,18 @@ Result DatabaseManager::migrate_to_remote(const MySQLTarget& target) {
                        " CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci");
         server.execute("USE " + mysql_quote_name(target.database));
         // The tables the program needs are created first, so every local table has a target.
-        create_or_upgrade_schema(server, false, options_.initial_admin_password);
+        // The walk-in client comes with the file's clients, under its own id.
+        create_or_upgrade_schema(server, false, options_.initial_admin_password, false);
         server.execute("CREATE TABLE IF NOT EXISTS vendara_schema_version (id INT NOT NULL PRIMARY KEY, version INT NOT NULL)");
         server.execute("REPLACE INTO vendara_schema_version (id, version) VALUES (1, %s)", {SCHEMA_VERSION});
         UniversalConnection local(open_sqlite(db_path), "sqlite");
         auto tables = local.execute("SELECT name FROM sqlite_master WHERE type='table' ORDER BY rowid").fetchall();
         for (auto& t : tables) {
             std::string table = t[0].as_text();
-            if (table.rfind("sqlite_", 0) == 0) continue;
+            // SQLite's own tables, and the search index, which the server does without.
+            if (table.rfind("sqlite_", 0) == 0 || table.rfind(PRODUCT_SEARCH_TABLE, 0) == 0 ||
+                table == PRODUCT_SEARCH_COPY)
+                continue;
             std::vector<std::string> cols;
             for (auto& c : local.execute("PRAGMA table_info(\"" + replace_all(table, "\"", "\"\"") + "\")").fetchall())
                 cols.push_back(c["name"].as_text());

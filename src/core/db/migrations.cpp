@@ -68,9 +68,10 @@ void seed_rows(UniversalConnection& conn, const std::string& initial_admin_passw
 }
 
 void ensure_product_search_index(UniversalConnection& conn) {
-    bool fresh = !table_exists(conn, PRODUCT_SEARCH_TABLE);
+    bool fresh = !table_exists(conn, PRODUCT_SEARCH_TABLE) || !table_exists(conn, PRODUCT_SEARCH_COPY);
     for (const std::string& sql : product_search_index_sql()) conn.execute(sql);
-    if (fresh) conn.execute(product_search_fill_sql());
+    if (fresh)
+        for (const std::string& sql : product_search_fill_sql()) conn.execute(sql);
 }
 
 }  // namespace
@@ -100,7 +101,8 @@ int64_t ensure_walk_in_client(UniversalConnection& conn) {
     throw DbError("No se pudo crear el cliente Publico");
 }
 
-void create_or_upgrade_schema(UniversalConnection& conn, bool seed, const std::string& initial_admin_password) {
+void create_or_upgrade_schema(UniversalConnection& conn, bool seed, const std::string& initial_admin_password,
+                              bool walk_in_client) {
     const std::string& engine = conn.engine();
     for (const auto& t : schema_tables()) {
         if (!table_exists(conn, t.name)) {
@@ -118,7 +120,7 @@ void create_or_upgrade_schema(UniversalConnection& conn, bool seed, const std::s
     }
     if (engine == "sqlite") ensure_product_search_index(conn);
     if (seed) seed_rows(conn, initial_admin_password);
-    ensure_walk_in_client(conn);
+    if (walk_in_client) ensure_walk_in_client(conn);
 }
 
 void ensure_sqlite_db(const std::filesystem::path& db_path, const Logger& logger,

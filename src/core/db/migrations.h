@@ -28,6 +28,8 @@ void ensure_mysql_schema(ConnectionSource& source, const Logger& logger, const s
 // where the oldest "Publico" row gets the key); its id.
 int64_t ensure_walk_in_client(UniversalConnection& conn);
 
-void create_or_upgrade_schema(UniversalConnection& conn, bool seed, const std::string& initial_admin_password);
+// `walk_in_client` false leaves the walk-in client out (a migration brings its own).
+void create_or_upgrade_schema(UniversalConnection& conn, bool seed, const std::string& initial_admin_password,
+                              bool walk_in_client = true);
 
 }  // namespace vendara

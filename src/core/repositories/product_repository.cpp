@@ -21,11 +21,14 @@ bool all_finite(std::initializer_list<double> values) {
 }  // namespace
 
 namespace {
-const char* kProductColumns =
-    "SELECT p.producto_id, p.producto_codigo, p.producto_nombre, p.producto_precio_compra, "
-    "p.producto_precio_venta_1, p.producto_margen_utilidad, p.producto_stock_total, "
-    "p.producto_tipo_unidad, c.categoria_nombre "
-    "FROM producto p LEFT JOIN categoria c ON p.categoria_id = c.categoria_id";
+#define VENDARA_PRODUCT_SELECT                                                                   \
+    "SELECT p.producto_id, p.producto_codigo, p.producto_nombre, p.producto_precio_compra, "     \
+    "p.producto_precio_venta_1, p.producto_margen_utilidad, p.producto_stock_total, "            \
+    "p.producto_tipo_unidad, c.categoria_nombre"
+const char* const kProductSelect = VENDARA_PRODUCT_SELECT;
+const char* const kProductColumns =
+    VENDARA_PRODUCT_SELECT " FROM producto p LEFT JOIN categoria c ON p.categoria_id = c.categoria_id";
+#undef VENDARA_PRODUCT_SELECT
 }  // namespace
 
 std::optional<Row> ProductRepository::get_product_by_code(const std::string& code) {
@@ -36,42 +39,73 @@ std::optional<Row> ProductRepository::get_product_by_code(const std::string& cod
     return std::nullopt;
 }
 
-std::string ProductRepository::search_condition(const std::string& search, Params& params) const {
-    if (search.empty()) return "";
-    if (engine_ == "sqlite") {
-        std::string folded = fold_search_text(search);
-        // Three characters make a trigram: the index answers. Fewer: a pass over the folded copy.
-        if (utf8_length(folded) >= 3) {
-            params.push_back("\"" + replace_all(folded, "\"", "\"\"") + "\"");
-            return "p.producto_id IN (SELECT rowid FROM producto_fts WHERE producto_fts MATCH %s)";
+std::string ProductRepository::products_query(const ProductSelection& sel, Params& params) const {
+    std::vector<std::string> where;
+    // The column the rows are ordered (and paged) by: the product's name.
+    std::string name_col = "p.producto_nombre";
+    std::string sql = kProductColumns;
+    if (!sel.search.empty()) {
+        if (engine_ == "sqlite") {
+            std::string folded = fold_search_text(sel.search);
+            if (utf8_length(folded) >= 3) {
+                // Three characters make a trigram: the index answers.
+                where.push_back("p.producto_id IN (SELECT rowid FROM producto_fts WHERE producto_fts MATCH %s)");
+                params.push_back("\"" + replace_all(folded, "\"", "\"\"") + "\"");
+            } else {
+                // Fewer: a walk of the folded copy in name order, which stops once a page is full.
+                // The conditions on `p` are written so that the engine keeps the outer join: as an
+                // inner join it would first read every product into a filter, costing more than
+                // the walk itself.
+                sql = std::string(kProductSelect) +
+                      " FROM producto_busqueda b LEFT JOIN producto p ON p.producto_id = b.producto_id "
+                      "LEFT JOIN categoria c ON p.categoria_id = c.categoria_id";
+                name_col = "b.nombre";
+                where.push_back("instr(b.texto, %s) > 0");
+                where.push_back("coalesce(p.producto_id, 0) > 0");
+                params.push_back(folded);
+            }
+        } else {
+            // The columns' utf8mb4_unicode_ci collation ignores case and accents already.
+            std::string pattern = "%" + like_escape(sel.search) + "%";
+            where.push_back("(p.producto_nombre LIKE %s ESCAPE '!' OR p.producto_codigo LIKE %s ESCAPE '!')");
+            params.push_back(pattern);
+            params.push_back(pattern);
         }
-        params.push_back(folded);
-        params.push_back(folded);
-        return "p.producto_id IN (SELECT rowid FROM producto_fts WHERE instr(nombre, %s) > 0 OR instr(codigo, %s) > 0)";
     }
-    // The columns' utf8mb4_unicode_ci collation ignores case and accents already.
-    std::string pattern = "%" + like_escape(search) + "%";
-    params.push_back(pattern);
-    params.push_back(pattern);
-    return "(p.producto_nombre LIKE %s ESCAPE '!' OR p.producto_codigo LIKE %s ESCAPE '!')";
+    // "+ 0" keeps the engine off the stock index: most products have stock, and walking that
+    // index costs a random read per product where one pass over the table is several times faster.
+    const bool walk = name_col == "b.nombre";
+    if (sel.sellable_only)
+        where.push_back(walk ? "coalesce(p.producto_stock_total, 0) + 0 > 0" : "p.producto_stock_total + 0 > 0");
+    if (sel.category_id && *sel.category_id != 0) {
+        where.push_back(walk ? "coalesce(p.categoria_id, 0) = %s" : "p.categoria_id = %s");
+        params.push_back(*sel.category_id);
+    }
+    const std::string id_col = walk ? "b.producto_id" : "p.producto_id";
+    if (sel.after) {
+        where.push_back("(" + name_col + " > %s OR (" + name_col + " = %s AND " + id_col + " > %s))");
+        params.push_back(sel.after->first);
+        params.push_back(sel.after->first);
+        params.push_back(sel.after->second);
+    }
+    for (size_t i = 0; i < where.size(); ++i) sql += (i ? " AND " : " WHERE ") + where[i];
+    sql += " ORDER BY " + name_col + " ASC";
+    if (sel.tie_by_id) sql += ", " + id_col + " ASC";
+    if (sel.limit && *sel.limit >= 0) {
+        sql += " LIMIT %s";
+        params.push_back(*sel.limit);
+    }
+    return sql;
 }
 
 Rows ProductRepository::get_products(const std::string& search, std::optional<int64_t> category_id,
                                      std::optional<int64_t> limit) {
-    std::string sql = kProductColumns;
+    ProductSelection sel;
+    sel.search = search;
+    sel.category_id = category_id;
+    sel.limit = limit;
     Params params;
-    std::string where = search_condition(search, params);
-    if (category_id && *category_id != 0) {
-        if (!where.empty()) where += " AND ";
-        where += "p.categoria_id = %s";
-        params.push_back(*category_id);
-    }
-    if (!where.empty()) sql += " WHERE " + where;
-    sql += " ORDER BY p.producto_nombre ASC";
-    if (limit && *limit >= 0) {
-        sql += " LIMIT %s";
-        params.push_back(*limit);
-    }
+    std::string sql = products_query(sel, params);
     auto conn = get_connection();
     return conn.execute(sql, params).fetchall();
 }
@@ -79,25 +113,15 @@ Rows ProductRepository::get_products(const std::string& search, std::optional<in
 Rows ProductRepository::get_sellable_page(const std::string& search, std::optional<int64_t> category_id,
                                           const std::optional<std::pair<std::string, int64_t>>& after,
                                           int64_t limit) {
-    std::string sql = kProductColumns;
-    // "+ 0" keeps the engine off the stock index: most products have stock, and walking that
-    // index costs a random read per product where one pass over the table is several times faster.
-    sql += " WHERE p.producto_stock_total + 0 > 0";
+    ProductSelection sel;
+    sel.search = search;
+    sel.category_id = category_id;
+    sel.after = after;
+    sel.limit = limit;
+    sel.sellable_only = true;
+    sel.tie_by_id = true;
     Params params;
-    std::string found = search_condition(search, params);
-    if (!found.empty()) sql += " AND " + found;
-    if (category_id && *category_id != 0) {
-        sql += " AND p.categoria_id = %s";
-        params.push_back(*category_id);
-    }
-    if (after) {
-        sql += " AND (p.producto_nombre > %s OR (p.producto_nombre = %s AND p.producto_id > %s))";
-        params.push_back(after->first);
-        params.push_back(after->first);
-        params.push_back(after->second);
-    }
-    sql += " ORDER BY p.producto_nombre ASC, p.producto_id ASC LIMIT %s";
-    params.push_back(limit);
+    std::string sql = products_query(sel, params);
     auto conn = get_connection();
     return conn.execute(sql, params).fetchall();
 }

@@ -2,6 +2,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "repositories/base_repository.h"
 
@@ -52,10 +53,18 @@ public:
     Result delete_category(int64_t cid);
 
 private:
-    // The WHERE condition of a product search (empty for an empty search), its values added to
-    // `params`. SQLite: the trigram index over the folded copy; MySQL: LIKE under the columns'
-    // accent- and case-insensitive collation.
-    std::string search_condition(const std::string& search, Params& params) const;
+    struct ProductSelection {
+        std::string search;
+        std::optional<int64_t> category_id;
+        std::optional<std::pair<std::string, int64_t>> after;
+        std::optional<int64_t> limit;
+        bool sellable_only = false;
+        bool tie_by_id = false;
+    };
+    // The SELECT of product rows for `sel`, its values added to `params`. The search: on SQLite
+    // the trigram index over the folded copy (three characters or more) or a walk of the copy in
+    // name order (fewer); on MySQL LIKE under the columns' accent- and case-insensitive collation.
+    std::string products_query(const ProductSelection& sel, Params& params) const;
 };
 
 }  // namespace vendara

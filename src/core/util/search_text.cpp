@@ -60,9 +60,9 @@ std::string fold_search_text(std::string_view text) {
 }
 
 std::string sqlite_fold_sql(const std::string& expr) {
-    // SQLite's parser allows about 28 nested calls, so the replacements go in groups, each over
+    // SQLite's parser allows about 28 nested calls (fewer inside a trigger), so the replacements go in groups, each over
     // the result of the group before it in a sub-select.
-    constexpr size_t kPerGroup = 20;
+    constexpr size_t kPerGroup = 12;
     const auto& table = accent_table();
     std::string sql;
     for (size_t start = 0; start < table.size(); start += kPerGroup) {

@@ -21,7 +21,7 @@ const std::vector<std::string> kTables = {
 std::vector<std::string> table_names(DatabaseManager& db) {
     Rows rows = db.engine == "sqlite"
                     ? db.get_raw_data("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' "
-                                      "AND name NOT LIKE 'producto!_fts%' ESCAPE '!' ORDER BY name")
+                                      "AND name NOT LIKE 'producto!_fts%' ESCAPE '!' AND name <> 'producto_busqueda' ORDER BY name")
                     : db.get_raw_data("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
                                       "AND TABLE_NAME <> 'vendara_schema_version' ORDER BY TABLE_NAME");
     std::vector<std::string> out;
@@ -161,6 +161,7 @@ TEST(SqliteSchema, OlderFileKeepsItsOldestPublicoAsTheWalkInClientAndIndexesItsP
         for (const char* t : {"producto_fts_insert", "producto_fts_delete", "producto_fts_update"})
             conn.execute(std::string("DROP TRIGGER ") + t);
         conn.execute("DROP TABLE producto_fts");
+        conn.execute("DROP TABLE producto_busqueda");
         conn.execute("DELETE FROM cliente");
         for (const char* n : {"Luis", "Publico", "PUBLICO", "Publico"}) {
             int64_t id = conn.execute("INSERT INTO cliente (cliente_nombre) VALUES (%s)", {std::string(n)}).lastrowid();
