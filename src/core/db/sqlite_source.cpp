@@ -133,19 +133,21 @@ public:
                           std::to_string(expected) + ", and there are " + std::to_string(params.size()) +
                           " supplied.");
         for (int i = 0; i < expected; ++i) bind(stmt, i + 1, params[static_cast<size_t>(i)]);
+        // The first step comes before the columns are read: a statement that the engine had to
+        // prepare again after a schema change (another terminal's upgrade) may have other ones.
+        int rc = sqlite3_step(stmt);
         int ncols = sqlite3_column_count(stmt);
         if (ncols > 0) {
-            // Kept with the statement; a statement that the engine prepared again after a schema
-            // change may have other columns.
-            if (!c.columns || c.columns->size() != static_cast<size_t>(ncols)) {
+            int reprepared = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_REPREPARE, 0);
+            if (!c.columns || c.reprepared != reprepared) {
                 auto cols = std::make_shared<std::vector<std::string>>();
                 for (int col = 0; col < ncols; ++col) cols->push_back(sqlite3_column_name(stmt, col));
                 c.columns = cols;
+                c.reprepared = reprepared;
             }
             out.columns = c.columns;
         }
-        while (true) {
-            int rc = sqlite3_step(stmt);
+        for (;; rc = sqlite3_step(stmt)) {
             if (rc == SQLITE_DONE) break;
             if (rc != SQLITE_ROW) fail(rc);
             std::vector<Value> row;
@@ -183,6 +185,7 @@ private:
         sqlite3_stmt* stmt = nullptr;
         Kind kind = Kind::Plain;
         std::shared_ptr<const std::vector<std::string>> columns;
+        int reprepared = 0;  // the statement's SQLITE_STMTSTATUS_REPREPARE when the names were read
     };
     // Enough for every statement the stores write; text built from data (IN lists) could grow
     // it without end, so a full cache starts again.
