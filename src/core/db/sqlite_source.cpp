@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 #include <sys/vfs.h>
 
+#include <chrono>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -78,7 +79,7 @@ public:
             db_ = nullptr;
             throw DbError(msg);
         }
-        sqlite3_busy_timeout(db_, 5000);
+        sqlite3_busy_handler(db_, &Handle::busy_wait, this);
         sqlite3_exec(db_, "PRAGMA foreign_keys = OFF", nullptr, nullptr, nullptr);
         // The journal mode is a property of the file; a change that another connection blocks
         // keeps the file's mode, which is then the same for everyone.
@@ -181,6 +182,19 @@ public:
     }
 
 private:
+    // Waits up to 5 s for a lock held by another connection, trying again about every
+    // millisecond: the engine's own wait sleeps ever longer (up to 100 ms a try), so with several
+    // terminals writing one of them could keep missing the lock for seconds.
+    static int busy_wait(void* self, int count) {
+        auto* h = static_cast<Handle*>(self);
+        auto now = std::chrono::steady_clock::now();
+        if (count == 0) h->busy_since_ = now;
+        if (now - h->busy_since_ >= std::chrono::seconds(5)) return 0;
+        std::this_thread::sleep_for(std::chrono::microseconds(count < 4 ? 250 : 1000));
+        return 1;
+    }
+    std::chrono::steady_clock::time_point busy_since_;
+
     struct Cached {
         sqlite3_stmt* stmt = nullptr;
         Kind kind = Kind::Plain;
