@@ -1,5 +1,7 @@
 #include "repositories/stats_repository.h"
 
+#include "util/strings.h"
+
 #include <algorithm>
 
 #include "util/clock.h"
@@ -117,6 +119,13 @@ bool StatsRepository::optimize_database() {
             auto conn = get_connection();
             conn.execute("VACUUM");
             done += " y VACUUM";
+        }
+        {
+            // In WAL the latest sales may still sit in the -wal file beside the database: they go
+            // into the file itself, so that a copy of the file alone holds everything.
+            auto conn = get_connection();
+            auto mode = conn.execute("PRAGMA journal_mode").fetchone();
+            if (mode && to_lower((*mode)[0].as_text()) == "wal") conn.execute("PRAGMA wal_checkpoint(TRUNCATE)").fetchall();
         }
         logger_.info("Optimización de base de datos completada: " + done + " (" +
                      std::to_string(static_cast<int>(ratio * 100 + 0.5)) + "% de páginas libres).");

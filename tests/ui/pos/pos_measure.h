@@ -1,7 +1,7 @@
 #pragma once
 // `pos_terminal_test --measure DBFILE`: times the terminal against a large SQLite catalogue (the
-// benchmark generator's database) and prints the figures. It asserts nothing; the test run never
-// calls it.
+// benchmark generator's database) and prints the figures; `--measure mysql:HOST:PORT:USER:PASSWORD:DATABASE`
+// does the same on a MariaDB database. It asserts nothing; the test run never calls it.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -45,22 +45,42 @@ inline void flush_events() {
 
 inline int measure_terminal(const char* db_file) {
     namespace fs = std::filesystem;
-    if (!fs::exists(db_file)) {
-        std::fprintf(stderr, "no such database: %s\n", db_file);
-        return 2;
+    std::string target = db_file;
+    nlohmann::json section;
+    fs::path dir = fs::current_path();
+    if (target.rfind("mysql:", 0) == 0) {
+        std::vector<std::string> f;
+        std::string rest = target.substr(6);
+        for (size_t at; (at = rest.find(':')) != std::string::npos; rest = rest.substr(at + 1)) f.push_back(rest.substr(0, at));
+        f.push_back(rest);
+        if (f.size() != 5) {
+            std::fprintf(stderr, "mysql:HOST:PORT:USER:PASSWORD:DATABASE\n");
+            return 2;
+        }
+        section = {{"engine", "mysql"}, {"host", f[0]}, {"port", std::stoi(f[1])}, {"user", f[2]}, {"password", f[3]},
+                   {"database", f[4]}};
+    } else {
+        if (!fs::exists(db_file)) {
+            std::fprintf(stderr, "no such database: %s\n", db_file);
+            return 2;
+        }
+        fs::path path = fs::absolute(db_file);
+        section = {{"engine", "sqlite"}, {"database", path.string()}};
+        dir = path.parent_path();
     }
     AppLogger::set_console(false);
     ui::set_dialogs(std::make_shared<ScriptedDialogs>());
     FacadeOptions fo;
     fo.optimize_at_start = false;
-    fs::path path = fs::absolute(db_file);
-    DatabaseManager db({{"engine", "sqlite"}, {"database", path.string()}}, Logger("ROV_Ivo"), path.parent_path(), fo);
+    fo.maintenance_at_close = false;
+    DatabaseManager db(section, Logger("ROV_Ivo"), dir, fo);
     AuthSystem auth(db);
     auth.current_user = CurrentUser{1, "Benchmark", "admin", "admin"};
     db.clear_temp_carts(1);
 
     auto products = db.get_raw_data("SELECT COUNT(*) AS n FROM producto").front()["n"].as_int();
-    std::printf("catalogue: %lld products in %s\n", static_cast<long long>(products), path.string().c_str());
+    std::printf("catalogue: %lld products in %s (%s)\n", static_cast<long long>(products), db.db_path.c_str(),
+                db.engine.c_str());
 
     QWidget window;
     window.resize(1400, 900);
