@@ -169,8 +169,9 @@ const std::vector<IndexDef>& schema_indexes() {
         {"idx_cxc_pago_fecha", "cuenta_por_cobrar_pago", "pago_fecha"},
         {"idx_deposito_venta_producto", "licoreria_deposito", "venta_codigo, producto_id"},
         {"idx_orden_estado", "restaurante_orden", "orden_estado"},
-        // The catalogue is listed and paged by name.
-        {"idx_producto_nombre", "producto", "producto_nombre, producto_id"},
+        // The catalogue is listed, searched and paged by name: the index holds what a page's
+        // conditions read, so a search walks it without reading the products it skips.
+        {"idx_producto_nombre", "producto", "producto_nombre, producto_id, producto_codigo, producto_stock_total, categoria_id"},
     };
     return indexes;
 }

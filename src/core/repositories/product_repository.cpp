@@ -88,14 +88,22 @@ std::string ProductRepository::products_query(const ProductSelection& sel, Param
         params.push_back(sel.after->first);
         params.push_back(sel.after->second);
     }
-    for (size_t i = 0; i < where.size(); ++i) sql += (i ? " AND " : " WHERE ") + where[i];
-    sql += " ORDER BY " + name_col + " ASC";
-    if (sel.tie_by_id) sql += ", " + id_col + " ASC";
-    if (sel.limit && *sel.limit >= 0) {
-        sql += " LIMIT %s";
-        params.push_back(*sel.limit);
+    std::string order = " ORDER BY " + name_col + " ASC";
+    if (sel.tie_by_id) order += ", " + id_col + " ASC";
+    std::string conditions;
+    for (size_t i = 0; i < where.size(); ++i) conditions += (i ? " AND " : " WHERE ") + where[i];
+    const bool bounded = sel.limit && *sel.limit >= 0;
+    if (bounded) params.push_back(*sel.limit);
+    if (engine_ != "sqlite" && bounded) {
+        // MySQL: the page's keys first, from the name index alone (it holds every column the
+        // conditions read), then the page's rows.
+        return std::string(kProductSelect) + " FROM (SELECT p.producto_id FROM producto p" + conditions +
+               " ORDER BY p.producto_nombre ASC, p.producto_id ASC LIMIT %s) AS f "
+               "JOIN producto p ON p.producto_id = f.producto_id "
+               "LEFT JOIN categoria c ON p.categoria_id = c.categoria_id" +
+               order;
     }
-    return sql;
+    return sql + conditions + order + (bounded ? " LIMIT %s" : "");
 }
 
 Rows ProductRepository::get_products(const std::string& search, std::optional<int64_t> category_id,
