@@ -109,15 +109,7 @@ private:
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr) != SQLITE_OK)
             throw DbError(std::string(sqlite3_errmsg(db_)) + " in: " + sql);
-        for (size_t i = 0; i < params.size(); ++i) {
-            int n = static_cast<int>(i + 1);
-            const auto& raw = params[i].raw();
-            if (auto p = std::get_if<int64_t>(&raw)) sqlite3_bind_int64(st, n, *p);
-            else if (auto p = std::get_if<double>(&raw)) sqlite3_bind_double(st, n, *p);
-            else if (auto p = std::get_if<std::string>(&raw))
-                sqlite3_bind_text(st, n, p->data(), static_cast<int>(p->size()), SQLITE_STATIC);
-            else sqlite3_bind_null(st, n);
-        }
+        bind_all(st, params);
         return st;
     }
     // Prepared once by its text and kept, as the program's connections keep theirs.

@@ -90,9 +90,14 @@ public:
             sqlite3_exec(db_, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
             sqlite3_exec(db_, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
         }
+        // The transaction statements live as long as the handle, outside the cache.
+        for (auto [text, st] : {std::pair{"BEGIN IMMEDIATE", &begin_}, std::pair{"COMMIT", &commit_},
+                                std::pair{"ROLLBACK", &rollback_}})
+            sqlite3_prepare_v3(db_, text, -1, SQLITE_PREPARE_PERSISTENT, st, nullptr);
     }
     ~Handle() {
         clear_cache();
+        for (sqlite3_stmt* st : {begin_, commit_, rollback_}) sqlite3_finalize(st);
         if (db_) {
             if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
             sqlite3_close_v2(db_);
@@ -114,10 +119,10 @@ public:
     RawResult run(const std::string& sql, const Params& params) {
         Cached& c = prepared(sql);
         if (c.kind == Kind::Begin) {
-            step_plain(prepared("BEGIN IMMEDIATE"));
+            step_plain(begin_);
             return {};
         }
-        if (c.kind == Kind::Write && sqlite3_get_autocommit(db_)) step_plain(prepared("BEGIN IMMEDIATE"));
+        if (c.kind == Kind::Write && sqlite3_get_autocommit(db_)) step_plain(begin_);
         RawResult out;
         sqlite3_stmt* stmt = c.stmt;
         if (!stmt) return out;  // blank statement
@@ -163,11 +168,11 @@ public:
 
     void commit() {
         if (sqlite3_get_autocommit(db_)) return;
-        step_plain(prepared("COMMIT"));
+        step_plain(commit_);
     }
     void rollback() {
         if (sqlite3_get_autocommit(db_)) return;
-        step_plain(prepared("ROLLBACK"));
+        step_plain(rollback_);
     }
     // After an operation: nothing left open. False when the handle cannot be made clean.
     bool settle() {
@@ -222,9 +227,10 @@ private:
         for (auto& [text, c] : cache_) sqlite3_finalize(c.stmt);
         cache_.clear();
     }
-    void step_plain(Cached& c) {
-        int rc = sqlite3_step(c.stmt);
-        sqlite3_reset(c.stmt);
+    void step_plain(sqlite3_stmt* st) {
+        if (!st) throw DbError(sqlite3_errmsg(db_));
+        int rc = sqlite3_step(st);
+        sqlite3_reset(st);
         if (rc != SQLITE_DONE && rc != SQLITE_ROW) fail(rc);
     }
     [[noreturn]] void fail(int rc) {
@@ -253,6 +259,9 @@ private:
     }
 
     sqlite3* db_ = nullptr;
+    sqlite3_stmt* begin_ = nullptr;
+    sqlite3_stmt* commit_ = nullptr;
+    sqlite3_stmt* rollback_ = nullptr;
     bool broken_ = false;
     std::unordered_map<std::string, Cached> cache_;
 };

@@ -106,32 +106,22 @@ std::string ProductRepository::products_query(const ProductSelection& sel, Param
     return sql + conditions + order + (bounded ? " LIMIT %s" : "");
 }
 
-Rows ProductRepository::get_products(const std::string& search, std::optional<int64_t> category_id,
-                                     std::optional<int64_t> limit) {
-    ProductSelection sel;
-    sel.search = search;
-    sel.category_id = category_id;
-    sel.limit = limit;
+Rows ProductRepository::select(const ProductSelection& sel) {
     Params params;
     std::string sql = products_query(sel, params);
     auto conn = get_connection();
     return conn.execute(sql, params).fetchall();
 }
 
+Rows ProductRepository::get_products(const std::string& search, std::optional<int64_t> category_id,
+                                     std::optional<int64_t> limit) {
+    return select({search, category_id, std::nullopt, limit, false, false});
+}
+
 Rows ProductRepository::get_sellable_page(const std::string& search, std::optional<int64_t> category_id,
                                           const std::optional<std::pair<std::string, int64_t>>& after,
                                           int64_t limit) {
-    ProductSelection sel;
-    sel.search = search;
-    sel.category_id = category_id;
-    sel.after = after;
-    sel.limit = limit;
-    sel.sellable_only = true;
-    sel.tie_by_id = true;
-    Params params;
-    std::string sql = products_query(sel, params);
-    auto conn = get_connection();
-    return conn.execute(sql, params).fetchall();
+    return select({search, category_id, after, limit, true, true});
 }
 
 Result ProductRepository::add_product(const std::string& code, const std::string& name, double pi, double po,

@@ -65,6 +65,7 @@ private:
     // the trigram index over the folded copy (three characters or more) or a walk of the copy in
     // name order (fewer); on MySQL LIKE under the columns' accent- and case-insensitive collation.
     std::string products_query(const ProductSelection& sel, Params& params) const;
+    Rows select(const ProductSelection& sel);
 };
 
 }  // namespace vendara
