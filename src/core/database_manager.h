@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -137,6 +138,10 @@ public:
         return products->update_product(id, code, name, pi, po, s, u, cid, margin);
     }
     Result delete_product(int64_t id) { return products->delete_product(id); }
+    ImportOutcome import_products(const std::vector<CatalogueRow>& rows,
+                                  const std::function<void(size_t, size_t)>& progress = {}) {
+        return products->import_products(rows, progress);
+    }
     Result update_product_stock_only(int64_t pid, double s) { return products->update_stock(pid, s); }
     Result update_selling_price(int64_t pid, double price) { return products->update_selling_price(pid, price); }
     Rows get_categories(const std::string& search = "") { return products->get_categories(search); }
@@ -224,10 +229,14 @@ public:
     Rows get_ordenes_por_estado(const std::vector<std::string>& estados) {
         return restaurant->get_ordenes_por_estado(estados);
     }
+    Rows get_lineas_por_estado(const std::vector<std::string>& estados) {
+        return restaurant->get_lineas_por_estado(estados);
+    }
     Result actualizar_estado_orden(int64_t oid, const std::string& state) {
         return restaurant->actualizar_estado_orden(oid, state);
     }
     Result liberar_mesa(int64_t mid) { return restaurant->liberar_mesa(mid); }
+    Result liberar_mesa_cobrada(int64_t oid) { return restaurant->liberar_mesa_cobrada(oid); }
     Result update_mesa_reserva(int64_t mid, const std::optional<std::string>& name) {
         return restaurant->update_mesa_reserva(mid, name);
     }
@@ -238,6 +247,8 @@ public:
         return bakery->save_receta(pid, nombre, lineas);
     }
     Rows get_receta(int64_t pid) { return bakery->get_receta(pid); }
+    Rows get_insumos_eliminados(int64_t pid) { return bakery->get_insumos_eliminados(pid); }
+    std::optional<Row> get_producto_final(int64_t pid) { return bakery->get_producto_final(pid); }
     Rows get_all_recetas() { return bakery->get_all_recetas(); }
     Result producir_producto(int64_t pid, double cantidad) { return bakery->producir_producto(pid, cantidad); }
     Result delete_receta(int64_t rid) { return bakery->delete_receta(rid); }
@@ -253,7 +264,10 @@ public:
         return liquor->get_liquor_deposits(search, show_completed);
     }
     Result dispatch_liquor(int64_t did, double cantidad) { return liquor->dispatch_liquor(did, cantidad); }
-    Rows get_client_pending_items(int64_t cid) { return liquor->get_client_pending_items(cid); }
+    Rows get_client_pending_items(int64_t cid, int64_t limit = 200) { return liquor->get_client_pending_items(cid, limit); }
+    Rows get_liquor_dispatches(std::optional<int64_t> did = std::nullopt, int64_t limit = 500) {
+        return liquor->get_liquor_dispatches(did, limit);
+    }
 
     // --- maintenance ---
     Result backup_database(const std::optional<std::filesystem::path>& destination_folder = std::nullopt);

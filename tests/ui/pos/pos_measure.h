@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -43,7 +44,26 @@ inline void flush_events() {
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
 }
 
-inline int measure_terminal(const char* db_file) {
+// A large catalogue (an SQLite file, or a MariaDB database named "mysql:HOST:PORT:USER:PASSWORD:DATABASE")
+// opened for measuring, with a benchmark administrator logged in,
+// scripted boxes and a quiet console.
+struct MeasureStore {
+    static FacadeOptions options() {
+        FacadeOptions fo;
+        fo.optimize_at_start = false;
+        fo.maintenance_at_close = false;
+        return fo;
+    }
+    MeasureStore(const nlohmann::json& section, const std::filesystem::path& dir)
+        : db(section, Logger("ROV_Ivo"), dir, options()), auth(db) {
+        auth.current_user = CurrentUser{1, "Benchmark", "admin", "admin"};
+    }
+    DatabaseManager db;
+    AuthSystem auth;
+};
+
+// None (after saying so) when the file does not exist.
+inline std::unique_ptr<MeasureStore> open_measure_store(const char* db_file) {
     namespace fs = std::filesystem;
     std::string target = db_file;
     nlohmann::json section;
@@ -55,14 +75,14 @@ inline int measure_terminal(const char* db_file) {
         f.push_back(rest);
         if (f.size() != 5) {
             std::fprintf(stderr, "mysql:HOST:PORT:USER:PASSWORD:DATABASE\n");
-            return 2;
+            return nullptr;
         }
         section = {{"engine", "mysql"}, {"host", f[0]}, {"port", std::stoi(f[1])}, {"user", f[2]}, {"password", f[3]},
                    {"database", f[4]}};
     } else {
         if (!fs::exists(db_file)) {
             std::fprintf(stderr, "no such database: %s\n", db_file);
-            return 2;
+            return nullptr;
         }
         fs::path path = fs::absolute(db_file);
         section = {{"engine", "sqlite"}, {"database", path.string()}};
@@ -70,17 +90,19 @@ inline int measure_terminal(const char* db_file) {
     }
     AppLogger::set_console(false);
     ui::set_dialogs(std::make_shared<ScriptedDialogs>());
-    FacadeOptions fo;
-    fo.optimize_at_start = false;
-    fo.maintenance_at_close = false;
-    DatabaseManager db(section, Logger("ROV_Ivo"), dir, fo);
-    AuthSystem auth(db);
-    auth.current_user = CurrentUser{1, "Benchmark", "admin", "admin"};
-    db.clear_temp_carts(1);
+    auto store = std::make_unique<MeasureStore>(section, dir);
+    auto products = store->db.get_raw_data("SELECT COUNT(*) AS n FROM producto").front()["n"].as_int();
+    std::printf("catalogue: %lld products in %s (%s)\n", static_cast<long long>(products), store->db.db_path.c_str(),
+                store->db.engine.c_str());
+    return store;
+}
 
-    auto products = db.get_raw_data("SELECT COUNT(*) AS n FROM producto").front()["n"].as_int();
-    std::printf("catalogue: %lld products in %s (%s)\n", static_cast<long long>(products), db.db_path.c_str(),
-                db.engine.c_str());
+inline int measure_terminal(const char* db_file) {
+    auto store = open_measure_store(db_file);
+    if (!store) return 2;
+    DatabaseManager& db = store->db;
+    AuthSystem& auth = store->auth;
+    db.clear_temp_carts(1);
 
     QWidget window;
     window.resize(1400, 900);
