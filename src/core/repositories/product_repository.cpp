@@ -389,6 +389,22 @@ Rows ProductRepository::get_low_stock_products(double threshold) {
         .fetchall();
 }
 
+std::map<int64_t, double> ProductRepository::get_stocks(const std::vector<int64_t>& ids) {
+    std::map<int64_t, double> out;
+    if (ids.empty()) return out;
+    std::string sql = "SELECT producto_id, producto_stock_total FROM producto WHERE producto_id IN (";
+    Params params;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        sql += i ? ", %s" : "%s";
+        params.push_back(ids[i]);
+    }
+    sql += ")";
+    auto conn = get_connection();
+    for (const Row& r : conn.execute(sql, params).fetchall())
+        out[r[0].as_int()] = r[1].is_null() ? 0.0 : r[1].as_double();
+    return out;
+}
+
 double ProductRepository::get_stock(int64_t product_id) {
     auto conn = get_connection();
     auto row = conn.execute("SELECT producto_stock_total FROM producto WHERE producto_id = %s", {product_id})

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -82,6 +83,8 @@ public:
 
     // 0.0 when there is no such product.
     double get_stock(int64_t product_id);
+    // The stock of each of `ids` that exists (as stored), in one read.
+    std::map<int64_t, double> get_stocks(const std::vector<int64_t>& ids);
     // Writes the stock as given (unrounded).
     Result update_stock(int64_t product_id, double new_stock);
     // Adds `delta` (negative removes) in one statement, refusing a result below zero, so two

@@ -1,5 +1,8 @@
 #include "services/sale_service.h"
 
+#include <map>
+#include <vector>
+
 #include "database_manager.h"
 #include "db/migrations.h"
 #include "util/pynum.h"
@@ -22,8 +25,14 @@ Result SaleService::process_sale(const SaleData& sale_data) {
     try {
         // A quick look before the transaction, for the usual refusal; the store checks the
         // stock again inside it, where a sale on another terminal cannot slip in between.
+        // One read for every line (a connection and a round trip per line cost more than the
+        // check on a server).
+        std::vector<int64_t> ids;
+        for (const SaleLine& item : sale.items) ids.push_back(item.id);
+        const std::map<int64_t, double> stock = db_.products->get_stocks(ids);
         for (const SaleLine& item : sale.items) {
-            double current_stock = db_.products->get_stock(item.id);
+            auto found = stock.find(item.id);
+            double current_stock = found == stock.end() ? 0.0 : found->second;
             if (current_stock < item.cantidad)
                 return Result::failure("Stock insuficiente para " + item.nombre + ": Disponible " +
                                        pynum(current_stock));
