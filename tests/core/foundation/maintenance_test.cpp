@@ -347,3 +347,41 @@ TEST(BackupRetention, TheSettingsChooseTheFolderAndHowManyStay) {
         EXPECT_EQ(ctx->backup_plan().keep, 10) << bad;
     }
 }
+
+// The whole exit as the program runs it, closing maintenance included, then a second start with
+// nothing sold: the second exit must not copy the store again; a change makes it copy.
+TEST(BackupRetention, AnExitAfterAStartWithNoChangeWritesNoCopy) {
+    TempDir appdata, program;
+    ScopedEnv local("LOCALAPPDATA", appdata.path().string());
+    StartOptions o;
+    o.program_dir = program.path();
+    o.secrets = std::make_shared<NullCredentialStore>();
+    auto count_backups = [](const fs::path& folder) {
+        size_t n = 0;
+        for (auto& e : fs::directory_iterator(folder)) n += is_backup_file_name(e.path().filename().string(), ".db");
+        return n;
+    };
+    fs::path folder;
+    {
+        auto ctx = AppContext::start(o);
+        ASSERT_TRUE(ctx->db->add_category("Víveres", "").ok);
+        auto r = ctx->shutdown_backup();
+        ASSERT_TRUE(r.ok) << r.message;
+        folder = ctx->data_dir / "Backups";
+    }
+    ASSERT_EQ(count_backups(folder), 1u);
+    {
+        auto ctx = AppContext::start(o);
+        EXPECT_FALSE(ctx->shutdown_backup_due());
+        ASSERT_TRUE(ctx->shutdown_backup().ok);
+    }
+    EXPECT_EQ(count_backups(folder), 1u);
+    {
+        auto ctx = AppContext::start(o);
+        ASSERT_TRUE(ctx->db->add_category("Bebidas", "").ok);
+        EXPECT_TRUE(ctx->shutdown_backup_due());
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // backup names carry the second
+        ASSERT_TRUE(ctx->shutdown_backup().ok);
+    }
+    EXPECT_EQ(count_backups(folder), 2u);
+}
