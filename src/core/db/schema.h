@@ -10,6 +10,9 @@ struct ColumnDef {
     std::string name;
     std::string sqlite;  // e.g. "REAL DEFAULT 0"
     std::string mysql;   // e.g. "DOUBLE DEFAULT 0"
+    // Run once when an upgrade adds the column to an existing table, to give old rows the
+    // value they would have had; empty for most columns.
+    std::string backfill = {};
 };
 struct TableDef {
     std::string name;
@@ -27,7 +30,7 @@ struct IndexDef {
 const std::vector<TableDef>& schema_tables();
 const std::vector<IndexDef>& schema_indexes();
 // Bumped whenever the lists above change.
-inline constexpr int SCHEMA_VERSION = 4;
+inline constexpr int SCHEMA_VERSION = 5;
 
 std::string create_table_sql(const TableDef& t, const std::string& engine);
 std::string add_column_sql(const std::string& table, const ColumnDef& c, const std::string& engine);

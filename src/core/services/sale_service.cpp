@@ -1,6 +1,8 @@
 #include "services/sale_service.h"
 
 #include "database_manager.h"
+
+#include <cmath>
 #include "util/pynum.h"
 #include "util/strings.h"
 
@@ -32,10 +34,11 @@ Result SaleService::process_sale(const SaleData& sale_data) {
     try {
         // A quick look before the transaction, for the usual refusal; the store checks the
         // stock again inside it, where a sale on another terminal cannot slip in between.
-        for (const SaleLine& item : sale.items) {
-            double current_stock = db_.products->get_stock(item.id);
-            if (current_stock < item.cantidad)
-                return Result::failure("Stock insuficiente para " + item.nombre + ": Disponible " +
+        // The lines of one product are compared with its stock together.
+        for (const auto& [pid, need] : quantities_by_product(sale.items)) {
+            double current_stock = db_.products->get_stock(pid);
+            if (std::llround(current_stock * 1000) < need.first)
+                return Result::failure("Stock insuficiente para " + need.second + ": Disponible " +
                                        pynum(current_stock));
         }
         if (!sale.cliente_id || *sale.cliente_id == 0) sale.cliente_id = ensure_public_client();
