@@ -2,8 +2,8 @@
 // One terminal of the concurrency test: a process of its own, with its own facade, that records
 // cash and credit sales, payments on account and voids against the shared database and writes
 // one line per committed operation to its log:
-//   SALE <code> <C|R> <cents> <session> <client> <product>:<milli-units>,...
-//   PAY <cuenta_id> <cents> <1 when paid in cash>
+//   SALE <code> <C|R> <cents> <session> <client> <product>:<milli-units>,... <1 when paid in cash>
+//   PAY <cuenta_id> <cents> <1 when paid in cash> <session>
 //   VOID <code>
 //   FAIL <what>: <message>          (refusals and errors, for the report)
 
@@ -35,6 +35,8 @@ struct WorkerPlan {
     int64_t session_id = 0;
     std::vector<std::pair<int64_t, double>> products;  // id, price
     std::vector<int64_t> clients;
+    int64_t cash_method = 0;      // "Efectivo Divisa"
+    int64_t transfer_method = 0;  // "Pago Móvil", with its reference
     std::filesystem::path log;
     std::filesystem::path go;  // the worker starts once this file exists
 };
@@ -46,7 +48,7 @@ inline nlohmann::json plan_to_json(const WorkerPlan& p) {
                         {"user", p.engine.user}, {"password", p.engine.password}, {"database", p.engine.database}}},
             {"data_dir", p.data_dir.string()}, {"index", p.index}, {"iterations", p.iterations},
             {"user_id", p.user_id}, {"session_id", p.session_id}, {"products", products}, {"clients", p.clients},
-            {"log", p.log.string()}, {"go", p.go.string()}};
+            {"cash_method", p.cash_method}, {"transfer_method", p.transfer_method}, {"log", p.log.string()}, {"go", p.go.string()}};
 }
 
 inline WorkerPlan plan_from_json(const nlohmann::json& j) {
@@ -65,6 +67,8 @@ inline WorkerPlan plan_from_json(const nlohmann::json& j) {
     p.session_id = j.at("session_id");
     for (const auto& pr : j.at("products")) p.products.push_back({pr[0].get<int64_t>(), pr[1].get<double>()});
     p.clients = j.at("clients").get<std::vector<int64_t>>();
+    p.cash_method = j.at("cash_method");
+    p.transfer_method = j.at("transfer_method");
     p.log = j.at("log").get<std::string>();
     p.go = j.at("go").get<std::string>();
     return p;
@@ -101,16 +105,22 @@ inline int run_sale_worker(const WorkerPlan& plan) {
                 s.items.push_back(line);
                 desc += (l ? "," : "") + std::to_string(pid) + ":" + std::to_string(std::llround(line.cantidad * 1000));
             }
+            // A cash sale is paid in banknotes or by Pago Móvil, which never enters the drawer.
+            bool paid_cash = true;
             if (credit) {
                 s.tipo_pago = "Crédito";
                 s.cliente_id = plan.clients[static_cast<size_t>(pick(static_cast<int>(plan.clients.size())))];
             } else {
                 s.sesion_caja_id = plan.session_id;
+                paid_cash = pick(3) != 0;
+                s.metodo_pago_id = paid_cash ? plan.cash_method : plan.transfer_method;
+                if (!paid_cash) s.referencia = std::to_string(100000 + i);
             }
             Result r = db->process_sale(s);
             if (r.ok)
                 log << "SALE " << r.message << (credit ? " R " : " C ") << cents(s.total) << " "
-                    << (credit ? 0 : plan.session_id) << " " << (credit ? *s.cliente_id : 0) << " " << desc << "\n";
+                    << (credit ? 0 : plan.session_id) << " " << (credit ? *s.cliente_id : 0) << " " << desc << " "
+                    << (paid_cash && !credit ? 1 : 0) << "\n";
             else
                 log << "FAIL sale: " << r.message << "\n";
         } else if (action < 85) {
@@ -124,7 +134,9 @@ inline int run_sale_worker(const WorkerPlan& plan) {
             bool cash = pick(3) != 0;
             Result r = db->registrar_abono(c["cuenta_id"].as_int(), static_cast<double>(amount) / 100, plan.user_id,
                                            cash ? "Efectivo Divisa" : "Pago Móvil", plan.session_id);
-            if (r.ok) log << "PAY " << c["cuenta_id"].as_int() << " " << amount << " " << (cash ? 1 : 0) << "\n";
+            if (r.ok)
+                log << "PAY " << c["cuenta_id"].as_int() << " " << amount << " " << (cash ? 1 : 0) << " "
+                    << plan.session_id << "\n";
             else log << "FAIL pay: " << r.message << "\n";
         } else {
             Rows sales = db->get_raw_data("SELECT venta_id, venta_codigo FROM venta");
