@@ -95,8 +95,19 @@ void PosCheckoutTest::cash_sale_end_to_end() {
     weigh_in(pos, "7590002", "1.5");
     QCOMPARE(pos->total_label()->text(), QString("TOTAL: $ 8.97"));
     QCOMPARE(b.count("carrito_temporal"), 1);
+    QVERIFY(!pos->reference_field()->isVisibleTo(pos));  // cash asks for no reference
     pos->method_selector()->setCurrentText("Pago Móvil");
     emit pos->method_selector()->activated(pos->method_selector()->currentIndex());
+    // Pago Móvil asks for the bank's reference: required, digits only.
+    QVERIFY(pos->reference_field()->isVisibleTo(pos));
+    QTest::mouseClick(pos->checkout_button(), Qt::LeftButton);
+    settle();
+    QCOMPARE(b.boxes().last()->title, QString("Error"));
+    QCOMPARE(b.boxes().last()->text, QString("Ingrese la referencia del pago por Pago Móvil (solo dígitos)."));
+    QCOMPARE(b.count("venta"), 0);
+    QVERIFY(b.box_texts("Confirmar Finalización").isEmpty());
+    QTest::keyClicks(pos->reference_field(), "00a12-34 56");
+    QCOMPARE(pos->reference_field()->text(), QString("00123456"));
 
     b.boxes().yes_no_answers.push_back(true);
     QTest::mouseClick(pos->checkout_button(), Qt::LeftButton);
@@ -136,13 +147,23 @@ void PosCheckoutTest::cash_sale_end_to_end() {
     QCOMPARE(lines[1]["venta_detalle_cantidad"].as_double(), 1.5);
     QCOMPARE(b.stock(leche), 7.0);
     QCOMPARE(b.stock(queso), 1.5);
+    // A bank transfer is not banknotes: the drawer and the session's expected cash stay put,
+    // and the tender is kept with its method and reference.
     QCOMPARE(b.rows("SELECT caja_efectivo FROM caja WHERE caja_id = 1").front()["caja_efectivo"].as_double(),
-             caja_before + 8.97);
+             caja_before);
     QCOMPARE(b.rows("SELECT monto_sistema FROM sesion_caja WHERE sesion_id = %s", {sesion})
                  .front()["monto_sistema"]
                  .as_double(),
-             28.97);
+             20.0);
+    auto pagos = b.rows("SELECT * FROM venta_pago WHERE venta_codigo = %s", {code});
+    QCOMPARE(int(pagos.size()), 1);
+    QCOMPARE(pagos[0]["metodo_pago_nombre"].as_text(), std::string("Pago Móvil"));
+    QCOMPARE(pagos[0]["pago_referencia"].as_text(), std::string("00123456"));
+    QCOMPARE(pagos[0]["pago_monto_usd"].as_double(), 8.97);
+    QCOMPARE(pagos[0]["pago_monto_bs"].as_double(), 327.41);
+    QCOMPARE(pagos[0]["pago_efectivo"].as_int(), int64_t(0));
     QCOMPARE(b.count("cuenta_por_cobrar"), 0);
+    QVERIFY(pos->reference_field()->text().isEmpty());  // the next sale types its own
 
     // The tab is gone with its parked record; a fresh tab 1 and the new stock in the grid.
     QCOMPARE(b.count("carrito_temporal"), 0);
@@ -162,6 +183,7 @@ void PosCheckoutTest::cash_sale_end_to_end() {
     QVERIFY(text.find("CAJERO: " + b.shell->auth().current_user->nombre) != std::string::npos);
     QVERIFY(text.find("VENCE") == std::string::npos);
     QVERIFY(text.find("8.97") != std::string::npos);
+    QVERIFY2(text.find("Ref. 00123456") != std::string::npos, text.c_str());
     QTRY_VERIFY(b.toasts().contains(QString::fromStdString("Ticket generado: Ticket_" + code + ".pdf")));
 }
 
@@ -215,7 +237,12 @@ void PosCheckoutTest::credit_sale_end_to_end() {
     const fs::path ticket = b.documents() / "Ventas" / vendara::now_local("%Y") / vendara::now_local("%m") /
                             vendara::now_local("%d") / "Tickets" / ("Ticket_" + code + ".pdf");
     QVERIFY(fs::exists(ticket));
-    QVERIFY(vendara::test::pdf_text(ticket).find("VENCE: 2031-02-28") != std::string::npos);
+    const std::string text = vendara::test::pdf_text(ticket);
+    QVERIFY(text.find("VENCE: 2031-02-28") != std::string::npos);
+    // The credit sale's ticket names the client and says it is on credit.
+    QVERIFY2(text.find("CLIENTE: Ana Pérez") != std::string::npos, text.c_str());
+    QVERIFY(text.find("VENTA A CRÉDITO") != std::string::npos);
+    QCOMPARE(b.count("venta_pago"), 0);
 
     // A cash sale with a chosen client records that client.
     pos->set_client_from_modal(b.client_row(ana));

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -14,6 +16,7 @@
 #include "theme/icon_factory.h"
 #include "theme/theme.h"
 #include "util/clock.h"
+#include "util/money.h"
 #include "widgets/dialogs.h"
 #include "widgets/segmented_button.h"
 
@@ -62,7 +65,10 @@ QWidget* POSModule::build_payment_controls(QWidget* parent) {
     method_->setFont(Theme::get_combo_params().font);
     for (const auto& m : metodos_data_) method_->addItem(qs(m.metodo_pago_nombre));
     if (method_->count() == 0) method_->addItem("Efectivo");
-    connect(method_, &QComboBox::activated, this, [this](int) { save_current_settings(); });
+    connect(method_, &QComboBox::activated, this, [this](int) {
+        save_current_settings();
+        update_reference_field();
+    });
     mr->addWidget(method_, 1);
     method_refresh_ = small_button(method_row_, QString::fromUtf8("↻"), "methodRefresh", 30, 28, Theme::BG_ACCENT,
                                    Theme::BORDER);
@@ -71,6 +77,19 @@ QWidget* POSModule::build_payment_controls(QWidget* parent) {
     connect(method_refresh_, &QPushButton::clicked, this, [this] { refresh_payment_methods(); });
     mr->addWidget(method_refresh_);
     v->addWidget(method_row_);
+
+    // Pago Móvil and any method with the reference flag: the bank's reference, digits only.
+    reference_ = new QLineEdit(box);
+    reference_->setObjectName("referenceField");
+    reference_->setPlaceholderText("Referencia bancaria (solo dígitos)");
+    reference_->setFixedHeight(32);
+    reference_->setFont(Theme::font(12));
+    reference_->setMaxLength(30);
+    reference_->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), reference_));
+    reference_->setToolTip("Número de referencia del pago");
+    reference_->hide();
+    connect(reference_, &QLineEdit::returnPressed, this, [this] { finalizar_venta(); });
+    v->addWidget(reference_);
 
     due_row_ = new QWidget(box);
     auto* dr = new QHBoxLayout(due_row_);
@@ -158,11 +177,28 @@ void POSModule::on_pay_type_change(const QString& value) {
     if (value == "Crédito") {
         method_row_->hide();
         due_row_->show();
+        update_reference_field();
         if (client_text_ == VENTA_GENERAL) abrir_modal_credito();
     } else {
         method_row_->show();
         due_row_->hide();
+        update_reference_field();
     }
+}
+
+const MetodoPago* POSModule::chosen_method() const {
+    const std::string name = method_->currentText().toStdString();
+    for (const auto& m : metodos_data_)
+        if (m.metodo_pago_nombre == name) return &m;
+    return nullptr;
+}
+
+void POSModule::update_reference_field() {
+    if (!reference_ || !pay_type_ || !method_) return;
+    const MetodoPago* m = chosen_method();
+    const bool wanted = pay_type_->value() != "Crédito" && m && m->metodo_pago_referencia != 0;
+    reference_->setVisible(wanted);
+    if (wanted) reference_->setPlaceholderText("Referencia de " + qs(m->metodo_pago_nombre) + " (solo dígitos)");
 }
 
 void POSModule::abrir_modal_credito() {
@@ -204,6 +240,7 @@ void POSModule::refresh_payment_methods() {
     if (method_->count() == 0) method_->addItem("Efectivo");
     int i = method_->findText(selected);
     method_->setCurrentIndex(i >= 0 ? i : 0);
+    update_reference_field();
 }
 
 void POSModule::open_date_window() {
@@ -256,6 +293,21 @@ void POSModule::finalizar_venta() {
         cliente_id = client_id_of(cliente);
     }
 
+    // The bank reference is asked before the confirmation, so the operator types it once.
+    const MetodoPago* metodo_row = credito ? nullptr : chosen_method();
+    std::optional<std::string> referencia;
+    if (metodo_row && metodo_row->metodo_pago_referencia != 0) {
+        const QString ref = reference_->text().trimmed();
+        if (ref.isEmpty()) {
+            dialogs().error(this, "Error",
+                            "Ingrese la referencia del pago por " + qs(metodo_row->metodo_pago_nombre) + " (solo dígitos).");
+            reference_->show();
+            reference_->setFocus();
+            return;
+        }
+        referencia = ref.toStdString();
+    }
+
     const std::optional<std::string> mesa = mesa_label(*tab);
     const std::string summary = sale_summary(*carrito_, total, credito, mesa);
     if (!dialogs().ask_yes_no(this, "Confirmar Finalización", qs(summary) + "\n¿Proceder con el registro del pago?"))
@@ -286,6 +338,7 @@ void POSModule::finalizar_venta() {
     sale.metodo_pago_id = metodo_id;
     sale.restaurante_orden_id = tab->orden_id;
     sale.fecha_vencimiento = vencimiento;
+    sale.referencia = referencia;
 
     Result r = db_.process_sale(sale);
     if (!r.ok) {
@@ -299,13 +352,28 @@ void POSModule::finalizar_venta() {
             for (const auto& l : *carrito_) lines.push_back(DocumentLine{l.cantidad, l.nombre, l.precio});
             BusinessConfig config = business_config_from_row(db_.get_config());
             std::string seller = auth_.current_user ? auth_.current_user->nombre : std::string();
-            watch_document(printer_->generate_ticket(code, std::move(lines), total, seller, rate.value, config, vencimiento),
-                           "Ticket generado: ", "No se pudo generar el ticket: ");
+            TicketData ticket;
+            ticket.venta_codigo = code;
+            ticket.items = std::move(lines);
+            ticket.total = total;
+            ticket.usuario_nombre = seller;
+            ticket.tasa = rate.value;
+            ticket.config = config;
+            ticket.fecha_vencimiento = vencimiento;
+            ticket.credito = credito;
+            if (has_client) {
+                auto dash = cliente.find(" - ");
+                ticket.cliente_nombre = dash == std::string::npos ? cliente : cliente.substr(dash + 3);
+            }
+            if (!credito) ticket.pagos.push_back({metodo, "USD", round_to(total, 2), referencia});
+            watch_document(printer_->generate_ticket(std::move(ticket)), "Ticket generado: ",
+                           "No se pudo generar el ticket: ");
         } catch (const std::exception& e) {
             // The sale stands whatever happens to its ticket.
             db_.logger.error(std::string("Error al iniciar el ticket: ") + e.what());
         }
     }
+    reference_->clear();
     dialogs().info(this, "Éxito", "Venta " + qs(tipo) + " registrada: " + qs(code));
     int index = -1;
     for (int i = 0; i < static_cast<int>(ventas_activas_.size()); ++i)

@@ -119,6 +119,8 @@ public:
     QWidget* method_row() const { return method_row_; }
     QComboBox* method_selector() const { return method_; }
     QPushButton* method_refresh_button() const { return method_refresh_; }
+    // The bank reference of a method that asks for one (hidden otherwise).
+    QLineEdit* reference_field() const { return reference_; }
     QWidget* due_row() const { return due_row_; }
     QLineEdit* due_date_field() const { return due_date_; }
     QPushButton* date_button() const { return date_btn_; }
@@ -151,6 +153,9 @@ private:
     void park(const SaleTab& tab);
     void load_parked_sales();
     void set_client_text(const QString& text);
+    // The active method chosen in the drop-down, if it is one of the configured ones.
+    const MetodoPago* chosen_method() const;
+    void update_reference_field();
     void set_mesa_selector_from_tab(const SaleTab& tab);
     // The dining table's label for the summary ("4" for "Mesa 4"), none for a tab without one.
     std::optional<std::string> mesa_label(const SaleTab& tab) const;
@@ -201,6 +206,7 @@ private:
     QWidget* method_row_ = nullptr;
     QComboBox* method_ = nullptr;
     QPushButton* method_refresh_ = nullptr;
+    QLineEdit* reference_ = nullptr;
     QWidget* due_row_ = nullptr;
     QLineEdit* due_date_ = nullptr;
     QPushButton* date_btn_ = nullptr;
