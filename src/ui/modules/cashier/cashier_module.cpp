@@ -1,5 +1,6 @@
 #include "modules/cashier/cashier_module.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -106,6 +107,7 @@ void CashierModule::refresh_view() {
     }
     content_ = session_ ? build_session_status(*session_) : build_opening_form();
     content_layout_->addWidget(content_, 1);
+    if (session_) refresh_method_totals();
 }
 
 QWidget* CashierModule::build_opening_form() {
@@ -191,6 +193,9 @@ QWidget* CashierModule::build_session_status(const CajaSesionRow& s) {
     refresh_btn_->setCursor(Qt::PointingHandCursor);
     Theme::set_role(refresh_btn_, "btn", "ghost");
     lv->addWidget(refresh_btn_, 0, Qt::AlignLeft);
+    // Beside the cash, what the other methods and the credit sales took, so the count reconciles.
+    method_totals_ = new QWidget(left);
+    lv->addWidget(method_totals_);
     lv->addStretch(1);
     connect(refresh_btn_, &QPushButton::clicked, this, &CashierModule::update_live_amount);
 
@@ -217,6 +222,54 @@ QWidget* CashierModule::build_session_status(const CajaSesionRow& s) {
     row->addWidget(left, 1);
     row->addWidget(right, 1);
     return page;
+}
+
+void CashierModule::refresh_method_totals() {
+    if (!session_ || !method_totals_) return;
+    try {
+        summary_ = db_.get_resumen_sesion(session_->sesion_id);
+    } catch (const std::exception& e) {
+        db_.logger.error(std::string("Error al leer el resumen de la sesión: ") + e.what());
+        summary_.reset();
+    }
+    delete method_totals_->layout();
+    for (QWidget* w : method_totals_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) delete w;
+    auto* grid = new QGridLayout(method_totals_);
+    grid->setContentsMargins(0, 8, 0, 0);
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(4);
+    grid->setColumnStretch(0, 1);
+    int r = 0;
+    for (const QString& line : method_lines()) {
+        const QString title = line.section('\t', 0, 0);
+        const QString amount = line.section('\t', 1);
+        const bool heading = amount.isEmpty();
+        grid->addWidget(text_label(title, heading ? 11 : 11, heading, heading ? "muted" : "secondary", method_totals_), r, 0);
+        if (!heading) {
+            auto* value = text_label(amount, 11, false, "text", method_totals_);
+            value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            grid->addWidget(value, r, 1);
+        }
+        ++r;
+    }
+}
+
+QStringList CashierModule::method_lines() const {
+    QStringList out;
+    if (!summary_) return out;
+    auto amount_of = [](const MethodTotal& m) {
+        return m.moneda == "VES" ? "Bs " + qs(format_currency(m.monto, false)) : money(m.monto_usd);
+    };
+    auto add = [&](const QString& heading, const std::vector<MethodTotal>& list) {
+        if (list.empty()) return;
+        out << heading + "\t";
+        for (const MethodTotal& m : list)
+            out << qs(m.metodo) + (m.efectivo ? QString() : QString(" (no entra en caja)")) + "\t" + amount_of(m);
+    };
+    add("VENTAS POR MÉTODO", summary_->ventas);
+    add("ABONOS POR MÉTODO", summary_->abonos);
+    out << QString("Ventas a crédito (%1)").arg(summary_->ventas_credito) + "\t" + money(summary_->total_credito);
+    return out;
 }
 
 void CashierModule::on_abrir_caja() {
@@ -247,6 +300,7 @@ void CashierModule::update_live_amount() {
     session_->monto_sistema = total;
     if (live_amount_) live_amount_->setText(money(total));
     if (counted_entry_) counted_entry_->setText(two_decimals(total));
+    refresh_method_totals();
 }
 
 void CashierModule::on_cerrar_caja() {
@@ -291,6 +345,22 @@ void CashierModule::on_cerrar_caja() {
     data.monto_inicial = closing.monto_inicial;
     data.monto_sistema = expected;
     data.monto_real = real;
+    try {
+        if (auto s = db_.get_resumen_sesion(closing.sesion_id)) {
+            auto copy = [](const std::vector<MethodTotal>& list) {
+                std::vector<ClosureMethod> out;
+                for (const MethodTotal& m : list) out.push_back({m.metodo, m.moneda, m.efectivo, m.monto_usd, m.monto, m.pagos});
+                return out;
+            };
+            data.ventas = copy(s->ventas);
+            data.abonos = copy(s->abonos);
+            data.ventas_credito = s->ventas_credito;
+            data.total_credito = s->total_credito;
+        }
+    } catch (const std::exception& e) {
+        // The report still prints the cash; the method lines are missing from it.
+        db_.logger.error(std::string("Error al leer el resumen de la sesión: ") + e.what());
+    }
     start_closure_report(data);
 
     dialogs().info(this, "Caja Cerrada", qs(r.message) + "\n\nReporte de cierre generado en el escritorio.");

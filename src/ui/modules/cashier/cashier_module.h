@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -50,6 +51,9 @@ public:
     QLineEdit* counted_entry() const { return counted_entry_; }
     QPushButton* refresh_button() const { return refresh_btn_; }
     QPushButton* close_button() const { return close_btn_; }
+    // What each method took in the session beside the drawer's cash, one "name\tamount" a line
+    // (non-cash methods marked), then the credit sales.
+    QStringList method_lines() const;
     QWidget* content() const { return content_; }
 
 signals:
@@ -62,6 +66,8 @@ private:
     int64_t user_id() const;
     QString user_name() const;
     void start_closure_report(const ClosureData& data);
+    // Reads the session's totals by method and shows them under the expected cash.
+    void refresh_method_totals();
 
     DatabaseManager& db_;
     AuthSystem& auth_;
@@ -77,6 +83,8 @@ private:
     QPointer<QLineEdit> counted_entry_;
     QPointer<QPushButton> refresh_btn_;
     QPointer<QPushButton> close_btn_;
+    QPointer<QWidget> method_totals_;
+    std::optional<SessionSummary> summary_;
 };
 
 }  // namespace vendara::ui
