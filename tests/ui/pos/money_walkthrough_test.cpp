@@ -66,7 +66,7 @@ private slots:
         const int64_t sesion = cashier->session()->sesion_id;
 
         auto* pos = b.open_pos();
-        pos->resize(1366, 768);
+        pos->window()->resize(1366, 768);
         sell(b, pos, "111", "Efectivo Divisa");
         PosBench::scan(pos, "222");
         pos->method_selector()->setCurrentText("Pago Móvil");

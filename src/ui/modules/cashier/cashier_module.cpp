@@ -241,6 +241,7 @@ void CashierModule::refresh_method_totals() {
     grid->setColumnStretch(0, 1);
     int r = 0;
     for (const QString& line : method_lines()) {
+        if (r > 0 && line.endsWith('\t')) grid->setRowMinimumHeight(r++, 6);  // a gap before each heading
         const QString title = line.section('\t', 0, 0);
         const QString amount = line.section('\t', 1);
         const bool heading = amount.isEmpty();
@@ -268,6 +269,7 @@ QStringList CashierModule::method_lines() const {
     };
     add("VENTAS POR MÉTODO", summary_->ventas);
     add("ABONOS POR MÉTODO", summary_->abonos);
+    out << QString("A CRÉDITO (no entra en caja)\t");
     out << QString("Ventas a crédito (%1)").arg(summary_->ventas_credito) + "\t" + money(summary_->total_credito);
     return out;
 }

@@ -79,7 +79,15 @@ QWidget* POSModule::build_payment_controls(QWidget* parent) {
     v->addWidget(method_row_);
 
     // Pago Móvil and any method with the reference flag: the bank's reference, digits only.
-    reference_ = new QLineEdit(box);
+    auto* reference_row = new QWidget(box);
+    auto* rr = new QHBoxLayout(reference_row);
+    rr->setContentsMargins(0, 0, 0, 0);
+    rr->setSpacing(6);
+    auto* ref_label = new QLabel("Referencia:", reference_row);
+    ref_label->setFont(Theme::font(11, true));
+    rr->addWidget(ref_label);
+    reference_ = new QLineEdit(reference_row);
+    rr->addWidget(reference_, 1);
     reference_->setObjectName("referenceField");
     reference_->setPlaceholderText("Referencia bancaria (solo dígitos)");
     reference_->setFixedHeight(32);
@@ -87,9 +95,9 @@ QWidget* POSModule::build_payment_controls(QWidget* parent) {
     reference_->setMaxLength(30);
     reference_->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), reference_));
     reference_->setToolTip("Número de referencia del pago");
-    reference_->hide();
+    reference_row->hide();
     connect(reference_, &QLineEdit::returnPressed, this, [this] { finalizar_venta(); });
-    v->addWidget(reference_);
+    v->addWidget(reference_row);
 
     due_row_ = new QWidget(box);
     auto* dr = new QHBoxLayout(due_row_);
@@ -197,7 +205,7 @@ void POSModule::update_reference_field() {
     if (!reference_ || !pay_type_ || !method_) return;
     const MetodoPago* m = chosen_method();
     const bool wanted = pay_type_->value() != "Crédito" && m && m->metodo_pago_referencia != 0;
-    reference_->setVisible(wanted);
+    reference_->parentWidget()->setVisible(wanted);
     if (wanted) reference_->setPlaceholderText("Referencia de " + qs(m->metodo_pago_nombre) + " (solo dígitos)");
 }
 
@@ -301,7 +309,7 @@ void POSModule::finalizar_venta() {
         if (ref.isEmpty()) {
             dialogs().error(this, "Error",
                             "Ingrese la referencia del pago por " + qs(metodo_row->metodo_pago_nombre) + " (solo dígitos).");
-            reference_->show();
+            reference_->parentWidget()->show();
             reference_->setFocus();
             return;
         }
