@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -103,7 +104,12 @@ public:
 
     // --- business configuration (configuration store) ---
     Row get_config() { return config->get_config(); }
-    Result update_config(const std::string& k, const Value& v) { return config->update_config(k, v); }
+    Result update_config(const std::string& k, const Value& v) {
+        if (k == "igtf_porcentaje" && (v.is_null() || v.is_text() || !std::isfinite(v.as_double()) ||
+                                       v.as_double() <= 0 || v.as_double() >= 100))
+            return Result::failure("El porcentaje de IGTF debe estar entre 0 y 100.");
+        return config->update_config(k, v);
+    }
     double get_tasa_dolar() { return config->get_tasa_dolar(); }
     Result update_tasa_dolar(double t) { return config->update_tasa_dolar(t); }
     std::vector<MetodoPago> get_metodos_pago(bool solo_activos = false) { return config->get_metodos_pago(solo_activos); }
@@ -112,6 +118,10 @@ public:
         return config->update_metodo_pago(id, n, r, e);
     }
     Result delete_metodo_pago(int64_t id) { return config->delete_metodo_pago(id); }
+    // "USD" or "VES": the currency the method is paid in.
+    Result set_metodo_pago_moneda(int64_t id, const std::string& moneda) {
+        return config->set_metodo_pago_moneda(id, moneda);
+    }
     Result reset_system_config() { return config->update_config("setup_completado", 0); }
 
     // --- products, categories and stock (products store, inventory service) ---
@@ -209,6 +219,12 @@ public:
     Result cerrar_caja(int64_t sesion_id, double monto_real) {
         if (auto refusal = check_money(monto_real, "El monto contado")) return Result::failure(*refusal);
         return caja->cerrar_caja(sesion_id, monto_real);
+    }
+    Result cerrar_caja_monedas(int64_t sesion_id, double contado_usd, double contado_bs, double tasa) {
+        if (auto refusal = first_refusal({check_money(contado_usd, "El monto contado en dólares"),
+                                          check_money(contado_bs, "El monto contado en bolívares")}))
+            return Result::failure(*refusal);
+        return caja->cerrar_caja_monedas(sesion_id, contado_usd, contado_bs, tasa);
     }
     double get_caja_total(int64_t sid) { return caja->get_caja_total(sid); }
     std::optional<SessionSummary> get_resumen_sesion(int64_t sid) { return caja->get_resumen_sesion(sid); }

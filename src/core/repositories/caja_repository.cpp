@@ -110,6 +110,48 @@ Result CajaRepository::cerrar_caja(int64_t sesion_id, double monto_real) {
     }
 }
 
+Result CajaRepository::cerrar_caja_monedas(int64_t sesion_id, double contado_usd, double contado_bs, double tasa) {
+    if (!std::isfinite(contado_usd) || !std::isfinite(contado_bs) || !std::isfinite(tasa) || tasa <= 0)
+        return Result::failure("Valor numérico no válido");
+    const double usd = round_to(contado_usd, 2), bs = round_to(contado_bs, 2);
+    try {
+        auto conn = get_connection();
+        conn.execute("BEGIN TRANSACTION");
+        lock_register_row(conn);
+        auto row = conn.execute("SELECT monto_sistema, efectivo_usd, efectivo_bs, estado FROM sesion_caja "
+                                "WHERE sesion_id = %s",
+                                {sesion_id})
+                       .fetchone();
+        if (!row) return Result::failure("Sesión no encontrada");
+        if ((*row)[3].as_text() == "cerrada") return Result::failure("La sesión de caja ya está cerrada");
+        auto num = [](const Value& v) { return v.is_null() ? 0.0 : v.as_double(); };
+        const double sistema = num((*row)[0]), esperado_usd = num((*row)[1]), esperado_bs = num((*row)[2]);
+        const double dif_usd = round_to(usd - esperado_usd, 2) + 0.0;
+        const double dif_bs = round_to(bs - esperado_bs, 2) + 0.0;
+        // Each currency against its own expected cash, so a rate that moved during the shift
+        // makes no false difference; the equivalent values only the bolívares' difference.
+        const double diff = round_to(dif_usd + dif_bs / tasa, 2) + 0.0;
+        const double real = round_to(sistema + diff, 2);
+        conn.execute(
+            "UPDATE sesion_caja SET estado = 'cerrada', fecha_cierre = CURRENT_TIMESTAMP, monto_real = %s, "
+            "diferencia = %s, real_usd = %s, real_bs = %s WHERE sesion_id = %s",
+            {real, diff, usd, bs, sesion_id});
+        conn.execute("UPDATE caja SET caja_efectivo = ROUND(caja_efectivo - %s, 2) WHERE caja_id = 1", {real});
+        conn.commit();
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "%.2f", dif_usd);
+        std::string message = std::string("Caja cerrada. Diferencia: $") + buf;
+        if (esperado_bs != 0 || bs != 0) {
+            std::snprintf(buf, sizeof buf, "%.2f", dif_bs);
+            message += std::string(" / Bs ") + buf;
+        }
+        return Result::success(message);
+    } catch (const std::exception& e) {
+        logger_.error(std::string("Error al cerrar caja: ") + e.what());
+        return Result::failure(e.what());
+    }
+}
+
 double CajaRepository::get_caja_total(int64_t sesion_id) {
     auto conn = get_connection();
     auto row = conn.execute("SELECT monto_sistema FROM sesion_caja WHERE sesion_id = %s", {sesion_id}).fetchone();

@@ -74,6 +74,11 @@ public:
     // "Caja cerrada. Diferencia: $-2.50" / "Sesión no encontrada" /
     // "La sesión de caja ya está cerrada" / engine text.
     Result cerrar_caja(int64_t sesion_id, double monto_real);
+    // Closing with the drawer counted per currency: the difference of each currency against its
+    // expected cash, and the dollar equivalent (bolívares at `tasa`) stored as monto_real /
+    // diferencia for older readers. The message is that of cerrar_caja, with
+    // " / Bs {diff:.2f}" added when bolívares were expected or counted.
+    Result cerrar_caja_monedas(int64_t sesion_id, double contado_usd, double contado_bs, double tasa);
     // The session's expected cash; 0.0 when there is no such session. Throws DbError.
     double get_caja_total(int64_t sesion_id);
     // None when there is no such session. Throws DbError.

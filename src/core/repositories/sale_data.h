@@ -44,6 +44,9 @@ struct SaleData {
     std::optional<std::string> fecha_vencimiento;  // "YYYY-MM-DD", credit sales only
     // The tenders of a cash sale; credit sales take none.
     std::vector<SaleTender> pagos;
+    // The currency the change is given in ("USD" or "VES"); tenders beyond the total are refused
+    // without it.
+    std::optional<std::string> moneda_cambio;
 };
 
 }  // namespace vendara

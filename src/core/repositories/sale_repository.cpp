@@ -8,6 +8,7 @@
 
 #include "repositories/caja_repository.h"
 #include "repositories/client_repository.h"
+#include "services/tender_math.h"
 #include "util/clock.h"
 #include "util/money.h"
 #include "util/pynum.h"
@@ -79,29 +80,48 @@ struct TenderRow {
     double igtf = 0;
 };
 
-long long cents_of(double v) { return std::llround(round_to(v, 2) * 100); }
-
 bool only_digits(const std::string& s) {
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// IGTF percentage in force, 0 when the business does not charge it.
+double igtf_in_force(UniversalConnection& conn) {
+    auto row = conn.execute("SELECT igtf_activo, igtf_porcentaje FROM empresa_config WHERE empresa_config_id = 1")
+                   .fetchone();
+    if (!row || (*row)[0].is_null() || (*row)[0].as_int() == 0) return 0;
+    double pct = (*row)[1].is_null() ? 3.0 : (*row)[1].as_double();
+    return std::isfinite(pct) && pct > 0 && pct < 100 ? pct : 0;
+}
+
+// The cash method change in `moneda` is given by: the first active cash method of that currency.
+std::pair<std::optional<int64_t>, std::string> change_method(UniversalConnection& conn, const std::string& moneda) {
+    for (const Row& m : conn.execute("SELECT metodo_pago_id, metodo_pago_nombre FROM metodo_pago WHERE "
+                                     "metodo_pago_moneda = %s ORDER BY metodo_pago_activo DESC, metodo_pago_id",
+                                     {moneda})
+                            .fetchall())
+        if (is_cash_method(m[1].as_text())) return {m[0].as_int(), m[1].as_text()};
+    return {std::nullopt, moneda == "VES" ? "Efectivo Bolívares" : "Efectivo Divisa"};
+}
+
 // The tenders of a cash sale, with each method's name, currency and reference flag read from
 // its row; a sale handed over without tenders is paid whole by its one method (plain cash
-// when it names none). Refuses a reference that is missing or not digits, and tenders that
-// do not add up to the total.
-std::vector<TenderRow> resolve_tenders(UniversalConnection& conn, const SaleData& sale, double total, std::string& error) {
+// when it names none). The figures come from plan_tenders, as the payment window shows them;
+// change beyond the total becomes a row of its own. Refuses a reference that is missing or not
+// digits, tenders that leave something owed, and change without a currency or beyond the cash.
+std::vector<TenderRow> resolve_tenders(UniversalConnection& conn, const SaleData& sale, double total, std::string& error,
+                                       TenderPlan& plan) {
+    const bool implicit = sale.pagos.empty();
     std::vector<SaleTender> pagos = sale.pagos;
-    if (pagos.empty()) {
+    if (implicit) {
         SaleTender one;
         one.metodo_pago_id = sale.metodo_pago_id;
         one.metodo_nombre = sale.metodo_pago_id ? "" : "Efectivo";
-        one.monto = total;
         one.referencia = sale.referencia;
         pagos.push_back(one);
     }
     const double tasa = sale.tasa;
+    const double igtf = igtf_in_force(conn);
     std::vector<TenderRow> rows;
-    long long paid = 0;
     for (const SaleTender& p : pagos) {
         TenderRow t;
         t.metodo_pago_id = p.metodo_pago_id;
@@ -120,10 +140,10 @@ std::vector<TenderRow> resolve_tenders(UniversalConnection& conn, const SaleData
             }
         }
         if (t.nombre.empty()) t.nombre = "Efectivo";
-        if (sale.pagos.empty()) t.moneda = "USD";  // one tender of the dollar total, as the terminal charges it
-        t.monto = round_to(p.monto, 2);
-        t.usd = t.moneda == "USD" ? t.monto : round_to(t.monto / tasa, 2);
-        t.bs = t.moneda == "VES" ? t.monto : round_to(t.monto * tasa, 2);
+        // One tender of the whole total, as the terminal charged before tenders were typed:
+        // in dollars, with its IGTF when that is on.
+        if (implicit) t.moneda = "USD";
+        t.monto = implicit ? exact_tender(plan_tenders(total, tasa, igtf, {}), "USD", tasa, igtf) : round_to(p.monto, 2);
         std::string ref = p.referencia ? trim(*p.referencia) : std::string();
         if (needs_reference && ref.empty()) {
             error = "Falta la referencia del pago por " + t.nombre;
@@ -135,13 +155,46 @@ std::vector<TenderRow> resolve_tenders(UniversalConnection& conn, const SaleData
         }
         if (!ref.empty()) t.referencia = ref;
         t.efectivo = is_cash_method(t.nombre);
-        paid += cents_of(t.usd);
         rows.push_back(t);
     }
-    if (paid != cents_of(total)) {
-        error = "Los pagos (" + format_currency(static_cast<double>(paid) / 100) + ") no suman el total de la venta (" +
-                format_currency(total) + ")";
+    std::vector<TenderInput> inputs;
+    for (const TenderRow& t : rows) inputs.push_back({t.moneda, t.monto});
+    plan = plan_tenders(total, tasa, igtf, inputs);
+    if (!plan.settled()) {
+        const double owed = static_cast<double>(plan.owed_cents) / 100;
+        error = "Falta por pagar " + format_currency(owed) + " (Bs " + format_currency(to_bolivares(owed, tasa), false) +
+                ")";
         return {};
+    }
+    long long cash_cents = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        TenderRow& t = rows[i];
+        t.usd = static_cast<double>(plan.shares[i].usd_cents) / 100;
+        t.bs = t.moneda == "VES" ? t.monto : to_bolivares(t.usd, tasa);
+        t.igtf = static_cast<double>(plan.shares[i].igtf_cents) / 100;
+        if (t.efectivo) cash_cents += plan.shares[i].usd_cents;
+    }
+    if (plan.change_cents > 0) {
+        const double change = static_cast<double>(plan.change_cents) / 100;
+        if (!sale.moneda_cambio) {
+            error = "Los pagos exceden el total en " + format_currency(change) + ": indique la moneda del vuelto";
+            return {};
+        }
+        if (plan.change_cents > cash_cents) {
+            error = "El vuelto (" + format_currency(change) + ") no puede ser mayor que el efectivo recibido";
+            return {};
+        }
+        TenderRow c;
+        c.moneda = *sale.moneda_cambio == "VES" ? "VES" : "USD";
+        auto [id, nombre] = change_method(conn, c.moneda);
+        c.metodo_pago_id = id;
+        c.nombre = nombre;
+        c.usd = -change;
+        c.bs = -to_bolivares(change, tasa);
+        c.monto = c.moneda == "VES" ? c.bs : c.usd;
+        c.efectivo = true;
+        c.cambio = true;
+        rows.push_back(c);
     }
     return rows;
 }
@@ -199,14 +252,19 @@ Result SaleRepository::registrar_venta(const SaleData& sale, std::optional<std::
         }
 
         std::vector<TenderRow> tenders;
+        TenderPlan plan;
         if (!credito) {
             std::string error;
-            tenders = resolve_tenders(conn, sale, total, error);
+            tenders = resolve_tenders(conn, sale, total, error, plan);
             if (!error.empty()) return Result::failure(error);
         }
 
         std::string code = insert_sale_row(conn, sale_code.value_or(make_sale_code()), sale, due_date);
         insert_tenders(conn, code, sale.tasa, tenders);
+        if (!credito)
+            conn.execute("UPDATE venta SET venta_pagado = %s, venta_cambio = %s, venta_igtf = %s WHERE venta_codigo = %s",
+                         {static_cast<double>(plan.paid_cents) / 100, static_cast<double>(plan.change_cents) / 100,
+                          static_cast<double>(plan.igtf_cents) / 100, code});
 
         for (const SaleLine& line : sale.items) {
             double q = round_to(line.cantidad, 3);
