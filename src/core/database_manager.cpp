@@ -109,7 +109,9 @@ std::optional<std::string> DatabaseManager::product_refusal(const std::string& c
                           check_text("producto", "producto_nombre", name, "El nombre del producto"),
                           check_text("producto", "producto_tipo_unidad", unidad, "La unidad"),
                           check_money(compra, "El precio de compra"), check_money(venta, "El precio de venta"),
-                          check_stock(stock, "El stock"),
+                          // A stock below zero is a state the books can reach (and be corrected
+                          // from); only what no count can be is refused.
+                          check_adjustment(stock, "El stock"),
                           std::isfinite(margin) && std::fabs(margin) <= MAX_MONEY
                               ? std::nullopt
                               : std::optional<std::string>("El margen de utilidad no es válido.")});

@@ -143,7 +143,7 @@ public:
     }
     Result delete_product(int64_t id) { return products->delete_product(id); }
     Result update_product_stock_only(int64_t pid, double s) {
-        if (auto refusal = check_stock(s, "El stock")) return Result::failure(*refusal);
+        if (auto refusal = check_adjustment(s, "El stock")) return Result::failure(*refusal);
         return products->update_stock(pid, s);
     }
     Result update_selling_price(int64_t pid, double price) {

@@ -61,12 +61,6 @@ std::optional<std::string> check_quantity(double value, std::string_view what) {
     return std::nullopt;
 }
 
-std::optional<std::string> check_stock(double value, std::string_view what) {
-    if (!std::isfinite(value) || value < 0 || value > MAX_QUANTITY)
-        return upper_first(what) + " no es válido: debe estar entre 0 y " + limit_text(MAX_QUANTITY) + ".";
-    return std::nullopt;
-}
-
 std::optional<std::string> check_adjustment(double value, std::string_view what) {
     if (!std::isfinite(value) || std::fabs(value) > MAX_QUANTITY)
         return upper_first(what) + " no es válido: no puede pasar de " + limit_text(MAX_QUANTITY) + " unidades.";

@@ -20,9 +20,7 @@ inline constexpr double MAX_QUANTITY = 1'000'000.0;   // units, kilograms or pou
 std::optional<std::string> check_money(double value, std::string_view what);
 // Finite, above zero, at most MAX_QUANTITY.
 std::optional<std::string> check_quantity(double value, std::string_view what);
-// A stock level: finite, not negative, at most MAX_QUANTITY.
-std::optional<std::string> check_stock(double value, std::string_view what);
-// A stock adjustment: finite, either sign, at most MAX_QUANTITY in size.
+// A stock level or adjustment: finite, either sign, at most MAX_QUANTITY in size.
 std::optional<std::string> check_adjustment(double value, std::string_view what);
 // Valid UTF-8 that fits the column of the schema (characters for a bounded text on MariaDB,
 // bytes for TEXT). `what` names it for the operator ("El nombre del cliente").
