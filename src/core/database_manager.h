@@ -216,6 +216,12 @@ public:
         if (auto refusal = check_money(monto_inicial, "El monto inicial")) return Result::failure(*refusal);
         return caja->abrir_caja(usuario_id, monto_inicial);
     }
+    Result abrir_caja_monedas(int64_t usuario_id, double monto_usd, double monto_bs, double tasa) {
+        if (auto refusal = first_refusal({check_money(monto_usd, "El monto inicial en dólares"),
+                                          check_money(monto_bs, "El monto inicial en bolívares")}))
+            return Result::failure(*refusal);
+        return caja->abrir_caja_monedas(usuario_id, monto_usd, monto_bs, tasa);
+    }
     Result cerrar_caja(int64_t sesion_id, double monto_real) {
         if (auto refusal = check_money(monto_real, "El monto contado")) return Result::failure(*refusal);
         return caja->cerrar_caja(sesion_id, monto_real);

@@ -56,8 +56,14 @@ std::optional<CajaSesionRow> CajaRepository::get_caja_abierta(int64_t usuario_id
 }
 
 Result CajaRepository::abrir_caja(int64_t usuario_id, double monto_inicial) {
-    if (!std::isfinite(monto_inicial)) return Result::failure("Valor numérico no válido");
-    double monto = round_to(monto_inicial, 2);
+    return abrir_caja_monedas(usuario_id, monto_inicial, 0, 1);
+}
+
+Result CajaRepository::abrir_caja_monedas(int64_t usuario_id, double monto_usd, double monto_bs, double tasa) {
+    if (!std::isfinite(monto_usd) || !std::isfinite(monto_bs) || !std::isfinite(tasa) || tasa <= 0)
+        return Result::failure("Valor numérico no válido");
+    const double usd = round_to(monto_usd, 2), bs = round_to(monto_bs, 2);
+    const double monto = round_to(usd + bs / tasa, 2);
     try {
         auto conn = get_connection();
         conn.execute("BEGIN TRANSACTION");
@@ -69,8 +75,8 @@ Result CajaRepository::abrir_caja(int64_t usuario_id, double monto_inicial) {
         if (open) return Result::failure("Ya tienes una sesión de caja abierta");
         conn.execute(
             "INSERT INTO sesion_caja (usuario_id, monto_inicial, monto_sistema, estado, efectivo_usd, efectivo_bs, "
-            "monto_inicial_bs) VALUES (%s, %s, %s, 'abierta', %s, 0, 0)",
-            {usuario_id, monto, monto, monto});
+            "monto_inicial_bs) VALUES (%s, %s, %s, 'abierta', %s, %s, %s)",
+            {usuario_id, monto, monto, usd, bs, bs});
         conn.execute("UPDATE caja SET caja_efectivo = ROUND(caja_efectivo + %s, 2) WHERE caja_id = 1", {monto});
         conn.commit();
         return Result::success("Caja abierta correctamente");

@@ -71,6 +71,9 @@ public:
     std::optional<CajaSesionRow> get_caja_abierta(int64_t usuario_id);
     // "Caja abierta correctamente" / "Ya tienes una sesión de caja abierta" / engine text.
     Result abrir_caja(int64_t usuario_id, double monto_inicial);
+    // Opening with a float in each currency: the bolívares go to their own drawer and count in
+    // monto_inicial / monto_sistema at `tasa`. Same messages as abrir_caja.
+    Result abrir_caja_monedas(int64_t usuario_id, double monto_usd, double monto_bs, double tasa);
     // "Caja cerrada. Diferencia: $-2.50" / "Sesión no encontrada" /
     // "La sesión de caja ya está cerrada" / engine text.
     Result cerrar_caja(int64_t sesion_id, double monto_real);

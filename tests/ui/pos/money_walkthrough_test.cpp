@@ -9,6 +9,8 @@
 #include <QFile>
 
 #include "modules/cashier/cashier_module.h"
+#include "modules/pos/payment_window.h"
+#include "util/clock.h"
 #include "pos_fixture.h"
 #include "support/pdf_text.h"
 #include "widgets/segmented_button.h"
@@ -19,16 +21,30 @@ using vendara::test::settle;
 
 namespace {
 
-void sell(PosBench& b, POSModule* pos, const QString& code, const QString& method, const QString& reference = {}) {
+// F5 on the scanned product, the method chosen in the payment window, Enter: the quick path.
+void sell(POSModule* pos, const QString& code, const QString& method, const QString& reference = {}) {
     PosBench::scan(pos, code);
-    if (!method.isEmpty()) {
-        pos->method_selector()->setCurrentText(method);
-        emit pos->method_selector()->activated(pos->method_selector()->currentIndex());
-    }
-    if (!reference.isEmpty()) QTest::keyClicks(pos->reference_field(), reference);
-    b.boxes().yes_no_answers.push_back(true);
-    QTest::keyClick(pos->barcode_field(), Qt::Key_F5);
+    QTest::mouseClick(pos->checkout_button(), Qt::LeftButton);
     settle();
+    PaymentWindow* w = pos->payment_window();
+    if (!w) qFatal("no payment window");
+    w->method_selector()->setCurrentText(method);
+    if (!reference.isEmpty()) QTest::keyClicks(w->reference_field(), reference);
+    QTest::keyClick(w->amount_field(), Qt::Key_Return);
+    settle();
+}
+
+CashierModule* open_cashier(PosBench& b) {
+    b.shell->route(View::Caja);
+    settle();
+    return qobject_cast<CashierModule*>(b.shell->current_view());
+}
+
+vendara::DocumentResult wait_report(QSignalSpy& spy) {
+    while (spy.isEmpty())
+        if (!spy.wait(30000)) break;
+    if (spy.isEmpty()) return {};
+    return spy.takeFirst().at(0).value<vendara::DocumentResult>();
 }
 
 QString shot_dir() { return qEnvironmentVariable("VENDARA_SCREENSHOT_DIR"); }
@@ -67,31 +83,30 @@ private slots:
 
         auto* pos = b.open_pos();
         pos->window()->resize(1366, 768);
-        sell(b, pos, "111", "Efectivo Divisa");
+        sell(pos, "111", "Efectivo Divisa");
         PosBench::scan(pos, "222");
-        pos->method_selector()->setCurrentText("Pago Móvil");
-        emit pos->method_selector()->activated(pos->method_selector()->currentIndex());
-        QTest::keyClicks(pos->reference_field(), "004512");
+        QTest::mouseClick(pos->checkout_button(), Qt::LeftButton);
         settle();
-        shot(pos->window(), "checkout_reference");
-        b.boxes().yes_no_answers.push_back(true);
-        QTest::keyClick(pos->barcode_field(), Qt::Key_F5);
+        QVERIFY(pos->payment_window());
+        pos->payment_window()->method_selector()->setCurrentText("Pago Móvil");
+        QTest::keyClicks(pos->payment_window()->reference_field(), "004512");
+        settle();
+        shot(pos->payment_window(), "checkout_reference");
+        QTest::keyClick(pos->payment_window()->reference_field(), Qt::Key_Return);
         settle();
         b.picker.choice = b.client_row(ana);
         PosBench::scan(pos, "333");
         QTest::mouseClick(pos->pay_type_selector()->segment("Crédito"), Qt::LeftButton);
         settle();
         b.boxes().yes_no_answers.push_back(true);
-        QTest::keyClick(pos->barcode_field(), Qt::Key_F5);
+        QTest::mouseClick(pos->checkout_button(), Qt::LeftButton);
         settle();
         QCOMPARE(b.box_texts("Éxito").filter(QRegularExpression("^Venta (Contado|Crédito) registrada: V-")).size(), 3);
         QCOMPARE(b.count("venta"), 3);
         b.close_pos();
 
         // Only the banknotes are expected in the drawer: 20 + 1.50.
-        b.shell->route(View::Caja);
-        settle();
-        cashier = qobject_cast<CashierModule*>(b.shell->current_view());
+        cashier = open_cashier(b);
         QVERIFY(cashier);
         QTest::mouseClick(cashier->refresh_button(), Qt::LeftButton);
         settle();
@@ -99,7 +114,7 @@ private slots:
         QCOMPARE(cashier->counted_entry()->text(), QString("21.50"));
         const QStringList lines = cashier->method_lines();
         QVERIFY2(lines.contains("Efectivo Divisa\t$ 1.50"), qPrintable(lines.join(" | ")));
-        QVERIFY2(lines.contains("Pago Móvil (no entra en caja)\t$ 24.25"), qPrintable(lines.join(" | ")));
+        QVERIFY2(lines.contains("Pago Móvil (no entra en caja)\tBs 1,269.49"), qPrintable(lines.join(" | ")));
         QVERIFY2(lines.contains("Ventas a crédito (1)\t$ 180.00"), qPrintable(lines.join(" | ")));
         cashier->window()->resize(1366, 768);
         settle();
@@ -118,19 +133,117 @@ private slots:
         QCOMPARE(row["diferencia"].as_double(), 0.0);
         QCOMPARE(row["monto_real"].as_double(), 21.5);
 
-        while (spy.isEmpty())
-            if (!spy.wait(30000)) break;
-        QCOMPARE(spy.size(), 1);
-        const auto report = spy.takeFirst().at(0).value<vendara::DocumentResult>();
+        const auto report = wait_report(spy);
         QVERIFY2(report.ok, report.error.c_str());
         const std::string text = vendara::test::pdf_text(report.path);
         for (const char* want : {"TOTAL ESPERADO:", "$21.50", "DIFERENCIA:", "$0.00", "VENTAS POR MÉTODO",
-                                 "Efectivo Divisa", "$1.50", "Pago Móvil *", "$24.25", "Ventas a crédito (1):",
+                                 "Efectivo Divisa", "$1.50", "Pago Móvil *", "Bs 1,269.49", "Ventas a crédito (1):",
                                  "$180.00"})
             QVERIFY2(text.find(want) != std::string::npos, (std::string(want) + " in " + text).c_str());
         if (!shot_dir().isEmpty()) {
             QFile::remove(shot_dir() + "/closure_report.pdf");
             QFile::copy(QString::fromStdString(report.path.string()), shot_dir() + "/closure_report.pdf");
+        }
+    }
+
+    // $20 in banknotes and the rest by Pago Móvil in bolívares; $25 in banknotes with the change in
+    // bolívares; then the drawer counted in dollars and in bolívares.
+    void two_currencies_and_change_close_without_a_false_difference() {
+        PosBench b;
+        b.db().update_tasa_dolar(40);
+        b.add_product("444", "Queso Llanero 1kg", 23.40, 10);
+        vendara::test::login(*b.shell, "admin", "admin");
+        settle();
+        CashierModule* cashier = open_cashier(b);
+        QVERIFY(cashier);
+        cashier->opening_entry()->setText("50");
+        cashier->opening_bs_entry()->setText("500,00");
+        QTest::mouseClick(cashier->open_button(), Qt::LeftButton);
+        settle();
+        QVERIFY(cashier->session());
+
+        auto* pos = b.open_pos();
+        pos->window()->resize(1366, 768);
+        PosBench::scan(pos, "444");
+        QTest::mouseClick(pos->checkout_button(), Qt::LeftButton);
+        settle();
+        PaymentWindow* w = pos->payment_window();
+        QVERIFY(w);
+        QCOMPARE(w->total_label()->text(), QString("TOTAL: $ 23.40   ·   Bs 936.00"));
+        QCOMPARE(w->method_selector()->currentText(), QString("Efectivo Divisa"));
+        QCOMPARE(w->amount_field()->text(), QString("23.40"));
+        w->amount_field()->setText("20");
+        QTest::keyClick(w->amount_field(), Qt::Key_Return);
+        QCOMPARE(w->owed_label()->text(), QString("Falta: $ 3.40   ·   Bs 136.00"));
+        w->method_selector()->setCurrentText("Pago Móvil");
+        QCOMPARE(w->amount_field()->text(), QString("136.00"));  // what is left, in bolívares
+        QTest::keyClicks(w->reference_field(), "778899");
+        QTest::keyClick(w->amount_field(), Qt::Key_Return);
+        QCOMPARE(w->tender_model()->rowCount(), 2);
+        QVERIFY(w->plan().settled());
+        settle();
+        shot(w, "payment_two_tenders");
+        QTest::keyClick(w, Qt::Key_F5);
+        settle();
+        QVERIFY(!pos->payment_window());
+
+        PosBench::scan(pos, "444");
+        QTest::mouseClick(pos->checkout_button(), Qt::LeftButton);
+        settle();
+        w = pos->payment_window();
+        QVERIFY(w);
+        w->amount_field()->setText("25");
+        QTest::keyClick(w->amount_field(), Qt::Key_Return);
+        QVERIFY(w->change_label()->isVisibleTo(w));
+        QCOMPARE(w->change_label()->text(), QString("Vuelto: $ 1.60   ·   Bs 64.00"));
+        QCOMPARE(w->change_currency()->value(), QString("Bs"));  // bolívares by default
+        settle();
+        shot(w, "payment_change");
+        QTest::keyClick(w, Qt::Key_F5);
+        settle();
+        QVERIFY(!pos->payment_window());
+        QCOMPARE(b.count("venta"), 2);
+        auto change = b.rows("SELECT pago_moneda, pago_monto FROM venta_pago WHERE pago_cambio = 1");
+        QCOMPARE(int(change.size()), 1);
+        QCOMPARE(change[0]["pago_moneda"].as_text(), std::string("VES"));
+        QCOMPARE(change[0]["pago_monto"].as_double(), -64.0);
+        b.shell->printer().wait_idle();
+        if (!shot_dir().isEmpty()) {
+            auto code = b.rows("SELECT venta_codigo FROM venta ORDER BY venta_id LIMIT 1").front()[0].as_text();
+            const auto ticket = b.documents() / "Ventas" / vendara::now_local("%Y") / vendara::now_local("%m") /
+                                vendara::now_local("%d") / "Tickets" / ("Ticket_" + code + ".pdf");
+            QFile::remove(shot_dir() + "/ticket_mixed.pdf");
+            QFile::copy(QString::fromStdString(ticket.string()), shot_dir() + "/ticket_mixed.pdf");
+        }
+        b.close_pos();
+
+        // Dollars: 50 + 20 + 25 = 95. Bolívares: 500 - 64 = 436 (Pago Móvil never enters the drawer).
+        cashier = open_cashier(b);
+        QVERIFY(cashier);
+        QCOMPARE(cashier->counted_entry()->text(), QString("95.00"));
+        QCOMPARE(cashier->counted_bs_entry()->text(), QString("436.00"));
+        const QStringList lines = cashier->method_lines();
+        QVERIFY2(lines.contains("Dólares\t$ 95.00"), qPrintable(lines.join(" | ")));
+        QVERIFY2(lines.contains("Bolívares\tBs 436.00"), qPrintable(lines.join(" | ")));
+        cashier->window()->resize(1366, 768);
+        settle();
+        shot(cashier->window(), "closure_two_currencies");
+        QSignalSpy spy(cashier, &CashierModule::closure_report_finished);
+        cashier->counted_entry()->setText("95");
+        cashier->counted_bs_entry()->setText("436,00");
+        b.boxes().yes_no_answers.push_back(true);
+        QTest::mouseClick(cashier->close_button(), Qt::LeftButton);
+        settle();
+        QCOMPARE(b.box_texts("Caja Cerrada").value(0),
+                 QString("Caja cerrada. Diferencia: $0.00 / Bs 0.00\n\nReporte de cierre generado en el escritorio."));
+        const auto report = wait_report(spy);
+        QVERIFY2(report.ok, report.error.c_str());
+        const std::string text = vendara::test::pdf_text(report.path);
+        for (const char* want : {"EFECTIVO POR MONEDA", "Dólares", "$95.00", "Bolívares", "Bs 436.00", "Pago Móvil *"})
+            QVERIFY2(text.find(want) != std::string::npos, (std::string(want) + " in " + text).c_str());
+        if (!shot_dir().isEmpty()) {
+            QFile::remove(shot_dir() + "/closure_two_currencies.pdf");
+            QFile::copy(QString::fromStdString(report.path.string()), shot_dir() + "/closure_two_currencies.pdf");
         }
     }
 };

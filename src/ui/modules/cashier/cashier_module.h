@@ -45,10 +45,13 @@ public:
     const std::optional<CajaSesionRow>& session() const { return session_; }
     // Opening form (null while a session is open).
     QLineEdit* opening_entry() const { return opening_entry_; }
+    QLineEdit* opening_bs_entry() const { return opening_bs_entry_; }
     QPushButton* open_button() const { return open_btn_; }
     // Session status (null while no session is open).
     QLabel* live_amount_label() const { return live_amount_; }
     QLineEdit* counted_entry() const { return counted_entry_; }
+    // The bolívares counted in the drawer.
+    QLineEdit* counted_bs_entry() const { return counted_bs_entry_; }
     QPushButton* refresh_button() const { return refresh_btn_; }
     QPushButton* close_button() const { return close_btn_; }
     // What each method took in the session beside the drawer's cash, one "name\tamount" a line
@@ -78,9 +81,11 @@ private:
     QVBoxLayout* content_layout_ = nullptr;
     QPointer<QWidget> content_;
     QPointer<QLineEdit> opening_entry_;
+    QPointer<QLineEdit> opening_bs_entry_;
     QPointer<QPushButton> open_btn_;
     QPointer<QLabel> live_amount_;
     QPointer<QLineEdit> counted_entry_;
+    QPointer<QLineEdit> counted_bs_entry_;
     QPointer<QPushButton> refresh_btn_;
     QPointer<QPushButton> close_btn_;
     QPointer<QWidget> method_totals_;

@@ -12,6 +12,7 @@
 #include "auth.h"
 #include "database_manager.h"
 #include "modules/pos/due_date_dialog.h"
+#include "modules/pos/payment_window.h"
 #include "modules/pos/pos_module.h"
 #include "theme/icon_factory.h"
 #include "theme/theme.h"
@@ -25,6 +26,18 @@ namespace vendara::ui {
 namespace {
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+// The stored tenders of a sale, as its ticket prints them.
+std::vector<TicketTender> ticket_tenders(DatabaseManager& db, const std::string& code) {
+    std::vector<TicketTender> out;
+    for (const Row& r : db.get_raw_data("SELECT metodo_pago_nombre, pago_moneda, pago_monto, pago_referencia, "
+                                        "pago_cambio, pago_igtf FROM venta_pago WHERE venta_codigo = %s ORDER BY pago_id",
+                                        {code}))
+        out.push_back({r[0].as_text(), r[1].as_text(), r[2].as_double(),
+                       r[3].is_null() ? std::nullopt : std::optional<std::string>(r[3].as_text()), r[4].as_int() != 0,
+                       r[5].as_double()});
+    return out;
+}
 
 QPushButton* small_button(QWidget* parent, const QString& text, const QString& object_name, int w, int h,
                           const QString& bg, const QString& hover) {
@@ -65,10 +78,7 @@ QWidget* POSModule::build_payment_controls(QWidget* parent) {
     method_->setFont(Theme::get_combo_params().font);
     for (const auto& m : metodos_data_) method_->addItem(qs(m.metodo_pago_nombre));
     if (method_->count() == 0) method_->addItem("Efectivo");
-    connect(method_, &QComboBox::activated, this, [this](int) {
-        save_current_settings();
-        update_reference_field();
-    });
+    connect(method_, &QComboBox::activated, this, [this](int) { save_current_settings(); });
     mr->addWidget(method_, 1);
     method_refresh_ = small_button(method_row_, QString::fromUtf8("↻"), "methodRefresh", 30, 28, Theme::BG_ACCENT,
                                    Theme::BORDER);
@@ -78,26 +88,6 @@ QWidget* POSModule::build_payment_controls(QWidget* parent) {
     mr->addWidget(method_refresh_);
     v->addWidget(method_row_);
 
-    // Pago Móvil and any method with the reference flag: the bank's reference, digits only.
-    auto* reference_row = new QWidget(box);
-    auto* rr = new QHBoxLayout(reference_row);
-    rr->setContentsMargins(0, 0, 0, 0);
-    rr->setSpacing(6);
-    auto* ref_label = new QLabel("Referencia:", reference_row);
-    ref_label->setFont(Theme::font(11, true));
-    rr->addWidget(ref_label);
-    reference_ = new QLineEdit(reference_row);
-    rr->addWidget(reference_, 1);
-    reference_->setObjectName("referenceField");
-    reference_->setPlaceholderText("Referencia bancaria (solo dígitos)");
-    reference_->setFixedHeight(32);
-    reference_->setFont(Theme::font(12));
-    reference_->setMaxLength(30);
-    reference_->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), reference_));
-    reference_->setToolTip("Número de referencia del pago");
-    reference_row->hide();
-    connect(reference_, &QLineEdit::returnPressed, this, [this] { finalizar_venta(); });
-    v->addWidget(reference_row);
 
     due_row_ = new QWidget(box);
     auto* dr = new QHBoxLayout(due_row_);
@@ -185,28 +175,11 @@ void POSModule::on_pay_type_change(const QString& value) {
     if (value == "Crédito") {
         method_row_->hide();
         due_row_->show();
-        update_reference_field();
         if (client_text_ == VENTA_GENERAL) abrir_modal_credito();
     } else {
         method_row_->show();
         due_row_->hide();
-        update_reference_field();
     }
-}
-
-const MetodoPago* POSModule::chosen_method() const {
-    const std::string name = method_->currentText().toStdString();
-    for (const auto& m : metodos_data_)
-        if (m.metodo_pago_nombre == name) return &m;
-    return nullptr;
-}
-
-void POSModule::update_reference_field() {
-    if (!reference_ || !pay_type_ || !method_) return;
-    const MetodoPago* m = chosen_method();
-    const bool wanted = pay_type_->value() != "Crédito" && m && m->metodo_pago_referencia != 0;
-    reference_->parentWidget()->setVisible(wanted);
-    if (wanted) reference_->setPlaceholderText("Referencia de " + qs(m->metodo_pago_nombre) + " (solo dígitos)");
 }
 
 void POSModule::abrir_modal_credito() {
@@ -248,7 +221,6 @@ void POSModule::refresh_payment_methods() {
     if (method_->count() == 0) method_->addItem("Efectivo");
     int i = method_->findText(selected);
     method_->setCurrentIndex(i >= 0 ? i : 0);
-    update_reference_field();
 }
 
 void POSModule::open_date_window() {
@@ -301,26 +273,54 @@ void POSModule::finalizar_venta() {
         cliente_id = client_id_of(cliente);
     }
 
-    // The bank reference is asked before the confirmation, so the operator types it once.
-    const MetodoPago* metodo_row = credito ? nullptr : chosen_method();
-    std::optional<std::string> referencia;
-    if (metodo_row && metodo_row->metodo_pago_referencia != 0) {
-        const QString ref = reference_->text().trimmed();
-        if (ref.isEmpty()) {
-            dialogs().error(this, "Error",
-                            "Ingrese la referencia del pago por " + qs(metodo_row->metodo_pago_nombre) + " (solo dígitos).");
-            reference_->parentWidget()->show();
-            reference_->setFocus();
-            return;
-        }
-        referencia = ref.toStdString();
+    const CheckoutChoice choice{total, credito, cliente_id, cliente, has_client};
+    if (!credito) {
+        // The payment window is the cash sale's confirmation: it charges once nothing is owed.
+        open_payment_window(choice);
+        return;
     }
 
     const std::optional<std::string> mesa = mesa_label(*tab);
     const std::string summary = sale_summary(*carrito_, total, credito, mesa);
     if (!dialogs().ask_yes_no(this, "Confirmar Finalización", qs(summary) + "\n¿Proceder con el registro del pago?"))
         return;
+    complete_sale(choice, std::nullopt);
+}
 
+double POSModule::igtf_in_force() {
+    try {
+        Row c = db_.get_config();
+        if (!c.has("igtf_activo") || c["igtf_activo"].is_null() || c["igtf_activo"].as_int() == 0) return 0;
+        double pct = c.has("igtf_porcentaje") && !c["igtf_porcentaje"].is_null() ? c["igtf_porcentaje"].as_double() : 3;
+        return pct > 0 && pct < 100 ? pct : 0;
+    } catch (const std::exception& e) {
+        db_.logger.error(std::string("Error al leer el IGTF: ") + e.what());
+        return 0;
+    }
+}
+
+void POSModule::open_payment_window(const CheckoutChoice& choice) {
+    if (payment_window_) payment_window_->close();
+    QPointer<POSModule> self(this);
+    auto* w = new PaymentWindow(this, choice.total, terminal_rate().value, igtf_in_force(), metodos_data_,
+                                method_->currentText(), [self, choice](const PaymentResult& paid) {
+                                    if (self) self->complete_sale(choice, paid);
+                                });
+    payment_window_ = w;
+    if (SaleTab* tab = current_tab())
+        if (auto mesa = mesa_label(*tab)) w->set_note("UBICACIÓN: Mesa " + qs(*mesa));
+    w->open();
+    w->amount_field()->setFocus();
+}
+
+void POSModule::complete_sale(const CheckoutChoice& choice, const std::optional<PaymentResult>& paid) {
+    const double total = choice.total;
+    const bool credito = choice.credito;
+    const std::string tipo = credito ? "Crédito" : "Contado";
+    const std::string& cliente = choice.cliente;
+    const bool has_client = choice.has_client;
+    const std::optional<int64_t> cliente_id = choice.cliente_id;
+    SaleTab* tab = nullptr;
     // The question may have let other work run: read the tab afresh.
     tab = current_tab();
     if (!tab || !carrito_ || carrito_->empty()) return;
@@ -346,7 +346,10 @@ void POSModule::finalizar_venta() {
     sale.metodo_pago_id = metodo_id;
     sale.restaurante_orden_id = tab->orden_id;
     sale.fecha_vencimiento = vencimiento;
-    sale.referencia = referencia;
+    if (paid) {
+        sale.pagos = paid->pagos;
+        sale.moneda_cambio = paid->moneda_cambio;
+    }
 
     Result r = db_.process_sale(sale);
     if (!r.ok) {
@@ -373,7 +376,7 @@ void POSModule::finalizar_venta() {
                 auto dash = cliente.find(" - ");
                 ticket.cliente_nombre = dash == std::string::npos ? cliente : cliente.substr(dash + 3);
             }
-            if (!credito) ticket.pagos.push_back({metodo, "USD", round_to(total, 2), referencia});
+            if (paid) ticket.pagos = ticket_tenders(db_, code);
             watch_document(printer_->generate_ticket(std::move(ticket)), "Ticket generado: ",
                            "No se pudo generar el ticket: ");
         } catch (const std::exception& e) {
@@ -381,7 +384,6 @@ void POSModule::finalizar_venta() {
             db_.logger.error(std::string("Error al iniciar el ticket: ") + e.what());
         }
     }
-    reference_->clear();
     dialogs().info(this, "Éxito", "Venta " + qs(tipo) + " registrada: " + qs(code));
     int index = -1;
     for (int i = 0; i < static_cast<int>(ventas_activas_.size()); ++i)
