@@ -248,9 +248,9 @@ void PosCheckoutTest::credit_sale_end_to_end() {
     pos->set_client_from_modal(b.client_row(ana));
     choose_pay_type(pos, "Contado");
     PosBench::scan(pos, "CF");
-    b.boxes().yes_no_answers.push_back(true);
     pos->finalizar_venta();
-    settle();
+    QVERIFY(PosBench::pay_exact(pos));
+    QCOMPARE(b.box_texts("Éxito").size(), 2);
     const std::string code2 = sale_code_from_box(b.box_texts("Éxito").at(1)).toStdString();
     QCOMPARE(b.rows("SELECT cliente_id FROM venta WHERE venta_codigo = %s", {code2}).front()["cliente_id"].as_int(),
              ana);

@@ -189,6 +189,7 @@ PaymentWindow::PaymentWindow(QWidget* parent, double total, double tasa, double 
     remove_btn_ = new QPushButton("Quitar último", this);
     remove_btn_->setAutoDefault(false);
     remove_btn_->setFixedHeight(44);
+    remove_btn_->setMinimumWidth(140);
     Theme::set_role(remove_btn_, "btn", "ghost");
     charge_btn_ = new QPushButton("COBRAR (F5)", this);
     charge_btn_->setAutoDefault(false);
