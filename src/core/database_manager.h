@@ -265,10 +265,14 @@ public:
     Rows get_ordenes_por_estado(const std::vector<std::string>& estados) {
         return restaurant->get_ordenes_por_estado(estados);
     }
+    Rows get_lineas_por_estado(const std::vector<std::string>& estados) {
+        return restaurant->get_lineas_por_estado(estados);
+    }
     Result actualizar_estado_orden(int64_t oid, const std::string& state) {
         return restaurant->actualizar_estado_orden(oid, state);
     }
     Result liberar_mesa(int64_t mid) { return restaurant->liberar_mesa(mid); }
+    Result liberar_mesa_cobrada(int64_t oid) { return restaurant->liberar_mesa_cobrada(oid); }
     Result update_mesa_reserva(int64_t mid, const std::optional<std::string>& name) {
         return restaurant->update_mesa_reserva(mid, name);
     }
@@ -283,6 +287,8 @@ public:
         return bakery->save_receta(pid, nombre, lineas);
     }
     Rows get_receta(int64_t pid) { return bakery->get_receta(pid); }
+    Rows get_insumos_eliminados(int64_t pid) { return bakery->get_insumos_eliminados(pid); }
+    std::optional<Row> get_producto_final(int64_t pid) { return bakery->get_producto_final(pid); }
     Rows get_all_recetas() { return bakery->get_all_recetas(); }
     Result producir_producto(int64_t pid, double cantidad) {
         // The store words its own refusal of zero or less; the facade adds the upper bound.
@@ -311,7 +317,10 @@ public:
             if (auto refusal = check_quantity(cantidad, "La cantidad a despachar")) return Result::failure(*refusal);
         return liquor->dispatch_liquor(did, cantidad);
     }
-    Rows get_client_pending_items(int64_t cid) { return liquor->get_client_pending_items(cid); }
+    Rows get_client_pending_items(int64_t cid, int64_t limit = 200) { return liquor->get_client_pending_items(cid, limit); }
+    Rows get_liquor_dispatches(std::optional<int64_t> did = std::nullopt, int64_t limit = 500) {
+        return liquor->get_liquor_dispatches(did, limit);
+    }
 
     // --- maintenance ---
     Result backup_database(const std::optional<std::filesystem::path>& destination_folder = std::nullopt);

@@ -1,8 +1,11 @@
 #include "shell/module_registry.h"
 
+#include "modules/bakery/bakery_module.h"
 #include "modules/cashier/cashier_module.h"
 #include "modules/clients/clients_module.h"
+#include "modules/liquor/liquor_store_module.h"
 #include "modules/pos/pos_module.h"
+#include "modules/restaurant/restaurant_module.h"
 #include "shell/app_pos.h"
 
 // Each module adds its view here, e.g.
@@ -19,6 +22,11 @@ void register_builtin_modules(ModuleRegistry& registry) {
         return new CashierModule(parent, shell.db(), shell.auth(), shell.printer());
     });
     registry.set(View::Clients, [](QWidget* parent, AppPOS& shell) { return new ClientsModule(parent, shell.db()); });
+    registry.set(View::Restaurant, [](QWidget* parent, AppPOS& shell) {
+        return new RestaurantModule(parent, shell.db(), &shell.auth(), &shell.printer());
+    });
+    registry.set(View::Bakery, [](QWidget* parent, AppPOS& shell) { return new BakeryModule(parent, shell.db()); });
+    registry.set(View::Liquor, [](QWidget* parent, AppPOS& shell) { return new LiquorStoreModule(parent, shell.db()); });
 }
 
 }  // namespace vendara::ui
