@@ -257,7 +257,7 @@ Result DatabaseManager::factory_reset() {
     // methods and the printer row stay.
     static const char* tables[] = {"producto", "categoria", "cliente", "venta", "venta_detalle", "tasa_dia", "caja",
                                    "restaurante_mesa", "restaurante_orden", "restaurante_orden_detalle",
-                                   "carrito_temporal", "cuenta_por_cobrar", "cuenta_por_cobrar_pago", "sesion_caja",
+                                   "carrito_temporal", "cuenta_por_cobrar", "cuenta_por_cobrar_pago", "sesion_caja", "venta_pago",
                                    "licoreria_deposito", "licoreria_despacho", "receta", "receta_detalle"};
     try {
         auto conn = get_connection();
