@@ -282,8 +282,6 @@ public:
     Result save_receta(int64_t pid, const std::string& nombre, const std::vector<RecetaLinea>& lineas) {
         if (auto refusal = check_text("receta", "receta_nombre", nombre, "El nombre de la receta"))
             return Result::failure(*refusal);
-        for (const RecetaLinea& l : lineas)
-            if (auto refusal = check_quantity(l.cantidad, "La cantidad del insumo")) return Result::failure(*refusal);
         return bakery->save_receta(pid, nombre, lineas);
     }
     Rows get_receta(int64_t pid) { return bakery->get_receta(pid); }
@@ -291,9 +289,6 @@ public:
     std::optional<Row> get_producto_final(int64_t pid) { return bakery->get_producto_final(pid); }
     Rows get_all_recetas() { return bakery->get_all_recetas(); }
     Result producir_producto(int64_t pid, double cantidad) {
-        // The store words its own refusal of zero or less; the facade adds the upper bound.
-        if (cantidad > MAX_QUANTITY)
-            if (auto refusal = check_quantity(cantidad, "La cantidad a producir")) return Result::failure(*refusal);
         return bakery->producir_producto(pid, cantidad);
     }
     Result delete_receta(int64_t rid) { return bakery->delete_receta(rid); }
@@ -303,18 +298,12 @@ public:
     Result add_liquor_deposit(int64_t cid, int64_t pid, double cantidad,
                               const std::optional<std::string>& venta_codigo = std::nullopt,
                               const std::string& notas = "") {
-        // The store words its own refusal of zero or less; the facade adds the upper bound.
-        if (cantidad > MAX_QUANTITY)
-            if (auto refusal = check_quantity(cantidad, "La cantidad del depósito")) return Result::failure(*refusal);
         return liquor->add_liquor_deposit(cid, pid, cantidad, venta_codigo, notas);
     }
     Rows get_liquor_deposits(const std::string& search = "", bool show_completed = false) {
         return liquor->get_liquor_deposits(search, show_completed);
     }
     Result dispatch_liquor(int64_t did, double cantidad) {
-        // The store words its own refusal of zero or less; the facade adds the upper bound.
-        if (cantidad > MAX_QUANTITY)
-            if (auto refusal = check_quantity(cantidad, "La cantidad a despachar")) return Result::failure(*refusal);
         return liquor->dispatch_liquor(did, cantidad);
     }
     Rows get_client_pending_items(int64_t cid, int64_t limit = 200) { return liquor->get_client_pending_items(cid, limit); }

@@ -25,7 +25,7 @@ constexpr int ITERATIONS = 70;
 
 struct SaleRecord {
     bool credit = false;
-    bool cash = false;  // a cash sale paid in banknotes
+    long long drawer = 0, usd = 0, bs = 0;  // cents into the drawer: equivalent, dollars, bolívares
     long long cents = 0;
     int64_t session = 0;
     int64_t client = 0;
@@ -51,10 +51,8 @@ void read_log(const std::filesystem::path& path, Ledger& l) {
         if (kind == "SALE") {
             std::string code, type, items;
             SaleRecord r;
-            int cash = 0;
-            s >> code >> type >> r.cents >> r.session >> r.client >> items >> cash;
+            s >> code >> type >> r.cents >> r.session >> r.client >> items >> r.drawer >> r.usd >> r.bs;
             r.credit = type == "R";
-            r.cash = cash == 1;
             std::istringstream is(items);
             std::string item;
             while (std::getline(is, item, ',')) {
@@ -247,23 +245,33 @@ TEST_P(ConcurrencyTest, TerminalsSellingAtOnceKeepTheBooksStraight) {
     // and a sale paid by Pago Móvil never entered it.
     long long register_cents = 0;
     for (const auto& [sid, f] : float_cents) register_cents += f;
-    std::map<int64_t, long long> session_cents = float_cents;
-    size_t by_transfer = 0;
+    std::map<int64_t, long long> session_cents = float_cents, session_usd = float_cents, session_bs;
+    size_t mixed = 0;
     for (const auto& [code, r] : l.sales) {
         bool kept = !l.voided.count(code);
-        if (!r.credit && !r.cash) ++by_transfer;
-        if (!r.credit && r.cash && kept) {
-            register_cents += r.cents;
-            session_cents[r.session] += r.cents;
+        if (!r.credit && r.drawer != r.cents) ++mixed;
+        if (!r.credit && kept) {
+            register_cents += r.drawer;
+            session_cents[r.session] += r.drawer;
+            session_usd[r.session] += r.usd;
+            session_bs[r.session] += r.bs;
         }
         if (r.credit && !kept) register_cents -= cash_paid_on_sale[code];
     }
     for (const auto& [cuenta, amount, cash, session] : l.payments) {
         if (!cash) continue;
         register_cents += amount;
-        if (!l.voided.count(sale_of_cuenta[cuenta])) session_cents[session] += amount;
+        if (!l.voided.count(sale_of_cuenta[cuenta])) {
+            session_cents[session] += amount;
+            session_usd[session] += amount;
+        }
     }
-    ASSERT_GT(by_transfer, 0u) << summary;
+    ASSERT_GT(mixed, 0u) << summary;  // transfers, dollars with Pago Móvil, change in bolívares
+    for (const auto& [sid, c] : session_usd) {
+        Row d = db->get_raw_data("SELECT efectivo_usd, efectivo_bs FROM sesion_caja WHERE sesion_id = %s", {sid}).at(0);
+        EXPECT_EQ(cents(d[0].as_double()), c) << "dollars of session " << sid;
+        EXPECT_EQ(cents(d[1].as_double()), session_bs[sid]) << "bolívares of session " << sid;
+    }
     EXPECT_EQ(cents(cash()), register_cents);
     for (const auto& [sid, expected_cents] : session_cents)
         EXPECT_EQ(cents(expected_cash(sid)), expected_cents) << "session " << sid;

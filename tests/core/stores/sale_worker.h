@@ -2,7 +2,8 @@
 // One terminal of the concurrency test: a process of its own, with its own facade, that records
 // cash and credit sales, payments on account and voids against the shared database and writes
 // one line per committed operation to its log:
-//   SALE <code> <C|R> <cents> <session> <client> <product>:<milli-units>,... <1 when paid in cash>
+//   SALE <code> <C|R> <cents> <session> <client> <product>:<milli-units>,... <drawer> <usd> <bs>
+//        (cents into the drawer's dollar equivalent, into its dollars and into its bolívares)
 //   PAY <cuenta_id> <cents> <1 when paid in cash> <session>
 //   VOID <code>
 //   FAIL <what>: <message>          (refusals and errors, for the report)
@@ -22,6 +23,7 @@
 #include "db/engine_config.h"
 #include "support/facade_fixture.h"
 #include "util/log.h"
+#include "services/tender_math.h"
 #include "util/money.h"
 
 namespace vendara::test {
@@ -105,22 +107,54 @@ inline int run_sale_worker(const WorkerPlan& plan) {
                 s.items.push_back(line);
                 desc += (l ? "," : "") + std::to_string(pid) + ":" + std::to_string(std::llround(line.cantidad * 1000));
             }
-            // A cash sale is paid in banknotes or by Pago Móvil, which never enters the drawer.
-            bool paid_cash = true;
+            // A cash sale is paid as shops are paid: dollar banknotes, Pago Móvil in bolívares (never
+            // in the drawer), dollars and Pago Móvil for the rest, or dollars with change in bolívares.
+            long long drawer = 0, usd = 0, bs = 0;
             if (credit) {
                 s.tipo_pago = "Crédito";
                 s.cliente_id = plan.clients[static_cast<size_t>(pick(static_cast<int>(plan.clients.size())))];
             } else {
                 s.sesion_caja_id = plan.session_id;
-                paid_cash = pick(3) != 0;
-                s.metodo_pago_id = paid_cash ? plan.cash_method : plan.transfer_method;
-                if (!paid_cash) s.referencia = std::to_string(100000 + i);
+                s.tasa = 40;
+                const long long total = cents(s.total);
+                auto tender = [&](int64_t method, const std::string& moneda, double monto, bool ref) {
+                    SaleTender t;
+                    t.metodo_pago_id = method;
+                    t.moneda = moneda;
+                    t.monto = monto;
+                    if (ref) t.referencia = std::to_string(100000 + i);
+                    s.pagos.push_back(t);
+                };
+                switch (pick(4)) {
+                    case 0:
+                        tender(plan.cash_method, "USD", static_cast<double>(total) / 100, false);
+                        drawer = usd = total;
+                        break;
+                    case 1:
+                        tender(plan.transfer_method, "VES", to_bolivares(static_cast<double>(total) / 100, 40), true);
+                        break;
+                    case 2: {
+                        const long long part = total / 2;
+                        tender(plan.cash_method, "USD", static_cast<double>(part) / 100, false);
+                        tender(plan.transfer_method, "VES", to_bolivares(static_cast<double>(total - part) / 100, 40), true);
+                        drawer = usd = part;
+                        break;
+                    }
+                    default: {
+                        const long long handed = (total / 100 + 1) * 100;
+                        tender(plan.cash_method, "USD", static_cast<double>(handed) / 100, false);
+                        s.moneda_cambio = "VES";
+                        drawer = total;
+                        usd = handed;
+                        bs = -cents(to_bolivares(static_cast<double>(handed - total) / 100, 40));
+                    }
+                }
             }
             Result r = db->process_sale(s);
             if (r.ok)
                 log << "SALE " << r.message << (credit ? " R " : " C ") << cents(s.total) << " "
                     << (credit ? 0 : plan.session_id) << " " << (credit ? *s.cliente_id : 0) << " " << desc << " "
-                    << (paid_cash && !credit ? 1 : 0) << "\n";
+                    << drawer << " " << usd << " " << bs << "\n";
             else
                 log << "FAIL sale: " << r.message << "\n";
         } else if (action < 85) {
