@@ -1,6 +1,7 @@
 #pragma once
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -142,6 +143,10 @@ public:
         return products->update_product(id, code, name, pi, po, s, u, cid, margin);
     }
     Result delete_product(int64_t id) { return products->delete_product(id); }
+    ImportOutcome import_products(const std::vector<CatalogueRow>& rows,
+                                  const std::function<void(size_t, size_t)>& progress = {}) {
+        return products->import_products(rows, progress);
+    }
     Result update_product_stock_only(int64_t pid, double s) {
         if (auto refusal = check_adjustment(s, "El stock")) return Result::failure(*refusal);
         return products->update_stock(pid, s);
