@@ -246,6 +246,44 @@ private slots:
             QFile::copy(QString::fromStdString(report.path.string()), shot_dir() + "/closure_two_currencies.pdf");
         }
     }
+
+    // A special taxpayer charges IGTF on dollars: the window asks for the dollars with their tax,
+    // shows the tax on its own line, and the sale keeps it on the tender.
+    void igtf_on_a_dollar_payment() {
+        PosBench b;
+        b.db().update_tasa_dolar(40);
+        QVERIFY(b.db().update_config("igtf_activo", 1).ok);
+        b.add_product("555", "Harina 1kg", 23.40, 10);
+        b.open_cash(0);
+        auto* pos = b.open_pos();
+        PosBench::scan(pos, "555");
+        QTest::mouseClick(pos->checkout_button(), Qt::LeftButton);
+        settle();
+        PaymentWindow* w = pos->payment_window();
+        QVERIFY(w);
+        QCOMPARE(w->amount_field()->text(), QString("24.10"));  // 23.40 and 3% on it
+        QVERIFY(w->igtf_label()->isVisibleTo(w));
+        w->amount_field()->setText("20");
+        QTest::keyClick(w->amount_field(), Qt::Key_Return);
+        QCOMPARE(w->igtf_label()->text(), QString("IGTF (3.00%) sobre pagos en divisas: $ 0.58"));
+        QCOMPARE(w->owed_label()->text(), QString("Falta: $ 3.98   ·   Bs 159.20"));
+        QCOMPARE(w->amount_field()->text(), QString("4.10"));  // the rest in dollars, with its tax
+        QTest::keyClick(w->amount_field(), Qt::Key_Return);
+        QVERIFY(w->plan().settled());
+        QTest::keyClick(w, Qt::Key_F5);
+        settle();
+        QVERIFY(!pos->payment_window());
+        auto v = b.rows("SELECT venta_igtf, venta_pagado FROM venta");
+        QCOMPARE(int(v.size()), 1);
+        QCOMPARE(v[0]["venta_igtf"].as_double(), 0.70);
+        QCOMPARE(v[0]["venta_pagado"].as_double(), 24.10);
+        b.shell->printer().wait_idle();
+        auto code = b.rows("SELECT venta_codigo FROM venta").front()[0].as_text();
+        const auto ticket = b.documents() / "Ventas" / vendara::now_local("%Y") / vendara::now_local("%m") /
+                            vendara::now_local("%d") / "Tickets" / ("Ticket_" + code + ".pdf");
+        const std::string text = vendara::test::pdf_text(ticket);
+        QVERIFY2(text.find("IGTF") != std::string::npos, text.c_str());
+    }
 };
 
 VENDARA_UI_TEST_MAIN(MoneyWalkthroughTest)
