@@ -18,6 +18,7 @@
 using namespace vendara::ui;
 using vendara::test::PosBench;
 using vendara::test::settle;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -53,6 +54,25 @@ void shot(QWidget* w, const QString& name) {
     if (shot_dir().isEmpty()) return;
     QDir().mkpath(shot_dir());
     w->grab().save(shot_dir() + "/" + name + ".png");
+}
+
+// Copies a document next to the screenshots, for a person to look at.
+void keep(const fs::path& file, const QString& name) {
+    if (shot_dir().isEmpty()) return;
+    QFile::remove(shot_dir() + "/" + name);
+    QFile::copy(QString::fromStdString(file.string()), shot_dir() + "/" + name);
+}
+
+// The sale's ticket in today's folder.
+fs::path ticket_of(PosBench& b, const std::string& code) {
+    return b.documents() / "Ventas" / vendara::now_local("%Y") / vendara::now_local("%m") / vendara::now_local("%d") /
+           "Tickets" / ("Ticket_" + code + ".pdf");
+}
+
+// Every one of `wanted` is in the PDF's text.
+void expect_in_pdf(const fs::path& pdf, std::initializer_list<const char*> wanted) {
+    const std::string text = vendara::test::pdf_text(pdf);
+    for (const char* want : wanted) QVERIFY2(text.find(want) != std::string::npos, (std::string(want) + " in " + text).c_str());
 }
 
 }  // namespace
@@ -135,15 +155,10 @@ private slots:
 
         const auto report = wait_report(spy);
         QVERIFY2(report.ok, report.error.c_str());
-        const std::string text = vendara::test::pdf_text(report.path);
-        for (const char* want : {"TOTAL ESPERADO:", "$21.50", "DIFERENCIA:", "$0.00", "VENTAS POR MÉTODO",
+        expect_in_pdf(report.path, {"TOTAL ESPERADO:", "$21.50", "DIFERENCIA:", "$0.00", "VENTAS POR MÉTODO",
                                  "Efectivo Divisa", "$1.50", "Pago Móvil *", "Bs 1,269.49", "Ventas a crédito (1):",
-                                 "$180.00"})
-            QVERIFY2(text.find(want) != std::string::npos, (std::string(want) + " in " + text).c_str());
-        if (!shot_dir().isEmpty()) {
-            QFile::remove(shot_dir() + "/closure_report.pdf");
-            QFile::copy(QString::fromStdString(report.path.string()), shot_dir() + "/closure_report.pdf");
-        }
+                                 "$180.00"});
+        keep(report.path, "closure_report.pdf");
     }
 
     // $20 in banknotes and the rest by Pago Móvil in bolívares; $25 in banknotes with the change in
@@ -208,13 +223,8 @@ private slots:
         QCOMPARE(change[0]["pago_moneda"].as_text(), std::string("VES"));
         QCOMPARE(change[0]["pago_monto"].as_double(), -64.0);
         b.shell->printer().wait_idle();
-        if (!shot_dir().isEmpty()) {
-            auto code = b.rows("SELECT venta_codigo FROM venta ORDER BY venta_id LIMIT 1").front()[0].as_text();
-            const auto ticket = b.documents() / "Ventas" / vendara::now_local("%Y") / vendara::now_local("%m") /
-                                vendara::now_local("%d") / "Tickets" / ("Ticket_" + code + ".pdf");
-            QFile::remove(shot_dir() + "/ticket_mixed.pdf");
-            QFile::copy(QString::fromStdString(ticket.string()), shot_dir() + "/ticket_mixed.pdf");
-        }
+        keep(ticket_of(b, b.rows("SELECT venta_codigo FROM venta ORDER BY venta_id LIMIT 1").front()[0].as_text()),
+             "ticket_mixed.pdf");
         b.close_pos();
 
         // Dollars: 50 + 20 + 25 = 95. Bolívares: 500 - 64 = 436 (Pago Móvil never enters the drawer).
@@ -238,13 +248,8 @@ private slots:
                  QString("Caja cerrada. Diferencia: $0.00 / Bs 0.00\n\nReporte de cierre generado en el escritorio."));
         const auto report = wait_report(spy);
         QVERIFY2(report.ok, report.error.c_str());
-        const std::string text = vendara::test::pdf_text(report.path);
-        for (const char* want : {"EFECTIVO POR MONEDA", "Dólares", "$95.00", "Bolívares", "Bs 436.00", "Pago Móvil *"})
-            QVERIFY2(text.find(want) != std::string::npos, (std::string(want) + " in " + text).c_str());
-        if (!shot_dir().isEmpty()) {
-            QFile::remove(shot_dir() + "/closure_two_currencies.pdf");
-            QFile::copy(QString::fromStdString(report.path.string()), shot_dir() + "/closure_two_currencies.pdf");
-        }
+        expect_in_pdf(report.path, {"EFECTIVO POR MONEDA", "Dólares", "$95.00", "Bolívares", "Bs 436.00", "Pago Móvil *"});
+        keep(report.path, "closure_two_currencies.pdf");
     }
 
     // A special taxpayer charges IGTF on dollars: the window asks for the dollars with their tax,
@@ -278,11 +283,7 @@ private slots:
         QCOMPARE(v[0]["venta_igtf"].as_double(), 0.70);
         QCOMPARE(v[0]["venta_pagado"].as_double(), 24.10);
         b.shell->printer().wait_idle();
-        auto code = b.rows("SELECT venta_codigo FROM venta").front()[0].as_text();
-        const auto ticket = b.documents() / "Ventas" / vendara::now_local("%Y") / vendara::now_local("%m") /
-                            vendara::now_local("%d") / "Tickets" / ("Ticket_" + code + ".pdf");
-        const std::string text = vendara::test::pdf_text(ticket);
-        QVERIFY2(text.find("IGTF") != std::string::npos, text.c_str());
+        expect_in_pdf(ticket_of(b, b.rows("SELECT venta_codigo FROM venta").front()[0].as_text()), {"IGTF", "$0.58", "$0.12"});
     }
 };
 
