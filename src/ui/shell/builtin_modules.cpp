@@ -4,6 +4,7 @@
 #include "modules/cashier/cashier_module.h"
 #include "modules/clients/clients_module.h"
 #include "modules/categories/categories_module.h"
+#include "modules/config/config_module.h"
 #include "modules/inventory/inventory_module.h"
 #include "modules/liquor/liquor_store_module.h"
 #include "modules/pos/pos_module.h"
@@ -26,6 +27,9 @@ void register_builtin_modules(ModuleRegistry& registry) {
         return new CashierModule(parent, shell.db(), shell.auth(), shell.printer());
     });
     registry.set(View::Clients, [](QWidget* parent, AppPOS& shell) { return new ClientsModule(parent, shell.db()); });
+    registry.set(View::Config, [](QWidget* parent, AppPOS& shell) {
+        return new ConfigModule(parent, shell.db(), shell.auth(), shell);
+    });
     registry.set(View::Restaurant, [](QWidget* parent, AppPOS& shell) {
         return new RestaurantModule(parent, shell.db(), &shell.auth(), &shell.printer());
     });
