@@ -13,6 +13,7 @@
 #include "db/connection.h"
 #include "db/engine_config.h"
 #include "db/simple_cache.h"
+#include "db/sqlite_source.h"
 #include "input_checks.h"
 #include "repositories/bakery_repository.h"
 #include "repositories/caja_repository.h"
@@ -36,8 +37,13 @@ struct FacadeOptions {
     std::string initial_admin_password = "admin";
     // Where db_pass lives; none answers -> the secret is not kept.
     std::shared_ptr<CredentialStore> secrets;
-    // Runs the engine's VACUUM / OPTIMIZE TABLE at start.
+    // Looks at start, cheaply, at how much of an SQLite file is free and logs it. Nothing heavy
+    // runs at start: compacting waits for the close.
     bool optimize_at_start = true;
+    // The maintenance of StatsRepository::optimize_database when the facade closes.
+    bool maintenance_at_close = true;
+    // How an SQLite file keeps its journal; Auto tells a local disk from a network folder.
+    SQLiteJournal sqlite_journal = SQLiteJournal::Auto;
 };
 
 // The remote server a migration or connection test talks to.
@@ -138,7 +144,11 @@ public:
         return config->update_config(k, v);
     }
     double get_tasa_dolar() { return config->get_tasa_dolar(); }
-    Result update_tasa_dolar(double t) { return config->update_tasa_dolar(t); }
+    TasaInfo get_tasa_info() { return config->get_tasa_info(); }
+    Result update_tasa_dolar(double t, const std::string& fuente = TASA_FUENTE_MANUAL,
+                             const std::string& fecha_fuente = "") {
+        return config->update_tasa_dolar(t, fuente, fecha_fuente);
+    }
     std::vector<MetodoPago> get_metodos_pago(bool solo_activos = false) { return config->get_metodos_pago(solo_activos); }
     Result add_metodo_pago(const std::string& n, int r) { return config->add_metodo_pago(n, r); }
     Result update_metodo_pago(int64_t id, const std::string& n, int r, const std::string& e) {
@@ -157,6 +167,10 @@ public:
     Rows get_products(const std::string& search = "", std::optional<int64_t> category_id = std::nullopt,
                       std::optional<int64_t> limit = std::nullopt) {
         return products->get_products(search, category_id, limit);
+    }
+    Rows get_sellable_page(const std::string& search, std::optional<int64_t> category_id,
+                           const std::optional<std::pair<std::string, int64_t>>& after, int64_t limit) {
+        return products->get_sellable_page(search, category_id, after, limit);
     }
     Result add_product(const std::string& code, const std::string& name, double pi, double po, double s,
                        const std::string& u, std::optional<int64_t> cid = 1, double margin = 0) {
@@ -227,7 +241,11 @@ public:
         if (auto refusal = client_refusal(n, d, t, limite, dias, estado)) return Result::failure(*refusal);
         return clients->update_client(cid, n, d, t, limite, dias, estado);
     }
-    Result delete_client(int64_t cid) { return clients->delete_client(cid); }
+    Result delete_client(int64_t cid) {
+        Result r = clients->delete_client(cid);
+        if (r.ok) sale_service->forget_public_client();
+        return r;
+    }
     Rows get_vencimientos_hoy() { return clients->get_vencimientos_hoy(today_ymd()); }
     Result verify_credit_limit(int64_t cid, double amount) { return clients->verificar_cupo_credito(cid, amount); }
     Result registrar_abono(int64_t cuenta_id, double monto, std::optional<int64_t> usuario_id,
@@ -361,6 +379,12 @@ public:
     Result test_mysql_connection(const MySQLTarget& target);
     Result export_query_to_csv(const std::string& query, const std::filesystem::path& file_path);
     Result factory_reset();
+    // Compacts the database when an administrator asks: SQLite VACUUM, MySQL OPTIMIZE TABLE.
+    // Takes time in proportion to the data: run it off the GUI thread.
+    Result vacuum_database() { return stats->vacuum_database(); }
+    // The closing maintenance (PRAGMA optimize, VACUUM when free pages pass 20%), once; also
+    // run by the destructor. The shutdown calls it before its backup.
+    void close_maintenance();
 
     // --- parked sales of the terminal ---
     bool save_temp_cart(int64_t uid, const std::string& tid, const std::string& data);
@@ -383,6 +407,7 @@ private:
                                                      const std::string& telefono, double limite, int64_t dias,
                                                      const std::string& estado);
     FacadeOptions options_;
+    bool maintenance_done_ = false;
 };
 
 }  // namespace vendara

@@ -82,8 +82,12 @@ TEST_P(MaintenanceTest, FactoryResetClearsBusinessDataRestartsKeysAndKeepsAccoun
     ASSERT_TRUE(r.ok) << r.message;
     EXPECT_EQ(r.message, "Sistema reiniciado correctamente");
     for (const char* t : {"producto", "categoria", "cuenta_por_cobrar", "cuenta_por_cobrar_pago", "sesion_caja",
-                          "receta", "licoreria_despacho", "tasa_dia", "venta", "venta_pago", "cliente"})
+                          "receta", "licoreria_despacho", "tasa_dia", "venta", "venta_pago"})
         EXPECT_EQ(count(*db, t), 0) << t;
+    // Sales without a client keep their walk-in client.
+    auto clients = db->get_raw_data("SELECT cliente_nombre FROM cliente");
+    ASSERT_EQ(clients.size(), 1u);
+    EXPECT_EQ(clients[0][0].as_text(), "Publico");
     EXPECT_DOUBLE_EQ(db->get_tasa_dolar(), 1.0);
     auto caja = db->get_raw_data("SELECT caja_id, caja_nombre, caja_efectivo FROM caja");
     ASSERT_EQ(caja.size(), 1u);
@@ -106,7 +110,9 @@ TEST_P(MaintenanceTest, CsvExportQuotesAndEndsLinesWithCrLf) {
                  {"Pérez, Ana", "Calle \"8\"", 150.5});
     conn.commit();
     auto file = data_dir->path() / "clientes.csv";
-    auto r = db->export_query_to_csv("SELECT cliente_nombre, cliente_direccion, cliente_limite_credito FROM cliente", file);
+    auto r = db->export_query_to_csv(
+        "SELECT cliente_nombre, cliente_direccion, cliente_limite_credito FROM cliente WHERE cliente_nombre <> 'Publico'",
+        file);
     ASSERT_TRUE(r.ok) << r.message;
     EXPECT_EQ(r.message, "Exportado con éxito");
     EXPECT_EQ(read_text(file),

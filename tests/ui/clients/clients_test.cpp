@@ -32,6 +32,9 @@ struct Fixture {
     Fixture() {
         Theme::update_palette();
         ctx->auth->authenticate("admin", "admin");
+        // The cases start from a shop without clients: the walk-in client that comes with a
+        // new database is taken out (a walk-in sale would make it again).
+        for (const auto& r : db.get_raw_data("SELECT cliente_id FROM cliente")) db.delete_client(r[0].as_int());
     }
 
     int64_t add_client(const std::string& nombre, const std::string& doc, double limite = 0,
@@ -193,6 +196,7 @@ private slots:
         const QString required = "Nombre y documento son obligatorios";
         QTest::newRow("limit is checked before the name") << "" << "123" << "abc" << bad_limit;
         QTest::newRow("negative limit") << "Ana" << "123" << "-5" << bad_limit;
+        QTest::newRow("limit with an exponent") << "Ana" << "123" << "1e3" << bad_limit;
         QTest::newRow("limit with misplaced groups") << "Ana" << "123" << "1.23,4" << bad_limit;
         QTest::newRow("empty limit") << "Ana" << "123" << "" << bad_limit;
         QTest::newRow("empty name") << "   " << "123" << "0" << required;
