@@ -1,5 +1,7 @@
 #include "database_manager.h"
 
+#include <cmath>
+
 #include "db/backup.h"
 #include "db/backup_retention.h"
 #include "db/migrations.h"
@@ -112,6 +114,50 @@ UniversalConnection DatabaseManager::get_connection() {
 
 Rows DatabaseManager::get_raw_data(const std::string& query, const Params& params) {
     return users->get_raw_data(query, params);
+}
+
+// ---------------------------------------------------------------- checks of what views send
+
+std::optional<std::string> DatabaseManager::user_text_refusal(const std::string& usuario, const std::string& nombre,
+                                                              const std::string& apellido, const std::string& email) {
+    return first_refusal({check_text("usuario", "usuario_usuario", usuario, "El usuario"),
+                          check_text("usuario", "usuario_nombre", nombre, "El nombre"),
+                          check_text("usuario", "usuario_apellido", apellido, "El apellido"),
+                          check_text("usuario", "usuario_email", email, "El correo")});
+}
+
+std::optional<std::string> DatabaseManager::product_refusal(const std::string& code, const std::string& name,
+                                                            double compra, double venta, double stock,
+                                                            const std::string& unidad, double margin) {
+    return first_refusal({check_text("producto", "producto_codigo", code, "El código del producto"),
+                          check_text("producto", "producto_nombre", name, "El nombre del producto"),
+                          check_text("producto", "producto_tipo_unidad", unidad, "La unidad"),
+                          check_money(compra, "El precio de compra"), check_money(venta, "El precio de venta"),
+                          // A stock below zero is a state the books can reach (and be corrected
+                          // from); only what no count can be is refused.
+                          check_adjustment(stock, "El stock"),
+                          std::isfinite(margin) && std::fabs(margin) <= MAX_MONEY
+                              ? std::nullopt
+                              : std::optional<std::string>("El margen de utilidad no es válido.")});
+}
+
+std::optional<std::string> DatabaseManager::category_text_refusal(const std::string& nombre,
+                                                                  const std::string& ubicacion) {
+    return first_refusal({check_text("categoria", "categoria_nombre", nombre, "El nombre de la categoría"),
+                          check_text("categoria", "categoria_ubicacion", ubicacion, "La ubicación")});
+}
+
+std::optional<std::string> DatabaseManager::client_refusal(const std::string& nombre, const std::string& documento,
+                                                           const std::string& telefono, double limite, int64_t dias,
+                                                           const std::string& estado) {
+    return first_refusal({check_text("cliente", "cliente_nombre", nombre, "El nombre del cliente"),
+                          check_text("cliente", "cliente_numero_documento", documento, "El documento"),
+                          check_text("cliente", "cliente_telefono", telefono, "El teléfono"),
+                          check_text("cliente", "cliente_estado", estado, "El estado"),
+                          check_money(limite, "El límite de crédito"),
+                          dias >= 0 && dias <= 3650 ? std::nullopt
+                                                    : std::optional<std::string>(
+                                                          "Los días de crédito deben estar entre 0 y 3650.")});
 }
 
 // ---------------------------------------------------------------- backup
@@ -381,7 +427,7 @@ Result DatabaseManager::factory_reset() {
     // methods and the printer row stay.
     static const char* tables[] = {"producto", "categoria", "cliente", "venta", "venta_detalle", "tasa_dia", "caja",
                                    "restaurante_mesa", "restaurante_orden", "restaurante_orden_detalle",
-                                   "carrito_temporal", "cuenta_por_cobrar", "cuenta_por_cobrar_pago", "sesion_caja",
+                                   "carrito_temporal", "cuenta_por_cobrar", "cuenta_por_cobrar_pago", "sesion_caja", "venta_pago",
                                    "licoreria_deposito", "licoreria_despacho", "receta", "receta_detalle"};
     try {
         auto conn = get_connection();

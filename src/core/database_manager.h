@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "db/engine_config.h"
 #include "db/simple_cache.h"
 #include "db/sqlite_source.h"
+#include "input_checks.h"
 #include "repositories/bakery_repository.h"
 #include "repositories/caja_repository.h"
 #include "repositories/client_repository.h"
@@ -123,17 +125,24 @@ public:
     }
     Result add_user(const std::string& u, const std::string& p, const std::string& n, const std::string& a,
                     const std::string& e, const std::string& r) {
+        if (auto refusal = user_text_refusal(u, n, a, e)) return Result::failure(*refusal);
         return users->add_user(u, p, n, a, e, r);
     }
     Result update_user(int64_t uid, const std::string& u, const std::string& p, const std::string& n,
                        const std::string& a, const std::string& e, const std::string& r) {
+        if (auto refusal = user_text_refusal(u, n, a, e)) return Result::failure(*refusal);
         return users->update_user(uid, u, p, n, a, e, r);
     }
     Result delete_user(int64_t uid) { return users->delete_user(uid); }
 
     // --- business configuration (configuration store) ---
     Row get_config() { return config->get_config(); }
-    Result update_config(const std::string& k, const Value& v) { return config->update_config(k, v); }
+    Result update_config(const std::string& k, const Value& v) {
+        if (k == "igtf_porcentaje" && (v.is_null() || v.is_text() || !std::isfinite(v.as_double()) ||
+                                       v.as_double() <= 0 || v.as_double() >= 100))
+            return Result::failure("El porcentaje de IGTF debe estar entre 0 y 100.");
+        return config->update_config(k, v);
+    }
     double get_tasa_dolar() { return config->get_tasa_dolar(); }
     TasaInfo get_tasa_info() { return config->get_tasa_info(); }
     Result update_tasa_dolar(double t, const std::string& fuente = TASA_FUENTE_MANUAL,
@@ -146,6 +155,10 @@ public:
         return config->update_metodo_pago(id, n, r, e);
     }
     Result delete_metodo_pago(int64_t id) { return config->delete_metodo_pago(id); }
+    // "USD" or "VES": the currency the method is paid in.
+    Result set_metodo_pago_moneda(int64_t id, const std::string& moneda) {
+        return config->set_metodo_pago_moneda(id, moneda);
+    }
     Result reset_system_config() { return config->update_config("setup_completado", 0); }
 
     // --- products, categories and stock (products store, inventory service) ---
@@ -161,10 +174,12 @@ public:
     }
     Result add_product(const std::string& code, const std::string& name, double pi, double po, double s,
                        const std::string& u, std::optional<int64_t> cid = 1, double margin = 0) {
+        if (auto refusal = product_refusal(code, name, pi, po, s, u, margin)) return Result::failure(*refusal);
         return products->add_product(code, name, pi, po, s, u, cid, margin);
     }
     Result update_product(int64_t id, const std::string& code, const std::string& name, double pi, double po,
                           double s, const std::string& u, std::optional<int64_t> cid = 1, double margin = 0) {
+        if (auto refusal = product_refusal(code, name, pi, po, s, u, margin)) return Result::failure(*refusal);
         return products->update_product(id, code, name, pi, po, s, u, cid, margin);
     }
     Result delete_product(int64_t id) { return products->delete_product(id); }
@@ -172,23 +187,38 @@ public:
                                   const std::function<void(size_t, size_t)>& progress = {}) {
         return products->import_products(rows, progress);
     }
-    Result update_product_stock_only(int64_t pid, double s) { return products->update_stock(pid, s); }
-    Result update_selling_price(int64_t pid, double price) { return products->update_selling_price(pid, price); }
+    Result update_product_stock_only(int64_t pid, double s) {
+        if (auto refusal = check_adjustment(s, "El stock")) return Result::failure(*refusal);
+        return products->update_stock(pid, s);
+    }
+    Result update_selling_price(int64_t pid, double price) {
+        if (auto refusal = check_money(price, "El precio de venta")) return Result::failure(*refusal);
+        return products->update_selling_price(pid, price);
+    }
     Rows get_categories(const std::string& search = "") { return products->get_categories(search); }
-    Result add_category(const std::string& n, const std::string& u) { return products->add_category(n, u); }
+    Result add_category(const std::string& n, const std::string& u) {
+        if (auto refusal = category_text_refusal(n, u)) return Result::failure(*refusal);
+        return products->add_category(n, u);
+    }
     Result update_category(int64_t cid, const std::string& n, const std::string& u) {
+        if (auto refusal = category_text_refusal(n, u)) return Result::failure(*refusal);
         return products->update_category(cid, n, u);
     }
     Result delete_category(int64_t cid) { return products->delete_category(cid); }
     InventoryKpis get_inventory_kpis() { return inventory_service->get_inventory_kpis(); }
     Result adjust_stock(int64_t pid, double q, const std::string& r = "Ajuste manual") {
+        if (auto refusal = check_adjustment(q, "El ajuste de stock")) return Result::failure(*refusal);
         return inventory_service->adjust_stock(pid, q, r);
     }
 
     // --- sales (sale service, sales store) ---
     // FORWARDING-SALES
-    Result process_sale(const SaleData& sale_data) { return sale_service->process_sale(sale_data); }
+    Result process_sale(const SaleData& sale_data) {
+        if (auto refusal = check_sale(sale_data)) return Result::failure(*refusal);
+        return sale_service->process_sale(sale_data);
+    }
     Result registrar_venta(const SaleData& sale, std::optional<std::string> sale_code = std::nullopt) {
+        if (auto refusal = check_sale(sale)) return Result::failure(*refusal);
         return sales->registrar_venta(sale, std::move(sale_code));
     }
     Rows get_sales(std::optional<std::string> date_from = std::nullopt, std::optional<std::string> date_to = std::nullopt) {
@@ -203,10 +233,12 @@ public:
     std::vector<ClientListRow> get_clients(const std::string& search = "") { return clients->get_clients(search); }
     Result add_client(const std::string& n, const std::string& d, const std::string& t, double limite = 0,
                       int64_t dias = 30, const std::string& estado = "Activo") {
+        if (auto refusal = client_refusal(n, d, t, limite, dias, estado)) return Result::failure(*refusal);
         return clients->add_client(n, d, t, limite, dias, estado);
     }
     Result update_client(int64_t cid, const std::string& n, const std::string& d, const std::string& t, double limite,
                          int64_t dias, const std::string& estado) {
+        if (auto refusal = client_refusal(n, d, t, limite, dias, estado)) return Result::failure(*refusal);
         return clients->update_client(cid, n, d, t, limite, dias, estado);
     }
     Result delete_client(int64_t cid) {
@@ -219,15 +251,38 @@ public:
     Result registrar_abono(int64_t cuenta_id, double monto, std::optional<int64_t> usuario_id,
                            const std::string& metodo_pago, std::optional<int64_t> sesion_caja_id = std::nullopt,
                            std::optional<int64_t> metodo_pago_id = std::nullopt) {
+        if (auto refusal = first_refusal({check_money(monto, "El monto del abono"),
+                                          check_text("cuenta_por_cobrar_pago", "pago_metodo", metodo_pago,
+                                                     "El método de pago")}))
+            return Result::failure(*refusal);
         return clients->registrar_abono(cuenta_id, monto, usuario_id, metodo_pago, sesion_caja_id, metodo_pago_id);
     }
 
     // --- cash sessions (cash store) ---
     // FORWARDING-CAJA
     std::optional<CajaSesionRow> get_caja_abierta(int64_t uid) { return caja->get_caja_abierta(uid); }
-    Result abrir_caja(int64_t usuario_id, double monto_inicial) { return caja->abrir_caja(usuario_id, monto_inicial); }
-    Result cerrar_caja(int64_t sesion_id, double monto_real) { return caja->cerrar_caja(sesion_id, monto_real); }
+    Result abrir_caja(int64_t usuario_id, double monto_inicial) {
+        if (auto refusal = check_money(monto_inicial, "El monto inicial")) return Result::failure(*refusal);
+        return caja->abrir_caja(usuario_id, monto_inicial);
+    }
+    Result abrir_caja_monedas(int64_t usuario_id, double monto_usd, double monto_bs, double tasa) {
+        if (auto refusal = first_refusal({check_money(monto_usd, "El monto inicial en dólares"),
+                                          check_money(monto_bs, "El monto inicial en bolívares")}))
+            return Result::failure(*refusal);
+        return caja->abrir_caja_monedas(usuario_id, monto_usd, monto_bs, tasa);
+    }
+    Result cerrar_caja(int64_t sesion_id, double monto_real) {
+        if (auto refusal = check_money(monto_real, "El monto contado")) return Result::failure(*refusal);
+        return caja->cerrar_caja(sesion_id, monto_real);
+    }
+    Result cerrar_caja_monedas(int64_t sesion_id, double contado_usd, double contado_bs, double tasa) {
+        if (auto refusal = first_refusal({check_money(contado_usd, "El monto contado en dólares"),
+                                          check_money(contado_bs, "El monto contado en bolívares")}))
+            return Result::failure(*refusal);
+        return caja->cerrar_caja_monedas(sesion_id, contado_usd, contado_bs, tasa);
+    }
     double get_caja_total(int64_t sid) { return caja->get_caja_total(sid); }
+    std::optional<SessionSummary> get_resumen_sesion(int64_t sid) { return caja->get_resumen_sesion(sid); }
 
     // --- statistics (statistics store) ---
     // FORWARDING-STATS
@@ -274,13 +329,17 @@ public:
     // --- bakery (recipe store) ---
     // FORWARDING-BAKERY
     Result save_receta(int64_t pid, const std::string& nombre, const std::vector<RecetaLinea>& lineas) {
+        if (auto refusal = check_text("receta", "receta_nombre", nombre, "El nombre de la receta"))
+            return Result::failure(*refusal);
         return bakery->save_receta(pid, nombre, lineas);
     }
     Rows get_receta(int64_t pid) { return bakery->get_receta(pid); }
     Rows get_insumos_eliminados(int64_t pid) { return bakery->get_insumos_eliminados(pid); }
     std::optional<Row> get_producto_final(int64_t pid) { return bakery->get_producto_final(pid); }
     Rows get_all_recetas() { return bakery->get_all_recetas(); }
-    Result producir_producto(int64_t pid, double cantidad) { return bakery->producir_producto(pid, cantidad); }
+    Result producir_producto(int64_t pid, double cantidad) {
+        return bakery->producir_producto(pid, cantidad);
+    }
     Result delete_receta(int64_t rid) { return bakery->delete_receta(rid); }
 
     // --- liquor store (deposits store) ---
@@ -293,7 +352,9 @@ public:
     Rows get_liquor_deposits(const std::string& search = "", bool show_completed = false) {
         return liquor->get_liquor_deposits(search, show_completed);
     }
-    Result dispatch_liquor(int64_t did, double cantidad) { return liquor->dispatch_liquor(did, cantidad); }
+    Result dispatch_liquor(int64_t did, double cantidad) {
+        return liquor->dispatch_liquor(did, cantidad);
+    }
     Rows get_client_pending_items(int64_t cid, int64_t limit = 200) { return liquor->get_client_pending_items(cid, limit); }
     Rows get_liquor_dispatches(std::optional<int64_t> did = std::nullopt, int64_t limit = 500) {
         return liquor->get_liquor_dispatches(did, limit);
@@ -335,6 +396,16 @@ private:
     void ensure_sqlite_db();
     std::string backup_source_id() const;
     std::string backup_fingerprint();
+    // The facade's checks of what the views send, by business area.
+    static std::optional<std::string> user_text_refusal(const std::string& usuario, const std::string& nombre,
+                                                        const std::string& apellido, const std::string& email);
+    static std::optional<std::string> product_refusal(const std::string& code, const std::string& name, double compra,
+                                                      double venta, double stock, const std::string& unidad,
+                                                      double margin);
+    static std::optional<std::string> category_text_refusal(const std::string& nombre, const std::string& ubicacion);
+    static std::optional<std::string> client_refusal(const std::string& nombre, const std::string& documento,
+                                                     const std::string& telefono, double limite, int64_t dias,
+                                                     const std::string& estado);
     FacadeOptions options_;
     bool maintenance_done_ = false;
 };

@@ -55,12 +55,11 @@ void seed_rows(UniversalConnection& conn, const std::string& initial_admin_passw
                           "(1, 'Mi Negocio', 0)");
     // The payment methods have no natural key: seed them only into an empty table.
     if (conn.execute("SELECT COUNT(*) FROM metodo_pago").fetchone()->operator[](0).as_int() == 0) {
-        conn.execute("INSERT INTO metodo_pago (metodo_pago_nombre, metodo_pago_referencia, metodo_pago_activo) VALUES "
-                     "('Efectivo Divisa', 0, 1)");
-        conn.execute("INSERT INTO metodo_pago (metodo_pago_nombre, metodo_pago_referencia, metodo_pago_activo) VALUES "
-                     "('Efectivo Bolívares', 0, 1)");
-        conn.execute("INSERT INTO metodo_pago (metodo_pago_nombre, metodo_pago_referencia, metodo_pago_activo) VALUES "
-                     "('Pago Móvil', 1, 1)");
+        const std::string insert = "INSERT INTO metodo_pago (metodo_pago_nombre, metodo_pago_referencia, "
+                                   "metodo_pago_activo, metodo_pago_moneda) VALUES ";
+        conn.execute(insert + "('Efectivo Divisa', 0, 1, 'USD')");
+        conn.execute(insert + "('Efectivo Bolívares', 0, 1, 'VES')");
+        conn.execute(insert + "('Pago Móvil', 1, 1, 'VES')");
     }
     conn.execute(ignore + " INTO config_impresora (id, tipo, ancho_papel) VALUES (1, 'Ticket', '80mm')");
     conn.execute(ignore + " INTO caja (caja_id, caja_nombre, caja_efectivo, caja_estado) VALUES "
@@ -111,7 +110,10 @@ void create_or_upgrade_schema(UniversalConnection& conn, bool seed, const std::s
         }
         auto have = column_names(conn, t.name);
         for (const auto& c : t.columns)
-            if (!have.count(c.name)) conn.execute(add_column_sql(t.name, c, engine));
+            if (!have.count(c.name)) {
+                conn.execute(add_column_sql(t.name, c, engine));
+                if (!c.backfill.empty()) conn.execute(c.backfill);
+            }
     }
     for (const auto& ix : schema_indexes()) {
         if (index_exists(conn, ix)) continue;

@@ -23,6 +23,10 @@ ColumnDef vtext(const std::string& n, const std::string& extra = "", int len = 1
     return {n, "TEXT" + (extra.empty() ? "" : " " + extra),
             "VARCHAR(" + std::to_string(len) + ")" + (extra.empty() ? "" : " " + extra)};
 }
+ColumnDef with_backfill(ColumnDef c, const std::string& sql) {
+    c.backfill = sql;
+    return c;
+}
 ColumnDef stamp(const std::string& n, bool now_default) {
     return {n, now_default ? "TIMESTAMP DEFAULT CURRENT_TIMESTAMP" : "TIMESTAMP",
             now_default ? "TIMESTAMP NULL DEFAULT CURRENT_TIMESTAMP" : "TIMESTAMP NULL DEFAULT NULL"};
@@ -59,7 +63,9 @@ const std::vector<TableDef>& schema_tables() {
           vtext("preferencia_tasa", "DEFAULT 'BCV'", 16), integer("mod_licoreria", "DEFAULT 0"),
           integer("mod_panaderia", "DEFAULT 0"), integer("mod_restaurante", "DEFAULT 0"),
           integer("db_sync_enabled", "DEFAULT 0"), text("db_host"), text("db_user"), text("db_pass"),
-          text("db_name"), integer("db_port")},
+          text("db_name"), integer("db_port"),
+          // IGTF on payments in foreign currency: off unless the business is a special taxpayer.
+          integer("igtf_activo", "DEFAULT 0"), real("igtf_porcentaje", "DEFAULT 3")},
          "", ""},
         // fuente: where the rate came from ("BCV (Oficial)", "manual"); fecha_fuente: the moment the
         // source published it, or the moment it was typed, as local "YYYY-MM-DD HH:MM:SS".
@@ -69,7 +75,11 @@ const std::vector<TableDef>& schema_tables() {
          ""},
         {"metodo_pago",
          {key("metodo_pago_id"), text("metodo_pago_nombre", "NOT NULL"), integer("metodo_pago_referencia", "DEFAULT 0"),
-          integer("metodo_pago_activo", "DEFAULT 1")},
+          integer("metodo_pago_activo", "DEFAULT 1"),
+          // The currency the method is paid in: "USD" (dollars) or "VES" (bolívares).
+          with_backfill(vtext("metodo_pago_moneda", "DEFAULT 'USD'", 3),
+                        "UPDATE metodo_pago SET metodo_pago_moneda = 'VES' WHERE metodo_pago_nombre LIKE '%Bol%' "
+                        "OR metodo_pago_nombre LIKE '%Móvil%' OR metodo_pago_nombre LIKE '%Movil%'")},
          "", ""},
         {"config_impresora",
          {{"id", "INTEGER PRIMARY KEY CHECK (id = 1)", "INT NOT NULL PRIMARY KEY CHECK (id = 1)"},
@@ -82,7 +92,9 @@ const std::vector<TableDef>& schema_tables() {
           real("venta_total"), real("venta_pagado"), real("venta_cambio"), vtext("venta_tipo", "DEFAULT 'Contado'", 32),
           integer("usuario_id"), integer("cliente_id"), integer("caja_id", "DEFAULT 1"), integer("sesion_id"),
           real("tasa_cambio", "DEFAULT 1.0"), vtext("venta_estado", "DEFAULT 'Completada'", 32),
-          vtext("fecha_vencimiento", "", 10)},
+          vtext("fecha_vencimiento", "", 10),
+          // IGTF charged on the sale's dollar tenders, in dollars, on top of venta_total.
+          real("venta_igtf", "DEFAULT 0")},
          "FOREIGN KEY (usuario_id) REFERENCES usuario(usuario_id), FOREIGN KEY (cliente_id) REFERENCES "
          "cliente(cliente_id), FOREIGN KEY (sesion_id) REFERENCES sesion_caja(sesion_id)",
          ""},
@@ -96,7 +108,14 @@ const std::vector<TableDef>& schema_tables() {
         {"sesion_caja",
          {key("sesion_id"), integer("usuario_id"), stamp("fecha_apertura", true), stamp("fecha_cierre", false),
           real("monto_inicial"), real("monto_sistema", "DEFAULT 0"), real("monto_real", "DEFAULT 0"),
-          real("diferencia", "DEFAULT 0"), vtext("estado", "DEFAULT 'abierta'", 16)},
+          real("diferencia", "DEFAULT 0"), vtext("estado", "DEFAULT 'abierta'", 16),
+          // The drawer per currency: cash expected in dollars and in bolívares (float, cash
+          // tenders, change), and what was counted of each at closing. monto_sistema stays the
+          // dollar equivalent for older readers.
+          with_backfill(real("efectivo_usd", "DEFAULT 0"), "UPDATE sesion_caja SET efectivo_usd = monto_sistema"),
+          real("efectivo_bs", "DEFAULT 0"), real("monto_inicial_bs", "DEFAULT 0"),
+          with_backfill(real("real_usd", "DEFAULT 0"), "UPDATE sesion_caja SET real_usd = monto_real"),
+          real("real_bs", "DEFAULT 0")},
          "FOREIGN KEY (usuario_id) REFERENCES usuario(usuario_id)", ""},
         {"caja",
          {key("caja_id"), text("caja_nombre"), real("caja_efectivo", "DEFAULT 0"),
@@ -112,8 +131,23 @@ const std::vector<TableDef>& schema_tables() {
          {key("pago_id"), integer("cuenta_id"), real("pago_monto"), stamp("pago_fecha", true),
           // How it was paid: only cash payments went into the register, so only they come out of
           // it when the sale is voided. Empty on payments recorded before it was kept.
-          text("pago_metodo")},
+          text("pago_metodo"),
+          // The cash session whose drawer a cash payment went into; empty before it was kept.
+          integer("sesion_id"),
+          // The currency of the method and the amount in it (bolívares at the day's rate).
+          vtext("pago_moneda", "DEFAULT 'USD'", 3), real("pago_monto_moneda")},
          "FOREIGN KEY (cuenta_id) REFERENCES cuenta_por_cobrar(cuenta_id)", ""},
+        // One row per tender of a sale, and the change given as a row of its own (negative).
+        // A sale's rows add up, in dollars at its rate, to its total (plus its IGTF); a credit
+        // sale has none, and sales recorded before the table existed have none either.
+        {"venta_pago",
+         {key("pago_id"), vtext("venta_codigo", "NOT NULL", 64), integer("metodo_pago_id"),
+          vtext("metodo_pago_nombre", "", 191), vtext("pago_moneda", "DEFAULT 'USD'", 3),
+          real("pago_monto", "NOT NULL"),  // in pago_moneda
+          real("pago_monto_usd", "NOT NULL"), real("pago_monto_bs", "NOT NULL"), real("pago_tasa", "NOT NULL"),
+          vtext("pago_referencia", "", 64), integer("pago_efectivo", "DEFAULT 0"), integer("pago_cambio", "DEFAULT 0"),
+          real("pago_igtf", "DEFAULT 0")},  // dollars, included in pago_monto_usd
+         "FOREIGN KEY (venta_codigo) REFERENCES venta(venta_codigo)", ""},
         {"licoreria_deposito",
          {key("deposito_id"), vtext("venta_codigo", "", 64), integer("cliente_id"), integer("producto_id"),
           real("cantidad_total"), real("cantidad_despachada", "DEFAULT 0"), stamp("fecha_registro", true)},
@@ -183,6 +217,9 @@ const std::vector<IndexDef>& schema_indexes() {
         // sale of a client who buys every day.
         {"idx_venta_cliente_fecha", "venta", "cliente_id, venta_fecha, venta_id"},
         {"idx_orden_estado", "restaurante_orden", "orden_estado"},
+        {"idx_venta_pago_codigo", "venta_pago", "venta_codigo"},
+        {"idx_venta_sesion", "venta", "sesion_id"},
+        {"idx_cxc_pago_sesion", "cuenta_por_cobrar_pago", "sesion_id"},
         // The catalogue is listed, searched and paged by name: the index holds what a page's
         // conditions read, so a search walks it without reading the products it skips.
         {"idx_producto_nombre", "producto", "producto_nombre, producto_id, producto_codigo, producto_stock_total, categoria_id"},

@@ -10,6 +10,9 @@ struct ColumnDef {
     std::string name;
     std::string sqlite;  // e.g. "REAL DEFAULT 0"
     std::string mysql;   // e.g. "DOUBLE DEFAULT 0"
+    // Run once when an upgrade adds the column to an existing table, to give old rows the
+    // value they would have had; empty for most columns.
+    std::string backfill = {};
 };
 struct TableDef {
     std::string name;

@@ -54,7 +54,8 @@ void write_closure_report_pdf(const ClosureData& data, const std::optional<Busin
     pdf.set_font(FontStyle::Regular, 9);
     pdf.cell(40, 6, "Monto Inicial:");
     pdf.cell(20, 6, "$" + fixed_text(data.monto_inicial, 2), border::None, true, Align::Right);
-    pdf.cell(40, 6, "(+) Ventas Turno:");
+    // Cash only: sales paid by transfer or on credit never entered the drawer.
+    pdf.cell(40, 6, "(+) Efectivo Turno:");
     pdf.cell(20, 6, "$" + fixed_text(data.monto_sistema - data.monto_inicial, 2), border::None, true, Align::Right);
     pdf.ln(2);
 
@@ -67,7 +68,58 @@ void write_closure_report_pdf(const ClosureData& data, const std::optional<Busin
     pdf.cell(40, 8, "DIFERENCIA:");
     pdf.cell(20, 8, "$" + fixed_text(diferencia, 2), border::None, true, Align::Right);
     pdf.set_text_color({});
-    pdf.ln(15);
+    pdf.ln(3);
+
+    if (data.por_moneda) {
+        // Each currency against its own drawer: the equivalent above values only the difference.
+        pdf.set_font(FontStyle::Bold, 9);
+        pdf.cell(0, 6, "EFECTIVO POR MONEDA", border::Bottom, true);
+        pdf.set_font(FontStyle::Regular, 8);
+        auto row = [&](const std::string& what, const std::string& esperado, const std::string& contado,
+                       double dif, const std::string& dif_text) {
+            pdf.set_font(FontStyle::Bold, 8);
+            pdf.cell(0, 5, what, border::None, true);
+            pdf.set_font(FontStyle::Regular, 8);
+            pdf.cell(36, 4, "  Esperado:");
+            pdf.cell(24, 4, esperado, border::None, true, Align::Right);
+            pdf.cell(36, 4, "  Contado:");
+            pdf.cell(24, 4, contado, border::None, true, Align::Right);
+            pdf.set_text_color(round_to(dif, 2) < 0 ? RED : GREEN);
+            pdf.cell(36, 4, "  Diferencia:");
+            pdf.cell(24, 4, dif_text, border::None, true, Align::Right);
+            pdf.set_text_color({});
+        };
+        const double du = round_to(data.contado_usd - data.esperado_usd, 2) + 0.0;
+        const double db = round_to(data.contado_bs - data.esperado_bs, 2) + 0.0;
+        row("Dólares", "$" + fixed_text(data.esperado_usd, 2), "$" + fixed_text(data.contado_usd, 2), du,
+            "$" + fixed_text(du, 2));
+        row("Bolívares", "Bs " + format_currency(data.esperado_bs, false), "Bs " + format_currency(data.contado_bs, false),
+            db, "Bs " + format_currency(db, false));
+        pdf.ln(3);
+    }
+
+    auto method_lines = [&](const char* title, const std::vector<ClosureMethod>& list) {
+        if (list.empty()) return;
+        pdf.set_font(FontStyle::Bold, 9);
+        pdf.cell(0, 6, title, border::Bottom, true);
+        pdf.set_font(FontStyle::Regular, 8);
+        for (const ClosureMethod& m : list) {
+            pdf.cell(36, 5, first_chars(m.metodo + (m.efectivo ? "" : " *"), 26));
+            std::string amount = "$" + fixed_text(m.monto_usd, 2);
+            if (m.moneda == "VES") amount = "Bs " + format_currency(m.monto, false);
+            pdf.cell(24, 5, amount, border::None, true, Align::Right);
+        }
+    };
+    method_lines("VENTAS POR MÉTODO", data.ventas);
+    method_lines("ABONOS POR MÉTODO", data.abonos);
+    if (!data.ventas.empty() || !data.abonos.empty()) {
+        pdf.set_font(FontStyle::Italic, 7);
+        pdf.cell(0, 4, "* no entra en la caja", border::None, true);
+    }
+    pdf.set_font(FontStyle::Regular, 8);
+    pdf.cell(36, 5, "Ventas a crédito (" + std::to_string(data.ventas_credito) + "):");
+    pdf.cell(24, 5, "$" + fixed_text(data.total_credito, 2), border::None, true, Align::Right);
+    pdf.ln(12);
 
     pdf.set_font(FontStyle::Italic, 8);
     pdf.cell(0, 5, std::string(23, '_'), border::None, true, Align::Center);

@@ -30,6 +30,16 @@ struct BusinessConfig {
 // password) travels with a document job.
 BusinessConfig business_config_from_row(const Row& config);
 
+// One tender as the ticket prints it.
+struct TicketTender {
+    std::string metodo;
+    std::string moneda = "USD";  // "USD" or "VES": the currency `monto` is in
+    double monto = 0.0;          // negative for the change given
+    std::optional<std::string> referencia;
+    bool cambio = false;  // the change given back
+    double igtf = 0.0;    // dollars of IGTF charged on this tender
+};
+
 // Input of the sale ticket.
 struct TicketData {
     std::string venta_codigo;
@@ -39,6 +49,9 @@ struct TicketData {
     double tasa = 1.0;
     std::optional<BusinessConfig> config;  // none: the default business data
     std::optional<std::string> fecha_vencimiento;  // only credit sales have one
+    bool credito = false;                           // a sale on credit: "VENTA A CRÉDITO"
+    std::optional<std::string> cliente_nombre;      // the client, when the sale names one
+    std::vector<TicketTender> pagos;                // how it was paid, tender by tender
 };
 
 // Input of the pre-bill (es_comanda false) and of the kitchen ticket (es_comanda true).
@@ -49,14 +62,34 @@ struct PrecuentaData {
     bool es_comanda = false;
 };
 
+// What one method took in the session, as the closure prints it.
+struct ClosureMethod {
+    std::string metodo;
+    std::string moneda = "USD";  // the currency of `monto`
+    bool efectivo = false;       // in the drawer
+    double monto_usd = 0.0;
+    double monto = 0.0;
+    int64_t pagos = 0;
+};
+
 // What the cash-closure report prints about the session.
 struct ClosureData {
     int64_t id = 0;  // the session id
     std::string usuario;
     std::string apertura;  // the opening timestamp as stored
     double monto_inicial = 0.0;
-    double monto_sistema = 0.0;  // expected cash at closing
+    double monto_sistema = 0.0;  // expected cash at closing (dollar equivalent of the drawer)
     double monto_real = 0.0;     // counted cash
+    std::vector<ClosureMethod> ventas;  // the session's cash sales, by method
+    std::vector<ClosureMethod> abonos;  // payments on account taken in the session, by method
+    int64_t ventas_credito = 0;
+    double total_credito = 0.0;
+    // The drawer per currency: expected and counted dollars and bolívares; `por_moneda` false on
+    // a closure that counted only the dollar equivalent.
+    bool por_moneda = false;
+    double esperado_usd = 0.0, esperado_bs = 0.0, contado_usd = 0.0, contado_bs = 0.0;
+    double tasa = 0.0;  // the rate the counted bolívares are valued at
+    double igtf = 0.0;
 };
 
 // One row of the consolidated sales report, in the report's column order.

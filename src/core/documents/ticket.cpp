@@ -4,6 +4,7 @@
 #include "documents/document_text.h"
 #include "documents/pdf_writer.h"
 #include "util/clock.h"
+#include "util/money.h"
 #include "util/strings.h"
 
 namespace vendara {
@@ -46,6 +47,13 @@ void write_ticket_pdf(const TicketData& data, std::chrono::system_clock::time_po
     pdf.set_font(FontStyle::Regular, 8);
     pdf.cell(0, 5, "FECHA: " + format_local(now, "%d/%m/%Y %H:%M"), border::None, true);
     pdf.cell(0, 5, "CAJERO: " + data.usuario_nombre, border::None, true);
+    if (data.cliente_nombre && !data.cliente_nombre->empty())
+        pdf.cell(0, 5, "CLIENTE: " + *data.cliente_nombre, border::None, true);
+    if (data.credito) {
+        pdf.set_font(FontStyle::Bold, 9);
+        pdf.cell(0, 5, "VENTA A CRÉDITO", border::None, true);
+        pdf.set_font(FontStyle::Regular, 8);
+    }
     if (data.fecha_vencimiento) {
         pdf.set_font(FontStyle::Bold, 8);
         pdf.cell(0, 5, "VENCE: " + *data.fecha_vencimiento, border::None, true);
@@ -74,12 +82,33 @@ void write_ticket_pdf(const TicketData& data, std::chrono::system_clock::time_po
     pdf.ln(7);
     pdf.set_font(FontStyle::Italic, 8);
     pdf.cell(40, 5, "TASA REF:");
-    pdf.cell(20, 5, fixed_text(data.tasa, 2) + " Bs/$", border::None, false, Align::Right);
+    pdf.cell(20, 5, format_currency(data.tasa, false) + " Bs/$", border::None, false, Align::Right);
     pdf.ln(5);
     pdf.set_font(FontStyle::Bold, 10);
     pdf.cell(40, 7, "TOTAL BS:");
-    pdf.cell(20, 7, fixed_text(data.total * data.tasa, 2), border::None, false, Align::Right);
-    pdf.ln(10);
+    // Grouped by thousands, as the screen shows bolívares.
+    pdf.cell(20, 7, format_currency(data.total * data.tasa, false), border::None, false, Align::Right);
+    pdf.ln(8);
+
+    if (data.credito || !data.pagos.empty()) {
+        pdf.set_font(FontStyle::Bold, 8);
+        pdf.cell(0, 5, "FORMA DE PAGO", border::Bottom, true);
+        pdf.set_font(FontStyle::Regular, 8);
+        if (data.credito) pdf.cell(0, 5, "CRÉDITO" + (data.fecha_vencimiento ? " - VENCE " + *data.fecha_vencimiento : std::string()), border::None, true);
+        for (const TicketTender& t : data.pagos) {
+            std::string label = t.cambio ? "VUELTO (" + t.metodo + ")" : t.metodo;
+            pdf.cell(35, 5, first_chars(label, 24));
+            std::string amount = t.moneda == "VES" ? "Bs " + format_currency(t.monto, false)
+                                                   : "$" + format_currency(t.monto, false);
+            pdf.cell(25, 5, amount, border::None, true, Align::Right);
+            if (t.referencia) pdf.cell(0, 4, "  Ref. " + *t.referencia, border::None, true);
+            if (t.igtf > 0) {
+                pdf.cell(35, 4, "  IGTF");
+                pdf.cell(25, 4, "$" + format_currency(t.igtf, false), border::None, true, Align::Right);
+            }
+        }
+    }
+    pdf.ln(4);
 
     pdf.set_font(FontStyle::Italic, 8);
     pdf.cell(0, 5, "¡Gracias por su compra!", border::None, true, Align::Center);

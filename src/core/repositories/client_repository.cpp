@@ -153,7 +153,7 @@ Result ClientRepository::verificar_cupo_credito(int64_t cliente_id, double monto
 }
 
 Result ClientRepository::registrar_abono(int64_t cuenta_id, double monto, std::optional<int64_t>,
-                                         const std::string& metodo_pago, std::optional<int64_t>,
+                                         const std::string& metodo_pago, std::optional<int64_t> sesion_caja_id,
                                          std::optional<int64_t>) {
     if (!std::isfinite(monto)) return Result::failure("Error al registrar abono: Monto no válido");
     // Receivables hold cents; a payment is taken in cents as well.
@@ -170,14 +170,29 @@ Result ClientRepository::registrar_abono(int64_t cuenta_id, double monto, std::o
         if (pago > saldo)
             return Result::failure("El monto (" + pynum(pago) + ") no puede exceder el saldo actual (" +
                                    pynum(saldo) + ")");
-        conn.execute("INSERT INTO cuenta_por_cobrar_pago (cuenta_id, pago_monto, pago_fecha, pago_metodo) "
-                     "VALUES (%s, %s, CURRENT_TIMESTAMP, %s)",
-                     {cuenta_id, pago, metodo_pago});
+        const bool cash = is_cash_method(metodo_pago);
+        // A payment belongs to the open session it was taken in: its closure lists it, and a
+        // cash one is counted in that session's drawer, so the closing expects it.
+        Value session;
+        if (sesion_caja_id) {
+            auto open = conn.execute("SELECT sesion_id FROM sesion_caja WHERE sesion_id = %s AND estado = 'abierta'",
+                                     {*sesion_caja_id})
+                            .fetchone();
+            if (open) session = *sesion_caja_id;
+        }
+        // Cash in bolívares is counted in bolívares at today's rate.
+        const std::string moneda = method_currency(conn, metodo_pago);
+        const double en_moneda = moneda == "VES" ? round_to(pago * current_rate(conn), 2) : pago;
+        conn.execute("INSERT INTO cuenta_por_cobrar_pago (cuenta_id, pago_monto, pago_fecha, pago_metodo, sesion_id, "
+                     "pago_moneda, pago_monto_moneda) VALUES (%s, %s, CURRENT_TIMESTAMP, %s, %s, %s, %s)",
+                     {cuenta_id, pago, metodo_pago, session, moneda, en_moneda});
         double nuevo = round_to(saldo - pago, 2) + 0.0;
         conn.execute("UPDATE cuenta_por_cobrar SET cuenta_saldo = %s, estado = %s WHERE cuenta_id = %s",
                      {nuevo, nuevo <= 0 ? "Pagada" : "Pendiente", cuenta_id});
-        if (is_cash_method(metodo_pago))
+        if (cash) {
             conn.execute("UPDATE caja SET caja_efectivo = ROUND(caja_efectivo + %s, 2) WHERE caja_id = 1", {pago});
+            if (!session.is_null()) add_to_drawer(conn, session.as_int(), pago, moneda, en_moneda);
+        }
         conn.commit();
         return Result::success("Abono registrado exitosamente");
     } catch (const std::exception& e) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "repositories/base_repository.h"
+#include "util/cash_rule.h"
 #include "util/clock.h"
 
 namespace vendara {
@@ -21,10 +22,8 @@ struct ClientListRow {
     std::string cliente_estado;
 };
 
-// Clients, the credit decision, receivables that fall due and payments on account.
-// Payments whose method's name holds this word are cash: they go into the register.
-inline constexpr const char* CASH_METHOD_MARK = "Efectivo";
-inline bool is_cash_method(const std::string& metodo) { return metodo.find(CASH_METHOD_MARK) != std::string::npos; }
+// Clients, the credit decision, receivables that fall due and payments on account. A payment
+// by a cash method (is_cash_method) goes into the register and the open session's drawer.
 
 class ClientRepository : public BaseRepository {
 public:

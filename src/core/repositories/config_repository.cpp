@@ -21,7 +21,9 @@ const std::vector<std::string>& ConfigRepository::accepted_keys() {
     static const std::vector<std::string> keys = {
         "empresa_nombre", "empresa_telefono", "empresa_email", "empresa_direccion", "empresa_rif",
         "preferencia_tasa", "mod_licoreria", "mod_panaderia", "mod_restaurante", "setup_completado",
-        "admin_password", "db_host", "db_user", "db_pass", "db_name", "db_port", "db_sync_enabled"};
+        "admin_password", "db_host", "db_user", "db_pass", "db_name", "db_port", "db_sync_enabled",
+        // IGTF: the switch and its percentage.
+        "igtf_activo", "igtf_porcentaje"};
     return keys;
 }
 
@@ -160,11 +162,13 @@ std::vector<MetodoPago> ConfigRepository::get_metodos_pago(bool solo_activos) {
     try {
         auto conn = get_connection();
         std::string sql =
-            "SELECT metodo_pago_id, metodo_pago_nombre, metodo_pago_referencia, metodo_pago_activo FROM metodo_pago";
+            "SELECT metodo_pago_id, metodo_pago_nombre, metodo_pago_referencia, metodo_pago_activo, "
+            "metodo_pago_moneda FROM metodo_pago";
         if (solo_activos) sql += " WHERE metodo_pago_activo = 1";
         sql += " ORDER BY metodo_pago_id";
         for (auto& r : conn.execute(sql).fetchall())
-            out.push_back({r[0].as_int(), r[1].as_text(), r[2].as_int() ? 1 : 0, r[3].as_int() == 1 ? "Activo" : "Inactivo"});
+            out.push_back({r[0].as_int(), r[1].as_text(), r[2].as_int() ? 1 : 0, r[3].as_int() == 1 ? "Activo" : "Inactivo",
+                           !r[4].is_null() && r[4].as_text() == "VES" ? "VES" : "USD"});
     } catch (const std::exception& e) {
         throw DbError(e.what());
     }
@@ -189,6 +193,13 @@ Result ConfigRepository::update_metodo_pago(int64_t id, const std::string& nombr
 Result ConfigRepository::delete_metodo_pago(int64_t id) {
     return store_writes::single_write(*this, "Método de pago eliminado",
                                       "DELETE FROM metodo_pago WHERE metodo_pago_id = %s", {id});
+}
+
+Result ConfigRepository::set_metodo_pago_moneda(int64_t id, const std::string& moneda) {
+    if (moneda != "USD" && moneda != "VES") return Result::failure("Moneda no válida: use USD o VES");
+    return store_writes::single_write(*this, "Moneda del método de pago actualizada",
+                                      "UPDATE metodo_pago SET metodo_pago_moneda = %s WHERE metodo_pago_id = %s",
+                                      {moneda, id});
 }
 
 }  // namespace vendara

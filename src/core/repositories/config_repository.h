@@ -13,6 +13,7 @@ struct MetodoPago {
     std::string metodo_pago_nombre;
     int metodo_pago_referencia = 0;
     std::string estado;
+    std::string moneda = "USD";  // "USD" (dollars) or "VES" (bolívares)
 };
 
 // The stored BCV rate with where it came from. `fecha` is the source's publication time or the
@@ -56,6 +57,8 @@ public:
     Result update_metodo_pago(int64_t metodo_pago_id, const std::string& nombre, int referencia,
                               const std::string& estado);
     Result delete_metodo_pago(int64_t metodo_pago_id);
+    // "USD" or "VES"; anything else is refused.
+    Result set_metodo_pago_moneda(int64_t metodo_pago_id, const std::string& moneda);
 
     static std::string hash_password(const std::string& password);
     static const std::vector<std::string>& accepted_keys();

@@ -16,6 +16,17 @@ struct SaleLine {
     std::string unidad = "Unidad";
 };
 
+// One tender of a sale as the checkout takes it: a method and an amount in that method's
+// currency. The store reads the method's name, currency and reference flag from the method
+// row when the id names one.
+struct SaleTender {
+    std::optional<int64_t> metodo_pago_id;
+    std::string metodo_nombre;           // as chosen; read from the method row when empty
+    std::string moneda = "USD";          // "USD" or "VES"; the method row's wins when the id names one
+    double monto = 0;                    // in `moneda`
+    std::optional<std::string> referencia;  // the bank reference of a method that asks for one
+};
+
 // The finished cart the checkout hands to process_sale.
 struct SaleData {
     int64_t usuario_id = 0;
@@ -25,9 +36,17 @@ struct SaleData {
     std::string tipo_pago = "Contado";  // "Contado" or "Crédito"
     double tasa = 1.0;                  // bolívares per dollar used at checkout
     std::optional<int64_t> sesion_caja_id;
-    std::optional<int64_t> metodo_pago_id;  // accepted, not stored
+    // The method of a cash sale paid with one tender of its whole total (used when `pagos` is
+    // empty); none: plain cash ("Efectivo").
+    std::optional<int64_t> metodo_pago_id;
+    std::optional<std::string> referencia;  // of that one tender
     std::optional<int64_t> restaurante_orden_id;
     std::optional<std::string> fecha_vencimiento;  // "YYYY-MM-DD", credit sales only
+    // The tenders of a cash sale; credit sales take none.
+    std::vector<SaleTender> pagos;
+    // The currency the change is given in ("USD" or "VES"); tenders beyond the total are refused
+    // without it.
+    std::optional<std::string> moneda_cambio;
 };
 
 }  // namespace vendara

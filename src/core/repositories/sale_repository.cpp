@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <set>
 
 #include "repositories/caja_repository.h"
 #include "repositories/client_repository.h"
+#include "services/tender_math.h"
 #include "util/clock.h"
 #include "util/money.h"
 #include "util/pynum.h"
+#include "util/strings.h"
 
 namespace vendara {
 
@@ -63,6 +66,148 @@ std::string insert_sale_row(UniversalConnection& conn, const std::string& base, 
     throw DbError("No hay código de venta libre para " + base);
 }
 
+// A tender as stored: its method, its amount in its own currency and in both at the sale's rate.
+struct TenderRow {
+    std::optional<int64_t> metodo_pago_id;
+    std::string nombre;
+    std::string moneda = "USD";
+    double monto = 0;
+    double usd = 0;
+    double bs = 0;
+    std::optional<std::string> referencia;
+    bool efectivo = false;
+    bool cambio = false;
+    double igtf = 0;
+};
+
+bool only_digits(const std::string& s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// IGTF percentage in force, 0 when the business does not charge it.
+double igtf_in_force(UniversalConnection& conn) {
+    auto row = conn.execute("SELECT igtf_activo, igtf_porcentaje FROM empresa_config WHERE empresa_config_id = 1")
+                   .fetchone();
+    if (!row || (*row)[0].is_null() || (*row)[0].as_int() == 0) return 0;
+    double pct = (*row)[1].is_null() ? 3.0 : (*row)[1].as_double();
+    return std::isfinite(pct) && pct > 0 && pct < 100 ? pct : 0;
+}
+
+// The cash method change in `moneda` is given by: the first active cash method of that currency.
+std::pair<std::optional<int64_t>, std::string> change_method(UniversalConnection& conn, const std::string& moneda) {
+    for (const Row& m : conn.execute("SELECT metodo_pago_id, metodo_pago_nombre FROM metodo_pago WHERE "
+                                     "metodo_pago_moneda = %s ORDER BY metodo_pago_activo DESC, metodo_pago_id",
+                                     {moneda})
+                            .fetchall())
+        if (is_cash_method(m[1].as_text())) return {m[0].as_int(), m[1].as_text()};
+    return {std::nullopt, moneda == "VES" ? "Efectivo Bolívares" : "Efectivo Divisa"};
+}
+
+// The tenders of a cash sale, with each method's name, currency and reference flag read from
+// its row; a sale handed over without tenders is paid whole by its one method (plain cash
+// when it names none). The figures come from plan_tenders, as the payment window shows them;
+// change beyond the total becomes a row of its own. Refuses a reference that is missing or not
+// digits, tenders that leave something owed, and change without a currency or beyond the cash.
+std::vector<TenderRow> resolve_tenders(UniversalConnection& conn, const SaleData& sale, double total, std::string& error,
+                                       TenderPlan& plan) {
+    const bool implicit = sale.pagos.empty();
+    std::vector<SaleTender> pagos = sale.pagos;
+    if (implicit) {
+        SaleTender one;
+        one.metodo_pago_id = sale.metodo_pago_id;
+        one.metodo_nombre = sale.metodo_pago_id ? "" : "Efectivo";
+        one.referencia = sale.referencia;
+        pagos.push_back(one);
+    }
+    const double tasa = sale.tasa;
+    const double igtf = igtf_in_force(conn);
+    std::vector<TenderRow> rows;
+    for (const SaleTender& p : pagos) {
+        TenderRow t;
+        t.metodo_pago_id = p.metodo_pago_id;
+        t.nombre = p.metodo_nombre;
+        t.moneda = p.moneda == "VES" ? "VES" : "USD";
+        bool needs_reference = false;
+        if (p.metodo_pago_id) {
+            auto m = conn.execute("SELECT metodo_pago_nombre, metodo_pago_referencia, metodo_pago_moneda FROM metodo_pago "
+                                  "WHERE metodo_pago_id = %s",
+                                  {*p.metodo_pago_id})
+                         .fetchone();
+            if (m) {
+                if (t.nombre.empty()) t.nombre = (*m)[0].as_text();
+                needs_reference = !(*m)[1].is_null() && (*m)[1].as_int() != 0;
+                if (!(*m)[2].is_null()) t.moneda = (*m)[2].as_text() == "VES" ? "VES" : "USD";
+            }
+        }
+        if (t.nombre.empty()) t.nombre = "Efectivo";
+        // One tender of the whole total, as the terminal charged before tenders were typed:
+        // in dollars, with its IGTF when that is on.
+        if (implicit) t.moneda = "USD";
+        t.monto = implicit ? exact_tender(plan_tenders(total, tasa, igtf, {}), "USD", tasa, igtf) : round_to(p.monto, 2);
+        std::string ref = p.referencia ? trim(*p.referencia) : std::string();
+        if (needs_reference && ref.empty()) {
+            error = "Falta la referencia del pago por " + t.nombre;
+            return {};
+        }
+        if (!ref.empty() && !only_digits(ref)) {
+            error = "La referencia del pago por " + t.nombre + " solo admite dígitos";
+            return {};
+        }
+        if (!ref.empty()) t.referencia = ref;
+        t.efectivo = is_cash_method(t.nombre);
+        rows.push_back(t);
+    }
+    std::vector<TenderInput> inputs;
+    for (const TenderRow& t : rows) inputs.push_back({t.moneda, t.monto});
+    plan = plan_tenders(total, tasa, igtf, inputs);
+    if (!plan.settled()) {
+        const double owed = static_cast<double>(plan.owed_cents) / 100;
+        error = "Falta por pagar " + format_currency(owed) + " (Bs " + format_currency(to_bolivares(owed, tasa), false) +
+                ")";
+        return {};
+    }
+    long long cash_cents = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        TenderRow& t = rows[i];
+        t.usd = static_cast<double>(plan.shares[i].usd_cents) / 100;
+        t.bs = t.moneda == "VES" ? t.monto : to_bolivares(t.usd, tasa);
+        t.igtf = static_cast<double>(plan.shares[i].igtf_cents) / 100;
+        if (t.efectivo) cash_cents += plan.shares[i].usd_cents;
+    }
+    if (plan.change_cents > 0) {
+        const double change = static_cast<double>(plan.change_cents) / 100;
+        if (!sale.moneda_cambio) {
+            error = "Los pagos exceden el total en " + format_currency(change) + ": indique la moneda del vuelto";
+            return {};
+        }
+        if (plan.change_cents > cash_cents) {
+            error = "El vuelto (" + format_currency(change) + ") no puede ser mayor que el efectivo recibido";
+            return {};
+        }
+        TenderRow c;
+        c.moneda = *sale.moneda_cambio == "VES" ? "VES" : "USD";
+        auto [id, nombre] = change_method(conn, c.moneda);
+        c.metodo_pago_id = id;
+        c.nombre = nombre;
+        c.usd = -change;
+        c.bs = -to_bolivares(change, tasa);
+        c.monto = c.moneda == "VES" ? c.bs : c.usd;
+        c.efectivo = true;
+        c.cambio = true;
+        rows.push_back(c);
+    }
+    return rows;
+}
+
+void insert_tenders(UniversalConnection& conn, const std::string& code, double tasa, const std::vector<TenderRow>& rows) {
+    for (const TenderRow& t : rows)
+        conn.execute("INSERT INTO venta_pago (venta_codigo, metodo_pago_id, metodo_pago_nombre, pago_moneda, pago_monto, "
+                     "pago_monto_usd, pago_monto_bs, pago_tasa, pago_referencia, pago_efectivo, pago_cambio, pago_igtf) "
+                     "VALUES (%s, %s, %s, %s, %s, %s, %s, %s, %s, %s, %s, %s)",
+                     {code, Value(t.metodo_pago_id), t.nombre, t.moneda, t.monto, t.usd, t.bs, tasa, Value(t.referencia),
+                      t.efectivo ? 1 : 0, t.cambio ? 1 : 0, t.igtf});
+}
+
 std::string two_decimals(double v) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.2f", round_to(v, 2) + 0.0);
@@ -70,6 +215,16 @@ std::string two_decimals(double v) {
 }
 
 }  // namespace
+
+std::map<int64_t, std::pair<long long, std::string>> quantities_by_product(const std::vector<SaleLine>& items) {
+    std::map<int64_t, std::pair<long long, std::string>> out;
+    for (const SaleLine& line : items) {
+        auto& [milli, nombre] = out[line.id];
+        if (milli == 0 && nombre.empty()) nombre = line.nombre;
+        milli += std::llround(round_to(line.cantidad, 3) * 1000);
+    }
+    return out;
+}
 
 std::string SaleRepository::make_sale_code() { return "V-" + now_local("%Y%m%d%H%M%S"); }
 
@@ -96,7 +251,20 @@ Result SaleRepository::registrar_venta(const SaleData& sale, std::optional<std::
             if (!credit.ok) return Result::failure("Límite de crédito excedido: " + credit.message);
         }
 
+        std::vector<TenderRow> tenders;
+        TenderPlan plan;
+        if (!credito) {
+            std::string error;
+            tenders = resolve_tenders(conn, sale, total, error, plan);
+            if (!error.empty()) return Result::failure(error);
+        }
+
         std::string code = insert_sale_row(conn, sale_code.value_or(make_sale_code()), sale, due_date);
+        insert_tenders(conn, code, sale.tasa, tenders);
+        if (!credito)
+            conn.execute("UPDATE venta SET venta_pagado = %s, venta_cambio = %s, venta_igtf = %s WHERE venta_codigo = %s",
+                         {static_cast<double>(plan.paid_cents) / 100, static_cast<double>(plan.change_cents) / 100,
+                          static_cast<double>(plan.igtf_cents) / 100, code});
 
         for (const SaleLine& line : sale.items) {
             double q = round_to(line.cantidad, 3);
@@ -108,24 +276,20 @@ Result SaleRepository::registrar_venta(const SaleData& sale, std::optional<std::
                 {q, p, round_to(q * p, 2), line.nombre, code, line.id});
         }
 
-        // Stock is taken only where it still covers the line, so two terminals cannot
-        // oversell; products in id order, so concurrent writers lock them in one order.
-        std::vector<const SaleLine*> by_product;
-        for (const SaleLine& line : sale.items) by_product.push_back(&line);
-        std::stable_sort(by_product.begin(), by_product.end(),
-                         [](const SaleLine* a, const SaleLine* b) { return a->id < b->id; });
-        for (const SaleLine* line : by_product) {
-            double q = round_to(line->cantidad, 3);
+        // Stock is taken only where it still covers the lines, so two terminals cannot
+        // oversell. The lines of one product are taken together, so the refusal shows the
+        // stock there really is; products in id order, so concurrent writers lock them in one order.
+        for (const auto& [pid, need] : quantities_by_product(sale.items)) {
+            const double q = static_cast<double>(need.first) / 1000;
             auto cur = conn.execute(
                 "UPDATE producto SET producto_stock_total = ROUND(producto_stock_total - %s, 3) "
                 "WHERE producto_id = %s AND producto_stock_total >= %s",
-                {q, line->id, q});
+                {q, pid, q});
             if (cur.rowcount() != 1) {
-                auto row = conn.execute("SELECT producto_stock_total FROM producto WHERE producto_id = %s",
-                                        {line->id})
+                auto row = conn.execute("SELECT producto_stock_total FROM producto WHERE producto_id = %s", {pid})
                                .fetchone();
                 double disponible = row ? (*row)[0].as_double() : 0.0;
-                return Result::failure("Stock insuficiente para " + line->nombre + ": Disponible " + pynum(disponible));
+                return Result::failure("Stock insuficiente para " + need.second + ": Disponible " + pynum(disponible));
             }
         }
 
@@ -136,10 +300,16 @@ Result SaleRepository::registrar_venta(const SaleData& sale, std::optional<std::
                 "cuenta_fecha_vencimiento) VALUES (%s, %s, %s, %s, %s)",
                 {code, Value(sale.cliente_id), total, total, due});
         } else {
-            conn.execute("UPDATE caja SET caja_efectivo = ROUND(caja_efectivo + %s, 2) WHERE caja_id = 1", {total});
+            // Only cash tenders are banknotes in the drawer; a bank transfer never is.
+            double cash_usd = 0;
+            for (const TenderRow& t : tenders)
+                if (t.efectivo) cash_usd += t.usd;
+            cash_usd = round_to(cash_usd, 2);
+            if (cash_usd != 0)
+                conn.execute("UPDATE caja SET caja_efectivo = ROUND(caja_efectivo + %s, 2) WHERE caja_id = 1", {cash_usd});
             if (sale.sesion_caja_id)
-                conn.execute("UPDATE sesion_caja SET monto_sistema = ROUND(monto_sistema + %s, 2) WHERE sesion_id = %s",
-                             {total, *sale.sesion_caja_id});
+                for (const TenderRow& t : tenders)
+                    if (t.efectivo) add_to_drawer(conn, *sale.sesion_caja_id, t.usd, t.moneda, t.monto);
         }
         if (sale.restaurante_orden_id)
             conn.execute("UPDATE restaurante_orden SET orden_estado = 'pagada' WHERE orden_id = %s",
@@ -204,29 +374,68 @@ Result SaleRepository::delete_sale(int64_t venta_id) {
         const Row& v = *sale;
         std::string code = v["venta_codigo"].as_text();
         int64_t caja_id = v["caja_id"].is_null() ? 1 : v["caja_id"].as_int();
-        double monto = 0;
+        // What went into the drawer comes back out of it, tender by tender; what was paid by
+        // other methods is only told, for the operator to give back by the same way.
+        double cash_back = 0;
+        std::vector<std::pair<std::string, double>> other;  // method, dollars
+        auto add_other = [&other](const std::string& metodo, double usd) {
+            for (auto& [m, a] : other)
+                if (m == metodo) {
+                    a += usd;
+                    return;
+                }
+            other.emplace_back(metodo, usd);
+        };
         if (v["venta_tipo"].as_text() == "Crédito") {
-            // What the client paid on account in cash goes back out of the register (payments of
-            // unknown method, recorded before the method was kept, count as cash, as they always
-            // did); the debt itself is settled.
-            auto paid = conn.execute(
-                                "SELECT COALESCE(SUM(p.pago_monto), 0) FROM cuenta_por_cobrar_pago p "
-                                "JOIN cuenta_por_cobrar r ON p.cuenta_id = r.cuenta_id WHERE r.venta_codigo = %s "
-                                "AND (p.pago_metodo IS NULL OR p.pago_metodo LIKE %s)",
-                                {code, "%" + std::string(CASH_METHOD_MARK) + "%"})
-                            .fetchone();
-            monto = round_to(paid ? (*paid)[0].as_double() : 0.0, 2);
+            // Payments on account: cash ones went into the register (and the drawer of the
+            // session they were taken in); a payment of unknown method, recorded before the
+            // method was kept, counts as cash, as it always did. The debt itself is settled.
+            Rows paid = conn.execute("SELECT p.pago_monto, p.pago_metodo, p.sesion_id, p.pago_moneda, p.pago_monto_moneda "
+                                     "FROM cuenta_por_cobrar_pago p JOIN cuenta_por_cobrar r ON p.cuenta_id = r.cuenta_id "
+                                     "WHERE r.venta_codigo = %s ORDER BY p.pago_id",
+                                     {code})
+                            .fetchall();
+            for (const Row& p : paid) {
+                double usd = round_to(p["pago_monto"].as_double(), 2);
+                if (!p["pago_metodo"].is_null() && !is_cash_method(p["pago_metodo"].as_text())) {
+                    add_other(p["pago_metodo"].as_text(), usd);
+                    continue;
+                }
+                cash_back += usd;
+                if (!p["sesion_id"].is_null()) {
+                    std::string moneda = p["pago_moneda"].is_null() ? "USD" : p["pago_moneda"].as_text();
+                    double amount = p["pago_monto_moneda"].is_null() ? usd : p["pago_monto_moneda"].as_double();
+                    add_to_drawer(conn, p["sesion_id"].as_int(), -usd, moneda, -amount);
+                }
+            }
             conn.execute("UPDATE cuenta_por_cobrar SET cuenta_saldo = 0, estado = 'Anulada' WHERE venta_codigo = %s",
                          {code});
         } else {
-            monto = round_to(v["venta_total"].as_double(), 2);
-            if (!v["sesion_id"].is_null())
-                conn.execute("UPDATE sesion_caja SET monto_sistema = ROUND(monto_sistema - %s, 2) WHERE sesion_id = %s",
-                             {monto, v["sesion_id"]});
+            Rows tenders = conn.execute("SELECT metodo_pago_nombre, pago_moneda, pago_monto, pago_monto_usd, pago_efectivo "
+                                        "FROM venta_pago WHERE venta_codigo = %s ORDER BY pago_id",
+                                        {code})
+                               .fetchall();
+            const Value sesion = v["sesion_id"];
+            if (tenders.empty()) {
+                // Recorded before tenders were kept: the whole total went into the drawer.
+                cash_back = round_to(v["venta_total"].as_double(), 2);
+                if (!sesion.is_null()) add_to_drawer(conn, sesion.as_int(), -cash_back, "USD", -cash_back);
+            }
+            for (const Row& t : tenders) {
+                double usd = t["pago_monto_usd"].as_double();
+                if (t["pago_efectivo"].as_int() == 0) {
+                    add_other(t["metodo_pago_nombre"].as_text(), usd);
+                    continue;
+                }
+                cash_back += usd;
+                if (!sesion.is_null())
+                    add_to_drawer(conn, sesion.as_int(), -usd, t["pago_moneda"].as_text(), -t["pago_monto"].as_double());
+            }
         }
-        if (monto > 0)
+        cash_back = round_to(cash_back, 2);
+        if (cash_back != 0)
             conn.execute("UPDATE caja SET caja_efectivo = ROUND(caja_efectivo - %s, 2) WHERE caja_id = %s",
-                         {monto, caja_id});
+                         {cash_back, caja_id});
 
         Rows lines = conn.execute("SELECT producto_id, venta_detalle_cantidad FROM venta_detalle "
                                   "WHERE venta_codigo = %s ORDER BY producto_id, detalle_id",
@@ -240,7 +449,18 @@ Result SaleRepository::delete_sale(int64_t venta_id) {
         conn.execute("DELETE FROM licoreria_deposito WHERE venta_codigo = %s", {code});
         conn.execute("DELETE FROM venta WHERE venta_id = %s", {venta_id});
         conn.commit();
-        return Result::success("Venta " + code + " anulada. Saldo reintegrado: " + two_decimals(monto));
+        std::string message = "Venta " + code + " anulada. Saldo reintegrado: " + two_decimals(cash_back);
+        if (!other.empty()) {
+            double sum = 0;
+            std::string detail;
+            for (const auto& [m, a] : other) {
+                sum += a;
+                detail += (detail.empty() ? "" : ", ") + m + " " + two_decimals(a);
+            }
+            message += " (efectivo sacado de la caja). Pagado por otros métodos, a devolver por la misma vía: " +
+                       two_decimals(sum) + " (" + detail + ")";
+        }
+        return Result::success(message);
     } catch (const std::exception& e) {
         logger_.error(std::string("Error al anular venta: ") + e.what());
         return Result::failure(e.what());

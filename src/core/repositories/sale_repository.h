@@ -1,4 +1,5 @@
 #pragma once
+#include <map>
 #include <optional>
 #include <string>
 
@@ -6,6 +7,10 @@
 #include "repositories/sale_data.h"
 
 namespace vendara {
+
+// The rounded quantity each product of a cart takes, in thousandths, with the name of its
+// first line; the lines of one product are checked against its stock together.
+std::map<int64_t, std::pair<long long, std::string>> quantities_by_product(const std::vector<SaleLine>& items);
 
 // Sales: recording one whole in a transaction, listing, reading and voiding.
 class SaleRepository : public BaseRepository {
@@ -32,9 +37,12 @@ public:
     // venta_detalle_descripcion, venta_detalle_cantidad, venta_detalle_precio_venta, unidad.
     // Throws DbError.
     Rows get_sale_items(int64_t venta_id);
-    // Returns the cash taken and the stock, settles the receivable of a credit sale (balance 0,
-    // "Anulada"), deletes the sale's deposits and the sale row:
-    // "Venta {codigo} anulada. Saldo reintegrado: {monto:.2f}" / "No se encontró la venta".
+    // Takes back out of the register and the session's drawer exactly the cash the sale put in
+    // (its cash tenders; for a credit sale, the cash paid on account), returns the stock,
+    // settles the receivable of a credit sale (balance 0, "Anulada"), deletes the sale's
+    // deposits and the sale row: "Venta {codigo} anulada. Saldo reintegrado: {cash:.2f}", and
+    // when something was paid by other methods, what and how much, to be given back that way.
+    // "No se encontró la venta" when there is no such sale.
     Result delete_sale(int64_t venta_id);
 
     // "V-" and the local date and time as YYYYmmddHHMMSS.

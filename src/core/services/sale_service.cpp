@@ -1,5 +1,6 @@
 #include "services/sale_service.h"
 
+#include <cmath>
 #include <map>
 #include <vector>
 
@@ -25,16 +26,16 @@ Result SaleService::process_sale(const SaleData& sale_data) {
     try {
         // A quick look before the transaction, for the usual refusal; the store checks the
         // stock again inside it, where a sale on another terminal cannot slip in between.
-        // One read for every line (a connection and a round trip per line cost more than the
-        // check on a server).
+        // One read for every product (a connection and a round trip per line cost more than the
+        // check on a server); the lines of one product are compared with its stock together.
         std::vector<int64_t> ids;
         for (const SaleLine& item : sale.items) ids.push_back(item.id);
         const std::map<int64_t, double> stock = db_.products->get_stocks(ids);
-        for (const SaleLine& item : sale.items) {
-            auto found = stock.find(item.id);
+        for (const auto& [pid, need] : quantities_by_product(sale.items)) {
+            auto found = stock.find(pid);
             double current_stock = found == stock.end() ? 0.0 : found->second;
-            if (current_stock < item.cantidad)
-                return Result::failure("Stock insuficiente para " + item.nombre + ": Disponible " +
+            if (std::llround(current_stock * 1000) < need.first)
+                return Result::failure("Stock insuficiente para " + need.second + ": Disponible " +
                                        pynum(current_stock));
         }
         if (!sale.cliente_id || *sale.cliente_id == 0) sale.cliente_id = ensure_public_client();

@@ -4,15 +4,21 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
+#include <string>
 
 namespace vendara {
 
 double round_to(double x, int decimals) {
     if (!std::isfinite(x)) return x;
+    if (decimals < 0 || decimals > 20) throw std::invalid_argument("round_to: decimales fuera de rango");
     // Work on the shortest decimal text of the double, which is what the user typed or saw,
-    // so 2.675 is rounded as 2.675 and not as 2.67499999....
-    char buf[64];
+    // so 2.675 is rounded as 2.675 and not as 2.67499999.... The fixed form of a double
+    // takes at most 309 integer digits (1e308) or 324 fraction digits (5e-324): the buffer
+    // holds every magnitude, so the text is never cut.
+    char buf[800];
     auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed);
+    if (res.ec != std::errc()) throw std::invalid_argument("round_to: número no representable");
     std::string s(buf, res.ptr);
     bool neg = !s.empty() && s[0] == '-';
     if (neg) s.erase(0, 1);

@@ -29,7 +29,7 @@ TEST_F(ClosureReportTest, PrintsTheSessionAndTheCashSummaryInOrder) {
                                                 "RESUMEN DE CAJA",
                                                 "Monto Inicial:",
                                                 "$20.00",
-                                                "(+) Ventas Turno:",
+                                                "(+) Efectivo Turno:",
                                                 "$12.50",
                                                 "TOTAL ESPERADO:",
                                                 "$32.50",
@@ -43,6 +43,21 @@ TEST_F(ClosureReportTest, PrintsTheSessionAndTheCashSummaryInOrder) {
     ASSERT_TRUE(title);
     EXPECT_TRUE(same_color(title->color, "#2196f3"));
     EXPECT_NE(log_text().find("ROV_Ivo.PrintService: Reporte de cierre generado: " + pdf.string()), std::string::npos);
+}
+
+TEST_F(ClosureReportTest, ListsEachMethodAndTheCreditSalesBesideTheCash) {
+    ClosureData data = session(32.5);
+    data.ventas = {{"Efectivo Divisa", "USD", true, 10, 10, 1}, {"Pago Móvil", "USD", false, 24.25, 24.25, 1},
+                   {"Efectivo Bolívares", "VES", true, 2.5, 130.88, 1}};
+    data.abonos = {{"Zelle", "USD", false, 3, 3, 1}};
+    data.ventas_credito = 2;
+    data.total_credito = 1234.5;
+    std::string text = pdf_text(written(printer_.generate_cashier_closure_report(data)));
+    EXPECT_TRUE(appear_in_order(text, {"TOTAL ESPERADO:", "$32.50", "DIFERENCIA:", "$0.00", "VENTAS POR MÉTODO",
+                                       "Efectivo Divisa", "$10.00", "Pago Móvil *", "$24.25", "Efectivo Bolívares",
+                                       "Bs 130.88", "ABONOS POR MÉTODO", "Zelle *", "$3.00", "no entra en la caja",
+                                       "Ventas a crédito (2):", "$1234.50", "Firma de Responsable"}))
+        << text;
 }
 
 TEST_F(ClosureReportTest, DifferenceIsRedForAShortageAndGreenOtherwise) {

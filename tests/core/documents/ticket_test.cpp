@@ -72,6 +72,39 @@ TEST_F(TicketTest, CreditSaleTicketShowsTheDueDateInBold) {
     EXPECT_TRUE(vence->bold);
 }
 
+TEST_F(TicketTest, TendersClientAndCreditArePrintedAndBolivaresAreGrouped) {
+    struct Case {
+        const char* what;
+        TicketData data;
+        std::vector<std::string> in_order;
+        std::vector<std::string> absent;
+    } cases[] = {
+        {"Pago Móvil with its reference",
+         {"V-1", {line(1, "Harina PAN", 24.25)}, 24.25, "Ana", 52.35, shop, std::nullopt, false, std::nullopt,
+          {{"Pago Móvil", "USD", 24.25, std::string("0123456789")}}},
+         {"TOTAL BS:", "1,269.49", "FORMA DE PAGO", "Pago Móvil", "$24.25", "Ref. 0123456789", "¡Gracias"},
+         {"CRÉDITO", "CLIENTE"}},
+        {"credit sale names the client",
+         {"V-2", {line(1, "TV", 300)}, 300, "Ana", 52.35, shop, std::string("2026-03-20"), true,
+          std::string("José Rondón"), {}},
+         {"CAJERO: Ana", "CLIENTE: José Rondón", "VENTA A CRÉDITO", "VENCE: 2026-03-20", "TOTAL BS:", "15,705.00",
+          "FORMA DE PAGO", "CRÉDITO - VENCE 2026-03-20"},
+         {"Ref."}},
+        {"two tenders and the change",
+         {"V-3", {line(1, "Queso", 23.4)}, 23.4, "Ana", 40, shop, std::nullopt, false, std::nullopt,
+          {{"Efectivo Divisa", "USD", 20}, {"Pago Móvil", "VES", 136, std::string("4455")},
+           {"Efectivo Bolívares", "VES", -0.0, std::nullopt, true}}},
+         {"Efectivo Divisa", "$20.00", "Pago Móvil", "Bs 136.00", "Ref. 4455", "VUELTO (Efectivo Bol"},
+         {"CRÉDITO"}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = pdf_text(written(printer_.generate_ticket(c.data)));
+        EXPECT_TRUE(appear_in_order(text, c.in_order)) << text;
+        for (const auto& a : c.absent) EXPECT_EQ(text.find(a), std::string::npos) << a;
+    }
+}
+
 TEST_F(TicketTest, BusinessDataFallsBackToDefaultsOrNA) {
     struct Case {
         const char* what;

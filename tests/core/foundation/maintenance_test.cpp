@@ -69,6 +69,8 @@ TEST_P(MaintenanceTest, FactoryResetClearsBusinessDataRestartsKeysAndKeepsAccoun
                      "VALUES ('V-1', 1, 10, 10)");
         conn.execute("INSERT INTO cuenta_por_cobrar_pago (cuenta_id, pago_monto) VALUES (1, 5)");
         conn.execute("INSERT INTO sesion_caja (usuario_id, monto_inicial) VALUES (1, 20)");
+        conn.execute("INSERT INTO venta_pago (venta_codigo, pago_monto, pago_monto_usd, pago_monto_bs, pago_tasa) "
+                     "VALUES ('V-1', 5, 5, 180, 36)");
         conn.execute("INSERT INTO receta (producto_id, receta_nombre) VALUES (1, 'Pan')");
         conn.execute("INSERT INTO licoreria_despacho (deposito_id, despacho_cantidad) VALUES (1, 2)");
         conn.execute("UPDATE caja SET caja_efectivo = 99 WHERE caja_id = 1");
@@ -80,7 +82,7 @@ TEST_P(MaintenanceTest, FactoryResetClearsBusinessDataRestartsKeysAndKeepsAccoun
     ASSERT_TRUE(r.ok) << r.message;
     EXPECT_EQ(r.message, "Sistema reiniciado correctamente");
     for (const char* t : {"producto", "categoria", "cuenta_por_cobrar", "cuenta_por_cobrar_pago", "sesion_caja",
-                          "receta", "licoreria_despacho", "tasa_dia", "venta"})
+                          "receta", "licoreria_despacho", "tasa_dia", "venta", "venta_pago"})
         EXPECT_EQ(count(*db, t), 0) << t;
     // Sales without a client keep their walk-in client.
     auto clients = db->get_raw_data("SELECT cliente_nombre FROM cliente");

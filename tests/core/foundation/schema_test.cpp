@@ -16,7 +16,7 @@ const std::vector<std::string> kTables = {
     "caja", "carrito_temporal", "categoria", "cliente", "config_impresora", "cuenta_por_cobrar",
     "cuenta_por_cobrar_pago", "empresa_config", "licoreria_deposito", "licoreria_despacho", "metodo_pago", "producto",
     "receta", "receta_detalle", "restaurante_mesa", "restaurante_orden", "restaurante_orden_detalle", "rol", "sesion_caja",
-    "tasa_dia", "usuario", "venta", "venta_detalle"};
+    "tasa_dia", "usuario", "venta", "venta_detalle", "venta_pago"};
 
 std::vector<std::string> table_names(DatabaseManager& db) {
     Rows rows = db.engine == "sqlite"

@@ -17,6 +17,28 @@ TEST(RoundTo, HalfAwayFromZeroOnTheDecimalValue) {
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(round_to(c.in, c.n), c.out) << c.in << " to " << c.n;
 }
 
+TEST(RoundTo, ExactAtEveryMagnitudeADoubleCanHave) {
+    // The fixed text of these runs to hundreds of digits; none may be cut or misread.
+    struct Case {
+        double in;
+        int n;
+        double out;
+    } cases[] = {{1e308, 2, 1e308},
+                 {-1.7976931348623157e308, 2, -1.7976931348623157e308},
+                 {1e22, 2, 1e22},
+                 {5e-324, 2, 0.0},
+                 {-5e-324, 2, -0.0},
+                 {2.2250738585072014e-308, 3, 0.0},
+                 {123456789.125, 2, 123456789.13},
+                 {999999999.995, 2, 1000000000.0},
+                 {1e15 + 0.125, 2, 1e15 + 0.125},  // shortest text "1000000000000000.1"
+                 {4.5e15 + 1, 2, 4.5e15 + 1}};
+    for (const auto& c : cases) EXPECT_EQ(round_to(c.in, c.n), c.out) << c.in << " to " << c.n;
+    EXPECT_THROW(round_to(1.5, -1), std::invalid_argument);
+    EXPECT_THROW(round_to(1.5, 400), std::invalid_argument);
+    EXPECT_EQ(format_currency(1e308).size(), 2 + 309 + 102 + 3u);  // "$ ", digits, commas, ".00"
+}
+
 TEST(FormatCurrency, Examples) {
     EXPECT_EQ(format_currency(1234.5), "$ 1,234.50");
     EXPECT_EQ(format_currency(1234.5, false), "1,234.50");

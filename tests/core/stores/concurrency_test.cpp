@@ -25,6 +25,7 @@ constexpr int ITERATIONS = 70;
 
 struct SaleRecord {
     bool credit = false;
+    long long drawer = 0, usd = 0, bs = 0;  // cents into the drawer: equivalent, dollars, bolívares
     long long cents = 0;
     int64_t session = 0;
     int64_t client = 0;
@@ -35,7 +36,7 @@ struct SaleRecord {
 struct Ledger {
     std::map<std::string, SaleRecord> sales;
     std::set<std::string> voided;
-    std::vector<std::tuple<int64_t, long long, bool>> payments;  // cuenta, cents, cash
+    std::vector<std::tuple<int64_t, long long, bool, int64_t>> payments;  // cuenta, cents, cash, session
     std::map<std::string, int> failures;
     std::vector<std::string> problems;  // a code committed twice, a sale voided twice
 };
@@ -50,7 +51,7 @@ void read_log(const std::filesystem::path& path, Ledger& l) {
         if (kind == "SALE") {
             std::string code, type, items;
             SaleRecord r;
-            s >> code >> type >> r.cents >> r.session >> r.client >> items;
+            s >> code >> type >> r.cents >> r.session >> r.client >> items >> r.drawer >> r.usd >> r.bs;
             r.credit = type == "R";
             std::istringstream is(items);
             std::string item;
@@ -61,11 +62,11 @@ void read_log(const std::filesystem::path& path, Ledger& l) {
             }
             if (!l.sales.emplace(code, r).second) l.problems.push_back("sale code committed twice: " + code);
         } else if (kind == "PAY") {
-            int64_t cuenta;
+            int64_t cuenta, session;
             long long amount;
             int cash;
-            s >> cuenta >> amount >> cash;
-            l.payments.emplace_back(cuenta, amount, cash == 1);
+            s >> cuenta >> amount >> cash >> session;
+            l.payments.emplace_back(cuenta, amount, cash == 1, session);
         } else if (kind == "VOID") {
             std::string code;
             s >> code;
@@ -161,6 +162,8 @@ void ConcurrencyTest::terminals_selling_at_once(const std::string& journal) {
         p.session_id = sid;
         p.products = products;
         p.clients = clients;
+        p.cash_method = scalar("SELECT metodo_pago_id FROM metodo_pago WHERE metodo_pago_nombre = 'Efectivo Divisa'").as_int();
+        p.transfer_method = scalar("SELECT metodo_pago_id FROM metodo_pago WHERE metodo_pago_nombre = 'Pago Móvil'").as_int();
         p.log = data_dir->path() / ("worker" + std::to_string(w) + ".log");
         p.go = data_dir->path() / "go";
         p.journal = journal;
@@ -225,11 +228,12 @@ void ConcurrencyTest::terminals_selling_at_once(const std::string& journal) {
 
     // Receivables: total minus payments; a voided sale's receivable is settled.
     std::map<int64_t, long long> paid_on, cash_paid_on;
-    for (const auto& [cuenta, amount, cash] : l.payments) {
+    for (const auto& [cuenta, amount, cash, session] : l.payments) {
         paid_on[cuenta] += amount;
         if (cash) cash_paid_on[cuenta] += amount;
     }
     std::map<std::string, long long> cash_paid_on_sale;
+    std::map<int64_t, std::string> sale_of_cuenta;
     std::map<int64_t, long long> open_by_client;
     Rows receivables = db->get_raw_data(
         "SELECT cuenta_id, venta_codigo, cliente_id, cuenta_monto_total, cuenta_saldo, estado FROM cuenta_por_cobrar");
@@ -246,6 +250,7 @@ void ConcurrencyTest::terminals_selling_at_once(const std::string& journal) {
         EXPECT_EQ(r["cliente_id"].as_int(), s.client) << code;
         long long saldo = cents(r["cuenta_saldo"].as_double());
         cash_paid_on_sale[code] = cash_paid_on[cuenta];
+        sale_of_cuenta[cuenta] = code;
         EXPECT_EQ(scalar("SELECT COUNT(*) FROM cuenta_por_cobrar_pago WHERE cuenta_id = %s", {cuenta}).as_int(),
                   std::count_if(l.payments.begin(), l.payments.end(),
                                 [&](const auto& p) { return std::get<0>(p) == cuenta; }));
@@ -262,23 +267,59 @@ void ConcurrencyTest::terminals_selling_at_once(const std::string& journal) {
     for (const auto& [client_id, owed] : open_by_client)
         EXPECT_LE(owed, limit_cents[client_id]) << "client " << client_id;
 
-    // The register: floats, cash sales, cash payments; a void takes back what it had brought.
+    // The register: floats, cash tenders, cash payments; a void takes back what it had brought,
+    // and a sale paid by Pago Móvil never entered it.
     long long register_cents = 0;
     for (const auto& [sid, f] : float_cents) register_cents += f;
-    std::map<int64_t, long long> session_cents = float_cents;
+    std::map<int64_t, long long> session_cents = float_cents, session_usd = float_cents, session_bs;
+    size_t mixed = 0;
     for (const auto& [code, r] : l.sales) {
         bool kept = !l.voided.count(code);
+        if (!r.credit && r.drawer != r.cents) ++mixed;
         if (!r.credit && kept) {
-            register_cents += r.cents;
-            session_cents[r.session] += r.cents;
+            register_cents += r.drawer;
+            session_cents[r.session] += r.drawer;
+            session_usd[r.session] += r.usd;
+            session_bs[r.session] += r.bs;
         }
         if (r.credit && !kept) register_cents -= cash_paid_on_sale[code];
     }
-    for (const auto& [cuenta, amount, cash] : l.payments)
-        if (cash) register_cents += amount;
+    for (const auto& [cuenta, amount, cash, session] : l.payments) {
+        if (!cash) continue;
+        register_cents += amount;
+        if (!l.voided.count(sale_of_cuenta[cuenta])) {
+            session_cents[session] += amount;
+            session_usd[session] += amount;
+        }
+    }
+    ASSERT_GT(mixed, 0u) << summary;  // transfers, dollars with Pago Móvil, change in bolívares
+    for (const auto& [sid, c] : session_usd) {
+        Row d = db->get_raw_data("SELECT efectivo_usd, efectivo_bs FROM sesion_caja WHERE sesion_id = %s", {sid}).at(0);
+        EXPECT_EQ(cents(d[0].as_double()), c) << "dollars of session " << sid;
+        EXPECT_EQ(cents(d[1].as_double()), session_bs[sid]) << "bolívares of session " << sid;
+    }
     EXPECT_EQ(cents(cash()), register_cents);
     for (const auto& [sid, expected_cents] : session_cents)
         EXPECT_EQ(cents(expected_cash(sid)), expected_cents) << "session " << sid;
+
+    // The same drawer from the stored tenders alone: floats, the cash tenders of the sales that
+    // stand, and the cash paid on account of receivables whose sale stands.
+    long long from_tenders = 0;
+    for (const auto& [sid, f] : float_cents) from_tenders += f;
+    from_tenders += cents(scalar("SELECT COALESCE(SUM(p.pago_monto_usd), 0) FROM venta_pago p JOIN venta v "
+                                 "ON v.venta_codigo = p.venta_codigo WHERE p.pago_efectivo = 1")
+                              .as_double());
+    from_tenders += cents(scalar("SELECT COALESCE(SUM(p.pago_monto), 0) FROM cuenta_por_cobrar_pago p "
+                                 "JOIN cuenta_por_cobrar r ON r.cuenta_id = p.cuenta_id WHERE r.estado <> 'Anulada' "
+                                 "AND p.pago_metodo LIKE 'Efectivo%'")
+                              .as_double());
+    EXPECT_EQ(cents(cash()), from_tenders);
+    // Every stored sale's tenders add up to its total; credit sales have none.
+    for (const Row& r : db->get_raw_data("SELECT v.venta_codigo, v.venta_total, v.venta_tipo, "
+                                         "(SELECT COALESCE(SUM(p.pago_monto_usd), 0) FROM venta_pago p "
+                                         "WHERE p.venta_codigo = v.venta_codigo) AS pagado FROM venta v"))
+        EXPECT_EQ(cents(r["pagado"].as_double()), r["venta_tipo"].as_text() == "Crédito" ? 0 : cents(r["venta_total"].as_double()))
+            << r["venta_codigo"].as_text();
 }
 
 TEST_P(ConcurrencyTest, TerminalsSellingAtOnceKeepTheBooksStraight) {

@@ -61,10 +61,12 @@ TEST_P(SaleStoreTest, StockIsCheckedLineByLineAndARefusalWritesNothing) {
     } cases[] = {
         {{line(a, 2.001, 1, "Harina")}, "Stock insuficiente para Harina: Disponible 2.0"},
         {{line(a, 1, 1, "Harina"), line(b, 1, 1, "Aceite")}, "Stock insuficiente para Aceite: Disponible 0.75"},
-        // Each line fits on its own; together they do not.
-        {{line(a, 1.5, 1, "Harina"), line(a, 1.5, 1, "Harina")}, "Stock insuficiente para Harina: Disponible 0.5"},
+        // Each line fits on its own; together they do not, and the message shows the real stock.
+        {{line(a, 1.5, 1, "Harina"), line(a, 1.5, 1, "Harina")}, "Stock insuficiente para Harina: Disponible 2.0"},
+        {{line(b, 0.5, 1, "Aceite"), line(a, 1, 1, "Harina"), line(a, 1.001, 1, "Harina")},
+         "Stock insuficiente para Harina: Disponible 2.0"},
         {{line(9999, 1, 1, "Fantasma")}, "Stock insuficiente para Fantasma: Disponible 0.0"},
-        {{line(a, 0, 1, "Harina")}, "Cantidad no válida para Harina"},
+        {{line(a, 0, 1, "Harina")}, "La cantidad de Harina no es válida: debe ser mayor que 0 y no pasar de 1,000,000."},
     };
     int64_t sales_before = count("venta");
     double cash_before = cash();
@@ -87,6 +89,11 @@ TEST_P(SaleStoreTest, StockTakenAfterTheServiceLookedIsStillRefused) {
     Result r = db->registrar_venta(sale({line(a, 2, 1, "Harina")}));
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.message, "Stock insuficiente para Harina: Disponible 1.0");
+    // Two lines of 3 against a stock of 5: the store says 5, not what the first line left.
+    ASSERT_TRUE(db->adjust_stock(a, 4).ok);
+    r = db->registrar_venta(sale({line(a, 3, 1, "Harina"), line(a, 3, 1, "Harina")}));
+    EXPECT_EQ(r.message, "Stock insuficiente para Harina: Disponible 5.0");
+    EXPECT_DOUBLE_EQ(stock_of(a), 5);
     EXPECT_EQ(count("venta"), 0);
 }
 
@@ -232,13 +239,17 @@ TEST_P(SaleStoreTest, VoidingACreditSaleSettlesItsReceivable) {
     int64_t ana = client("Ana", 1000);
     // Only what was paid in cash went into the register, so only that comes back out of it; a
     // payment recorded before its method was kept (none) counts as cash.
+    const std::string other = " (efectivo sacado de la caja). Pagado por otros métodos, a devolver por la misma vía: ";
     struct Case {
         std::vector<std::pair<double, std::optional<std::string>>> payments;
         std::string returned;
-    } cases[] = {{{{10, "Efectivo Divisa"}, {5, "Efectivo Bolívares"}}, "15.00"},
-                 {{{10, "Efectivo Divisa"}, {5, "Pago Móvil"}}, "10.00"},
-                 {{{7, std::nullopt}, {2, "Pago Móvil"}}, "7.00"},
-                 {{}, "0.00"}};
+        std::string rest;
+    } cases[] = {{{{10, "Efectivo Divisa"}, {5, "Efectivo Bolívares"}}, "15.00", ""},
+                 {{{10, "Efectivo Divisa"}, {5, "Pago Móvil"}}, "10.00", other + "5.00 (Pago Móvil 5.00)"},
+                 {{{7, std::nullopt}, {2, "Pago Móvil"}, {1, "Zelle"}, {1.5, "Pago Móvil"}}, "7.00",
+                  other + "4.50 (Pago Móvil 3.50, Zelle 1.00)"},
+                 {{{4, "efectivo (zelle)"}}, "4.00", ""},
+                 {{}, "0.00", ""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.returned);
         Result r = db->process_sale(sale({line(pid, 1, 100)}, ana, "Crédito"));
@@ -255,7 +266,7 @@ TEST_P(SaleStoreTest, VoidingACreditSaleSettlesItsReceivable) {
         }
         double before = cash();
         Result v = db->delete_sale(sale_id(r.message));
-        EXPECT_EQ(v.message, "Venta " + r.message + " anulada. Saldo reintegrado: " + c.returned);
+        EXPECT_EQ(v.message, "Venta " + r.message + " anulada. Saldo reintegrado: " + c.returned + c.rest);
         EXPECT_DOUBLE_EQ(cash(), round_to(before - std::stod(c.returned), 2));
         Row rec = db->get_raw_data("SELECT cuenta_saldo, estado FROM cuenta_por_cobrar WHERE cuenta_id = %s", {cuenta})
                       .at(0);

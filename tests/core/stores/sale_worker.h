@@ -2,8 +2,9 @@
 // One terminal of the concurrency test: a process of its own, with its own facade, that records
 // cash and credit sales, payments on account and voids against the shared database and writes
 // one line per committed operation to its log:
-//   SALE <code> <C|R> <cents> <session> <client> <product>:<milli-units>,...
-//   PAY <cuenta_id> <cents> <1 when paid in cash>
+//   SALE <code> <C|R> <cents> <session> <client> <product>:<milli-units>,... <drawer> <usd> <bs>
+//        (cents into the drawer's dollar equivalent, into its dollars and into its bolívares)
+//   PAY <cuenta_id> <cents> <1 when paid in cash> <session>
 //   VOID <code>
 //   FAIL <what>: <message>          (refusals and errors, for the report)
 
@@ -22,6 +23,7 @@
 #include "db/engine_config.h"
 #include "support/facade_fixture.h"
 #include "util/log.h"
+#include "services/tender_math.h"
 #include "util/money.h"
 
 namespace vendara::test {
@@ -35,6 +37,8 @@ struct WorkerPlan {
     int64_t session_id = 0;
     std::vector<std::pair<int64_t, double>> products;  // id, price
     std::vector<int64_t> clients;
+    int64_t cash_method = 0;      // "Efectivo Divisa"
+    int64_t transfer_method = 0;  // "Pago Móvil", with its reference
     std::filesystem::path log;
     std::filesystem::path go;  // the worker starts once this file exists
     std::string journal = "auto";  // SQLite: "auto" or "rollback"
@@ -53,7 +57,8 @@ inline nlohmann::json plan_to_json(const WorkerPlan& p) {
                         {"user", p.engine.user}, {"password", p.engine.password}, {"database", p.engine.database}}},
             {"data_dir", p.data_dir.string()}, {"index", p.index}, {"iterations", p.iterations},
             {"user_id", p.user_id}, {"session_id", p.session_id}, {"products", products}, {"clients", p.clients},
-            {"log", p.log.string()}, {"go", p.go.string()}, {"journal", p.journal}};
+            {"cash_method", p.cash_method}, {"transfer_method", p.transfer_method}, {"log", p.log.string()},
+            {"go", p.go.string()}, {"journal", p.journal}};
 }
 
 inline WorkerPlan plan_from_json(const nlohmann::json& j) {
@@ -72,6 +77,8 @@ inline WorkerPlan plan_from_json(const nlohmann::json& j) {
     p.session_id = j.at("session_id");
     for (const auto& pr : j.at("products")) p.products.push_back({pr[0].get<int64_t>(), pr[1].get<double>()});
     p.clients = j.at("clients").get<std::vector<int64_t>>();
+    p.cash_method = j.at("cash_method");
+    p.transfer_method = j.at("transfer_method");
     p.log = j.at("log").get<std::string>();
     p.go = j.at("go").get<std::string>();
     p.journal = j.value("journal", std::string("auto"));
@@ -109,16 +116,54 @@ inline int run_sale_worker(const WorkerPlan& plan) {
                 s.items.push_back(line);
                 desc += (l ? "," : "") + std::to_string(pid) + ":" + std::to_string(std::llround(line.cantidad * 1000));
             }
+            // A cash sale is paid as shops are paid: dollar banknotes, Pago Móvil in bolívares (never
+            // in the drawer), dollars and Pago Móvil for the rest, or dollars with change in bolívares.
+            long long drawer = 0, usd = 0, bs = 0;
             if (credit) {
                 s.tipo_pago = "Crédito";
                 s.cliente_id = plan.clients[static_cast<size_t>(pick(static_cast<int>(plan.clients.size())))];
             } else {
                 s.sesion_caja_id = plan.session_id;
+                s.tasa = 40;
+                const long long total = cents(s.total);
+                auto tender = [&](int64_t method, const std::string& moneda, double monto, bool ref) {
+                    SaleTender t;
+                    t.metodo_pago_id = method;
+                    t.moneda = moneda;
+                    t.monto = monto;
+                    if (ref) t.referencia = std::to_string(100000 + i);
+                    s.pagos.push_back(t);
+                };
+                switch (pick(4)) {
+                    case 0:
+                        tender(plan.cash_method, "USD", static_cast<double>(total) / 100, false);
+                        drawer = usd = total;
+                        break;
+                    case 1:
+                        tender(plan.transfer_method, "VES", to_bolivares(static_cast<double>(total) / 100, 40), true);
+                        break;
+                    case 2: {
+                        const long long part = total / 2;
+                        tender(plan.cash_method, "USD", static_cast<double>(part) / 100, false);
+                        tender(plan.transfer_method, "VES", to_bolivares(static_cast<double>(total - part) / 100, 40), true);
+                        drawer = usd = part;
+                        break;
+                    }
+                    default: {
+                        const long long handed = (total / 100 + 1) * 100;
+                        tender(plan.cash_method, "USD", static_cast<double>(handed) / 100, false);
+                        s.moneda_cambio = "VES";
+                        drawer = total;
+                        usd = handed;
+                        bs = -cents(to_bolivares(static_cast<double>(handed - total) / 100, 40));
+                    }
+                }
             }
             Result r = db->process_sale(s);
             if (r.ok)
                 log << "SALE " << r.message << (credit ? " R " : " C ") << cents(s.total) << " "
-                    << (credit ? 0 : plan.session_id) << " " << (credit ? *s.cliente_id : 0) << " " << desc << "\n";
+                    << (credit ? 0 : plan.session_id) << " " << (credit ? *s.cliente_id : 0) << " " << desc << " "
+                    << drawer << " " << usd << " " << bs << "\n";
             else
                 log << "FAIL sale: " << r.message << "\n";
         } else if (action < 85) {
@@ -132,7 +177,9 @@ inline int run_sale_worker(const WorkerPlan& plan) {
             bool cash = pick(3) != 0;
             Result r = db->registrar_abono(c["cuenta_id"].as_int(), static_cast<double>(amount) / 100, plan.user_id,
                                            cash ? "Efectivo Divisa" : "Pago Móvil", plan.session_id);
-            if (r.ok) log << "PAY " << c["cuenta_id"].as_int() << " " << amount << " " << (cash ? 1 : 0) << "\n";
+            if (r.ok)
+                log << "PAY " << c["cuenta_id"].as_int() << " " << amount << " " << (cash ? 1 : 0) << " "
+                    << plan.session_id << "\n";
             else log << "FAIL pay: " << r.message << "\n";
         } else {
             Rows sales = db->get_raw_data("SELECT venta_id, venta_codigo FROM venta");

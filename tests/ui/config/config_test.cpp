@@ -225,8 +225,26 @@ void ConfigTest::payment_method_created_renamed_deactivated_and_gone_from_the_te
     d = open_dialog(tab, true);
     QCOMPARE(d->windowTitle(), QString("Editar: Zelle"));
     QVERIFY(d->reference_check()->isChecked());
+    QCOMPARE(d->currency_combo()->currentText(), QString("Dólares ($)"));  // a new method is in dollars
     d->name_entry()->setText("Zelle USA");
     d->save_button()->click();
+    settle();
+    // The currency a method is paid in: chosen here, read by the payment window.
+    select_row(tab->table(), row_named(tab->model(), "Zelle USA"));
+    d = open_dialog(tab, true);
+    d->currency_combo()->setCurrentIndex(1);
+    d->save_button()->click();
+    settle();
+    {
+        std::string moneda;
+        for (const auto& m : f.db().get_metodos_pago())
+            if (m.metodo_pago_nombre == "Zelle USA") moneda = m.moneda;
+        QCOMPARE(moneda, std::string("VES"));
+    }
+    select_row(tab->table(), row_named(tab->model(), "Zelle USA"));
+    d = open_dialog(tab, true);
+    QCOMPARE(d->currency_combo()->currentText(), QString("Bolívares (Bs)"));
+    d->close();
     settle();
     select_row(tab->table(), row_named(tab->model(), "Zelle USA"));
     d = open_dialog(tab, true);

@@ -6,6 +6,7 @@
 #include "modules/clients/client_manager.h"
 #include "modules/clients/credit_sale_modal.h"
 #include "modules/pos/due_date_dialog.h"
+#include "modules/pos/payment_window.h"
 #include "pos_fixture.h"
 #include "support/temp_dir.h"
 #include "util/clock.h"
@@ -97,17 +98,26 @@ void PosCheckoutTest::cash_sale_end_to_end() {
     QCOMPARE(b.count("carrito_temporal"), 1);
     pos->method_selector()->setCurrentText("Pago Móvil");
     emit pos->method_selector()->activated(pos->method_selector()->currentIndex());
-
-    b.boxes().yes_no_answers.push_back(true);
+    // F5 opens the payment window: the total in both currencies, Pago Móvil chosen, the amount
+    // prefilled with what settles the sale in bolívares, and its reference asked for.
     QTest::mouseClick(pos->checkout_button(), Qt::LeftButton);
     settle();
-    const QString summary = QString(
-        "Resumen de Venta\n==============================\n"
-        "Leche Completa 1L x 3 : $ 5.97\n"
-        "Queso Llanero x 1.5 : $ 3.00\n"
-        "==============================\nTOTAL A PAGAR: $ 8.97\n"
-        "\n¿Proceder con el registro del pago?");
-    QCOMPARE(b.box_texts("Confirmar Finalización"), QStringList{summary});
+    PaymentWindow* w = pos->payment_window();
+    QVERIFY(w);
+    QVERIFY(b.box_texts("Confirmar Finalización").isEmpty());
+    QCOMPARE(w->total_label()->text(), QString("TOTAL: $ 8.97   ·   Bs 327.41"));
+    QCOMPARE(w->method_selector()->currentText(), QString("Pago Móvil"));
+    QCOMPARE(w->currency_label()->text(), QString("Bs"));
+    QCOMPARE(w->amount_field()->text(), QString("327.41"));
+    QVERIFY(w->reference_field()->isVisibleTo(w));
+    QTest::keyClick(w->amount_field(), Qt::Key_Return);
+    QCOMPARE(w->message_label()->text(), QString("Ingrese la referencia del pago por Pago Móvil (solo dígitos)."));
+    QCOMPARE(b.count("venta"), 0);
+    QTest::keyClicks(w->reference_field(), "00a12-34 56");
+    QCOMPARE(w->reference_field()->text(), QString("00123456"));
+    QTest::keyClick(w->reference_field(), Qt::Key_Return);
+    settle();
+    QVERIFY(!pos->payment_window());
     QStringList done = b.box_texts("Éxito");
     QCOMPARE(done.size(), 1);
     QVERIFY2(done[0].startsWith("Venta Contado registrada: V-"), qPrintable(done[0]));
@@ -136,12 +146,23 @@ void PosCheckoutTest::cash_sale_end_to_end() {
     QCOMPARE(lines[1]["venta_detalle_cantidad"].as_double(), 1.5);
     QCOMPARE(b.stock(leche), 7.0);
     QCOMPARE(b.stock(queso), 1.5);
+    // A bank transfer is not banknotes: the drawer and the session's expected cash stay put,
+    // and the tender is kept with its method and reference.
     QCOMPARE(b.rows("SELECT caja_efectivo FROM caja WHERE caja_id = 1").front()["caja_efectivo"].as_double(),
-             caja_before + 8.97);
+             caja_before);
     QCOMPARE(b.rows("SELECT monto_sistema FROM sesion_caja WHERE sesion_id = %s", {sesion})
                  .front()["monto_sistema"]
                  .as_double(),
-             28.97);
+             20.0);
+    auto pagos = b.rows("SELECT * FROM venta_pago WHERE venta_codigo = %s", {code});
+    QCOMPARE(int(pagos.size()), 1);
+    QCOMPARE(pagos[0]["metodo_pago_nombre"].as_text(), std::string("Pago Móvil"));
+    QCOMPARE(pagos[0]["pago_referencia"].as_text(), std::string("00123456"));
+    QCOMPARE(pagos[0]["pago_moneda"].as_text(), std::string("VES"));
+    QCOMPARE(pagos[0]["pago_monto"].as_double(), 327.41);
+    QCOMPARE(pagos[0]["pago_monto_usd"].as_double(), 8.97);
+    QCOMPARE(pagos[0]["pago_monto_bs"].as_double(), 327.41);
+    QCOMPARE(pagos[0]["pago_efectivo"].as_int(), int64_t(0));
     QCOMPARE(b.count("cuenta_por_cobrar"), 0);
 
     // The tab is gone with its parked record; a fresh tab 1 and the new stock in the grid.
@@ -162,6 +183,7 @@ void PosCheckoutTest::cash_sale_end_to_end() {
     QVERIFY(text.find("CAJERO: " + b.shell->auth().current_user->nombre) != std::string::npos);
     QVERIFY(text.find("VENCE") == std::string::npos);
     QVERIFY(text.find("8.97") != std::string::npos);
+    QVERIFY2(text.find("Ref. 00123456") != std::string::npos, text.c_str());
     QTRY_VERIFY(b.toasts().contains(QString::fromStdString("Ticket generado: Ticket_" + code + ".pdf")));
 }
 
@@ -215,15 +237,20 @@ void PosCheckoutTest::credit_sale_end_to_end() {
     const fs::path ticket = b.documents() / "Ventas" / vendara::now_local("%Y") / vendara::now_local("%m") /
                             vendara::now_local("%d") / "Tickets" / ("Ticket_" + code + ".pdf");
     QVERIFY(fs::exists(ticket));
-    QVERIFY(vendara::test::pdf_text(ticket).find("VENCE: 2031-02-28") != std::string::npos);
+    const std::string text = vendara::test::pdf_text(ticket);
+    QVERIFY(text.find("VENCE: 2031-02-28") != std::string::npos);
+    // The credit sale's ticket names the client and says it is on credit.
+    QVERIFY2(text.find("CLIENTE: Ana Pérez") != std::string::npos, text.c_str());
+    QVERIFY(text.find("VENTA A CRÉDITO") != std::string::npos);
+    QCOMPARE(b.count("venta_pago"), 0);
 
     // A cash sale with a chosen client records that client.
     pos->set_client_from_modal(b.client_row(ana));
     choose_pay_type(pos, "Contado");
     PosBench::scan(pos, "CF");
-    b.boxes().yes_no_answers.push_back(true);
     pos->finalizar_venta();
-    settle();
+    QVERIFY(PosBench::pay_exact(pos));
+    QCOMPARE(b.box_texts("Éxito").size(), 2);
     const std::string code2 = sale_code_from_box(b.box_texts("Éxito").at(1)).toStdString();
     QCOMPARE(b.rows("SELECT cliente_id FROM venta WHERE venta_codigo = %s", {code2}).front()["cliente_id"].as_int(),
              ana);
@@ -292,10 +319,12 @@ void PosCheckoutTest::declined_confirmation_changes_nothing() {
     auto* pos = b.open_pos();
     PosBench::scan(pos, "A");
     auto parked = b.rows("SELECT carrito_data FROM carrito_temporal");
-    b.boxes().yes_no_answers.push_back(false);
     QTest::mouseClick(pos->checkout_button(), Qt::LeftButton);
     settle();
-    QCOMPARE(b.boxes().count("question", "Confirmar Finalización"), 1);
+    QVERIFY(pos->payment_window());
+    QTest::keyClick(pos->payment_window(), Qt::Key_Escape);  // the operator closes the payment window
+    settle();
+    QVERIFY(!pos->payment_window());
     QCOMPARE(b.count("venta"), 0);
     QCOMPARE(b.stock(pid), 10.0);
     QCOMPARE(int(pos->current_tab()->carrito.size()), 1);
@@ -311,9 +340,8 @@ void PosCheckoutTest::stock_taken_meanwhile_refuses_the_sale() {
     PosBench::scan(pos, "A");
     PosBench::scan(pos, "A");
     QVERIFY(b.db().update_product_stock_only(pid, 1).ok);  // another terminal sold one meanwhile
-    b.boxes().yes_no_answers.push_back(true);
     pos->finalizar_venta();
-    settle();
+    QVERIFY(PosBench::pay_exact(pos));
     QCOMPARE(b.boxes().last()->title, QString("Error"));
     QCOMPARE(b.boxes().last()->text, QString("No se pudo completar la venta: Stock insuficiente para Aceite: Disponible 1.0"));
     QCOMPARE(b.count("venta"), 0);
@@ -336,9 +364,8 @@ void PosCheckoutTest::sale_stores_the_terminals_rate() {
     for (const Case c : {Case{40.0, 40.0}, Case{0.0, 36.5}}) {
         b.shell->notify_tasa_change(36.5, c.usdt, 0.0);
         PosBench::scan(pos, "A");
-        b.boxes().yes_no_answers.push_back(true);
         pos->finalizar_venta();
-        settle();
+        QVERIFY(PosBench::pay_exact(pos));
         auto rows = b.rows("SELECT tasa_cambio FROM venta ORDER BY venta_id DESC LIMIT 1");
         QCOMPARE(rows.size(), size_t(1));
         QCOMPARE(rows[0]["tasa_cambio"].as_double(), c.stored);
@@ -418,8 +445,8 @@ void PosCheckoutTest::failed_ticket_is_told_once_and_keeps_the_sale() {
     vendara::test::write_text(b.env.root() / "profile" / "Desktop", "not a folder");
     auto* pos = b.open_pos();
     PosBench::scan(pos, "A");
-    b.boxes().yes_no_answers.push_back(true);
     pos->finalizar_venta();
+    QVERIFY(PosBench::pay_exact(pos));
     b.shell->printer().wait_idle();
     QTRY_VERIFY(!b.toasts().filter("No se pudo generar").isEmpty());
     settle();
@@ -434,8 +461,8 @@ void PosCheckoutTest::failed_ticket_is_told_once_and_keeps_the_sale() {
     vendara::PrintService own(b.shell->logger());
     auto* lone = new POSModule(&host, b.db(), b.shell->auth(), &own);
     PosBench::scan(lone, "A");
-    b.boxes().yes_no_answers.push_back(true);
     lone->finalizar_venta();
+    QVERIFY(PosBench::pay_exact(lone));
     own.wait_idle();
     auto lone_toasts = [&] {
         QStringList out;

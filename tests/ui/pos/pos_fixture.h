@@ -131,6 +131,17 @@ struct PosBench {
     }
     fs::path documents() const { return env.root() / "profile" / "Desktop" / "Vodarav_UDE_Vari"; }
 
+    // Enter in the open payment window: its amount is prefilled with what settles the sale, so a
+    // single exact tender charges at once (F5, Enter). False when no window is open.
+    static bool pay_exact(vendara::ui::POSModule* pos) {
+        settle();
+        auto* w = pos->payment_window();
+        if (!w) return false;
+        QTest::keyClick(w->amount_field(), Qt::Key_Return);
+        settle();
+        return true;
+    }
+
     // The operator's hands.
     static void scan(vendara::ui::POSModule* pos, const QString& code) {
         pos->barcode_field()->setFocus();

@@ -228,10 +228,11 @@ void PosRestaurantTest::orders_handed_over_are_charged_and_paid() {
     QVERIFY(r.b.boxes().calls.empty());
 
     // Charging it names the table and leaves the order paid.
-    r.b.boxes().yes_no_answers.push_back(true);
     pos->finalizar_venta();
     settle();
-    QVERIFY(r.b.box_texts("Confirmar Finalización").at(0).contains("UBICACIÓN: Mesa 7\n"));
+    QVERIFY(pos->payment_window());
+    QCOMPARE(pos->payment_window()->note_label()->text(), QString("UBICACIÓN: Mesa 7"));
+    QVERIFY(PosBench::pay_exact(pos));
     QCOMPARE(r.b.box_texts("Éxito").size(), 1);
     QCOMPARE(r.order(opened.orden_id)["orden_estado"].as_text(), std::string("pagada"));
     QCOMPARE(int(pos->ventas_activas().size()), 8);

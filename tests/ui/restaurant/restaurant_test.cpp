@@ -187,9 +187,8 @@ void RestaurantTest::a_new_user_serves_a_table_from_order_to_payment() {
     QVERIFY(pos);
     QCOMPARE(pos->current_tab()->orden_id, std::optional<int64_t>(orden));
     QCOMPARE(pos->total_label()->text(), QString("TOTAL: $ 11.35"));
-    r.boxes().yes_no_answers.push_back(true);
     pos->finalizar_venta();
-    settle();
+    QVERIFY(vendara::test::PosBench::pay_exact(pos));  // the payment window, Enter
     QCOMPARE(r.b.box_texts("Éxito").size(), 5);  // three tables created, one updated, one sale
     QCOMPARE(r.orden_estado(orden), std::string("pagada"));
     QCOMPARE(r.mesa_estado(mesa1), std::string("disponible"));
@@ -633,9 +632,8 @@ void RestaurantTest::terminal_f4_and_the_order_window_agree() {
     r.rm->product_selector()->close();
     r.rm->order_window()->close();
     settle();
-    r.boxes().yes_no_answers.push_back(true);
     pos->finalizar_venta();
-    settle();
+    QVERIFY(vendara::test::PosBench::pay_exact(pos));
     QCOMPARE(r.orden_estado(orden), std::string("pagada"));
     auto sale = r.rows("SELECT venta_total FROM venta");
     QCOMPARE(int(sale.size()), 1);

@@ -1,5 +1,6 @@
 #include "modules/cashier/cashier_module.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -109,6 +110,7 @@ void CashierModule::refresh_view() {
     }
     content_ = session_ ? build_session_status(*session_) : build_opening_form();
     content_layout_->addWidget(content_, 1);
+    if (session_) refresh_method_totals();
 }
 
 QWidget* CashierModule::build_opening_form() {
@@ -138,6 +140,12 @@ QWidget* CashierModule::build_opening_form() {
     v->addWidget(prompt);
     opening_entry_ = amount_entry("0.00", 16, card);
     v->addWidget(opening_entry_, 0, Qt::AlignHCenter);
+    auto* prompt_bs = text_label("Monto Inicial (Bs):", 14, true, "text", card);
+    prompt_bs->setAlignment(Qt::AlignCenter);
+    v->addWidget(prompt_bs);
+    opening_bs_entry_ = amount_entry("0.00", 16, card);
+    v->addWidget(opening_bs_entry_, 0, Qt::AlignHCenter);
+    connect(opening_bs_entry_, &QLineEdit::returnPressed, this, &CashierModule::on_abrir_caja);
     v->addSpacing(10);
     open_btn_ = big_button(" ABRIR CAJA AHORA", "key", 45, "success", card);
     v->addWidget(open_btn_);
@@ -194,6 +202,9 @@ QWidget* CashierModule::build_session_status(const CajaSesionRow& s) {
     refresh_btn_->setCursor(Qt::PointingHandCursor);
     Theme::set_role(refresh_btn_, "btn", "ghost");
     lv->addWidget(refresh_btn_, 0, Qt::AlignLeft);
+    // Beside the cash, what the other methods and the credit sales took, so the count reconciles.
+    method_totals_ = new QWidget(left);
+    lv->addWidget(method_totals_);
     lv->addStretch(1);
     connect(refresh_btn_, &QPushButton::clicked, this, &CashierModule::update_live_amount);
 
@@ -208,6 +219,9 @@ QWidget* CashierModule::build_session_status(const CajaSesionRow& s) {
     rv->addWidget(text_label("Monto Real en Caja ($):", 12, false, "secondary", right));
     counted_entry_ = amount_entry(two_decimals(s.monto_sistema), 18, right);
     rv->addWidget(counted_entry_);
+    rv->addWidget(text_label("Bolívares en Caja (Bs):", 12, false, "secondary", right));
+    counted_bs_entry_ = amount_entry("0.00", 18, right);
+    rv->addWidget(counted_bs_entry_);
     auto* hint = text_label("Contabilice el efectivo físico antes de cerrar.", 10, false, "muted", right);
     hint->setWordWrap(true);
     rv->addWidget(hint);
@@ -222,6 +236,64 @@ QWidget* CashierModule::build_session_status(const CajaSesionRow& s) {
     return page;
 }
 
+void CashierModule::refresh_method_totals() {
+    if (!session_ || !method_totals_) return;
+    try {
+        summary_ = db_.get_resumen_sesion(session_->sesion_id);
+    } catch (const std::exception& e) {
+        db_.logger.error(std::string("Error al leer el resumen de la sesión: ") + e.what());
+        summary_.reset();
+    }
+    // Each currency is counted against its own drawer.
+    if (summary_ && counted_entry_ && counted_bs_entry_) {
+        counted_entry_->setText(two_decimals(summary_->efectivo_usd));
+        counted_bs_entry_->setText(two_decimals(summary_->efectivo_bs));
+    }
+    delete method_totals_->layout();
+    for (QWidget* w : method_totals_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) delete w;
+    auto* grid = new QGridLayout(method_totals_);
+    grid->setContentsMargins(0, 8, 0, 0);
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(4);
+    grid->setColumnStretch(0, 1);
+    int r = 0;
+    for (const QString& line : method_lines()) {
+        if (r > 0 && line.endsWith('\t')) grid->setRowMinimumHeight(r++, 6);  // a gap before each heading
+        const QString title = line.section('\t', 0, 0);
+        const QString amount = line.section('\t', 1);
+        const bool heading = amount.isEmpty();
+        grid->addWidget(text_label(title, heading ? 11 : 11, heading, heading ? "muted" : "secondary", method_totals_), r, 0);
+        if (!heading) {
+            auto* value = text_label(amount, 11, false, "text", method_totals_);
+            value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            grid->addWidget(value, r, 1);
+        }
+        ++r;
+    }
+}
+
+QStringList CashierModule::method_lines() const {
+    QStringList out;
+    if (!summary_) return out;
+    out << QString("EFECTIVO EN CAJA\t");
+    out << "Dólares\t" + money(summary_->efectivo_usd);
+    out << "Bolívares\tBs " + qs(format_currency(summary_->efectivo_bs, false));
+    auto amount_of = [](const MethodTotal& m) {
+        return m.moneda == "VES" ? "Bs " + qs(format_currency(m.monto, false)) : money(m.monto_usd);
+    };
+    auto add = [&](const QString& heading, const std::vector<MethodTotal>& list) {
+        if (list.empty()) return;
+        out << heading + "\t";
+        for (const MethodTotal& m : list)
+            out << qs(m.metodo) + (m.efectivo ? QString() : QString(" (no entra en caja)")) + "\t" + amount_of(m);
+    };
+    add("VENTAS POR MÉTODO", summary_->ventas);
+    add("ABONOS POR MÉTODO", summary_->abonos);
+    out << QString("A CRÉDITO (no entra en caja)\t");
+    out << QString("Ventas a crédito (%1)").arg(summary_->ventas_credito) + "\t" + money(summary_->total_credito);
+    return out;
+}
+
 void CashierModule::on_abrir_caja() {
     if (!opening_entry_) return;
     std::optional<double> monto = parse_amount_text(opening_entry_->text());
@@ -229,7 +301,21 @@ void CashierModule::on_abrir_caja() {
         dialogs().error(this, "Error", "Monto inicial inválido");
         return;
     }
-    Result r = db_.abrir_caja(user_id(), *monto);
+    std::optional<double> monto_bs = 0.0;
+    if (opening_bs_entry_ && !opening_bs_entry_->text().trimmed().isEmpty())
+        monto_bs = parse_amount_text(opening_bs_entry_->text());
+    if (!monto_bs) {
+        dialogs().error(this, "Error", "Monto inicial en bolívares inválido");
+        return;
+    }
+    double tasa = 1;
+    try {
+        if (*monto_bs != 0) tasa = db_.get_tasa_dolar();
+    } catch (const std::exception& e) {
+        dialogs().error(this, "Error", qs(e.what()));
+        return;
+    }
+    Result r = *monto_bs == 0 ? db_.abrir_caja(user_id(), *monto) : db_.abrir_caja_monedas(user_id(), *monto, *monto_bs, tasa);
     if (!r.ok) {
         dialogs().error(this, "Error", qs(r.message));
         return;
@@ -250,6 +336,7 @@ void CashierModule::update_live_amount() {
     session_->monto_sistema = total;
     if (live_amount_) live_amount_->setText(money(total));
     if (counted_entry_) counted_entry_->setText(two_decimals(total));
+    refresh_method_totals();  // the counted fields take each currency's expected cash
 }
 
 void CashierModule::on_cerrar_caja() {
@@ -259,22 +346,47 @@ void CashierModule::on_cerrar_caja() {
         dialogs().error(this, "Error", "Monto real inválido");
         return;
     }
-    double real = round_to(*counted, 2);
-    double expected = 0;
+    std::optional<double> counted_bs = 0.0;
+    if (counted_bs_entry_ && !counted_bs_entry_->text().trimmed().isEmpty())
+        counted_bs = parse_amount_text(counted_bs_entry_->text());
+    if (!counted_bs) {
+        dialogs().error(this, "Error", "Monto en bolívares inválido");
+        return;
+    }
+    const double real = round_to(*counted, 2);
+    const double real_bs = round_to(*counted_bs, 2);
+    double expected = 0, tasa = 1;
+    std::optional<SessionSummary> s;
     try {
         expected = db_.get_caja_total(session_->sesion_id);
+        s = db_.get_resumen_sesion(session_->sesion_id);
+        tasa = db_.get_tasa_dolar();
     } catch (const std::exception& e) {
         dialogs().error(this, "Error", qs(e.what()));
         return;
     }
-    // In cents, so that counting exactly what is expected shows no difference.
-    double diff = round_to(real - expected, 2) + 0.0;
-    QString question = "¿Cerrar caja ahora?\n\nEsperado: " + money(expected) + "\nReal: " + money(real);
-    if (diff != 0) question += "\n\nDiferencia: " + money(diff);
+    const double expected_usd = s ? s->efectivo_usd : expected;
+    const double expected_bs = s ? s->efectivo_bs : 0;
+    const bool two_currencies = expected_bs != 0 || real_bs != 0;
+    QString question;
+    if (!two_currencies) {
+        // In cents, so that counting exactly what is expected shows no difference.
+        double diff = round_to(real - expected_usd, 2) + 0.0;
+        question = "¿Cerrar caja ahora?\n\nEsperado: " + money(expected_usd) + "\nReal: " + money(real);
+        if (diff != 0) question += "\n\nDiferencia: " + money(diff);
+    } else {
+        const double diff_usd = round_to(real - expected_usd, 2) + 0.0;
+        const double diff_bs = round_to(real_bs - expected_bs, 2) + 0.0;
+        auto bs = [](double v) { return "Bs " + qs(format_currency(v, false)); };
+        question = "¿Cerrar caja ahora?\n\nDólares: esperado " + money(expected_usd) + ", real " + money(real) +
+                   "\nBolívares: esperado " + bs(expected_bs) + ", real " + bs(real_bs);
+        if (diff_usd != 0 || diff_bs != 0)
+            question += "\n\nDiferencia: " + money(diff_usd) + " y " + bs(diff_bs);
+    }
     if (!dialogs().ask_yes_no(this, "Confirmar Cierre", question)) return;
 
     const CajaSesionRow closing = *session_;
-    Result r = db_.cerrar_caja(closing.sesion_id, real);
+    Result r = db_.cerrar_caja_monedas(closing.sesion_id, real, real_bs, tasa);
     if (!r.ok) {
         dialogs().error(this, "Error", qs(r.message));
         // A session closed from another window leaves this one showing the opening form.
@@ -293,7 +405,30 @@ void CashierModule::on_cerrar_caja() {
     data.apertura = closing.fecha_apertura;
     data.monto_inicial = closing.monto_inicial;
     data.monto_sistema = expected;
-    data.monto_real = real;
+    data.monto_real = two_currencies ? round_to(expected + (real - expected_usd) + (real_bs - expected_bs) / tasa, 2)
+                                     : real;
+    data.por_moneda = two_currencies;
+    data.esperado_usd = expected_usd;
+    data.esperado_bs = expected_bs;
+    data.contado_usd = real;
+    data.contado_bs = real_bs;
+    data.tasa = tasa;
+    try {
+        if (s) {
+            auto copy = [](const std::vector<MethodTotal>& list) {
+                std::vector<ClosureMethod> out;
+                for (const MethodTotal& m : list) out.push_back({m.metodo, m.moneda, m.efectivo, m.monto_usd, m.monto, m.pagos});
+                return out;
+            };
+            data.ventas = copy(s->ventas);
+            data.abonos = copy(s->abonos);
+            data.ventas_credito = s->ventas_credito;
+            data.total_credito = s->total_credito;
+        }
+    } catch (const std::exception& e) {
+        // The report still prints the cash; the method lines are missing from it.
+        db_.logger.error(std::string("Error al leer el resumen de la sesión: ") + e.what());
+    }
     start_closure_report(data);
 
     dialogs().info(this, "Caja Cerrada", qs(r.message) + "\n\nReporte de cierre generado en el escritorio.");

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -44,12 +45,18 @@ public:
     const std::optional<CajaSesionRow>& session() const { return session_; }
     // Opening form (null while a session is open).
     QLineEdit* opening_entry() const { return opening_entry_; }
+    QLineEdit* opening_bs_entry() const { return opening_bs_entry_; }
     QPushButton* open_button() const { return open_btn_; }
     // Session status (null while no session is open).
     QLabel* live_amount_label() const { return live_amount_; }
     QLineEdit* counted_entry() const { return counted_entry_; }
+    // The bolívares counted in the drawer.
+    QLineEdit* counted_bs_entry() const { return counted_bs_entry_; }
     QPushButton* refresh_button() const { return refresh_btn_; }
     QPushButton* close_button() const { return close_btn_; }
+    // What each method took in the session beside the drawer's cash, one "name\tamount" a line
+    // (non-cash methods marked), then the credit sales.
+    QStringList method_lines() const;
     QWidget* content() const { return content_; }
 
 signals:
@@ -62,6 +69,8 @@ private:
     int64_t user_id() const;
     QString user_name() const;
     void start_closure_report(const ClosureData& data);
+    // Reads the session's totals by method and shows them under the expected cash.
+    void refresh_method_totals();
 
     DatabaseManager& db_;
     AuthSystem& auth_;
@@ -72,11 +81,15 @@ private:
     QVBoxLayout* content_layout_ = nullptr;
     QPointer<QWidget> content_;
     QPointer<QLineEdit> opening_entry_;
+    QPointer<QLineEdit> opening_bs_entry_;
     QPointer<QPushButton> open_btn_;
     QPointer<QLabel> live_amount_;
     QPointer<QLineEdit> counted_entry_;
+    QPointer<QLineEdit> counted_bs_entry_;
     QPointer<QPushButton> refresh_btn_;
     QPointer<QPushButton> close_btn_;
+    QPointer<QWidget> method_totals_;
+    std::optional<SessionSummary> summary_;
 };
 
 }  // namespace vendara::ui

@@ -30,7 +30,7 @@ PaymentMethodDialog::PaymentMethodDialog(QWidget* parent, DatabaseManager& db, s
     : QDialog(parent), db_(db), method_(std::move(method)) {
     setModal(true);
     setWindowTitle(method_ ? "Editar: " + QString::fromStdString(method_->metodo_pago_nombre) : "Configurar Pago");
-    setFixedSize(420, 500);
+    setFixedSize(420, 580);
     setAttribute(Qt::WA_StyledBackground);
     Theme::set_role(this, "card", "page");
     if (QScreen* s = screen()) move(Theme::centered_origin(s->geometry().size(), 420, 500));
@@ -57,6 +57,18 @@ PaymentMethodDialog::PaymentMethodDialog(QWidget* parent, DatabaseManager& db, s
     reference_->setFont(Theme::font(12));
     reference_->setChecked(method_ && method_->metodo_pago_referencia);
     v->addWidget(reference_);
+    v->addSpacing(14);
+
+    // The currency the method is paid in: the payment window takes its amounts in it and the
+    // drawer of that currency counts its cash.
+    v->addWidget(field_label("Moneda:", this));
+    currency_ = new QComboBox(this);
+    currency_->addItem("Dólares ($)", "USD");
+    currency_->addItem("Bolívares (Bs)", "VES");
+    currency_->setFixedSize(kWidth, Theme::INPUT_HEIGHT);
+    currency_->setFont(Theme::font(12));
+    currency_->setCurrentIndex(method_ && method_->moneda == "VES" ? 1 : 0);
+    v->addWidget(currency_);
     v->addSpacing(14);
 
     v->addWidget(field_label("Estado de Disponibilidad:", this));
@@ -106,6 +118,18 @@ void PaymentMethodDialog::save() {
     if (!r.ok) {
         dialogs().error(this, "Error", QString::fromStdString(r.message));
         return;
+    }
+    std::optional<int64_t> id;
+    if (method_) id = method_->metodo_pago_id;
+    else
+        for (const MetodoPago& m : db_.get_metodos_pago())
+            if (m.metodo_pago_nombre == name) id = m.metodo_pago_id;  // the newest of that name
+    if (id) {
+        Result c = db_.set_metodo_pago_moneda(*id, currency_->currentData().toString().toStdString());
+        if (!c.ok) {
+            dialogs().error(this, "Error", QString::fromStdString(c.message));
+            return;
+        }
     }
     dialogs().info(this, "Éxito", QString::fromStdString(r.message));
     emit changed();

@@ -24,6 +24,7 @@ public:
     QLineEdit* name_entry() const { return name_; }
     QCheckBox* reference_check() const { return reference_; }
     QComboBox* status_combo() const { return status_; }
+    QComboBox* currency_combo() const { return currency_; }
     QPushButton* save_button() const { return save_; }
     QPushButton* delete_button() const { return delete_; }  // null for a new method
 
@@ -40,6 +41,7 @@ private:
     QLineEdit* name_;
     QCheckBox* reference_;
     QComboBox* status_;
+    QComboBox* currency_;
     QPushButton* save_;
     QPushButton* delete_ = nullptr;
 };

@@ -4,16 +4,20 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "auth.h"
 #include "database_manager.h"
 #include "modules/pos/due_date_dialog.h"
+#include "modules/pos/payment_window.h"
 #include "modules/pos/pos_module.h"
 #include "theme/icon_factory.h"
 #include "theme/theme.h"
 #include "util/clock.h"
+#include "util/money.h"
 #include "widgets/dialogs.h"
 #include "widgets/segmented_button.h"
 
@@ -22,6 +26,18 @@ namespace vendara::ui {
 namespace {
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+// The stored tenders of a sale, as its ticket prints them.
+std::vector<TicketTender> ticket_tenders(DatabaseManager& db, const std::string& code) {
+    std::vector<TicketTender> out;
+    for (const Row& r : db.get_raw_data("SELECT metodo_pago_nombre, pago_moneda, pago_monto, pago_referencia, "
+                                        "pago_cambio, pago_igtf FROM venta_pago WHERE venta_codigo = %s ORDER BY pago_id",
+                                        {code}))
+        out.push_back({r[0].as_text(), r[1].as_text(), r[2].as_double(),
+                       r[3].is_null() ? std::nullopt : std::optional<std::string>(r[3].as_text()), r[4].as_int() != 0,
+                       r[5].as_double()});
+    return out;
+}
 
 QPushButton* small_button(QWidget* parent, const QString& text, const QString& object_name, int w, int h,
                           const QString& bg, const QString& hover) {
@@ -71,6 +87,7 @@ QWidget* POSModule::build_payment_controls(QWidget* parent) {
     connect(method_refresh_, &QPushButton::clicked, this, [this] { refresh_payment_methods(); });
     mr->addWidget(method_refresh_);
     v->addWidget(method_row_);
+
 
     due_row_ = new QWidget(box);
     auto* dr = new QHBoxLayout(due_row_);
@@ -257,11 +274,54 @@ void POSModule::finalizar_venta() {
         cliente_id = client_id_of(cliente);
     }
 
+    const CheckoutChoice choice{total, credito, cliente_id, cliente, has_client};
+    if (!credito) {
+        // The payment window is the cash sale's confirmation: it charges once nothing is owed.
+        open_payment_window(choice);
+        return;
+    }
+
     const std::optional<std::string> mesa = mesa_label(*tab);
     const std::string summary = sale_summary(*carrito_, total, credito, mesa);
     if (!dialogs().ask_yes_no(this, "Confirmar Finalización", qs(summary) + "\n¿Proceder con el registro del pago?"))
         return;
+    complete_sale(choice, std::nullopt);
+}
 
+double POSModule::igtf_in_force() {
+    try {
+        Row c = db_.get_config();
+        if (!c.has("igtf_activo") || c["igtf_activo"].is_null() || c["igtf_activo"].as_int() == 0) return 0;
+        double pct = c.has("igtf_porcentaje") && !c["igtf_porcentaje"].is_null() ? c["igtf_porcentaje"].as_double() : 3;
+        return pct > 0 && pct < 100 ? pct : 0;
+    } catch (const std::exception& e) {
+        db_.logger.error(std::string("Error al leer el IGTF: ") + e.what());
+        return 0;
+    }
+}
+
+void POSModule::open_payment_window(const CheckoutChoice& choice) {
+    if (payment_window_) payment_window_->close();
+    QPointer<POSModule> self(this);
+    auto* w = new PaymentWindow(this, choice.total, terminal_rate().value, igtf_in_force(), metodos_data_,
+                                method_->currentText(), [self, choice](const PaymentResult& paid) {
+                                    if (self) self->complete_sale(choice, paid);
+                                });
+    payment_window_ = w;
+    if (SaleTab* tab = current_tab())
+        if (auto mesa = mesa_label(*tab)) w->set_note("UBICACIÓN: Mesa " + qs(*mesa));
+    w->open();
+    w->amount_field()->setFocus();
+}
+
+void POSModule::complete_sale(const CheckoutChoice& choice, const std::optional<PaymentResult>& paid) {
+    const double total = choice.total;
+    const bool credito = choice.credito;
+    const std::string tipo = credito ? "Crédito" : "Contado";
+    const std::string& cliente = choice.cliente;
+    const bool has_client = choice.has_client;
+    const std::optional<int64_t> cliente_id = choice.cliente_id;
+    SaleTab* tab = nullptr;
     // The question may have let other work run: read the tab afresh.
     tab = current_tab();
     if (!tab || !carrito_ || carrito_->empty()) return;
@@ -287,6 +347,10 @@ void POSModule::finalizar_venta() {
     sale.metodo_pago_id = metodo_id;
     sale.restaurante_orden_id = tab->orden_id;
     sale.fecha_vencimiento = vencimiento;
+    if (paid) {
+        sale.pagos = paid->pagos;
+        sale.moneda_cambio = paid->moneda_cambio;
+    }
 
     Result r = db_.process_sale(sale);
     if (!r.ok) {
@@ -301,8 +365,22 @@ void POSModule::finalizar_venta() {
             for (const auto& l : *carrito_) lines.push_back(DocumentLine{l.cantidad, l.nombre, l.precio});
             BusinessConfig config = business_config_from_row(db_.get_config());
             std::string seller = auth_.current_user ? auth_.current_user->nombre : std::string();
-            watch_document(printer_->generate_ticket(code, std::move(lines), total, seller, rate.value, config, vencimiento),
-                           "Ticket generado: ", "No se pudo generar el ticket: ");
+            TicketData ticket;
+            ticket.venta_codigo = code;
+            ticket.items = std::move(lines);
+            ticket.total = total;
+            ticket.usuario_nombre = seller;
+            ticket.tasa = rate.value;
+            ticket.config = config;
+            ticket.fecha_vencimiento = vencimiento;
+            ticket.credito = credito;
+            if (has_client) {
+                auto dash = cliente.find(" - ");
+                ticket.cliente_nombre = dash == std::string::npos ? cliente : cliente.substr(dash + 3);
+            }
+            if (paid) ticket.pagos = ticket_tenders(db_, code);
+            watch_document(printer_->generate_ticket(std::move(ticket)), "Ticket generado: ",
+                           "No se pudo generar el ticket: ");
         } catch (const std::exception& e) {
             // The sale stands whatever happens to its ticket.
             db_.logger.error(std::string("Error al iniciar el ticket: ") + e.what());

@@ -12,6 +12,7 @@
 #include "models/product_catalog.h"
 #include "modules/pos/client_picker.h"
 #include "modules/pos/due_date_dialog.h"
+#include "modules/pos/payment_window.h"
 #include "modules/pos/sale_tab.h"
 #include "modules/pos/terminal_rate.h"
 #include "modules/pos/weighing_dialog.h"
@@ -133,6 +134,8 @@ public:
     QWidget* method_row() const { return method_row_; }
     QComboBox* method_selector() const { return method_; }
     QPushButton* method_refresh_button() const { return method_refresh_; }
+    // The payment window of the cash sale being charged, if one is open.
+    PaymentWindow* payment_window() const { return payment_window_; }
     QWidget* due_row() const { return due_row_; }
     QLineEdit* due_date_field() const { return due_date_; }
     QPushButton* date_button() const { return date_btn_; }
@@ -176,6 +179,19 @@ private:
     void park(const SaleTab& tab);
     void load_parked_sales();
     void set_client_text(const QString& text);
+    // What the checkout settled before the money is taken.
+    struct CheckoutChoice {
+        double total = 0;
+        bool credito = false;
+        std::optional<int64_t> cliente_id;
+        std::string cliente;  // the client text
+        bool has_client = false;
+    };
+    void open_payment_window(const CheckoutChoice& choice);
+    // Records the sale (with the tenders of the payment window for a cash sale), prints its
+    // ticket and closes the tab.
+    void complete_sale(const CheckoutChoice& choice, const std::optional<PaymentResult>& paid);
+    double igtf_in_force();
     void set_mesa_selector_from_tab(const SaleTab& tab);
     // The dining table's label for the summary ("4" for "Mesa 4"), none for a tab without one.
     std::optional<std::string> mesa_label(const SaleTab& tab) const;
@@ -238,6 +254,7 @@ private:
     QWidget* method_row_ = nullptr;
     QComboBox* method_ = nullptr;
     QPushButton* method_refresh_ = nullptr;
+    QPointer<PaymentWindow> payment_window_;
     QWidget* due_row_ = nullptr;
     QLineEdit* due_date_ = nullptr;
     QPushButton* date_btn_ = nullptr;

@@ -1,0 +1,49 @@
+#pragma once
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "repositories/sale_data.h"
+
+namespace vendara {
+
+// What the facade refuses whatever a view sends: amounts that make no sense and text that does
+// not fit its column. Each check gives the Spanish message of a refusal, or nothing when the
+// value is fine; the facade then writes nothing. The same limits hold on both engines, so a
+// store kept on SQLite always moves to MariaDB.
+
+inline constexpr double MAX_MONEY = 1'000'000'000.0;  // dollars or bolívares
+inline constexpr double MAX_QUANTITY = 1'000'000.0;   // units, kilograms or pounds
+
+// Finite, not negative, at most MAX_MONEY: "El precio de venta no es válido: ...".
+std::optional<std::string> check_money(double value, std::string_view what);
+// Finite, above zero, at most MAX_QUANTITY.
+std::optional<std::string> check_quantity(double value, std::string_view what);
+// A stock level or adjustment: finite, either sign, at most MAX_QUANTITY in size.
+std::optional<std::string> check_adjustment(double value, std::string_view what);
+// Valid UTF-8 that fits the column of the schema (characters for a bounded text on MariaDB,
+// bytes for TEXT). `what` names it for the operator ("El nombre del cliente").
+std::optional<std::string> check_text(std::string_view table, std::string_view column, std::string_view value,
+                                      std::string_view what);
+// The whole sale: lines (name, quantity, price), the total equal to the sum of its lines within
+// half a cent, the rate, the tenders and their references, the due date.
+std::optional<std::string> check_sale(const SaleData& sale);
+
+// The longest text the column takes, in characters when `chars`; none: unbounded.
+struct ColumnLimit {
+    size_t max = 0;
+    bool chars = false;
+};
+std::optional<ColumnLimit> column_limit(std::string_view table, std::string_view column);
+
+}  // namespace vendara
+
+namespace vendara {
+// The first refusal of a list of checks, or nothing when all pass.
+inline std::optional<std::string> first_refusal(std::initializer_list<std::optional<std::string>> checks) {
+    for (const auto& c : checks)
+        if (c) return c;
+    return std::nullopt;
+}
+}  // namespace vendara
