@@ -139,6 +139,7 @@ private slots:
     void business_name_reaches_the_next_ticket_and_refused_writes_are_reported();
     void bakery_switch_shows_the_menu_entry_at_once_and_a_refused_write_is_reported();
     void rate_reference_and_colour_mode_are_stored();
+    void igtf_switch_and_percentage_are_stored_and_bad_percentages_refused();
     void backup_folder_and_data_folder_changes();
     void factory_reset_asks_twice_and_then_clears();
     void remote_form_defaults_and_port_checks();
@@ -356,6 +357,32 @@ void ConfigTest::rate_reference_and_colour_mode_are_stored() {
     QCOMPARE(Theme::appearance_mode(), QString("Light"));
     Theme::set_appearance_mode("System");
     Theme::update_palette();
+}
+
+void ConfigTest::igtf_switch_and_percentage_are_stored_and_bad_percentages_refused() {
+    Fixture f;
+    auto* tab = f.view()->advanced_tab();
+    QVERIFY(!tab->igtf_switch()->isChecked());  // off on a new store
+    QCOMPARE(tab->igtf_percent()->text(), QString("3"));
+    auto stored = [&f] {
+        auto c = f.db().get_config();
+        return std::make_pair(c["igtf_activo"].as_int(), c["igtf_porcentaje"].as_double());
+    };
+    for (const char* bad : {"abc", "0", "100", "-3", "1e1", ""}) {
+        tab->igtf_switch()->setChecked(true);
+        tab->igtf_percent()->setText(bad);
+        tab->igtf_save_button()->click();
+        QCOMPARE(f.boxes().last()->title, QString("Error"));
+        QCOMPARE(stored(), std::make_pair(int64_t(0), 3.0));
+    }
+    tab->igtf_percent()->setText("3,5");
+    tab->igtf_save_button()->click();
+    QCOMPARE(f.boxes().last()->text, QString("El IGTF del 3.5% se cobrará sobre los pagos en divisas."));
+    QCOMPARE(stored(), std::make_pair(int64_t(1), 3.5));
+    tab->igtf_switch()->setChecked(false);
+    tab->igtf_save_button()->click();
+    QCOMPARE(f.boxes().last()->text, QString("El IGTF no se cobrará."));
+    QCOMPARE(stored().first, int64_t(0));
 }
 
 void ConfigTest::backup_folder_and_data_folder_changes() {

@@ -3,14 +3,18 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "app_context.h"
 #include "modules/config/config_widgets.h"
 #include "theme/theme.h"
+#include "widgets/amount_text.h"
 #include "widgets/dialogs.h"
 #include "widgets/native_scrollable_frame.h"
 #include "widgets/segmented_button.h"
+#include "widgets/switch.h"
 
 namespace vendara::ui {
 
@@ -45,6 +49,35 @@ AdvancedTab::AdvancedTab(QWidget* parent, DatabaseManager& db, AppContext& conte
     v->addWidget(choice_line("Referencia de Tasa para Ventas", rate_, in));
     v->addSpacing(20);
 
+    // IGTF: the tax special taxpayers charge on what is paid in foreign currency.
+    v->addWidget(config_label("Impuesto a las Grandes Transacciones Financieras (IGTF)", 16, true, "muted", in));
+    auto* igtf_line = new QFrame(in);
+    Theme::apply_card_style(igtf_line);
+    igtf_line->setFixedHeight(70);
+    auto* ih = new QHBoxLayout(igtf_line);
+    ih->setContentsMargins(20, 0, 20, 0);
+    ih->setSpacing(12);
+    ih->addWidget(config_label("Cobrar IGTF sobre los pagos en divisas", 13, true, "text", igtf_line));
+    ih->addStretch(1);
+    ih->addWidget(config_label("Porcentaje:", 12, false, "secondary", igtf_line));
+    igtf_pct_ = config_entry(80, igtf_line);
+    igtf_pct_->setObjectName("igtfPercent");
+    ih->addWidget(igtf_pct_);
+    ih->addWidget(config_label("%", 12, false, "secondary", igtf_line));
+    igtf_ = new Switch(QString(), igtf_line);
+    igtf_->setCheckable(true);
+    igtf_->set_progress_color(QColor(Theme::SUCCESS));
+    igtf_->setAccessibleName("Cobrar IGTF");
+    ih->addWidget(igtf_);
+    igtf_save_ = config_button(" Guardar", "save", "primary", 12, 36, igtf_line);
+    ih->addWidget(igtf_save_);
+    const Value* on = config.find("igtf_activo");
+    const Value* pct = config.find("igtf_porcentaje");
+    igtf_->setChecked(on && !on->is_null() && on->as_int() != 0);
+    igtf_pct_->setText(QString::number(pct && !pct->is_null() ? pct->as_double() : 3.0, 'g', 6));
+    v->addWidget(igtf_line);
+    v->addSpacing(20);
+
     v->addWidget(config_label("Apariencia y Visualización", 16, true, "muted", in));
     mode_ = new SegmentedButton({"System", "Light", "Dark"});
     QString mode = "System";
@@ -56,6 +89,25 @@ AdvancedTab::AdvancedTab(QWidget* parent, DatabaseManager& db, AppContext& conte
 
     connect(rate_, &SegmentedButton::clicked, this, &AdvancedTab::set_rate_reference);
     connect(mode_, &SegmentedButton::clicked, this, &AdvancedTab::set_appearance);
+    connect(igtf_save_, &QPushButton::clicked, this, &AdvancedTab::save_igtf);
+}
+
+void AdvancedTab::save_igtf() {
+    std::optional<double> pct = parse_amount_text(igtf_pct_->text());
+    if (!pct || *pct <= 0 || *pct >= 100) {
+        dialogs().error(this, "Error", "Porcentaje de IGTF inválido: escriba un número mayor que 0 y menor que 100 (por ejemplo 3).");
+        return;
+    }
+    Result r = db_.update_config("igtf_porcentaje", *pct);
+    if (r.ok) r = db_.update_config("igtf_activo", igtf_->isChecked() ? 1 : 0);
+    if (!r.ok) {
+        dialogs().error(this, "Error", QString::fromStdString(r.message));
+        return;
+    }
+    dialogs().info(this, "Configuración",
+                   igtf_->isChecked()
+                       ? QString("El IGTF del %1% se cobrará sobre los pagos en divisas.").arg(QString::number(*pct, 'g', 6))
+                       : QString("El IGTF no se cobrará."));
 }
 
 void AdvancedTab::set_rate_reference(const QString& value) {

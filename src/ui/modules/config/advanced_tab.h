@@ -1,6 +1,9 @@
 #pragma once
 #include <QWidget>
 
+class QLineEdit;
+class QPushButton;
+
 namespace vendara {
 class AppContext;
 class DatabaseManager;
@@ -9,8 +12,10 @@ class DatabaseManager;
 namespace vendara::ui {
 
 class SegmentedButton;
+class Switch;
 
-// "Ajustes Avanzados": which rate the terminal sells at, and the colour mode.
+// "Ajustes Avanzados": which rate the terminal sells at, the IGTF on payments in foreign currency,
+// and the colour mode.
 class AdvancedTab : public QWidget {
     Q_OBJECT
 public:
@@ -18,7 +23,11 @@ public:
 
     SegmentedButton* rate_choice() const { return rate_; }
     SegmentedButton* mode_choice() const { return mode_; }
+    Switch* igtf_switch() const { return igtf_; }
+    QLineEdit* igtf_percent() const { return igtf_pct_; }
+    QPushButton* igtf_save_button() const { return igtf_save_; }
     void set_rate_reference(const QString& value);
+    void save_igtf();
     void set_appearance(const QString& mode);
 
 private:
@@ -26,6 +35,9 @@ private:
     AppContext& context_;
     SegmentedButton* rate_;
     SegmentedButton* mode_;
+    Switch* igtf_;
+    QLineEdit* igtf_pct_;
+    QPushButton* igtf_save_;
 };
 
 }  // namespace vendara::ui
