@@ -172,24 +172,18 @@ void ConfigTest::six_tabs_in_order_for_an_administrator() {
 }
 
 void ConfigTest::cash_methods_are_told_apart_by_name() {
-    struct Case {
-        const char* name;
-        bool cash;
-    } cases[] = {{"Efectivo Divisa", true}, {"Efectivo Bolívares", true}, {"EFECTIVO", true},
-                 {"pago en efectívo", true}, {"Pago Móvil", false},     {"Zelle", false},
-                 {"Efect ivo", false},       {"", false}};
-    for (const auto& c : cases) QCOMPARE(is_cash_method_name(QString::fromUtf8(c.name)), c.cash);
-
     Fixture f;
     auto* m = f.view()->payment_tab()->model();
     QCOMPARE(m->rowCount(), 3);
     QCOMPARE(m->headerData(PaymentMethodModel::Efectivo, Qt::Horizontal).toString(), QString("CUENTA COMO EFECTIVO"));
-    QStringList cash, refs;
+    QStringList cash, refs, currencies;
     for (int r = 0; r < m->rowCount(); ++r) {
         cash << m->data(m->index(r, PaymentMethodModel::Efectivo)).toString();
         refs << m->data(m->index(r, PaymentMethodModel::Referencia)).toString();
+        currencies << m->data(m->index(r, PaymentMethodModel::Moneda)).toString();
     }
     QCOMPARE(cash, QStringList({"SÍ", "SÍ", "NO"}));
+    QCOMPARE(currencies, QStringList({"DÓLARES", "BOLÍVARES", "BOLÍVARES"}));
     QCOMPARE(refs, QStringList({"OPCIONAL", "OPCIONAL", "OBLIGATORIO"}));
 }
 

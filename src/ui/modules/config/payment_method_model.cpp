@@ -3,32 +3,29 @@
 #include <QColor>
 
 #include "theme/theme.h"
+#include "util/cash_rule.h"
 
 namespace vendara::ui {
 
-bool is_cash_method_name(const QString& name) {
-    // Decompose, drop the combining marks, then compare without case.
-    QString folded = name.normalized(QString::NormalizationForm_D);
-    QString plain;
-    plain.reserve(folded.size());
-    for (QChar c : folded)
-        if (c.category() != QChar::Mark_NonSpacing) plain.append(c);
-    return plain.contains("efectivo", Qt::CaseInsensitive);
-}
+namespace {
+bool is_cash(const MetodoPago& m) { return is_cash_method(m.metodo_pago_nombre); }
+}  // namespace
 
 const QStringList& PaymentMethodModel::headings() {
-    static const QStringList h = {"ID", "MÉTODO", "REQ. REFERENCIA", "CUENTA COMO EFECTIVO", "ESTADO"};
+    static const QStringList h = {"ID", "MÉTODO", "MONEDA", "REQ. REFERENCIA", "CUENTA COMO EFECTIVO", "ESTADO"};
     return h;
 }
 
 int PaymentMethodModel::column_width(int column) {
-    static const int w[] = {60, 200, 150, 190, 120};
+    static const int w[] = {60, 200, 110, 150, 190, 120};
     return column >= 0 && column < ColumnCount ? w[column] : 100;
 }
 
 QString PaymentMethodModel::reference_text(const MetodoPago& m) {
     return m.metodo_pago_referencia ? "OBLIGATORIO" : "OPCIONAL";
 }
+
+QString PaymentMethodModel::currency_text(const MetodoPago& m) { return m.moneda == "VES" ? "BOLÍVARES" : "DÓLARES"; }
 
 void PaymentMethodModel::set_rows(std::vector<MetodoPago> rows) {
     beginResetModel();
@@ -54,19 +51,20 @@ QVariant PaymentMethodModel::data(const QModelIndex& index, int role) const {
         switch (index.column()) {
             case Id: return QString::number(m->metodo_pago_id);
             case Metodo: return name;
+            case Moneda: return currency_text(*m);
             case Referencia: return reference_text(*m);
-            case Efectivo: return is_cash_method_name(name) ? "SÍ" : "NO";
+            case Efectivo: return is_cash(*m) ? "SÍ" : "NO";
             case Estado: return QString::fromStdString(m->estado);
         }
     }
     if (role == Qt::TextAlignmentRole)
         return index.column() == Metodo ? int(Qt::AlignLeft | Qt::AlignVCenter) : int(Qt::AlignCenter);
     if (role == Qt::ForegroundRole) {
-        if (index.column() == Efectivo && is_cash_method_name(name)) return QColor(Theme::SUCCESS);
+        if (index.column() == Efectivo && is_cash(*m)) return QColor(Theme::SUCCESS);
         if (index.column() == Estado && m->estado != "Activo") return QColor(Theme::DANGER);
     }
     if (role == Qt::ToolTipRole && index.column() == Efectivo)
-        return is_cash_method_name(name) ? "Mueve el efectivo de la caja" : "No mueve el efectivo de la caja";
+        return is_cash(*m) ? "Mueve el efectivo de la caja" : "No mueve el efectivo de la caja";
     return {};
 }
 

@@ -7,16 +7,12 @@
 
 namespace vendara::ui {
 
-// True when a payment method counts as cash: its name contains "Efectivo", whatever the case
-// and the accents ("EFECTIVO", "efectívo").
-bool is_cash_method_name(const QString& name);
-
-// Every payment method as the configuration lists it: id, name, whether a reference is asked
-// for, whether it counts as cash, and its state.
+// Every payment method as the configuration lists it: id, name, the currency it is paid in,
+// whether a reference is asked for, whether it counts as cash (the core's one rule), and its state.
 class PaymentMethodModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { Id, Metodo, Referencia, Efectivo, Estado, ColumnCount };
+    enum Column { Id, Metodo, Moneda, Referencia, Efectivo, Estado, ColumnCount };
 
     explicit PaymentMethodModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
 
@@ -24,6 +20,8 @@ public:
     static int column_width(int column);
     // "OBLIGATORIO" or "OPCIONAL".
     static QString reference_text(const MetodoPago& m);
+    // "DÓLARES" or "BOLÍVARES".
+    static QString currency_text(const MetodoPago& m);
 
     void set_rows(std::vector<MetodoPago> rows);
     const std::vector<MetodoPago>& rows() const { return rows_; }
