@@ -1,5 +1,6 @@
 #include "database_manager.h"
 
+#include "auth.h"
 #include "db/backup.h"
 #include "db/migrations.h"
 #include "db/mysql_source.h"
@@ -290,6 +291,20 @@ bool DatabaseManager::clear_temp_carts(int64_t uid) {
     } catch (const std::exception&) {
         return false;
     }
+}
+
+Result DatabaseManager::delete_sale(int64_t venta_id, int64_t acting_user_id) {
+    std::vector<UserRow> who;
+    try {
+        who = users->get_users("", acting_user_id);
+    } catch (const std::exception& e) {
+        logger.error(std::string("No se pudo verificar el usuario que anula: ") + e.what());
+    }
+    if (who.empty() || !AuthSystem::is_admin_role(who.front().rol_nombre)) {
+        logger.warning("Anulación rechazada: el usuario " + std::to_string(acting_user_id) + " no es administrador");
+        return Result::failure(ACCESS_DENIED_MESSAGE);
+    }
+    return sales->delete_sale(venta_id);
 }
 
 }  // namespace vendara

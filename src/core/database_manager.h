@@ -28,6 +28,10 @@
 
 namespace vendara {
 
+// The refusal of an operation reserved to administrators; views show it under "Acceso Denegado".
+inline constexpr const char* ACCESS_DENIED_TITLE = "Acceso Denegado";
+inline constexpr const char* ACCESS_DENIED_MESSAGE = "Solo administradores pueden acceder.";
+
 struct FacadeOptions {
     // Used only when a new database is seeded.
     std::string initial_admin_password = "admin";
@@ -151,7 +155,15 @@ public:
     }
     std::optional<Row> get_sale_by_code(const std::string& code) { return sales->get_sale_by_code(code); }
     Rows get_sale_items(int64_t vid) { return sales->get_sale_items(vid); }
-    Result delete_sale(int64_t vid) { return sales->delete_sale(vid); }
+    // Voids a sale for an administrator only: the acting user's role is read from the database,
+    // and anyone else is refused with ACCESS_DENIED_MESSAGE before anything is touched. On
+    // success the message is the sales store's account of what went back.
+    Result delete_sale(int64_t venta_id, int64_t acting_user_id);
+    Rows get_sales_window(int64_t offset, int64_t limit, int64_t total) {
+        return sales->get_sales_window(offset, limit, total);
+    }
+    int64_t count_sales() { return sales->count_sales(); }
+    SalesSummary get_sales_summary() { return sales->get_sales_summary(); }
 
     // --- clients and receivables (clients store) ---
     // FORWARDING-CLIENTS
@@ -166,6 +178,11 @@ public:
     }
     Result delete_client(int64_t cid) { return clients->delete_client(cid); }
     Rows get_vencimientos_hoy() { return clients->get_vencimientos_hoy(today_ymd()); }
+    Rows get_client_debts() { return clients->get_client_debts(); }
+    double get_overdue_total() { return clients->get_overdue_total(today_ymd()); }
+    Rows get_open_receivables(int64_t cid) { return clients->get_open_receivables(cid); }
+    Rows get_client_payments(int64_t cid) { return clients->get_client_payments(cid); }
+    std::vector<int64_t> get_clients_due_today() { return clients->get_clients_due_on(today_ymd()); }
     Result verify_credit_limit(int64_t cid, double amount) { return clients->verificar_cupo_credito(cid, amount); }
     Result registrar_abono(int64_t cuenta_id, double monto, std::optional<int64_t> usuario_id,
                            const std::string& metodo_pago, std::optional<int64_t> sesion_caja_id = std::nullopt,

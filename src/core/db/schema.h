@@ -27,7 +27,7 @@ struct IndexDef {
 const std::vector<TableDef>& schema_tables();
 const std::vector<IndexDef>& schema_indexes();
 // Bumped whenever the lists above change.
-inline constexpr int SCHEMA_VERSION = 4;
+inline constexpr int SCHEMA_VERSION = 5;
 
 std::string create_table_sql(const TableDef& t, const std::string& engine);
 std::string add_column_sql(const std::string& table, const ColumnDef& c, const std::string& engine);

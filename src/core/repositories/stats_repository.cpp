@@ -86,7 +86,16 @@ Rows StatsRepository::get_sales_last_7_days() {
 Rows StatsRepository::get_payment_methods_dist() {
     try {
         auto conn = get_connection();
-        return conn.execute("SELECT venta_tipo, COUNT(*) AS cantidad FROM venta GROUP BY venta_tipo").fetchall();
+        // The oldest of the 7 latest sale days; with fewer days every sale counts.
+        auto first = conn.execute("SELECT venta_fecha FROM venta GROUP BY venta_fecha "
+                                  "ORDER BY venta_fecha DESC LIMIT 1 OFFSET 6")
+                         .fetchone();
+        std::string desde = first ? (*first)[0].as_text() : std::string();
+        return conn
+            .execute("SELECT venta_tipo, COUNT(*) AS cantidad FROM venta WHERE venta_fecha >= %s "
+                     "GROUP BY venta_tipo ORDER BY venta_tipo",
+                     {desde})
+            .fetchall();
     } catch (const std::exception& e) {
         logger_.error(std::string("Error en get_payment_methods_dist: ") + e.what());
         return {};
