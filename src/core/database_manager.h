@@ -150,8 +150,9 @@ public:
     Result registrar_venta(const SaleData& sale, std::optional<std::string> sale_code = std::nullopt) {
         return sales->registrar_venta(sale, std::move(sale_code));
     }
-    Rows get_sales(std::optional<std::string> date_from = std::nullopt, std::optional<std::string> date_to = std::nullopt) {
-        return sales->get_sales(std::move(date_from), std::move(date_to));
+    Rows get_sales(std::optional<std::string> date_from = std::nullopt, std::optional<std::string> date_to = std::nullopt,
+                   std::optional<int64_t> limit = std::nullopt) {
+        return sales->get_sales(std::move(date_from), std::move(date_to), limit);
     }
     std::optional<Row> get_sale_by_code(const std::string& code) { return sales->get_sale_by_code(code); }
     Rows get_sale_items(int64_t vid) { return sales->get_sale_items(vid); }
@@ -163,7 +164,10 @@ public:
         return sales->get_sales_window(offset, limit, total);
     }
     int64_t count_sales() { return sales->count_sales(); }
-    SalesSummary get_sales_summary() { return sales->get_sales_summary(); }
+    SalesSummary get_sales_summary(std::optional<std::string> date_from = std::nullopt,
+                                   std::optional<std::string> date_to = std::nullopt) {
+        return sales->get_sales_summary(std::move(date_from), std::move(date_to));
+    }
 
     // --- clients and receivables (clients store) ---
     // FORWARDING-CLIENTS

@@ -152,7 +152,8 @@ Result SaleRepository::registrar_venta(const SaleData& sale, std::optional<std::
     }
 }
 
-Rows SaleRepository::get_sales(std::optional<std::string> date_from, std::optional<std::string> date_to) {
+Rows SaleRepository::get_sales(std::optional<std::string> date_from, std::optional<std::string> date_to,
+                               std::optional<int64_t> limit) {
     std::string sql =
         "SELECT v.venta_codigo, CONCAT(v.venta_fecha, ' ', v.venta_hora) AS fecha_completa, u.usuario_nombre, "
         "v.venta_total, v.venta_total * v.tasa_cambio AS total_bs, v.venta_tipo, v.tasa_cambio "
@@ -163,6 +164,10 @@ Rows SaleRepository::get_sales(std::optional<std::string> date_from, std::option
         params = {*date_from, *date_to};
     }
     sql += " ORDER BY v.venta_id DESC";
+    if (limit) {
+        sql += " LIMIT %s";
+        params.push_back(std::max<int64_t>(*limit, 0));
+    }
     auto conn = get_connection();
     return conn.execute(sql, params).fetchall();
 }
@@ -203,11 +208,18 @@ int64_t SaleRepository::count_sales() {
     return row ? (*row)[0].as_int() : 0;
 }
 
-SalesSummary SaleRepository::get_sales_summary() {
+SalesSummary SaleRepository::get_sales_summary(std::optional<std::string> date_from,
+                                               std::optional<std::string> date_to) {
+    std::string sql =
+        "SELECT COUNT(*), ROUND(COALESCE(SUM(venta_total), 0), 2), "
+        "ROUND(COALESCE(SUM(venta_total * tasa_cambio), 0), 2) FROM venta";
+    Params params;
+    if (date_from && date_to) {
+        sql += " WHERE venta_fecha BETWEEN %s AND %s";
+        params = {*date_from, *date_to};
+    }
     auto conn = get_connection();
-    auto row = conn.execute("SELECT COUNT(*), ROUND(COALESCE(SUM(venta_total), 0), 2), "
-                            "ROUND(COALESCE(SUM(venta_total * tasa_cambio), 0), 2) FROM venta")
-                   .fetchone();
+    auto row = conn.execute(sql, params).fetchone();
     if (!row) return {};
     return {(*row)[0].as_int(), (*row)[1].as_double() + 0.0, (*row)[2].as_double() + 0.0};
 }

@@ -1,8 +1,11 @@
 #include "shell/module_registry.h"
 
+#include "modules/accounts_receivable/accounts_receivable_module.h"
 #include "modules/cashier/cashier_module.h"
 #include "modules/clients/clients_module.h"
+#include "modules/dashboard/dashboard_module.h"
 #include "modules/pos/pos_module.h"
+#include "modules/reports/reports_module.h"
 #include "shell/app_pos.h"
 
 // Each module adds its view here, e.g.
@@ -19,6 +22,14 @@ void register_builtin_modules(ModuleRegistry& registry) {
         return new CashierModule(parent, shell.db(), shell.auth(), shell.printer());
     });
     registry.set(View::Clients, [](QWidget* parent, AppPOS& shell) { return new ClientsModule(parent, shell.db()); });
+    registry.set(View::Dashboard,
+                 [](QWidget* parent, AppPOS& shell) { return new DashboardModule(parent, shell.db(), &shell.printer()); });
+    registry.set(View::Cxc, [](QWidget* parent, AppPOS& shell) {
+        return new AccountsReceivableModule(parent, shell.db(), shell.auth());
+    });
+    registry.set(View::Reports, [](QWidget* parent, AppPOS& shell) {
+        return new ReportsModule(parent, shell.db(), shell.auth(), &shell.printer());
+    });
 }
 
 }  // namespace vendara::ui

@@ -109,6 +109,16 @@ TEST_P(BackOfficeReadsTest, SummaryCountsAndTotalsEverySale) {
     EXPECT_EQ(s.count, 3);
     EXPECT_DOUBLE_EQ(s.total_usd, 12.6);
     EXPECT_DOUBLE_EQ(s.total_bs, 371.5);  // 365 + 4 + 2.5, each at its own rate
+
+    // A date range, inclusive at both ends, as the report window asks for it.
+    SalesSummary march = db->get_sales_summary("2026-03-01", "2026-03-02");
+    EXPECT_EQ(march.count, 2);
+    EXPECT_DOUBLE_EQ(march.total_usd, 12.5);
+    EXPECT_EQ(db->get_sales_summary("2026-03-02", "2026-03-02").count, 1);
+    // The bounded list: newest first, cut at the limit.
+    EXPECT_EQ(codes(db->get_sales(std::nullopt, std::nullopt, 2)), (std::vector<std::string>{"V-3", "V-2"}));
+    EXPECT_EQ(codes(db->get_sales("2026-03-01", "2026-03-02", 1)), (std::vector<std::string>{"V-3"}));
+    EXPECT_EQ(db->get_sales("2026-03-01", "2026-03-02").size(), 2u);
 }
 
 TEST_P(BackOfficeReadsTest, ReceivablesViewReads) {
