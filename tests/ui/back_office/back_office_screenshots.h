@@ -5,6 +5,8 @@
 // asserted; the test run never calls it.
 #include <QApplication>
 #include <QDir>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 #include <cstdio>
 
@@ -38,11 +40,12 @@ inline int back_office_screenshots(const QString& dir, const QString& mode) {
     using namespace vendara::ui;
     const QString suffix = mode.isEmpty() ? QString() : "-" + mode.toLower();
     QDir().mkpath(dir);
+    PosBench b;
+    // After the shell, which applies the mode of its settings when it starts.
     if (!mode.isEmpty()) {
         Theme::set_appearance_mode(mode);
         Theme::update_palette();
     }
-    PosBench b;
     b.shell->resize(1366, 768);
     b.db().update_config("setup_completado", 1);
     b.db().update_config("empresa_nombre", "Bodega La Esquina");
@@ -76,6 +79,14 @@ inline int back_office_screenshots(const QString& dir, const QString& mode) {
                           36.10 + 0.05 * (6 - d), cli);
         }
     }
+    {
+        // One of María's debts is overdue, so the table shows a red row.
+        auto conn = b.db().get_connection();
+        conn.execute("UPDATE cuenta_por_cobrar SET cuenta_fecha_vencimiento = %s WHERE cuenta_id = "
+                     "(SELECT MIN(cuenta_id) FROM (SELECT cuenta_id FROM cuenta_por_cobrar WHERE cliente_id = %s) t)",
+                     {add_days_ymd(today, -2), maria});
+        conn.commit();
+    }
     b.open_cash(20);
     auto* pos = b.open_pos();
     for (const char* c : {"7591001", "7591001", "7591004"}) PosBench::scan(pos, c);
@@ -89,6 +100,10 @@ inline int back_office_screenshots(const QString& dir, const QString& mode) {
     QTest::qWait(50);
     save_png(b.shell.get(), dir, "dashboard" + suffix + ".png");
     if (auto* dash = dynamic_cast<DashboardModule*>(b.shell->current_view())) {
+        if (auto* area = dash->findChild<QScrollArea*>()) area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        settle();
+        QTest::qWait(50);
+        save_png(b.shell.get(), dir, "dashboard-charts" + suffix + ".png");
         SalesReportWindow* w = dash->open_report_window();
         settle();
         QTest::qWait(50);

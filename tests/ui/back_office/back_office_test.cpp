@@ -400,7 +400,8 @@ void BackOfficeTest::dashboard_shows_the_days_figures() {
     QCOMPARE(dash->card_value("TASA REFERENCIAL")->text(), QString("40.00 Bs/$"));
     auto* trend = qobject_cast<QChartView*>(dash->trend_chart());
     QVERIFY(trend);
-    QCOMPARE(trend->size(), QSize(500, 300));
+    QCOMPARE(trend->maximumSize(), QSize(500, 300));
+    QCOMPARE(trend->height(), 300);
     auto* pie_view = qobject_cast<QChartView*>(dash->distribution_chart());
     QVERIFY(pie_view);
     auto* pie = qobject_cast<QPieSeries*>(pie_view->chart()->series().at(0));

@@ -166,7 +166,8 @@ AccountsReceivableModule::AccountsReceivableModule(QWidget* parent, DatabaseMana
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     for (int c = 0; c < ReceivablesModel::ColumnCount; ++c) table_->setColumnWidth(c, ReceivablesModel::column_width(c));
-    table_->horizontalHeader()->setStretchLastSection(true);
+    table_->horizontalHeader()->setSectionResizeMode(ReceivablesModel::Factura, QHeaderView::Stretch);
+    table_->horizontalHeader()->setMinimumSectionSize(50);
     dv->addWidget(table_, 1);
     right_->addWidget(detail);
     rv->addWidget(right_);

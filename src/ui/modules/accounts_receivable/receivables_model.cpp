@@ -14,7 +14,7 @@ const QStringList& ReceivablesModel::headings() {
 }
 
 int ReceivablesModel::column_width(int column) {
-    static const int w[ColumnCount] = {50, 100, 100, 100, 100, 120};
+    static const int w[ColumnCount] = {50, 170, 120, 100, 110, 130};
     return column >= 0 && column < ColumnCount ? w[column] : 100;
 }
 

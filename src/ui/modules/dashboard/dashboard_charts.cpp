@@ -27,7 +27,7 @@ QLabel* no_data(const QString& text, QWidget* parent) {
     l->setFont(Theme::font(13));
     l->setAlignment(Qt::AlignCenter);
     l->setStyleSheet("color: grey;");
-    l->setMinimumSize(CHART_W, CHART_H);
+    l->setMinimumSize(CHART_W * 2 / 3, CHART_H);
     return l;
 }
 
@@ -41,13 +41,16 @@ QChartView* chart_view(QChart* chart, QWidget* parent) {
     chart->setAnimationOptions(QChart::NoAnimation);
     auto* view = new QChartView(chart, parent);
     view->setRenderHint(QPainter::Antialiasing);
-    view->setFixedSize(CHART_W, CHART_H);
+    // 500 × 300 where the window allows it; narrower on a small screen rather than cut off.
+    view->setMinimumSize(CHART_W * 2 / 3, CHART_H);
+    view->setMaximumSize(CHART_W, CHART_H);
+    view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     view->setStyleSheet(QString("background: %1; border: none;").arg(Theme::BG_PRIMARY));
     return view;
 }
 
 void style_axis(QAbstractAxis* axis) {
-    QFont f = Theme::font(11);
+    QFont f = Theme::font(10);
     axis->setLabelsFont(f);
     axis->setLabelsColor(QColor(Theme::TEXT_SECONDARY));
     axis->setLinePen(QPen(QColor(Theme::BORDER), 1));
@@ -93,9 +96,10 @@ QWidget* make_trend_chart(const Rows& series, QWidget* parent) {
     auto* x = new QBarCategoryAxis;
     x->append(days);
     auto* y = new QValueAxis;
-    y->setRange(0, top > 0 ? top * 1.15 : 1);
-    y->setLabelFormat("%.0f");
+    y->setRange(0, top > 0 ? top * 1.1 : 1);
     y->setTickCount(5);
+    y->applyNiceNumbers();
+    y->setLabelFormat("%.0f");
     style_axis(x);
     style_axis(y);
     chart->addAxis(x, Qt::AlignBottom);
@@ -126,13 +130,13 @@ QWidget* make_distribution_chart(const Rows& distribution, QWidget* parent) {
         slice->setBorderColor(QColor(Theme::BG_PRIMARY));
         slice->setLabelVisible(true);
         slice->setLabelColor(QColor(Theme::TEXT_PRIMARY));
-        slice->setLabelFont(Theme::font(11));
+        slice->setLabelFont(Theme::font(11, true));
         slice->setLabelPosition(QPieSlice::LabelOutside);
     }
     // The first wedge starts at the top.
     pie->setPieStartAngle(0);
     pie->setPieEndAngle(360);
-    pie->setPieSize(0.62);
+    pie->setPieSize(0.55);
     chart->addSeries(pie);
     QChartView* v = chart_view(chart, parent);
     v->setObjectName("distributionChart");

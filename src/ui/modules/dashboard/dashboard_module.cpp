@@ -47,6 +47,7 @@ DashboardModule::DashboardModule(QWidget* parent, DatabaseManager& db, PrintServ
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet("QScrollArea { background: transparent; border: none; }");
     auto* page = new QWidget;
     page->setObjectName("dashboardPage");
@@ -153,7 +154,7 @@ QWidget* DashboardModule::chart_frame(const QString& title, QWidget* chart, QWid
     v->setSpacing(6);
     v->addWidget(make_label(title, 14, true, "text", frame));
     chart->setParent(frame);
-    v->addWidget(chart, 1, Qt::AlignCenter);
+    v->addWidget(chart, 1);
     return frame;
 }
 

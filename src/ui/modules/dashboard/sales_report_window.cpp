@@ -126,7 +126,7 @@ SalesReportWindow::SalesReportWindow(QWidget* parent, DatabaseManager& db, Print
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setShowGrid(false);
-    const int widths[] = {120, 180, 150, 80, 80, 80};
+    const int widths[] = {145, 165, 140, 80, 90, 80};
     for (int c = 0; c < 6; ++c) table_->setColumnWidth(c, widths[c]);
     table_->horizontalHeader()->setStretchLastSection(true);
     sv->addWidget(table_, 1);

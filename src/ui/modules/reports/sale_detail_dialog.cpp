@@ -43,7 +43,7 @@ SaleDetailDialog::SaleDetailDialog(QWidget* parent, DatabaseManager& db, AuthSys
     const QString codigo = qstr(sale_["venta_codigo"].as_text());
     setWindowTitle("Detalle de Venta: " + codigo);
     setModal(true);
-    resize(500, 650);
+    setFixedSize(500, 650);
     Theme::center_window(this, 500, 650);
 
     auto* v = new QVBoxLayout(this);
@@ -82,12 +82,14 @@ SaleDetailDialog::SaleDetailDialog(QWidget* parent, DatabaseManager& db, AuthSys
     items_view_->setModel(items_model_);
     Theme::style_table(items_view_);
     items_view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    const int widths[] = {180, 60, 80, 80};
+    const int widths[] = {180, 60, 85, 100};
     for (int c = 0; c < 4; ++c) items_view_->setColumnWidth(c, widths[c]);
     items_view_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    // Eight rows high, plus the headings.
-    items_view_->setFixedHeight(8 * 40 + 42);
-    v->addWidget(items_view_);
+    items_view_->setFocusPolicy(Qt::NoFocus);
+    items_view_->setSelectionMode(QAbstractItemView::NoSelection);
+    // About eight rows high, within the window's height.
+    items_view_->setMinimumHeight(5 * 32 + 40);
+    v->addWidget(items_view_, 1);
 
     auto* totals = new QFrame(this);
     Theme::set_role(totals, "card", "accent");
@@ -101,7 +103,6 @@ SaleDetailDialog::SaleDetailDialog(QWidget* parent, DatabaseManager& db, AuthSys
     tv->addWidget(usd);
     tv->addWidget(bs);
     v->addWidget(totals);
-    v->addStretch(1);
 
     reprint_btn_ = new QPushButton(" REIMPRIMIR TICKET", this);
     reprint_btn_->setFont(Theme::font(14, true));
