@@ -112,12 +112,12 @@ Rows ClientRepository::get_vencimientos_hoy(const std::string& fecha) {
 }
 
 Rows ClientRepository::get_client_debts() {
+    // Summed per client from the index first, then joined to the few clients that owe.
     return get_raw_data(
-        "SELECT c.cliente_id AS id, c.cliente_nombre AS nombre, c.cliente_numero_documento AS doc, "
-        "ROUND(SUM(r.cuenta_saldo), 2) AS deuda FROM cuenta_por_cobrar r "
-        "JOIN cliente c ON r.cliente_id = c.cliente_id "
-        "WHERE r.estado = 'Pendiente' AND r.cuenta_saldo > 0 "
-        "GROUP BY c.cliente_id, c.cliente_nombre, c.cliente_numero_documento ORDER BY deuda DESC, c.cliente_id");
+        "SELECT c.cliente_id AS id, c.cliente_nombre AS nombre, c.cliente_numero_documento AS doc, d.deuda "
+        "FROM (SELECT cliente_id, ROUND(SUM(cuenta_saldo), 2) AS deuda FROM cuenta_por_cobrar "
+        "WHERE estado = 'Pendiente' AND cuenta_saldo > 0 GROUP BY cliente_id) d "
+        "JOIN cliente c ON d.cliente_id = c.cliente_id ORDER BY d.deuda DESC, c.cliente_id");
 }
 
 double ClientRepository::get_overdue_total(const std::string& fecha) {

@@ -51,6 +51,29 @@ inline int measure_back_office(const char* db_file) {
     window.show();
     flush_events();
 
+    // The reads alone, which are what could grow with the store.
+    auto time_call = [](const char* what, auto&& fn) {
+        Timing t;
+        for (int i = 0; i < 6; ++i) {
+            QElapsedTimer e;
+            e.start();
+            fn();
+            if (i) t.add(e.nsecsElapsed() / 1e6);
+        }
+        t.print(what);
+    };
+    const int64_t total = db.count_sales();
+    time_call("read: get_daily_stats", [&] { db.get_daily_stats(); });
+    time_call("read: get_sales_last_7_days", [&] { db.get_sales_last_7_days(); });
+    time_call("read: get_payment_methods_dist", [&] { db.get_payment_methods_dist(); });
+    time_call("read: count_sales", [&] { db.count_sales(); });
+    time_call("read: history first page", [&] { db.get_sales_window(0, 100, total); });
+    time_call("read: history last page", [&] { db.get_sales_window(total - 100, 100, total); });
+    time_call("read: history middle page", [&] { db.get_sales_window(total / 2, 100, total); });
+    time_call("read: get_sales_summary (background)", [&] { db.get_sales_summary(); });
+    time_call("read: get_client_debts", [&] { db.get_client_debts(); });
+    time_call("read: get_overdue_total", [&] { db.get_overdue_total(); });
+
     // Each view built, laid out and painted, five times (the first one warms the caches).
     Timing dashboard, history_open, history_totals, history_end, cxc;
     for (int i = 0; i < 6; ++i) {

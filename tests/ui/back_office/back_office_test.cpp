@@ -548,6 +548,8 @@ void BackOfficeTest::history_lists_every_sale_with_totals() {
     QCOMPARE(h->total_usd_label()->text(), QString("$ 0.00"));
     QCOMPARE(h->total_bs_label()->text(), QString("Bs 0.00"));
     QCOMPARE(h->count_label()->text(), QString("0"));
+    QTest::mouseClick(h->export_button(), Qt::LeftButton);
+    QTRY_COMPARE(b.box_texts("Sin Datos"), QStringList{"No hay ventas para exportar."});
     QCOMPARE(SalesHistoryModel::headings(),
              (QStringList{"CÓDIGO VENTA", "FECHA Y HORA", "CAJERO", "TOTAL USD", "TOTAL BS", "MÉTODO"}));
 
@@ -574,7 +576,10 @@ void BackOfficeTest::history_lists_every_sale_with_totals() {
     QCOMPARE(h->count_label()->text(), QString("2"));
 
     // " Exportar PDF": the whole history.
+    QSignalSpy handed(h, &ReportsModule::export_handed_over);
     QTest::mouseClick(h->export_button(), Qt::LeftButton);
+    QVERIFY(handed.wait(10000));
+    QVERIFY(h->export_button()->isEnabled());
     QCOMPARE(b.box_texts("Éxito").last(), QString("El reporte consolidado se ha generado en la carpeta 'Tickets'."));
     b.shell->printer().wait_idle();
     const fs::path pdf = only_file_below(b.documents() / "Reportes_Exportados", ".pdf");

@@ -141,7 +141,9 @@ void ReportsModule::load_data() {
         emit totals_ready();
         return;
     }
-    // Summing a long history takes a while; the list is usable meanwhile.
+    // Summing a long history takes a while; the list is usable meanwhile. Its first page is
+    // read before the sum starts, so the two do not compete.
+    (void)model_->row_at(0);
     usd_value_->setText("…");
     bs_value_->setText("…");
     pending_ = true;
@@ -201,35 +203,50 @@ SaleDetailDialog* ReportsModule::open_detail(int row) {
 }
 
 void ReportsModule::on_export_pdf() {
-    Rows sales;
+    // The whole history can be long: it is read off the GUI thread, and the button waits.
+    export_btn_->setEnabled(false);
+    auto post = post_;
+    DatabaseManager* db = &db_;
+    auto finish = [self = this](std::vector<ReportRow> rows, std::optional<BusinessConfig> config, std::string error) {
+        self->export_btn_->setEnabled(true);
+        if (!error.empty()) {
+            dialogs().error(self, "Error", QString("No se pudo generar el reporte: %1").arg(qstr(error)));
+            return;
+        }
+        if (rows.empty()) {
+            dialogs().warning(self, "Sin Datos", "No hay ventas para exportar.");
+            return;
+        }
+        DocumentJob job;
+        try {
+            job = self->printer_->generate_sales_report(std::move(rows), config);
+        } catch (const std::exception& e) {
+            dialogs().error(self, "Error", QString("No se pudo generar el reporte: %1").arg(qstr(e.what())));
+            return;
+        }
+        watch_document(self, self->post_, *self->printer_, job, "Reporte generado: ", "No se pudo generar el reporte: ");
+        dialogs().info(self, "Éxito", "El reporte consolidado se ha generado en la carpeta 'Tickets'.");
+        emit self->export_handed_over();
+    };
     try {
-        sales = db_.get_sales();
-    } catch (const std::exception& e) {
+        std::thread([post, db, finish] {
+            std::vector<ReportRow> rows;
+            std::optional<BusinessConfig> config;
+            std::string error;
+            try {
+                for (const Row& s : db->get_sales()) rows.push_back(report_row_from_row(s));
+                config = business_config_from_row(db->get_config());
+            } catch (const std::exception& e) {
+                error = e.what();
+            }
+            post->post([finish, rows = std::move(rows), config, error]() mutable {
+                finish(std::move(rows), config, error);
+            });
+        }).detach();
+    } catch (const std::system_error& e) {
+        export_btn_->setEnabled(true);
         dialogs().error(this, "Error", QString("No se pudo generar el reporte: %1").arg(qstr(e.what())));
-        return;
     }
-    if (sales.empty()) {
-        dialogs().warning(this, "Sin Datos", "No hay ventas para exportar.");
-        return;
-    }
-    std::vector<ReportRow> rows;
-    rows.reserve(sales.size());
-    for (const Row& s : sales) rows.push_back(report_row_from_row(s));
-    std::optional<BusinessConfig> config;
-    try {
-        config = business_config_from_row(db_.get_config());
-    } catch (const std::exception&) {
-        // The report then prints the default business name.
-    }
-    DocumentJob job;
-    try {
-        job = printer_->generate_sales_report(std::move(rows), config);
-    } catch (const std::exception& e) {
-        dialogs().error(this, "Error", QString("No se pudo generar el reporte: %1").arg(qstr(e.what())));
-        return;
-    }
-    watch_document(this, post_, *printer_, job, "Reporte generado: ", "No se pudo generar el reporte: ");
-    dialogs().info(this, "Éxito", "El reporte consolidado se ha generado en la carpeta 'Tickets'.");
 }
 
 }  // namespace vendara::ui

@@ -37,7 +37,8 @@ public:
     void load_data();
     // Opens the detail of the sale at this row of the table.
     SaleDetailDialog* open_detail(int row);
-    // " Exportar PDF".
+    // " Exportar PDF": reads the whole history in the background, then hands it to the print
+    // service (export_handed_over) or says why not.
     void on_export_pdf();
 
     SalesHistoryModel* model() const { return model_; }
@@ -55,6 +56,8 @@ public:
 signals:
     // The totals of the last load arrived (or failed, leaving zeros).
     void totals_ready();
+    // The consolidated PDF was handed to the print service.
+    void export_handed_over();
 
 private:
     void show_summary(const SalesSummary& s);
