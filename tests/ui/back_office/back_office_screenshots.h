@@ -1,5 +1,5 @@
 #pragma once
-// `back_office_test --screenshots DIR [Light|Dark]`: pictures of the back office at 1366×768 for a
+// `back_office_test --screenshots DIR [Light|Dark] [WxH]`: pictures of the back office (1366×768 unless told) for a
 // person to look at (the dashboard with data and empty, the report window, the history with a
 // sale's detail, the receivables window with a client and the payment window). Nothing is
 // asserted; the test run never calls it.
@@ -36,9 +36,10 @@ inline void add_past_sale(PosBench& b, const std::string& code, const std::strin
     conn.commit();
 }
 
-inline int back_office_screenshots(const QString& dir, const QString& mode) {
+inline int back_office_screenshots(const QString& dir, const QString& mode, QSize size = QSize(1366, 768)) {
     using namespace vendara::ui;
-    const QString suffix = mode.isEmpty() ? QString() : "-" + mode.toLower();
+    QString suffix = mode.isEmpty() ? QString() : "-" + mode.toLower();
+    if (size != QSize(1366, 768)) suffix += QString("-%1x%2").arg(size.width()).arg(size.height());
     QDir().mkpath(dir);
     PosBench b;
     // After the shell, which applies the mode of its settings when it starts.
@@ -46,7 +47,7 @@ inline int back_office_screenshots(const QString& dir, const QString& mode) {
         Theme::set_appearance_mode(mode);
         Theme::update_palette();
     }
-    b.shell->resize(1366, 768);
+    b.shell->resize(size);
     b.db().update_config("setup_completado", 1);
     b.db().update_config("empresa_nombre", "Bodega La Esquina");
     b.db().update_tasa_dolar(36.50);
@@ -131,7 +132,7 @@ inline int back_office_screenshots(const QString& dir, const QString& mode) {
     settle();
     if (auto* w = b.shell->cxc_window()) {
         w->showNormal();
-        w->resize(1366, 768);
+        w->resize(size);
         auto* cxc = dynamic_cast<AccountsReceivableModule*>(w->view());
         if (cxc) cxc->select_client(maria);
         settle();

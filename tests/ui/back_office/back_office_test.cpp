@@ -700,7 +700,10 @@ int main(int argc, char** argv) {
     vendara::test::prepare_ui_application();
     if (argc >= 3 && QString(argv[1]) == "--measure") return vendara::test::measure_back_office(argv[2]);
     if (argc >= 3 && QString(argv[1]) == "--screenshots")
-        return vendara::test::back_office_screenshots(argv[2], argc >= 4 ? QString(argv[3]) : QString());
+        return vendara::test::back_office_screenshots(
+            argv[2], argc >= 4 ? QString(argv[3]) : QString(),
+            argc >= 5 ? QSize(QString(argv[4]).section('x', 0, 0).toInt(), QString(argv[4]).section('x', 1, 1).toInt())
+                      : QSize(1366, 768));
     BackOfficeTest tc;
     return QTest::qExec(&tc, argc, argv);
 }
