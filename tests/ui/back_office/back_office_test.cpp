@@ -38,36 +38,28 @@ double caja_efectivo(PosBench& b) {
     return b.rows("SELECT caja_efectivo FROM caja WHERE caja_id = 1").front()["caja_efectivo"].as_double();
 }
 
-// A credit sale of the products scanned, made at the terminal for the client.
-std::string terminal_credit_sale(PosBench& b, int64_t cliente, const QStringList& codes) {
+// A sale of the products scanned, made at the terminal: on credit for the client, or in cash.
+std::string terminal_sale(PosBench& b, const QStringList& codes, std::optional<int64_t> credit_client) {
     auto* pos = b.open_pos();
     for (const QString& c : codes) PosBench::scan(pos, c);
-    b.picker.choice = b.client_row(cliente);
-    QTest::mouseClick(pos->pay_type_selector()->segment("Crédito"), Qt::LeftButton);
+    if (credit_client) b.picker.choice = b.client_row(*credit_client);
+    QTest::mouseClick(pos->pay_type_selector()->segment(credit_client ? "Crédito" : "Contado"), Qt::LeftButton);
     settle();
     b.boxes().yes_no_answers.push_back(true);
     const int before = b.box_texts("Éxito").size();
     pos->finalizar_venta();
     settle();
     const QStringList done = b.box_texts("Éxito");
-    if (done.size() == before) qFatal("the credit sale was not recorded: %s", qPrintable(b.boxes().last() ? b.boxes().last()->text : ""));
+    if (done.size() == before)
+        qFatal("the sale was not recorded: %s", qPrintable(b.boxes().last() ? b.boxes().last()->text : ""));
     return done.last().section(": ", 1).toStdString();
 }
 
-// A cash sale at the terminal.
-std::string terminal_cash_sale(PosBench& b, const QStringList& codes) {
-    auto* pos = b.open_pos();
-    for (const QString& c : codes) PosBench::scan(pos, c);
-    QTest::mouseClick(pos->pay_type_selector()->segment("Contado"), Qt::LeftButton);
-    settle();
-    b.boxes().yes_no_answers.push_back(true);
-    const int before = b.box_texts("Éxito").size();
-    pos->finalizar_venta();
-    settle();
-    const QStringList done = b.box_texts("Éxito");
-    if (done.size() == before) qFatal("the cash sale was not recorded: %s", qPrintable(b.boxes().last() ? b.boxes().last()->text : ""));
-    return done.last().section(": ", 1).toStdString();
+std::string terminal_credit_sale(PosBench& b, int64_t cliente, const QStringList& codes) {
+    return terminal_sale(b, codes, cliente);
 }
+
+std::string terminal_cash_sale(PosBench& b, const QStringList& codes) { return terminal_sale(b, codes, std::nullopt); }
 
 AccountsReceivableModule* open_cxc(PosBench& b) {
     b.shell->show_cxc();

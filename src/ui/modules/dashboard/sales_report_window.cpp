@@ -208,21 +208,13 @@ void SalesReportWindow::on_pdf() {
     std::vector<ReportRow> report;
     report.reserve(rows->size());
     for (const Row& r : *rows) report.push_back(report_row_from_row(r));
-    std::optional<BusinessConfig> config;
-    try {
-        config = business_config_from_row(db_.get_config());
-    } catch (const std::exception&) {
-        // The report then prints the default business name.
-    }
-    DocumentJob job;
-    try {
-        job = printer_.generate_sales_report(std::move(report), config);
-    } catch (const std::exception& e) {
-        dialogs().error(this, "Error", QString("No se pudo generar el reporte: %1").arg(qstr(e.what())));
-        return;
-    }
+    std::optional<BusinessConfig> config = document_business_config(db_);
+    // The watcher reports to the window behind, which outlives this one.
     QWidget* owner = parentWidget() ? parentWidget() : this;
-    watch_document(owner, post_, printer_, job, "Reporte generado: ", "No se pudo generar el reporte: ");
+    if (!start_document(
+            owner, post_, printer_, [&] { return printer_.generate_sales_report(std::move(report), config); },
+            "Reporte generado: ", "No se pudo generar el reporte: "))
+        return;
     dialogs().info(this, "Éxito", "Reporte PDF generado en 'Reportes_Exportados'");
 }
 
@@ -232,15 +224,11 @@ void SalesReportWindow::on_excel() {
     std::vector<SaleRecord> records;
     records.reserve(rows->size());
     for (const Row& r : *rows) records.push_back(sale_record_from_row(r));
-    DocumentJob job;
-    try {
-        job = printer_.export_sales_to_excel(std::move(records));
-    } catch (const std::exception& e) {
-        dialogs().error(this, "Error", QString("No se pudo generar el reporte: %1").arg(qstr(e.what())));
-        return;
-    }
     QWidget* owner = parentWidget() ? parentWidget() : this;
-    watch_document(owner, post_, printer_, job, "Reporte Excel generado: ", "No se pudo generar el Excel: ");
+    if (!start_document(
+            owner, post_, printer_, [&] { return printer_.export_sales_to_excel(std::move(records)); },
+            "Reporte Excel generado: ", "No se pudo generar el Excel: "))
+        return;
     dialogs().info(this, "Éxito", "Reporte Excel generado en 'Reportes_Excel'");
 }
 

@@ -217,14 +217,11 @@ void ReportsModule::on_export_pdf() {
             dialogs().warning(self, "Sin Datos", "No hay ventas para exportar.");
             return;
         }
-        DocumentJob job;
-        try {
-            job = self->printer_->generate_sales_report(std::move(rows), config);
-        } catch (const std::exception& e) {
-            dialogs().error(self, "Error", QString("No se pudo generar el reporte: %1").arg(qstr(e.what())));
+        if (!start_document(
+                self, self->post_, *self->printer_,
+                [&] { return self->printer_->generate_sales_report(std::move(rows), config); }, "Reporte generado: ",
+                "No se pudo generar el reporte: "))
             return;
-        }
-        watch_document(self, self->post_, *self->printer_, job, "Reporte generado: ", "No se pudo generar el reporte: ");
         dialogs().info(self, "Éxito", "El reporte consolidado se ha generado en la carpeta 'Tickets'.");
         emit self->export_handed_over();
     };
@@ -235,7 +232,7 @@ void ReportsModule::on_export_pdf() {
             std::string error;
             try {
                 for (const Row& s : db->get_sales()) rows.push_back(report_row_from_row(s));
-                config = business_config_from_row(db->get_config());
+                config = document_business_config(*db);
             } catch (const std::exception& e) {
                 error = e.what();
             }

@@ -134,25 +134,19 @@ void SaleDetailDialog::on_reprint() {
     for (const Row& it : items_)
         lines.push_back({it["venta_detalle_cantidad"], it["venta_detalle_descripcion"].as_text(),
                          it["venta_detalle_precio_venta"].as_double()});
-    std::optional<BusinessConfig> config;
-    try {
-        config = business_config_from_row(db_.get_config());
-    } catch (const std::exception&) {
-        // The ticket then prints the default business data.
-    }
-    DocumentJob job;
-    try {
-        // The sale's own rate: a reprint shows the bolívares the customer was charged.
-        job = printer_.generate_ticket(sale_["venta_codigo"].as_text(), std::move(lines),
-                                       sale_["venta_total"].as_double(), sale_["usuario_nombre"].as_text(),
-                                       sale_["tasa_cambio"].as_double(), config);
-    } catch (const std::exception& e) {
-        dialogs().error(this, "Error", QString("No se pudo generar el ticket: %1").arg(qstr(e.what())));
-        return;
-    }
-    // The watcher reports to the main window, which outlives this dialog.
+    std::optional<BusinessConfig> config = document_business_config(db_);
+    // The watcher reports to the window behind, which outlives this dialog. The ticket keeps
+    // the sale's own rate: a reprint shows the bolívares the customer was charged.
     QWidget* owner = parentWidget() ? parentWidget() : this;
-    watch_document(owner, post_, printer_, job, "Ticket generado: ", "No se pudo generar el ticket: ");
+    if (!start_document(
+            owner, post_, printer_,
+            [&] {
+                return printer_.generate_ticket(sale_["venta_codigo"].as_text(), std::move(lines),
+                                                sale_["venta_total"].as_double(), sale_["usuario_nombre"].as_text(),
+                                                sale_["tasa_cambio"].as_double(), config);
+            },
+            "Ticket generado: ", "No se pudo generar el ticket: "))
+        return;
     dialogs().info(this, "Éxito", "Ticket enviado a generación (carpeta Tickets_PDF).");
 }
 
