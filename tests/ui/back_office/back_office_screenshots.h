@@ -144,7 +144,14 @@ inline int back_office_screenshots(const QString& dir, const QString& mode, QSiz
                 settle();
                 QTest::qWait(50);
                 save_png(dlg, dir, "abono" + suffix + ".png");
-                dlg->close();
+                dlg->process_button()->click();
+                settle();
+            }
+            if (QDialog* hist = cxc->on_historial_pagos()) {
+                settle();
+                QTest::qWait(50);
+                save_png(hist, dir, "payments-history" + suffix + ".png");
+                hist->close();
             }
         }
     }
