@@ -231,10 +231,14 @@ public:
     Rows get_ordenes_por_estado(const std::vector<std::string>& estados) {
         return restaurant->get_ordenes_por_estado(estados);
     }
+    Rows get_lineas_por_estado(const std::vector<std::string>& estados) {
+        return restaurant->get_lineas_por_estado(estados);
+    }
     Result actualizar_estado_orden(int64_t oid, const std::string& state) {
         return restaurant->actualizar_estado_orden(oid, state);
     }
     Result liberar_mesa(int64_t mid) { return restaurant->liberar_mesa(mid); }
+    Result liberar_mesa_cobrada(int64_t oid) { return restaurant->liberar_mesa_cobrada(oid); }
     Result update_mesa_reserva(int64_t mid, const std::optional<std::string>& name) {
         return restaurant->update_mesa_reserva(mid, name);
     }

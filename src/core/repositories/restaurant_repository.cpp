@@ -1,11 +1,30 @@
 #include "repositories/restaurant_repository.h"
 
+#include <cmath>
+
 #include "repositories/store_writes.h"
 
 namespace vendara {
 
 using store_writes::in_transaction;
 using store_writes::single_write;
+
+namespace {
+
+const char* const BAD_QUANTITY = "Cantidad no válida: cada línea de la orden necesita una cantidad mayor que cero.";
+const char* const BAD_PRICE = "Precio no válido: cada línea de la orden necesita un precio de cero o más.";
+
+// "%s, %s, …", one placeholder per state, with the states added to `params`.
+std::string state_marks(const std::vector<std::string>& estados, Params& params) {
+    std::string marks;
+    for (const auto& e : estados) {
+        marks += marks.empty() ? "%s" : ", %s";
+        params.emplace_back(e);
+    }
+    return marks;
+}
+
+}  // namespace
 
 Rows RestaurantRepository::get_mesas(const std::string& search) {
     auto conn = get_connection();
@@ -68,6 +87,11 @@ OrdenResult RestaurantRepository::crear_orden_mesa(int64_t mesa_id, int64_t usua
 }
 
 Result RestaurantRepository::save_orden_detalle(int64_t orden_id, const std::vector<OrdenItem>& items) {
+    // A line that makes no sense never reaches the order (nor, later, the sale that charges it).
+    for (const auto& item : items) {
+        if (!std::isfinite(item.cantidad) || item.cantidad <= 0) return Result::failure(BAD_QUANTITY);
+        if (!std::isfinite(item.precio) || item.precio < 0) return Result::failure(BAD_PRICE);
+    }
     return in_transaction(*this, "Ok", [&](UniversalConnection& conn) {
         conn.execute("DELETE FROM restaurante_orden_detalle WHERE orden_id = %s", {orden_id});
         double total = 0;
@@ -109,12 +133,8 @@ Rows RestaurantRepository::get_orden_detalle(int64_t orden_id) {
 Rows RestaurantRepository::get_ordenes_por_estado(const std::vector<std::string>& estados) {
     if (estados.empty()) return {};
     try {
-        std::string marks;
         Params params;
-        for (const auto& e : estados) {
-            marks += marks.empty() ? "%s" : ", %s";
-            params.emplace_back(e);
-        }
+        const std::string marks = state_marks(estados, params);
         auto conn = get_connection();
         return conn
             .execute("SELECT o.orden_id, m.mesa_numero, m.mesa_ubicacion, u.usuario_nombre, o.orden_fecha, "
@@ -127,6 +147,21 @@ Rows RestaurantRepository::get_ordenes_por_estado(const std::vector<std::string>
     } catch (const std::exception&) {
         return {};
     }
+}
+
+Rows RestaurantRepository::get_lineas_por_estado(const std::vector<std::string>& estados) {
+    if (estados.empty()) return {};
+    Params params;
+    const std::string marks = state_marks(estados, params);
+    auto conn = get_connection();
+    return conn
+        .execute("SELECT d.orden_id AS orden_id, p.producto_id AS id, p.producto_nombre AS nombre, d.cantidad AS cantidad, "
+                 "d.precio_venta AS precio, p.producto_tipo_unidad AS unidad "
+                 "FROM restaurante_orden o JOIN restaurante_orden_detalle d ON d.orden_id = o.orden_id "
+                 "JOIN producto p ON p.producto_id = d.producto_id "
+                 "WHERE o.orden_estado IN (" + marks + ") ORDER BY d.orden_id, d.detalle_id",
+                 params)
+        .fetchall();
 }
 
 Result RestaurantRepository::actualizar_estado_orden(int64_t oid, const std::string& new_state) {
@@ -142,6 +177,27 @@ Result RestaurantRepository::liberar_mesa(int64_t mid) {
         conn.execute("UPDATE restaurante_orden SET orden_estado = 'finalizada' "
                      "WHERE mesa_id = %s AND orden_estado = 'abierta'",
                      {mid});
+    });
+}
+
+Result RestaurantRepository::liberar_mesa_cobrada(int64_t orden_id) {
+    return in_transaction(*this, "Mesa liberada con éxito", [&](UniversalConnection& conn) {
+        auto orden = conn.execute("SELECT mesa_id, orden_estado FROM restaurante_orden WHERE orden_id = %s", {orden_id})
+                         .fetchone();
+        if (!orden || (*orden)["mesa_id"].is_null() || (*orden)["orden_estado"].as_text() != "pagada") return;
+        const Value mesa_id = (*orden)["mesa_id"];
+        // A table that already serves a newer order stays as it is.
+        auto newest = conn.execute("SELECT MAX(orden_id) AS o FROM restaurante_orden WHERE mesa_id = %s "
+                                   "AND orden_estado NOT IN ('finalizada', 'cancelada')",
+                                   {mesa_id})
+                          .fetchone();
+        if (!newest || (*newest)["o"].is_null() || (*newest)["o"].as_int() != orden_id) return;
+        conn.execute("UPDATE restaurante_mesa SET mesa_estado = 'disponible', mesa_reserva_nombre = NULL "
+                     "WHERE mesa_id = %s",
+                     {mesa_id});
+        conn.execute("UPDATE restaurante_orden SET orden_estado = 'finalizada' "
+                     "WHERE mesa_id = %s AND orden_estado = 'abierta'",
+                     {mesa_id});
     });
 }
 

@@ -42,7 +42,9 @@ public:
     std::optional<Row> get_mesa_orden_activa(int64_t mesa_id);
     // Opens an "abierta" order with total 0 and marks the table "ocupada".
     OrdenResult crear_orden_mesa(int64_t mesa_id, int64_t usuario_id, int64_t cliente_id = 1);
-    // Replaces every line of the order and sets its total to the sum of cantidad × precio.
+    // Replaces every line of the order and sets its total to the sum of cantidad × precio. A line
+    // whose quantity is not above zero or whose price is negative (or either not finite) refuses
+    // the whole save.
     Result save_orden_detalle(int64_t orden_id, const std::vector<OrdenItem>& items);
     // The same with rows read back from get_orden_detalle (keys `id`, `cantidad`, `precio`).
     Result save_orden_detalle(int64_t orden_id, const Rows& items);
@@ -51,9 +53,15 @@ public:
     // `orden_id`, `mesa_numero`, `mesa_ubicacion`, `usuario_nombre`, `orden_fecha`, `orden_estado`,
     // `orden_total` of the orders in those states, oldest first; empty on any failure.
     Rows get_ordenes_por_estado(const std::vector<std::string>& estados);
+    // The lines of every order in those states, in one read: `orden_id` plus the keys of
+    // get_orden_detalle, by order and then in storage order. A failure is let through (DbError).
+    Rows get_lineas_por_estado(const std::vector<std::string>& estados);
     Result actualizar_estado_orden(int64_t oid, const std::string& new_state);
     // The table becomes "disponible" without reservation; its "abierta" orders become "finalizada".
     Result liberar_mesa(int64_t mid);
+    // After a sale charged the order (now "pagada"): frees its table as liberar_mesa does, unless
+    // the table already serves a newer order. Nothing changes for an order that is not paid.
+    Result liberar_mesa_cobrada(int64_t orden_id);
     // Sets the reservation name (none allowed) and the state "reservada".
     Result update_mesa_reserva(int64_t mid, const std::optional<std::string>& name);
 };

@@ -6,6 +6,7 @@
 #include "modules/dashboard/dashboard_module.h"
 #include "modules/pos/pos_module.h"
 #include "modules/reports/reports_module.h"
+#include "modules/restaurant/restaurant_module.h"
 #include "shell/app_pos.h"
 
 // Each module adds its view here, e.g.
@@ -29,6 +30,9 @@ void register_builtin_modules(ModuleRegistry& registry) {
     });
     registry.set(View::Reports, [](QWidget* parent, AppPOS& shell) {
         return new ReportsModule(parent, shell.db(), shell.auth(), &shell.printer());
+    });
+    registry.set(View::Restaurant, [](QWidget* parent, AppPOS& shell) {
+        return new RestaurantModule(parent, shell.db(), &shell.auth(), &shell.printer());
     });
 }
 

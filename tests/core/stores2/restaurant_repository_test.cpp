@@ -1,3 +1,5 @@
+#include <limits>
+
 #include "db/sqlite_source.h"
 #include "stores_fixture.h"
 
@@ -219,6 +221,32 @@ TEST_P(RestaurantStoreTest, OrdersByStateAreJoinedAndOldestFirst) {
     EXPECT_TRUE(db->get_ordenes_por_estado({}).empty());
 }
 
+TEST_P(RestaurantStoreTest, LinesOfTheOrdersInSomeStatesComeInOneRead) {
+    int64_t a = add_product("Arepa", 10), b = add_product("Jugo", 10), gone = add_product("Torta", 10);
+    int64_t m = new_mesa("1");
+    int64_t o1 = new_orden(m), o2 = new_orden(m), o3 = new_orden(m);
+    db->save_orden_detalle(o1, std::vector<OrdenItem>{{b, 2, 1.25}, {a, 0.5, 3}});
+    db->save_orden_detalle(o2, std::vector<OrdenItem>{{a, 1, 3}, {gone, 1, 4}});
+    db->save_orden_detalle(o3, std::vector<OrdenItem>{{a, 7, 3}});
+    db->actualizar_estado_orden(o2, "en_preparacion");
+    db->actualizar_estado_orden(o3, "listo");
+    exec("DELETE FROM producto WHERE producto_id = %s", {gone});
+
+    auto lines = db->get_lineas_por_estado({"abierta", "en_preparacion"});
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].columns(), (std::vector<std::string>{"orden_id", "id", "nombre", "cantidad", "precio", "unidad"}));
+    struct Want { int64_t orden, id; double cantidad; };
+    std::vector<Want> want{{o1, b, 2}, {o1, a, 0.5}, {o2, a, 1}};
+    for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(lines[i]["orden_id"].as_int(), want[i].orden) << i;
+        EXPECT_EQ(lines[i]["id"].as_int(), want[i].id) << i;
+        EXPECT_DOUBLE_EQ(lines[i]["cantidad"].as_double(), want[i].cantidad) << i;
+    }
+    EXPECT_EQ(lines[0]["nombre"].as_text(), "Jugo");
+    EXPECT_EQ(db->get_lineas_por_estado({"listo"}).size(), 1u);
+    EXPECT_TRUE(db->get_lineas_por_estado({}).empty());
+}
+
 TEST_P(RestaurantStoreTest, DeletingATableRemovesItsOrdersAndLinesOrNothing) {
     int64_t p = add_product("Arepa", 10);
     int64_t m = new_mesa("1");
@@ -253,6 +281,63 @@ TEST_P(RestaurantStoreTest, WritesOnUnknownIdsChangeNothingAndStillSucceed) {
     EXPECT_EQ(count("restaurante_mesa"), 0);
 }
 
+TEST_P(RestaurantStoreTest, LinesWithoutSenseAreRefusedAndTheOrderKept) {
+    int64_t a = add_product("Arepa", 10);
+    int64_t o = new_orden(new_mesa("1"));
+    ASSERT_TRUE(db->save_orden_detalle(o, std::vector<OrdenItem>{{a, 2, 1.5}}).ok);
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case { double cantidad, precio; const char* word; };
+    for (const Case& c : {Case{0, 1.5, "Cantidad"}, Case{-1, 1.5, "Cantidad"}, Case{nan, 1.5, "Cantidad"},
+                          Case{inf, 1.5, "Cantidad"}, Case{1, -0.01, "Precio"}, Case{1, nan, "Precio"},
+                          Case{1, inf, "Precio"}}) {
+        auto r = db->save_orden_detalle(o, std::vector<OrdenItem>{{a, 1, 1.5}, {a, c.cantidad, c.precio}});
+        EXPECT_FALSE(r.ok) << c.cantidad << " " << c.precio;
+        EXPECT_EQ(r.message.rfind(c.word, 0), 0u) << r.message;
+        auto lines = db->get_orden_detalle(o);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_DOUBLE_EQ(lines[0]["cantidad"].as_double(), 2.0);
+        EXPECT_DOUBLE_EQ(scalar("SELECT orden_total FROM restaurante_orden WHERE orden_id = %s", {o}).as_double(), 3.0);
+    }
+    EXPECT_TRUE(db->save_orden_detalle(o, std::vector<OrdenItem>{{a, 0.25, 0}}).ok);  // a free weighed line
+}
+
+TEST_P(RestaurantStoreTest, ChargedOrderFreesItsTableUnlessANewerOrderServesIt) {
+    int64_t m1 = new_mesa("1");
+    int64_t m2 = new_mesa("2");
+    db->update_mesa_reserva(m1, std::string("Ana"));
+    int64_t o1 = new_orden(m1);
+    int64_t o2 = new_orden(m2);
+
+    // Not paid yet: nothing moves.
+    EXPECT_TRUE(db->liberar_mesa_cobrada(o1).ok);
+    EXPECT_EQ(estado_mesa(m1), "ocupada");
+
+    db->actualizar_estado_orden(o1, "pagada");
+    auto r = db->liberar_mesa_cobrada(o1);
+    EXPECT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(estado_mesa(m1), "disponible");
+    EXPECT_TRUE(db->get_mesas()[0]["mesa_reserva_nombre"].is_null());
+    EXPECT_EQ(estado_orden(o1), "pagada");  // the sale's state stays
+    EXPECT_EQ(estado_mesa(m2), "ocupada");  // another table is untouched
+    EXPECT_EQ(estado_orden(o2), "abierta");
+
+    // The table was freed by hand and serves a new guest when the old order is charged.
+    db->actualizar_estado_orden(o2, "en_preparacion");
+    db->liberar_mesa(m2);
+    int64_t nueva = new_orden(m2);
+    db->actualizar_estado_orden(o2, "pagada");
+    EXPECT_TRUE(db->liberar_mesa_cobrada(o2).ok);
+    EXPECT_EQ(estado_mesa(m2), "ocupada");
+    EXPECT_EQ(estado_orden(nueva), "abierta");
+    EXPECT_TRUE(db->liberar_mesa_cobrada(999).ok);  // an unknown order changes nothing
+
+    std::string trigger = fail_on("restaurante_mesa", "UPDATE");
+    db->actualizar_estado_orden(nueva, "pagada");
+    EXPECT_FALSE(db->liberar_mesa_cobrada(nueva).ok);
+    drop_trigger(trigger);
+    EXPECT_EQ(estado_mesa(m2), "ocupada");
+}
+
 VENDARA_ENGINES(RestaurantStoreTest);
 
 TEST(RestaurantStoreFailure, UnreachableDatabase) {
@@ -263,6 +348,7 @@ TEST(RestaurantStoreFailure, UnreachableDatabase) {
     EXPECT_THROW(store.get_mesa_orden_activa(1), std::exception);
     EXPECT_THROW(store.get_orden_detalle(1), std::exception);
     EXPECT_TRUE(store.get_ordenes_por_estado({"abierta"}).empty());
+    EXPECT_THROW(store.get_lineas_por_estado({"abierta"}), std::exception);
     EXPECT_FALSE(store.crear_orden_mesa(1, 1).ok);
     for (const Result& r : {store.add_mesa("1", "x"), store.delete_mesa(1), store.liberar_mesa(1),
                             store.save_orden_detalle(1, std::vector<OrdenItem>{{1, 1, 1}})})

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -43,24 +44,45 @@ inline void flush_events() {
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
 }
 
-inline int measure_terminal(const char* db_file) {
+// A large SQLite catalogue opened for measuring, with a benchmark administrator logged in,
+// scripted boxes and a quiet console.
+struct MeasureStore {
+    static FacadeOptions options() {
+        FacadeOptions fo;
+        fo.optimize_at_start = false;
+        return fo;
+    }
+    explicit MeasureStore(const std::filesystem::path& path)
+        : db({{"engine", "sqlite"}, {"database", path.string()}}, Logger("ROV_Ivo"), path.parent_path(), options()),
+          auth(db) {
+        auth.current_user = CurrentUser{1, "Benchmark", "admin", "admin"};
+    }
+    DatabaseManager db;
+    AuthSystem auth;
+};
+
+// None (after saying so) when the file does not exist.
+inline std::unique_ptr<MeasureStore> open_measure_store(const char* db_file) {
     namespace fs = std::filesystem;
     if (!fs::exists(db_file)) {
         std::fprintf(stderr, "no such database: %s\n", db_file);
-        return 2;
+        return nullptr;
     }
     AppLogger::set_console(false);
     ui::set_dialogs(std::make_shared<ScriptedDialogs>());
-    FacadeOptions fo;
-    fo.optimize_at_start = false;
     fs::path path = fs::absolute(db_file);
-    DatabaseManager db({{"engine", "sqlite"}, {"database", path.string()}}, Logger("ROV_Ivo"), path.parent_path(), fo);
-    AuthSystem auth(db);
-    auth.current_user = CurrentUser{1, "Benchmark", "admin", "admin"};
-    db.clear_temp_carts(1);
-
-    auto products = db.get_raw_data("SELECT COUNT(*) AS n FROM producto").front()["n"].as_int();
+    auto store = std::make_unique<MeasureStore>(path);
+    auto products = store->db.get_raw_data("SELECT COUNT(*) AS n FROM producto").front()["n"].as_int();
     std::printf("catalogue: %lld products in %s\n", static_cast<long long>(products), path.string().c_str());
+    return store;
+}
+
+inline int measure_terminal(const char* db_file) {
+    auto store = open_measure_store(db_file);
+    if (!store) return 2;
+    DatabaseManager& db = store->db;
+    AuthSystem& auth = store->auth;
+    db.clear_temp_carts(1);
 
     QWidget window;
     window.resize(1400, 900);

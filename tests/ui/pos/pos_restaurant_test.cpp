@@ -236,7 +236,7 @@ void PosRestaurantTest::orders_handed_over_are_charged_and_paid() {
     QCOMPARE(r.order(opened.orden_id)["orden_estado"].as_text(), std::string("pagada"));
     QCOMPARE(int(pos->ventas_activas().size()), 8);
     auto mesa = r.b.rows("SELECT mesa_estado FROM restaurante_mesa WHERE mesa_id = %s", {r.mesa7});
-    QCOMPARE(mesa.at(0)["mesa_estado"].as_text(), std::string("ocupada"));  // freed in the restaurant view
+    QCOMPARE(mesa.at(0)["mesa_estado"].as_text(), std::string("disponible"));  // a charged table is free again
 }
 
 VENDARA_UI_TEST_MAIN(PosRestaurantTest)

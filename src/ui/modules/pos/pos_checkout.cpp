@@ -224,6 +224,7 @@ void POSModule::finalizar_venta() {
         dialogs().error(this, "Error", "Debe abrir caja antes de realizar ventas.");
         return;
     }
+    take_order_changes();  // an attached order is charged whole, as stored
     SaleTab* tab = current_tab();
     if (!tab || !carrito_ || carrito_->empty()) {
         dialogs().warning(this, "Carrito Vacío", "No hay productos para vender.");
@@ -293,6 +294,7 @@ void POSModule::finalizar_venta() {
         return;
     }
     const std::string code = r.message;
+    if (sale.restaurante_orden_id) free_charged_table(*sale.restaurante_orden_id);
     if (printer_) {
         try {
             std::vector<DocumentLine> lines;

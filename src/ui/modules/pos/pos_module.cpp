@@ -355,6 +355,7 @@ void POSModule::bind_shortcuts() {
     };
     bind(Qt::Key_F1, [this] { focus_barcode(); });
     bind(Qt::Key_F2, [this] { nueva_venta(); });
+    if (kitchen_btn_) bind(Qt::Key_F4, [this] { enviar_comanda_restaurante(); });
     bind(Qt::Key_F5, [this] { finalizar_venta(); });
     bind(Qt::Key_F12, [this] { vaciar_carrito(); });
     bind(Qt::Key_Escape, [this] {
@@ -404,6 +405,7 @@ void POSModule::cambiar_venta(int index) {
     if (index < 0 || index >= static_cast<int>(ventas_activas_.size())) return;
     idx_actual_ = index;
     SaleTab& tab = *ventas_activas_[static_cast<size_t>(index)];
+    refresh_attached_order(tab);
     carrito_ = &tab.carrito;
     cart_model_->set_lines(carrito_);
     cart_title_->setText(QString("Carrito de Compras #%1").arg(tab.id));

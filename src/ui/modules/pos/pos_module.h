@@ -156,6 +156,13 @@ private:
     std::optional<std::string> mesa_label(const SaleTab& tab) const;
     QString mesa_text_for(int64_t mesa_id) const;
     void sync_order(const SaleTab& tab);
+    // Takes the attached order's stored lines into the tab's cart when they differ from it (the
+    // restaurant's order window added to the order); true when the cart changed.
+    bool refresh_attached_order(SaleTab& tab);
+    // The same for the active tab, redrawn with a toast when it changed.
+    bool take_order_changes();
+    // After a sale charged an order: its table is free again.
+    void free_charged_table(int64_t orden_id);
     std::vector<CartLine> order_lines(int64_t orden_id);
     // Turns the outcome of a document job into a toast on the GUI thread.
     void watch_document(DocumentJob job, const QString& done_prefix, const QString& failed_prefix);

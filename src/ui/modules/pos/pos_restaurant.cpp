@@ -1,6 +1,7 @@
 // The terminal's link to the restaurant: a tab attached to a dining table's order, the kitchen
 // ticket, and orders handed over by the restaurant view to be charged.
 #include <QComboBox>
+#include <cmath>
 #include <QPushButton>
 
 #include "auth.h"
@@ -8,6 +9,7 @@
 #include "models/cart_model.h"
 #include "modules/pos/pos_module.h"
 #include "widgets/dialogs.h"
+#include "widgets/toast.h"
 
 namespace vendara::ui {
 
@@ -70,7 +72,58 @@ void POSModule::sync_order(const SaleTab& tab) {
     std::vector<OrdenItem> items;
     for (const auto& l : tab.carrito) items.push_back(OrdenItem{l.id, l.quantity(), l.precio});
     Result r = db_.save_orden_detalle(*tab.orden_id, items);
-    if (!r.ok) db_.logger.error("Error al guardar la orden " + std::to_string(*tab.orden_id) + ": " + r.message);
+    if (!r.ok) {
+        db_.logger.error("Error al guardar la orden " + std::to_string(*tab.orden_id) + ": " + r.message);
+        // The kitchen and the restaurant view read the stored order: the operator must know it
+        // no longer matches this cart.
+        show_toast(this, "No se pudo guardar la orden de la mesa: " + qs(r.message), "error");
+    }
+}
+
+bool POSModule::refresh_attached_order(SaleTab& tab) {
+    if (!tab.orden_id) return false;
+    std::vector<CartLine> stored;
+    try {
+        stored = order_lines(*tab.orden_id);
+    } catch (const std::exception& e) {
+        db_.logger.error(std::string("Error al leer la orden: ") + e.what());
+        return false;
+    }
+    // The cart writes through to the order on every change, so the store holds at least what the
+    // cart holds; lines added from the restaurant's order window are the difference. A new order
+    // has no lines yet: the cart is about to be written to it.
+    if (stored.empty()) return false;
+    bool same = stored.size() == tab.carrito.size();
+    for (size_t i = 0; same && i < stored.size(); ++i)
+        same = stored[i].id == tab.carrito[i].id && std::abs(stored[i].quantity() - tab.carrito[i].quantity()) < 1e-9 &&
+               std::abs(stored[i].precio - tab.carrito[i].precio) < 1e-9;
+    if (same) return false;
+    // Lines the cart already had keep what only the cart knows (a count typed as a whole number,
+    // the stock seen when it was scanned).
+    for (size_t i = 0; i < stored.size() && i < tab.carrito.size(); ++i)
+        if (stored[i].id == tab.carrito[i].id && std::abs(stored[i].quantity() - tab.carrito[i].quantity()) < 1e-9 &&
+            std::abs(stored[i].precio - tab.carrito[i].precio) < 1e-9)
+            stored[i] = tab.carrito[i];
+    tab.carrito = std::move(stored);
+    return true;
+}
+
+bool POSModule::take_order_changes() {
+    SaleTab* tab = current_tab();
+    if (!tab || !refresh_attached_order(*tab)) return false;
+    carrito_ = &tab->carrito;
+    cart_model_->set_lines(carrito_);
+    update_cart_ui();
+    show_toast(this, "Se cargaron los productos añadidos a la orden desde Restaurante.", "info");
+    return true;
+}
+
+void POSModule::free_charged_table(int64_t orden_id) {
+    Result r = db_.liberar_mesa_cobrada(orden_id);
+    if (!r.ok)
+        dialogs().warning(this, "Aviso",
+                          "La venta quedó registrada, pero la mesa no se pudo liberar: " + qs(r.message) +
+                              "\nLibérela desde Restaurante.");
 }
 
 void POSModule::on_mesa_change(const QString& value) {
@@ -155,6 +208,8 @@ void POSModule::enviar_comanda_restaurante() {
         dialogs().warning(this, "Aviso", "No hay una mesa/orden asignada.");
         return;
     }
+    // Lines added to the order from the restaurant view go to the kitchen too.
+    take_order_changes();
     if (tab->carrito.empty()) {
         dialogs().warning(this, "Vacío", "No hay productos para comandar.");
         return;

@@ -1,0 +1,72 @@
+#pragma once
+#include <QDialog>
+#include <QPointer>
+#include <cstdint>
+
+class QLabel;
+class QPushButton;
+class QTableView;
+
+namespace vendara::ui {
+
+class OrderLinesModel;
+class RestaurantModule;
+
+// "Detalle de Orden #…": the order's lines and total, the product selector, the kitchen ticket,
+// the pre-bill, freeing the table and handing the order to the terminal to be charged. Every
+// action reads the order's lines from the store, so what is printed or sent is what is stored.
+class OrderWindow : public QDialog {
+    Q_OBJECT
+public:
+    OrderWindow(RestaurantModule* module, int64_t orden_id, int64_t mesa_id);
+
+    int64_t orden_id() const { return orden_id_; }
+    int64_t mesa_id() const { return mesa_id_; }
+
+    void refresh_lines();
+    void open_selector();
+    // "COMANDAR (COCINA)" / "ENVIAR A COCINA (COMANDA)".
+    void send_to_kitchen();
+    // "VER PRE-CUENTA" / "IMPRIMIR PRE-CUENTA".
+    void pre_bill();
+    // "LIBERAR MESA Y FINALIZAR".
+    void free_table();
+    // "LIBERAR Y COBRAR EN POS".
+    void charge_in_pos();
+
+    QLabel* title_label() const { return title_; }
+    QLabel* state_label() const { return state_; }
+    QLabel* total_label() const { return total_; }
+    QTableView* lines_view() const { return lines_view_; }
+    OrderLinesModel* lines_model() const { return lines_; }
+    QPushButton* add_button() const { return add_btn_; }
+    QPushButton* free_button() const { return free_btn_; }
+    QPushButton* comandar_button() const { return comandar_btn_; }
+    QPushButton* ver_precuenta_button() const { return ver_precuenta_btn_; }
+    QPushButton* imprimir_precuenta_button() const { return imprimir_btn_; }
+    QPushButton* kitchen_button() const { return kitchen_btn_; }
+    QPushButton* charge_button() const { return charge_btn_; }
+
+private:
+    void read_state();
+    // The order's lines as stored; false (after telling the operator) when the read failed.
+    bool read_lines();
+
+    QPointer<RestaurantModule> module_;
+    int64_t orden_id_;
+    int64_t mesa_id_;
+    QLabel* title_ = nullptr;
+    QLabel* state_ = nullptr;
+    QLabel* total_ = nullptr;
+    QTableView* lines_view_ = nullptr;
+    OrderLinesModel* lines_ = nullptr;
+    QPushButton* add_btn_ = nullptr;
+    QPushButton* free_btn_ = nullptr;
+    QPushButton* comandar_btn_ = nullptr;
+    QPushButton* ver_precuenta_btn_ = nullptr;
+    QPushButton* imprimir_btn_ = nullptr;
+    QPushButton* kitchen_btn_ = nullptr;
+    QPushButton* charge_btn_ = nullptr;
+};
+
+}  // namespace vendara::ui
