@@ -4,7 +4,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QVBoxLayout>
-#include <thread>
+#include <chrono>
 
 #include "auth.h"
 #include "database_manager.h"
@@ -123,7 +123,18 @@ ReportsModule::ReportsModule(QWidget* parent, DatabaseManager& db, AuthSystem& a
     load_data();
 }
 
-ReportsModule::~ReportsModule() { post_->detach(); }
+ReportsModule::~ReportsModule() {
+    post_->detach();
+    // The readers use the facade, which may go soon after this view: they end first.
+    for (auto& w : workers_) w.wait();
+}
+
+void ReportsModule::run_in_background(std::function<void()> work) {
+    std::erase_if(workers_, [](const std::future<void>& f) {
+        return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+    workers_.push_back(std::async(std::launch::async, std::move(work)));
+}
 
 void ReportsModule::load_data() {
     try {
@@ -151,7 +162,7 @@ void ReportsModule::load_data() {
     auto post = post_;
     DatabaseManager* db = &db_;
     try {
-        std::thread([post, db, gen, self = this] {
+        run_in_background([post, db, gen, self = this] {
             SalesSummary s;
             try {
                 s = db->get_sales_summary();
@@ -164,7 +175,7 @@ void ReportsModule::load_data() {
                 self->show_summary(s);
                 emit self->totals_ready();
             });
-        }).detach();
+        });
     } catch (const std::system_error&) {
         pending_ = false;
         show_summary(db_.get_sales_summary());
@@ -226,7 +237,7 @@ void ReportsModule::on_export_pdf() {
         emit self->export_handed_over();
     };
     try {
-        std::thread([post, db, finish] {
+        run_in_background([post, db, finish] {
             std::vector<ReportRow> rows;
             std::optional<BusinessConfig> config;
             std::string error;
@@ -239,7 +250,7 @@ void ReportsModule::on_export_pdf() {
             post->post([finish, rows = std::move(rows), config, error]() mutable {
                 finish(std::move(rows), config, error);
             });
-        }).detach();
+        });
     } catch (const std::system_error& e) {
         export_btn_->setEnabled(true);
         dialogs().error(this, "Error", QString("No se pudo generar el reporte: %1").arg(qstr(e.what())));

@@ -4,7 +4,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
+#include <functional>
+#include <future>
 #include <memory>
+#include <vector>
 
 #include "modules/reports/sale_detail_dialog.h"
 #include "repositories/sale_repository.h"
@@ -61,6 +64,8 @@ signals:
 
 private:
     void show_summary(const SalesSummary& s);
+    // Runs a read off the GUI thread; the view waits for its readers when it goes.
+    void run_in_background(std::function<void()> work);
 
     DatabaseManager& db_;
     AuthSystem& auth_;
@@ -78,6 +83,7 @@ private:
     QPointer<SaleDetailDialog> detail_;
     int generation_ = 0;
     bool pending_ = false;
+    std::vector<std::future<void>> workers_;
 };
 
 }  // namespace vendara::ui
