@@ -212,6 +212,10 @@ int main(int argc, char** argv) {
         {"get_ordenes_por_estado",
          [&] { benchmark::DoNotOptimize(db.get_ordenes_por_estado({"abierta", "en_preparacion", "listo"})); }},
         {"get_client_pending_items", [&] { benchmark::DoNotOptimize(db.get_client_pending_items(cliente)); }},
+        // The walk-in client buys every day: its pending lines are read newest first and bounded.
+        {"get_client_pending_items (walk-in)", [&] { benchmark::DoNotOptimize(db.get_client_pending_items(1)); }},
+        {"ingredient picker page \"har\"",
+         [&] { benchmark::DoNotOptimize(db.get_products("har", std::nullopt, 51)); }},
     };
     db.get_tasa_dolar();  // the rate is cached from here on, as on a running terminal
 

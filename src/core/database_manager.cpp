@@ -213,7 +213,7 @@ Result DatabaseManager::factory_reset() {
     static const char* tables[] = {"producto", "categoria", "cliente", "venta", "venta_detalle", "tasa_dia", "caja",
                                    "restaurante_mesa", "restaurante_orden", "restaurante_orden_detalle",
                                    "carrito_temporal", "cuenta_por_cobrar", "cuenta_por_cobrar_pago", "sesion_caja",
-                                   "licoreria_deposito", "receta", "receta_detalle"};
+                                   "licoreria_deposito", "licoreria_despacho", "receta", "receta_detalle"};
     try {
         auto conn = get_connection();
         if (engine == "sqlite") {

@@ -249,6 +249,8 @@ public:
         return bakery->save_receta(pid, nombre, lineas);
     }
     Rows get_receta(int64_t pid) { return bakery->get_receta(pid); }
+    Rows get_insumos_eliminados(int64_t pid) { return bakery->get_insumos_eliminados(pid); }
+    std::optional<Row> get_producto_final(int64_t pid) { return bakery->get_producto_final(pid); }
     Rows get_all_recetas() { return bakery->get_all_recetas(); }
     Result producir_producto(int64_t pid, double cantidad) { return bakery->producir_producto(pid, cantidad); }
     Result delete_receta(int64_t rid) { return bakery->delete_receta(rid); }
@@ -264,7 +266,10 @@ public:
         return liquor->get_liquor_deposits(search, show_completed);
     }
     Result dispatch_liquor(int64_t did, double cantidad) { return liquor->dispatch_liquor(did, cantidad); }
-    Rows get_client_pending_items(int64_t cid) { return liquor->get_client_pending_items(cid); }
+    Rows get_client_pending_items(int64_t cid, int64_t limit = 200) { return liquor->get_client_pending_items(cid, limit); }
+    Rows get_liquor_dispatches(std::optional<int64_t> did = std::nullopt, int64_t limit = 500) {
+        return liquor->get_liquor_dispatches(did, limit);
+    }
 
     // --- maintenance ---
     Result backup_database(const std::optional<std::filesystem::path>& destination_folder = std::nullopt);

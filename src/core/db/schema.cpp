@@ -113,6 +113,11 @@ const std::vector<TableDef>& schema_tables() {
          "FOREIGN KEY (venta_codigo) REFERENCES venta(venta_codigo), FOREIGN KEY (cliente_id) REFERENCES "
          "cliente(cliente_id), FOREIGN KEY (producto_id) REFERENCES producto(producto_id)",
          ""},
+        // One row per hand-over of a deposit, so the shop can say when and how much a client took.
+        {"licoreria_despacho",
+         {key("despacho_id"), integer("deposito_id", "NOT NULL"), real("despacho_cantidad", "NOT NULL"),
+          stamp("despacho_fecha", true)},
+         "FOREIGN KEY (deposito_id) REFERENCES licoreria_deposito(deposito_id)", ""},
         {"restaurante_mesa",
          {key("mesa_id"), text("mesa_numero", "NOT NULL"), integer("mesa_capacidad", "DEFAULT 2"), text("mesa_ubicacion"),
           vtext("mesa_estado", "DEFAULT 'disponible'", 32), text("mesa_reserva_nombre")},
@@ -171,6 +176,10 @@ const std::vector<IndexDef>& schema_indexes() {
         {"idx_cxc_estado_vencimiento", "cuenta_por_cobrar", "estado, cuenta_fecha_vencimiento"},
         {"idx_cxc_pago_fecha", "cuenta_por_cobrar_pago", "pago_fecha"},
         {"idx_deposito_venta_producto", "licoreria_deposito", "venta_codigo, producto_id"},
+        {"idx_despacho_deposito", "licoreria_despacho", "deposito_id"},
+        // A client's sales newest first (the liquor store's pending lines), without sorting every
+        // sale of a client who buys every day.
+        {"idx_venta_cliente_fecha", "venta", "cliente_id, venta_fecha, venta_id"},
         {"idx_orden_estado", "restaurante_orden", "orden_estado"},
     };
     return indexes;

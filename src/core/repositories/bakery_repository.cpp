@@ -26,8 +26,21 @@ double stock_value(double x) {
 
 Result BakeryRepository::save_receta(int64_t producto_id, const std::string& nombre,
                                      const std::vector<RecetaLinea>& lineas) {
+    for (const auto& l : lineas) {
+        if (!std::isfinite(l.cantidad) || l.cantidad <= 0 || l.cantidad > MAX_CANTIDAD_INSUMO)
+            return Result::failure("Cantidad inválida");
+        if (l.id == producto_id) return Result::failure("Un producto no puede ser insumo de su propia receta.");
+    }
     const std::string lock = engine_ == "mysql" ? " FOR UPDATE" : "";
     return in_transaction(*this, "Receta guardada correctamente", [&](UniversalConnection& conn) {
+        if (!conn.execute("SELECT producto_id FROM producto WHERE producto_id = %s", {producto_id}).fetchone())
+            throw std::runtime_error("El producto final ya no existe en el catálogo.");
+        auto cur = conn.cursor();
+        // A line whose ingredient is gone would cost nothing and block every production run.
+        for (const auto& l : lineas)
+            if (!cur.execute("SELECT producto_id FROM producto WHERE producto_id = %s", {l.id}).fetchone())
+                throw std::runtime_error("Un insumo de la receta ya no existe en el catálogo (id " +
+                                         std::to_string(l.id) + ").");
         auto existing = conn.execute("SELECT receta_id FROM receta WHERE producto_id = %s" + lock, {producto_id}).fetchone();
         int64_t receta_id = 0;
         if (existing) {
@@ -39,7 +52,6 @@ Result BakeryRepository::save_receta(int64_t producto_id, const std::string& nom
                             .lastrowid();
         }
         conn.execute("DELETE FROM receta_detalle WHERE receta_id = %s", {receta_id});
-        auto cur = conn.cursor();
         for (const auto& l : lineas)
             cur.execute("INSERT INTO receta_detalle (receta_id, insumo_id, cantidad) VALUES (%s, %s, %s)",
                         {receta_id, l.id, l.cantidad});
@@ -57,12 +69,33 @@ Rows BakeryRepository::get_receta(int64_t producto_id) {
         .fetchall();
 }
 
+Rows BakeryRepository::get_insumos_eliminados(int64_t producto_id) {
+    auto conn = get_connection();
+    return conn
+        .execute("SELECT d.insumo_id, d.cantidad FROM receta r JOIN receta_detalle d ON d.receta_id = r.receta_id "
+                 "LEFT JOIN producto p ON p.producto_id = d.insumo_id "
+                 "WHERE r.producto_id = %s AND p.producto_id IS NULL",
+                 {producto_id})
+        .fetchall();
+}
+
+std::optional<Row> BakeryRepository::get_producto_final(int64_t producto_id) {
+    auto conn = get_connection();
+    return conn
+        .execute("SELECT producto_id, producto_nombre, producto_precio_compra, producto_precio_venta_1, "
+                 "producto_tipo_unidad FROM producto WHERE producto_id = %s",
+                 {producto_id})
+        .fetchone();
+}
+
 Rows BakeryRepository::get_all_recetas() {
     try {
         auto conn = get_connection();
         return conn
             .execute("SELECT r.receta_id, r.producto_id, r.receta_nombre, p.producto_precio_venta_1, "
-                     "(SELECT COUNT(*) FROM receta_detalle d WHERE d.receta_id = r.receta_id) AS lineas "
+                     "(SELECT COUNT(*) FROM receta_detalle d WHERE d.receta_id = r.receta_id) AS lineas, "
+                     "(SELECT COUNT(*) FROM receta_detalle d LEFT JOIN producto i ON i.producto_id = d.insumo_id "
+                     "WHERE d.receta_id = r.receta_id AND i.producto_id IS NULL) AS faltantes "
                      "FROM receta r LEFT JOIN producto p ON p.producto_id = r.producto_id ORDER BY r.receta_nombre")
             .fetchall();
     } catch (const std::exception&) {
@@ -71,18 +104,24 @@ Rows BakeryRepository::get_all_recetas() {
 }
 
 Result BakeryRepository::producir_producto(int64_t producto_id, double cantidad) {
-    if (!std::isfinite(cantidad) || cantidad <= 0) return Result::failure("Cantidad a producir inválida");
+    if (!std::isfinite(cantidad) || cantidad <= 0 || cantidad > MAX_CANTIDAD_PRODUCIR)
+        return Result::failure("Cantidad a producir inválida");
     // MySQL locks each row it reads for the rest of the transaction; SQLite already holds the
     // write lock since BEGIN IMMEDIATE, so nobody can change a stock between check and write.
     const std::string lock = engine_ == "mysql" ? " FOR UPDATE" : "";
     return in_transaction(
         *this, "Producción exitosa de " + pynum(cantidad) + " unidades", [&](UniversalConnection& conn) {
-            Rows lineas = conn.execute("SELECT d.insumo_id, p.producto_nombre, d.cantidad FROM receta r "
+            Rows lineas = conn.execute("SELECT d.insumo_id, p.producto_nombre, d.cantidad, p.producto_id FROM receta r "
                                        "JOIN receta_detalle d ON d.receta_id = r.receta_id "
-                                       "JOIN producto p ON p.producto_id = d.insumo_id WHERE r.producto_id = %s",
+                                       "LEFT JOIN producto p ON p.producto_id = d.insumo_id WHERE r.producto_id = %s",
                                        {producto_id})
                                .fetchall();
             if (lineas.empty()) throw std::runtime_error("No existe receta para este producto");
+            // Running without a vanished ingredient would make the product out of less than it needs.
+            for (const auto& l : lineas)
+                if (l[3].is_null())
+                    throw std::runtime_error("La receta usa un insumo que ya no existe en el catálogo. "
+                                             "Corrija la receta antes de producir.");
 
             auto cur = conn.cursor();
             for (const auto& l : lineas) {

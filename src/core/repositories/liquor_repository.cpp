@@ -6,6 +6,7 @@
 
 #include "repositories/store_writes.h"
 #include "util/clock.h"
+#include "util/pynum.h"
 
 namespace vendara {
 
@@ -35,7 +36,7 @@ Rows LiquorRepository::get_liquor_deposits(const std::string& search, bool show_
     return conn.execute(sql, params).fetchall();
 }
 
-Rows LiquorRepository::get_client_pending_items(int64_t cliente_id) {
+Rows LiquorRepository::get_client_pending_items(int64_t cliente_id, int64_t limit) {
     try {
         auto conn = get_connection();
         return conn
@@ -48,8 +49,8 @@ Rows LiquorRepository::get_client_pending_items(int64_t cliente_id) {
                      "AND (LOWER(c.categoria_nombre) LIKE %s OR LOWER(p.producto_nombre) LIKE %s) "
                      "AND NOT EXISTS (SELECT 1 FROM licoreria_deposito ld "
                      "WHERE ld.venta_codigo = v.venta_codigo AND ld.producto_id = d.producto_id) "
-                     "ORDER BY v.venta_fecha DESC, v.venta_id DESC, d.detalle_id",
-                     {cliente_id, "%licor%", "%servicio%"})
+                     "ORDER BY v.venta_fecha DESC, v.venta_id DESC, d.detalle_id LIMIT %s",
+                     {cliente_id, "%licor%", "%servicio%", limit > 0 ? limit : 200})
             .fetchall();
     } catch (const std::exception& e) {
         std::cout << "Error liquor pending items: " << e.what() << std::endl;
@@ -59,16 +60,39 @@ Rows LiquorRepository::get_client_pending_items(int64_t cliente_id) {
 
 Result LiquorRepository::add_liquor_deposit(int64_t cliente_id, int64_t producto_id, double cantidad,
                                             const std::optional<std::string>& venta_codigo, const std::string&) {
-    if (!std::isfinite(cantidad) || cantidad <= 0) return Result::failure("Cantidad inválida.");
-    return store_writes::single_write(
-        *this, "Depósito registrado",
-        "INSERT INTO licoreria_deposito (cliente_id, producto_id, cantidad_total, venta_codigo, fecha_registro) "
-        "VALUES (%s, %s, %s, %s, %s)",
-        {cliente_id, producto_id, cantidad, Value(venta_codigo), now_local("%Y-%m-%d %H:%M:%S")});
+    if (!std::isfinite(cantidad) || cantidad <= 0 || cantidad > MAX_CANTIDAD) return Result::failure("Cantidad inválida.");
+    const std::string lock = engine_ == "mysql" ? " FOR UPDATE" : "";
+    return store_writes::in_transaction(*this, "Depósito registrado", [&](UniversalConnection& conn) {
+        if (venta_codigo) {
+            // The sale row is locked, so two terminals cannot put the same line on deposit twice.
+            auto venta = conn.execute("SELECT cliente_id FROM venta WHERE venta_codigo = %s" + lock, {*venta_codigo})
+                             .fetchone();
+            if (!venta) throw std::runtime_error("La factura " + *venta_codigo + " no existe.");
+            if ((*venta)[0].is_null() || (*venta)[0].as_int() != cliente_id)
+                throw std::runtime_error("La factura " + *venta_codigo + " no es de este cliente.");
+            auto vendido = conn.execute("SELECT COUNT(*), COALESCE(SUM(venta_detalle_cantidad), 0) FROM venta_detalle "
+                                        "WHERE venta_codigo = %s AND producto_id = %s",
+                                        {*venta_codigo, producto_id})
+                               .fetchone();
+            if (!vendido || (*vendido)[0].as_int() == 0)
+                throw std::runtime_error("La factura " + *venta_codigo + " no tiene ese producto.");
+            if (conn.execute("SELECT deposito_id FROM licoreria_deposito WHERE venta_codigo = %s AND producto_id = %s",
+                             {*venta_codigo, producto_id})
+                    .fetchone())
+                throw std::runtime_error("Ese producto de la factura ya está en depósito.");
+            double sold = (*vendido)[1].as_double();
+            if (cantidad > sold + QUANTITY_EPSILON)
+                throw std::runtime_error("La cantidad excede lo vendido en la factura (" + pynum(sold) + ").");
+        }
+        conn.execute("INSERT INTO licoreria_deposito (cliente_id, producto_id, cantidad_total, venta_codigo, "
+                     "fecha_registro) VALUES (%s, %s, %s, %s, %s)",
+                     {cliente_id, producto_id, cantidad, Value(venta_codigo), now_local("%Y-%m-%d %H:%M:%S")});
+    });
 }
 
 Result LiquorRepository::dispatch_liquor(int64_t deposito_id, double cantidad) {
-    if (!std::isfinite(cantidad) || cantidad <= 0) return Result::failure("Ingrese un número válido.");
+    if (!std::isfinite(cantidad) || cantidad <= 0 || cantidad > MAX_CANTIDAD)
+        return Result::failure("Ingrese un número válido.");
     const std::string lock = engine_ == "mysql" ? " FOR UPDATE" : "";
     return store_writes::in_transaction(*this, "Despacho procesado", [&](UniversalConnection& conn) {
         // Read and write under one lock, so two dispatches cannot both take the last units.
@@ -84,7 +108,26 @@ Result LiquorRepository::dispatch_liquor(int64_t deposito_id, double cantidad) {
         if (entregado > total) entregado = total;
         conn.execute("UPDATE licoreria_deposito SET cantidad_despachada = %s WHERE deposito_id = %s",
                      {entregado, deposito_id});
+        conn.execute("INSERT INTO licoreria_despacho (deposito_id, despacho_cantidad, despacho_fecha) VALUES (%s, %s, %s)",
+                     {deposito_id, cantidad, now_local("%Y-%m-%d %H:%M:%S")});
     });
+}
+
+Rows LiquorRepository::get_liquor_dispatches(std::optional<int64_t> deposito_id, int64_t limit) {
+    std::string sql =
+        "SELECT h.despacho_id AS id, h.deposito_id, c.cliente_nombre AS cliente, p.producto_nombre AS producto, "
+        "h.despacho_cantidad AS cantidad, h.despacho_fecha AS fecha, ld.venta_codigo AS ticket "
+        "FROM licoreria_despacho h JOIN licoreria_deposito ld ON ld.deposito_id = h.deposito_id "
+        "LEFT JOIN cliente c ON c.cliente_id = ld.cliente_id LEFT JOIN producto p ON p.producto_id = ld.producto_id";
+    Params params;
+    if (deposito_id) {
+        sql += " WHERE h.deposito_id = %s";
+        params.push_back(*deposito_id);
+    }
+    sql += " ORDER BY h.despacho_id DESC LIMIT %s";
+    params.push_back(limit > 0 ? limit : 500);
+    auto conn = get_connection();
+    return conn.execute(sql, params).fetchall();
 }
 
 }  // namespace vendara

@@ -1,9 +1,11 @@
 #include "shell/module_registry.h"
 
 #include "modules/accounts_receivable/accounts_receivable_module.h"
+#include "modules/bakery/bakery_module.h"
 #include "modules/cashier/cashier_module.h"
 #include "modules/clients/clients_module.h"
 #include "modules/dashboard/dashboard_module.h"
+#include "modules/liquor/liquor_store_module.h"
 #include "modules/pos/pos_module.h"
 #include "modules/reports/reports_module.h"
 #include "modules/restaurant/restaurant_module.h"
@@ -34,6 +36,8 @@ void register_builtin_modules(ModuleRegistry& registry) {
     registry.set(View::Restaurant, [](QWidget* parent, AppPOS& shell) {
         return new RestaurantModule(parent, shell.db(), &shell.auth(), &shell.printer());
     });
+    registry.set(View::Bakery, [](QWidget* parent, AppPOS& shell) { return new BakeryModule(parent, shell.db()); });
+    registry.set(View::Liquor, [](QWidget* parent, AppPOS& shell) { return new LiquorStoreModule(parent, shell.db()); });
 }
 
 }  // namespace vendara::ui

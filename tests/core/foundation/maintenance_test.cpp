@@ -64,6 +64,7 @@ TEST_P(MaintenanceTest, FactoryResetClearsBusinessDataRestartsKeysAndKeepsAccoun
         conn.execute("INSERT INTO cuenta_por_cobrar_pago (cuenta_id, pago_monto) VALUES (1, 5)");
         conn.execute("INSERT INTO sesion_caja (usuario_id, monto_inicial) VALUES (1, 20)");
         conn.execute("INSERT INTO receta (producto_id, receta_nombre) VALUES (1, 'Pan')");
+        conn.execute("INSERT INTO licoreria_despacho (deposito_id, despacho_cantidad) VALUES (1, 2)");
         conn.execute("UPDATE caja SET caja_efectivo = 99 WHERE caja_id = 1");
         conn.commit();
     }
@@ -73,7 +74,7 @@ TEST_P(MaintenanceTest, FactoryResetClearsBusinessDataRestartsKeysAndKeepsAccoun
     ASSERT_TRUE(r.ok) << r.message;
     EXPECT_EQ(r.message, "Sistema reiniciado correctamente");
     for (const char* t : {"producto", "categoria", "cuenta_por_cobrar", "cuenta_por_cobrar_pago", "sesion_caja",
-                          "receta", "tasa_dia", "venta", "cliente"})
+                          "receta", "licoreria_despacho", "tasa_dia", "venta", "cliente"})
         EXPECT_EQ(count(*db, t), 0) << t;
     EXPECT_DOUBLE_EQ(db->get_tasa_dolar(), 1.0);
     auto caja = db->get_raw_data("SELECT caja_id, caja_nombre, caja_efectivo FROM caja");

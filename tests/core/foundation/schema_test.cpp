@@ -14,8 +14,8 @@ using namespace vendara::test;
 namespace {
 const std::vector<std::string> kTables = {
     "caja", "carrito_temporal", "categoria", "cliente", "config_impresora", "cuenta_por_cobrar",
-    "cuenta_por_cobrar_pago", "empresa_config", "licoreria_deposito", "metodo_pago", "producto", "receta",
-    "receta_detalle", "restaurante_mesa", "restaurante_orden", "restaurante_orden_detalle", "rol", "sesion_caja",
+    "cuenta_por_cobrar_pago", "empresa_config", "licoreria_deposito", "licoreria_despacho", "metodo_pago", "producto",
+    "receta", "receta_detalle", "restaurante_mesa", "restaurante_orden", "restaurante_orden_detalle", "rol", "sesion_caja",
     "tasa_dia", "usuario", "venta", "venta_detalle"};
 
 std::vector<std::string> table_names(DatabaseManager& db) {

@@ -45,7 +45,7 @@ TEST(Startup, FirstStartCreatesTheDataFolderLogAndDatabase) {
     EXPECT_EQ(ctx->db->engine, "sqlite");
     auto tables = ctx->db->get_raw_data(
         "SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'");
-    EXPECT_EQ(tables[0][0].as_int(), 22);
+    EXPECT_EQ(tables[0][0].as_int(), 23);
     auto logs = std::vector<fs::path>(fs::directory_iterator(dirs.data() / "Logs"), fs::directory_iterator());
     ASSERT_EQ(logs.size(), 1u);
     EXPECT_TRUE(std::regex_match(logs[0].filename().string(), std::regex(R"(app_\d{8}\.log)")));
@@ -138,7 +138,7 @@ TEST(Startup, MysqlSectionCreatesTheDatabaseAndItsTablesOnTheServer) {
         EXPECT_EQ(ctx->db->db_path, server->host + "/" + name);
         auto n = ctx->db->get_raw_data("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
                                        "AND TABLE_NAME <> 'vendara_schema_version'");
-        EXPECT_EQ(n[0][0].as_int(), 22);
+        EXPECT_EQ(n[0][0].as_int(), 23);
         EXPECT_TRUE(ctx->auth->authenticate("admin", "admin").ok);
     }
     drop_mysql_database(*server, name);

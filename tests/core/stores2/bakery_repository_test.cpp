@@ -84,7 +84,7 @@ TEST_P(BakeryStoreTest, SummariesAreOrderedByNameWithPriceAndLineCount) {
     auto all = db->get_all_recetas();
     ASSERT_EQ(all.size(), 3u);
     EXPECT_EQ(all[0].columns(), (std::vector<std::string>{"receta_id", "producto_id", "receta_nombre",
-                                                          "producto_precio_venta_1", "lineas"}));
+                                                          "producto_precio_venta_1", "lineas", "faltantes"}));
     EXPECT_EQ(all[0][2].as_text(), "Galleta");
     EXPECT_TRUE(all[0][3].is_null());  // its product is gone
     EXPECT_EQ(all[1][2].as_text(), "Pan");
@@ -92,6 +92,68 @@ TEST_P(BakeryStoreTest, SummariesAreOrderedByNameWithPriceAndLineCount) {
     EXPECT_EQ(all[1][4].as_int(), 2);
     EXPECT_EQ(all[2][1].as_int(), torta);
     EXPECT_EQ(all[2][4].as_int(), 3);
+    EXPECT_EQ(all[2][5].as_int(), 0);
+    exec("DELETE FROM producto WHERE producto_id = %s", {sal});
+    EXPECT_EQ(db->get_all_recetas()[2][5].as_int(), 1);  // the cheesecake lost its salt
+}
+
+// A recipe whose ingredient was deleted from the catalogue: the lines read leave it out, the
+// missing line is told apart, and production refuses instead of making bread without salt.
+TEST_P(BakeryStoreTest, AVanishedIngredientIsToldApartAndBlocksProduction) {
+    save_bread_recipe();
+    EXPECT_TRUE(db->get_insumos_eliminados(pan).empty());
+    exec("DELETE FROM producto WHERE producto_id = %s", {sal});
+    auto missing = db->get_insumos_eliminados(pan);
+    ASSERT_EQ(missing.size(), 1u);
+    EXPECT_EQ(missing[0]["insumo_id"].as_int(), sal);
+    EXPECT_DOUBLE_EQ(missing[0]["cantidad"].as_double(), 0.01);
+
+    auto r = db->producir_producto(pan, 4);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, "La receta usa un insumo que ya no existe en el catálogo. Corrija la receta antes de producir.");
+    EXPECT_DOUBLE_EQ(stock_of(harina), 12.0);
+    EXPECT_DOUBLE_EQ(stock_of(pan), 3.0);
+
+    // Saved again without it, the recipe produces.
+    ASSERT_TRUE(db->save_receta(pan, "Pan", {{harina, 0.25}}).ok);
+    EXPECT_TRUE(db->get_insumos_eliminados(pan).empty());
+    EXPECT_TRUE(db->producir_producto(pan, 4).ok);
+    EXPECT_DOUBLE_EQ(stock_of(harina), 11.0);
+}
+
+TEST_P(BakeryStoreTest, SaveRefusesWhatNoRecipeCanHold) {
+    save_bread_recipe();
+    struct Case { int64_t producto; std::vector<RecetaLinea> lineas; std::string message; };
+    const Case cases[] = {
+        {pan, {{harina, 0}}, "Cantidad inválida"},
+        {pan, {{harina, -1}}, "Cantidad inválida"},
+        {pan, {{harina, std::nan("")}}, "Cantidad inválida"},
+        {pan, {{harina, INFINITY}}, "Cantidad inválida"},
+        {pan, {{harina, 1e7}}, "Cantidad inválida"},
+        {pan, {{pan, 0.5}}, "Un producto no puede ser insumo de su propia receta."},
+        {pan, {{harina, 0.2}, {9999, 0.1}}, "Un insumo de la receta ya no existe en el catálogo (id 9999)."},
+        {9999, {{harina, 0.2}}, "El producto final ya no existe en el catálogo."},
+    };
+    for (const auto& c : cases) {
+        auto r = db->save_receta(c.producto, "Otra", c.lineas);
+        EXPECT_FALSE(r.ok) << c.message;
+        EXPECT_EQ(r.message, c.message);
+    }
+    auto lines = db->get_receta(pan);  // the stored recipe is untouched
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_DOUBLE_EQ(lines[0]["cantidad"].as_double(), 0.25);
+    EXPECT_EQ(db->get_all_recetas().size(), 1u);
+    EXPECT_EQ(db->get_all_recetas()[0][2].as_text(), "Pan");
+}
+
+TEST_P(BakeryStoreTest, TheFinalProductIsReadByItsId) {
+    auto row = db->get_producto_final(harina);
+    ASSERT_TRUE(row.has_value());
+    EXPECT_EQ((*row)["producto_nombre"].as_text(), "Harina");
+    EXPECT_DOUBLE_EQ((*row)["producto_precio_compra"].as_double(), 0.9);
+    EXPECT_DOUBLE_EQ((*row)["producto_precio_venta_1"].as_double(), 1.0);
+    EXPECT_EQ((*row)["producto_tipo_unidad"].as_text(), "Kg");
+    EXPECT_FALSE(db->get_producto_final(9999).has_value());
 }
 
 TEST_P(BakeryStoreTest, ProductionMovesStockAllOrNothing) {
@@ -138,7 +200,7 @@ TEST_P(BakeryStoreTest, ProductionRefusals) {
     db->save_receta(pan, "Pan", {});
     EXPECT_EQ(db->producir_producto(pan, 1).message, "No existe receta para este producto");
     save_bread_recipe();
-    for (double bad : {0.0, -3.0, std::nan("")}) {
+    for (double bad : {0.0, -3.0, std::nan(""), 1e12}) {
         auto r = db->producir_producto(pan, bad);
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.message, "Cantidad a producir inválida");

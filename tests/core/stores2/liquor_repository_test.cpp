@@ -1,4 +1,5 @@
 #include <atomic>
+#include <cmath>
 #include <thread>
 
 #include "db/sqlite_source.h"
@@ -21,7 +22,13 @@ protected:
         servicio = add_product("Servicio de Hielo", 0, viveres);
         arroz = add_product("Arroz", 50, viveres);
     }
+    // A sale of the client holding the product, put on deposit whole.
     int64_t deposit(int64_t cliente, int64_t producto, double cantidad, const std::string& codigo) {
+        if (scalar("SELECT COUNT(*) FROM venta WHERE venta_codigo = %s", {codigo}).as_int() == 0)
+            add_sale(codigo, "2026-03-01", cantidad, "Contado", cliente);
+        if (scalar("SELECT COUNT(*) FROM venta_detalle WHERE venta_codigo = %s AND producto_id = %s", {codigo, producto})
+                .as_int() == 0)
+            add_sale_line(codigo, producto, cantidad);
         auto r = db->add_liquor_deposit(cliente, producto, cantidad, codigo);
         EXPECT_TRUE(r.ok) << r.message;
         return scalar("SELECT MAX(deposito_id) FROM licoreria_deposito").as_int();
@@ -37,6 +44,8 @@ protected:
 
 TEST_P(LiquorStoreTest, DepositIsListedWithItsClientProductAndSale) {
     set_now(2026, 3, 1, 18, 5);
+    add_sale("V-20260301180500", "2026-03-01", 120, "Contado", ana);
+    add_sale_line("V-20260301180500", ron, 12);
     auto r = db->add_liquor_deposit(ana, ron, 12, std::string("V-20260301180500"), "nota que no se guarda");
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.message, "Depósito registrado");
@@ -87,6 +96,63 @@ TEST_P(LiquorStoreTest, DispatchRefusals) {
     for (double bad : {0.0, -1.0}) EXPECT_EQ(db->dispatch_liquor(other, bad).message, "Ingrese un número válido.");
     EXPECT_DOUBLE_EQ(disponible(other), 12.0);
     EXPECT_FALSE(db->add_liquor_deposit(ana, ron, -5).ok);
+    EXPECT_EQ(db->dispatch_liquor(other, 1e9).message, "Ingrese un número válido.");
+}
+
+TEST_P(LiquorStoreTest, ASaleLineGoesOnDepositOnceAndNeverForMoreThanWasSold) {
+    add_sale("V-A", "2026-03-01", 30, "Contado", ana);
+    add_sale_line("V-A", ron, 4);
+    add_sale_line("V-A", ron, 2);  // the same product twice on one sale counts as 6
+    add_sale_line("V-A", arroz, 1);
+    struct Case { int64_t cliente, producto; double cantidad; const char* codigo; std::string message; };
+    const Case refused[] = {
+        {luis, ron, 1, "V-A", "La factura V-A no es de este cliente."},
+        {ana, whisky, 1, "V-A", "La factura V-A no tiene ese producto."},
+        {ana, ron, 1, "V-NADA", "La factura V-NADA no existe."},
+        {ana, ron, 6.5, "V-A", "La cantidad excede lo vendido en la factura (6.0)."},
+        {ana, ron, 0, "V-A", "Cantidad inválida."},
+        {ana, ron, std::nan(""), "V-A", "Cantidad inválida."},
+        {ana, ron, 1e9, "V-A", "Cantidad inválida."},
+    };
+    for (const auto& c : refused) {
+        auto r = db->add_liquor_deposit(c.cliente, c.producto, c.cantidad, std::string(c.codigo));
+        EXPECT_FALSE(r.ok) << c.message;
+        EXPECT_EQ(r.message, c.message);
+    }
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM licoreria_deposito").as_int(), 0);
+
+    EXPECT_TRUE(db->add_liquor_deposit(ana, ron, 6, std::string("V-A")).ok);  // all of it
+    auto again = db->add_liquor_deposit(ana, ron, 1, std::string("V-A"));
+    EXPECT_FALSE(again.ok);
+    EXPECT_EQ(again.message, "Ese producto de la factura ya está en depósito.");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM licoreria_deposito").as_int(), 1);
+}
+
+TEST_P(LiquorStoreTest, EveryHandOverIsKeptInTheHistory) {
+    int64_t id = deposit(ana, ron, 12, "V-1");
+    int64_t other = deposit(luis, whisky, 3, "V-2");
+    set_now(2026, 3, 2, 9, 30);
+    ASSERT_TRUE(db->dispatch_liquor(id, 5).ok);
+    set_now(2026, 3, 3, 17, 0);
+    ASSERT_TRUE(db->dispatch_liquor(other, 1).ok);
+    ASSERT_TRUE(db->dispatch_liquor(id, 2.5).ok);
+    EXPECT_FALSE(db->dispatch_liquor(id, 5).ok);  // refused: not in the history
+
+    auto all = db->get_liquor_dispatches();
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0].columns(),
+              (std::vector<std::string>{"id", "deposito_id", "cliente", "producto", "cantidad", "fecha", "ticket"}));
+    EXPECT_DOUBLE_EQ(all[0]["cantidad"].as_double(), 2.5);  // newest first
+    EXPECT_EQ(all[1]["cliente"].as_text(), "Luis");
+    EXPECT_EQ(all[2]["fecha"].as_text(), "2026-03-02 09:30:00");
+    EXPECT_EQ(all[2]["ticket"].as_text(), "V-1");
+    EXPECT_EQ(all[2]["producto"].as_text(), "Ron Añejo");
+
+    auto mine = db->get_liquor_dispatches(id);
+    ASSERT_EQ(mine.size(), 2u);
+    EXPECT_DOUBLE_EQ(mine[0]["cantidad"].as_double() + mine[1]["cantidad"].as_double(), 7.5);
+    EXPECT_EQ(db->get_liquor_dispatches(std::nullopt, 1).size(), 1u);
+    EXPECT_DOUBLE_EQ(disponible(id), 4.5);
 }
 
 TEST_P(LiquorStoreTest, SearchMatchesClientProductOrSaleCode) {
@@ -125,6 +191,10 @@ TEST_P(LiquorStoreTest, PendingItemsAreLiquorOrServiceLinesNotYetOnDeposit) {
     EXPECT_DOUBLE_EQ(items[1]["cantidad"].as_double(), 6.0);
 
     EXPECT_TRUE(db->get_client_pending_items(999).empty());
+
+    auto newest = db->get_client_pending_items(ana, 1);  // bounded, newest first
+    ASSERT_EQ(newest.size(), 1u);
+    EXPECT_EQ(newest[0]["factura"].as_text(), "V-B");
 }
 
 TEST_P(LiquorStoreTest, PendingMatchIgnoresLetterCase) {
@@ -160,10 +230,31 @@ TEST_P(LiquorStoreTest, ConcurrentDispatchesNeverExceedTheDeposit) {
     EXPECT_DOUBLE_EQ(disponible(id), 0.0);
 }
 
+// Two terminals putting the same sale line on deposit at once: exactly one deposit is written.
+TEST_P(LiquorStoreTest, ConcurrentDepositsOfOneLineWriteOne) {
+    add_sale("V-A", "2026-03-01", 30, "Contado", ana);
+    add_sale_line("V-A", ron, 6);
+    std::atomic<int> ok{0}, refused{0}, other{0};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 4; ++w)
+        workers.emplace_back([&] {
+            Result r = db->add_liquor_deposit(ana, ron, 6, std::string("V-A"));
+            if (r.ok) ++ok;
+            else if (r.message == "Ese producto de la factura ya está en depósito.") ++refused;
+            else ++other;
+        });
+    for (auto& t : workers) t.join();
+    EXPECT_EQ(ok.load(), 1);
+    EXPECT_EQ(refused.load(), 3);
+    EXPECT_EQ(other.load(), 0);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM licoreria_deposito").as_int(), 1);
+}
+
 TEST(LiquorStoreFailure, UnreachableDatabase) {
     TempDir dir;
     LiquorRepository store(std::make_shared<SQLiteSource>(dir / "no-such-folder/x.db"), test_logger(), nullptr, "sqlite");
     EXPECT_THROW(store.get_liquor_deposits(), std::exception);
+    EXPECT_THROW(store.get_liquor_dispatches(), std::exception);
     testing::internal::CaptureStdout();
     EXPECT_TRUE(store.get_client_pending_items(1).empty());
     EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("Error liquor pending items: ", 0), 0u);

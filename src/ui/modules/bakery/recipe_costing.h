@@ -1,0 +1,39 @@
+#pragma once
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vendara::ui {
+
+// One ingredient line on screen: the ingredient's product id, name, quantity per unit of the
+// final product, its purchase price when the line was added or loaded, and its unit type. A line
+// whose ingredient is no longer in the catalogue has no name, unit or cost; it is `eliminado`.
+struct InsumoLinea {
+    int64_t id = 0;
+    std::string nombre;
+    double cantidad = 0;
+    double costo_unit = 0;
+    std::string unidad;
+    bool eliminado = false;
+};
+
+// The line's subtotal in dollars as shown: cantidad × costo_unit to 2 decimals.
+double line_subtotal(const InsumoLinea& line);
+// The cost of one unit of the final product: the unrounded sum of cantidad × costo_unit, so a
+// pinch of salt that rounds to $ 0.00 on its own line still counts. Lines without an ingredient
+// add nothing; the caller tells the operator that the cost is incomplete.
+double production_cost(const std::vector<InsumoLinea>& lines);
+// The sale price for a margin in percent, to 2 decimals: cost × (1 + margin / 100).
+double price_from_margin(double cost, double margin);
+// The cost of a batch of `units`, to 2 decimals.
+double batch_cost(double unit_cost, double units);
+bool has_missing_ingredient(const std::vector<InsumoLinea>& lines);
+
+// The margin field: a number with a decimal comma or point, negative for a loss, above -100
+// (a margin of -100 % or less gives no price) and at most MAX_MARGIN.
+inline constexpr double MAX_MARGIN = 10000.0;
+std::optional<double> parse_margin(const QString& text);
+
+}  // namespace vendara::ui

@@ -1,0 +1,34 @@
+#pragma once
+#include <QDialog>
+#include <optional>
+
+class QLabel;
+class QTableView;
+
+namespace vendara {
+class DatabaseManager;
+}
+
+namespace vendara::ui {
+
+class RowsTableModel;
+
+// "Historial de Despachos": every hand-over, newest first, of one deposit or of all (the newest
+// LIMIT), with its date, client, product, quantity and sale.
+class DispatchHistoryDialog : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int LIMIT = 500;
+    DispatchHistoryDialog(QWidget* parent, DatabaseManager& db, std::optional<int64_t> deposito_id,
+                          const QString& scope);
+    RowsTableModel* model() const { return model_; }
+    QTableView* view() const { return view_; }
+    QLabel* empty_label() const { return empty_; }
+
+private:
+    RowsTableModel* model_;
+    QTableView* view_;
+    QLabel* empty_;
+};
+
+}  // namespace vendara::ui
