@@ -99,12 +99,6 @@ ReportsModule* open_history(PosBench& b) {
     return v;
 }
 
-void reload_history(ReportsModule* v) {
-    QSignalSpy spy(v, &ReportsModule::totals_ready);
-    v->load_data();
-    if (v->totals_pending() && !spy.wait(10000)) qFatal("the totals never arrived");
-}
-
 QStringList table_texts(const QAbstractItemModel* m, int row) {
     QStringList out;
     for (int c = 0; c < m->columnCount(); ++c) out << m->index(row, c).data().toString();
