@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -131,6 +132,10 @@ public:
         return products->update_product(id, code, name, pi, po, s, u, cid, margin);
     }
     Result delete_product(int64_t id) { return products->delete_product(id); }
+    ImportOutcome import_products(const std::vector<CatalogueRow>& rows,
+                                  const std::function<void(size_t, size_t)>& progress = {}) {
+        return products->import_products(rows, progress);
+    }
     Result update_product_stock_only(int64_t pid, double s) { return products->update_stock(pid, s); }
     Result update_selling_price(int64_t pid, double price) { return products->update_selling_price(pid, price); }
     Rows get_categories(const std::string& search = "") { return products->get_categories(search); }

@@ -1,8 +1,13 @@
 #include "repositories/product_repository.h"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <stdexcept>
 
+#include "repositories/store_writes.h"
 #include "util/money.h"
+#include "util/strings.h"
 
 namespace vendara {
 
@@ -97,16 +102,228 @@ Result ProductRepository::update_product(int64_t id, const std::string& code, co
     }
 }
 
-Result ProductRepository::delete_product(int64_t id) {
-    try {
-        auto conn = get_connection();
-        conn.execute("DELETE FROM producto WHERE producto_id = %s", {id});
-        conn.commit();
-        return Result::success("Ok");
-    } catch (const std::exception& e) {
-        logger_.error(std::string("Error al eliminar producto: ") + e.what());
-        return Result::failure(e.what());
+namespace {
+
+// Where other rows point at a product, in the words the refusal uses.
+struct ProductReference {
+    const char* sql;
+    const char* what;
+};
+const ProductReference kProductReferences[] = {
+    {"SELECT 1 FROM venta_detalle WHERE producto_id = %s LIMIT 1", "ventas registradas"},
+    {"SELECT 1 FROM receta WHERE producto_id = %s LIMIT 1", "una receta"},
+    {"SELECT 1 FROM receta_detalle WHERE insumo_id = %s LIMIT 1", "los ingredientes de una receta"},
+    {"SELECT 1 FROM licoreria_deposito WHERE producto_id = %s LIMIT 1", "depósitos de clientes"},
+    {"SELECT 1 FROM restaurante_orden_detalle WHERE producto_id = %s LIMIT 1", "órdenes del restaurante"},
+};
+
+std::string join_spanish(const std::vector<std::string>& parts) {
+    std::string out;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) out += i + 1 == parts.size() ? " y " : ", ";
+        out += parts[i];
     }
+    return out;
+}
+
+// A margin on the selling price, as the product form computes the price from it.
+double margin_of(double cost, double price) {
+    if (price <= 0) return 0;
+    return round_to((price - cost) / price * 100.0, 2);
+}
+
+}  // namespace
+
+Result ProductRepository::delete_product(int64_t id) {
+    Result r = store_writes::in_transaction(*this, "Ok", [&](UniversalConnection& conn) {
+        std::vector<std::string> used_in;
+        for (const auto& ref : kProductReferences)
+            if (conn.execute(ref.sql, {id}).fetchone()) used_in.push_back(ref.what);
+        if (!used_in.empty()) {
+            auto row = conn.execute("SELECT producto_nombre FROM producto WHERE producto_id = %s", {id}).fetchone();
+            std::string name = row ? (*row)[0].as_text() : std::to_string(id);
+            throw std::runtime_error("No se puede eliminar «" + name + "»: aparece en " + join_spanish(used_in) +
+                                     ". Si ya no lo vende, deje su stock en 0.");
+        }
+        conn.execute("DELETE FROM producto WHERE producto_id = %s", {id});
+    });
+    if (!r.ok) logger_.error("Error al eliminar producto: " + r.message);
+    return r;
+}
+
+ImportOutcome ProductRepository::import_products(const std::vector<CatalogueRow>& rows,
+                                                const std::function<void(size_t, size_t)>& progress) {
+    ImportOutcome out;
+    for (const auto& row : rows) {
+        if (!all_finite({row.purchase_price, row.selling_price, row.stock})) {
+            out.message = "Fila " + std::to_string(row.line) + ": " + NOT_A_NUMBER;
+            return out;
+        }
+    }
+    Result r = store_writes::in_transaction(*this, "", [&](UniversalConnection& conn) {
+        out.added = out.updated = out.categories_created = 0;
+        // Categories by name, letter case aside; the first of equal names wins.
+        std::map<std::string, int64_t> categories;
+        for (const auto& c :
+             conn.execute("SELECT categoria_id, categoria_nombre FROM categoria ORDER BY categoria_id").fetchall())
+            categories.emplace(to_lower(trim(c[1].as_text())), c[0].as_int());
+        // A row's category id, creating the category the first time its name appears.
+        auto category_of = [&](const CatalogueRow& row) -> Value {
+            if (!row.category || trim(*row.category).empty()) return Value();
+            std::string name = trim(*row.category);
+            auto it = categories.find(to_lower(name));
+            if (it == categories.end()) {
+                int64_t id = conn.execute("INSERT INTO categoria (categoria_nombre, categoria_ubicacion) VALUES (%s, %s)",
+                                          {name, std::string()})
+                                 .lastrowid();
+                it = categories.emplace(to_lower(name), id).first;
+                ++out.categories_created;
+            }
+            return Value(it->second);
+        };
+        auto fail_at = [](const CatalogueRow& row, const std::exception& e) {
+            return std::runtime_error("Fila " + std::to_string(row.line) + ": " + e.what());
+        };
+        const std::string insert_head =
+            "INSERT INTO producto (producto_codigo, producto_nombre, producto_precio_compra, producto_precio_venta_1, "
+            "producto_stock_total, producto_tipo_unidad, categoria_id, producto_margen_utilidad) VALUES ";
+        const std::string one_value = "(%s, %s, %s, %s, %s, %s, %s, %s)";
+        // New products go in many to a statement; a statement the engine refuses is tried again row
+        // by row (a refused statement leaves the transaction as it was), so the message names the row.
+        std::vector<std::pair<const CatalogueRow*, Params>> pending;
+        auto flush_inserts = [&] {
+            if (pending.empty()) return;
+            std::string sql = insert_head;
+            Params params;
+            for (size_t i = 0; i < pending.size(); ++i) {
+                sql += (i ? ", " : "") + one_value;
+                params.insert(params.end(), pending[i].second.begin(), pending[i].second.end());
+            }
+            try {
+                conn.execute(sql, params);
+            } catch (const std::exception&) {
+                for (const auto& [row, p] : pending) {
+                    try {
+                        conn.execute(insert_head + one_value, p);
+                    } catch (const std::exception& e) {
+                        throw fail_at(*row, e);
+                    }
+                }
+            }
+            out.added += static_cast<int64_t>(pending.size());
+            pending.clear();
+        };
+        const std::string lookup_columns =
+            "SELECT producto_id, producto_codigo, producto_precio_compra, producto_precio_venta_1, "
+            "producto_margen_utilidad FROM producto WHERE producto_codigo ";
+        std::map<std::string, bool> seen;  // codes of this import already written
+        constexpr size_t kChunk = 400;
+        constexpr size_t kInsertBatch = 200;
+        size_t done = 0;
+        for (size_t start = 0; start < rows.size(); start += kChunk) {
+            const size_t stop = std::min(rows.size(), start + kChunk);
+            // The chunk's products already in the store, in one query.
+            std::string sql = lookup_columns + "IN (";
+            Params codes;
+            for (size_t i = start; i < stop; ++i) {
+                sql += i > start ? ", %s" : "%s";
+                codes.push_back(rows[i].code);
+            }
+            sql += ")";
+            std::map<std::string, Row> existing;
+            Rows fetched = conn.execute(sql, codes).fetchall();
+            for (auto& f : fetched) existing.emplace(f[1].as_text(), f);
+            size_t exact = 0;
+            for (size_t i = start; i < stop; ++i) exact += existing.count(rows[i].code);
+            // A case-insensitive collation (MariaDB) may match a code that is not spelled the same:
+            // those rows, and codes this import already wrote, ask the engine one by one.
+            const bool inexact = fetched.size() > exact;
+            for (size_t i = start; i < stop; ++i) {
+                const CatalogueRow& row = rows[i];
+                try {
+                    std::optional<Row> found;
+                    if (auto it = existing.find(row.code); it != existing.end() && !seen.count(row.code)) {
+                        found = it->second;
+                    } else if (inexact || seen.count(row.code)) {
+                        flush_inserts();
+                        found = conn.execute(lookup_columns + "= %s", {row.code}).fetchone();
+                    }
+                    seen[row.code] = true;
+                    Value cid = category_of(row);
+                    double pi = round_to(row.purchase_price, 2), po = round_to(row.selling_price, 2);
+                    double stock = round_to(row.stock, 3);
+                    if (found) {
+                        // Unchanged prices keep the margin the operator typed; new prices bring their own.
+                        double margin = (*found)[2].as_double() == pi && (*found)[3].as_double() == po
+                                            ? (*found)[4].as_double()
+                                            : margin_of(pi, po);
+                        std::string upd =
+                            "UPDATE producto SET producto_codigo = %s, producto_nombre = %s, producto_precio_compra = "
+                            "%s, producto_precio_venta_1 = %s, producto_stock_total = %s, producto_margen_utilidad = %s";
+                        Params params{row.code, row.name, pi, po, stock, margin};
+                        if (row.unit) {
+                            upd += ", producto_tipo_unidad = %s";
+                            params.push_back(*row.unit);
+                        }
+                        if (row.category) {
+                            upd += ", categoria_id = %s";
+                            params.push_back(cid);
+                        }
+                        upd += " WHERE producto_id = %s";
+                        params.push_back((*found)[0].as_int());
+                        conn.execute(upd, params);
+                        ++out.updated;
+                    } else {
+                        pending.push_back({&row, Params{row.code, row.name, pi, po, stock, row.unit.value_or("Unidad"),
+                                                        cid, margin_of(pi, po)}});
+                        if (pending.size() >= kInsertBatch) flush_inserts();
+                    }
+                } catch (const std::runtime_error& e) {
+                    if (std::string_view(e.what()).rfind("Fila ", 0) == 0) throw;
+                    throw fail_at(row, e);
+                } catch (const std::exception& e) {
+                    throw fail_at(row, e);
+                }
+                ++done;
+                if (progress && (done % 250 == 0 || done == rows.size())) progress(done, rows.size());
+            }
+            flush_inserts();
+        }
+    });
+    if (!r.ok) {
+        logger_.error("Error al importar productos: " + r.message);
+        out = ImportOutcome{};
+        out.message = r.message;
+        return out;
+    }
+    out.ok = true;
+    out.message = "Se importaron " + std::to_string(out.added + out.updated) + " productos: " +
+                  std::to_string(out.added) + " nuevos y " + std::to_string(out.updated) + " actualizados.";
+    if (out.categories_created > 0)
+        out.message += " Categorías creadas: " + std::to_string(out.categories_created) + ".";
+    return out;
+}
+
+ProductRepository::CatalogueTotals ProductRepository::get_catalogue_totals() {
+    auto conn = get_connection();
+    auto row = conn.execute("SELECT COUNT(*), SUM(COALESCE(producto_precio_compra, 0) * COALESCE(producto_stock_total, 0)) "
+                            "FROM producto")
+                   .fetchone();
+    CatalogueTotals t;
+    if (row) {
+        t.products = (*row)[0].as_int();
+        t.value = (*row)[1].is_null() ? 0.0 : (*row)[1].as_double();
+    }
+    return t;
+}
+
+Rows ProductRepository::get_low_stock_products(double threshold) {
+    auto conn = get_connection();
+    return conn
+        .execute(std::string(kProductColumns) +
+                     " WHERE COALESCE(p.producto_stock_total, 0) < %s ORDER BY p.producto_nombre ASC",
+                 {threshold})
+        .fetchall();
 }
 
 double ProductRepository::get_stock(int64_t product_id) {
@@ -204,15 +421,12 @@ Result ProductRepository::update_category(int64_t cid, const std::string& nombre
 }
 
 Result ProductRepository::delete_category(int64_t cid) {
-    try {
-        auto conn = get_connection();
+    Result r = store_writes::in_transaction(*this, "Categoría eliminada", [&](UniversalConnection& conn) {
+        conn.execute("UPDATE producto SET categoria_id = NULL WHERE categoria_id = %s", {cid});
         conn.execute("DELETE FROM categoria WHERE categoria_id = %s", {cid});
-        conn.commit();
-        return Result::success("Categoría eliminada");
-    } catch (const std::exception& e) {
-        logger_.error(std::string("Error al eliminar categoría: ") + e.what());
-        return Result::failure(e.what());
-    }
+    });
+    if (!r.ok) logger_.error("Error al eliminar categoría: " + r.message);
+    return r;
 }
 
 }  // namespace vendara

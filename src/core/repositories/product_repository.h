@@ -1,10 +1,34 @@
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "repositories/base_repository.h"
 
 namespace vendara {
+
+// One product as a catalogue file holds it. `unit` and `category` are absent when the file has
+// no such column (an existing product then keeps its own); an empty category means none.
+struct CatalogueRow {
+    int line = 0;  // the row's number in the file, the header being row 1
+    std::string code;
+    std::string name;
+    double purchase_price = 0;
+    double selling_price = 0;
+    double stock = 0;
+    std::optional<std::string> unit;
+    std::optional<std::string> category;
+};
+
+// What a catalogue import did; nothing was written when ok is false.
+struct ImportOutcome {
+    bool ok = false;
+    std::string message;
+    int64_t added = 0;
+    int64_t updated = 0;
+    int64_t categories_created = 0;
+};
 
 // The product catalogue, its categories and the stock on hand. Reads let engine failures
 // through (DbError); writes return a Result with "Ok" / a confirmation or the engine's text.
@@ -26,7 +50,28 @@ public:
                        const std::string& u, std::optional<int64_t> cid = 1, double margin = 0);
     Result update_product(int64_t id, const std::string& code, const std::string& name, double pi, double po,
                           double s, const std::string& u, std::optional<int64_t> cid = 1, double margin = 0);
+    // Refused, with the reason, while sales, recipes, deposits or restaurant orders point at the
+    // product: deleting it would leave those rows pointing at nothing (or, once its key is
+    // reused, at another product).
     Result delete_product(int64_t id);
+
+    // Writes the rows in one transaction: a code already in the store updates that product, a new
+    // code adds one, a category name not in the store (letter case aside) is created. A row that
+    // fails undoes the whole import. `progress(done, total)` is called now and then, on the
+    // calling thread.
+    ImportOutcome import_products(const std::vector<CatalogueRow>& rows,
+                                  const std::function<void(size_t, size_t)>& progress = {});
+
+    // The catalogue's size and the sum of purchase price x stock (a missing value counting as 0),
+    // computed by the engine instead of over every row in memory.
+    struct CatalogueTotals {
+        int64_t products = 0;
+        double value = 0;
+    };
+    CatalogueTotals get_catalogue_totals();
+    // Product rows (as get_products) whose stock, a missing one counting as 0, is below
+    // `threshold`; by name.
+    Rows get_low_stock_products(double threshold);
 
     // 0.0 when there is no such product.
     double get_stock(int64_t product_id);
@@ -42,6 +87,8 @@ public:
     Rows get_categories(const std::string& search = "");
     Result add_category(const std::string& nombre, const std::string& ubicacion);
     Result update_category(int64_t cid, const std::string& nombre, const std::string& ubicacion);
+    // Its products are left without a category (their category id is cleared in the same
+    // transaction, so a category created later under a reused key does not take them over).
     Result delete_category(int64_t cid);
 };
 

@@ -1,5 +1,6 @@
 #include "repositories/user_repository.h"
 
+#include "auth.h"
 #include "password_hash.h"
 #include "repositories/store_writes.h"
 #include "util/strings.h"
@@ -97,6 +98,12 @@ Result UserRepository::update_user(int64_t uid, const std::string& u, const std:
     try {
         auto conn = get_connection();
         int64_t rid = role_id(conn, r_name);
+        if (uid == MAIN_ADMIN_ID) {
+            // Without an administrator nobody could manage the accounts again.
+            auto role = conn.execute("SELECT rol_nombre FROM rol WHERE rol_id = %s", {rid}).fetchone();
+            if (!role || !AuthSystem::is_admin_role((*role)[0].as_text()))
+                return Result::failure("El administrador principal no puede dejar de ser administrador.");
+        }
         if (p.empty()) {
             conn.execute("UPDATE usuario SET usuario_usuario = %s, usuario_nombre = %s, usuario_apellido = %s, "
                          "usuario_email = %s, rol_id = %s WHERE usuario_id = %s",
@@ -114,6 +121,7 @@ Result UserRepository::update_user(int64_t uid, const std::string& u, const std:
 }
 
 Result UserRepository::delete_user(int64_t uid) {
+    if (uid == MAIN_ADMIN_ID) return Result::failure("No se puede eliminar la cuenta de Administrador principal.");
     return store_writes::single_write(*this, "Usuario eliminado", "DELETE FROM usuario WHERE usuario_id = %s", {uid});
 }
 

@@ -22,6 +22,8 @@ struct UserRow {
 class UserRepository : public BaseRepository {
 public:
     using BaseRepository::BaseRepository;
+    // The main administrator: never deleted, never without an administrator role.
+    static constexpr int64_t MAIN_ADMIN_ID = 1;
 
     // By login name or e-mail, first in key order. Throws DbError when the database fails.
     std::optional<LoginResult> login(const std::string& u, const std::string& p);

@@ -9,15 +9,11 @@ namespace vendara {
 InventoryKpis InventoryService::get_inventory_kpis() {
     InventoryKpis k;
     try {
-        Rows products = db_.products->get_products();
-        double value = 0;
-        for (const Row& p : products) {
-            double stock = p["producto_stock_total"].as_double();
-            value += p["producto_precio_compra"].as_double() * stock;
-            if (stock < LOW_STOCK_THRESHOLD) k.low_stock_items.push_back(p);
-        }
-        k.total_items = static_cast<int64_t>(products.size());
-        k.inventory_value = round_to(value, 2);
+        // The engine adds up the whole catalogue; only the few low-stock rows travel.
+        auto totals = db_.products->get_catalogue_totals();
+        k.low_stock_items = db_.products->get_low_stock_products(LOW_STOCK_THRESHOLD);
+        k.total_items = totals.products;
+        k.inventory_value = round_to(totals.value, 2);
         k.low_stock_count = static_cast<int64_t>(k.low_stock_items.size());
     } catch (const std::exception& e) {
         logger_.error(std::string("Error calculando KPIs de inventario: ") + e.what());

@@ -88,19 +88,54 @@ std::string utf8_encode(std::u32string_view cps) {
     return out;
 }
 
+namespace {
+// Code points of 0x80..0x9F in Windows-1252; 0 where the code page has a hole.
+constexpr std::array<char32_t, 32> kCp1252High = {
+    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
+    0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+}  // namespace
+
 std::string utf8_to_cp1252(std::string_view utf8) {
-    // Code points of 0x80..0x9F in Windows-1252; 0 where the code page has a hole.
-    static constexpr std::array<char32_t, 32> high = {
-        0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
-        0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
     std::string out;
     for (char32_t cp : utf8_decode(utf8)) {
         if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) { out += static_cast<char>(cp); continue; }
-        auto it = std::find(high.begin(), high.end(), cp);
-        if (cp != 0 && it != high.end()) out += static_cast<char>(0x80 + (it - high.begin()));
+        auto it = std::find(kCp1252High.begin(), kCp1252High.end(), cp);
+        if (cp != 0 && it != kCp1252High.end()) out += static_cast<char>(0x80 + (it - kCp1252High.begin()));
         else out += '?';
     }
     return out;
+}
+
+std::string cp1252_to_utf8(std::string_view bytes) {
+    std::u32string cps;
+    cps.reserve(bytes.size());
+    for (char ch : bytes) {
+        auto b = static_cast<unsigned char>(ch);
+        if (b < 0x80 || b >= 0xA0) cps += static_cast<char32_t>(b);
+        else cps += kCp1252High[b - 0x80] ? kCp1252High[b - 0x80] : U'\uFFFD';
+    }
+    return utf8_encode(cps);
+}
+
+bool is_valid_utf8(std::string_view s) {
+    size_t i = 0;
+    while (i < s.size()) {
+        auto c = static_cast<unsigned char>(s[i]);
+        size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (len == 0 || i + len > s.size()) return false;
+        char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+        for (size_t k = 1; k < len; ++k) {
+            auto cc = static_cast<unsigned char>(s[i + k]);
+            if ((cc >> 6) != 2) return false;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
+        if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+            (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += len;
+    }
+    return true;
 }
 
 std::string safe_file_component(std::string_view text, size_t max_bytes) {

@@ -15,6 +15,10 @@ std::vector<std::string> split(std::string_view s, char sep);
 // UTF-8 to Windows-1252 (the WinAnsi encoding of the PDF core fonts); every code point the
 // code page cannot hold becomes "?". Malformed bytes become "?" too.
 std::string utf8_to_cp1252(std::string_view utf8);
+// Windows-1252 bytes to UTF-8; the five bytes the code page leaves undefined become U+FFFD.
+std::string cp1252_to_utf8(std::string_view bytes);
+// Well-formed UTF-8: no stray continuation bytes, overlong forms or surrogates.
+bool is_valid_utf8(std::string_view s);
 // Decodes UTF-8 into code points; malformed bytes give U+FFFD.
 std::u32string utf8_decode(std::string_view utf8);
 std::string utf8_encode(std::u32string_view cps);

@@ -3,13 +3,17 @@
 #include "modules/accounts_receivable/accounts_receivable_module.h"
 #include "modules/bakery/bakery_module.h"
 #include "modules/cashier/cashier_module.h"
+#include "modules/categories/categories_module.h"
 #include "modules/clients/clients_module.h"
 #include "modules/dashboard/dashboard_module.h"
+#include "modules/inventory/inventory_module.h"
 #include "modules/liquor/liquor_store_module.h"
 #include "modules/pos/pos_module.h"
 #include "modules/reports/reports_module.h"
 #include "modules/restaurant/restaurant_module.h"
+#include "modules/users/users_module.h"
 #include "shell/app_pos.h"
+#include "shell/sidebar.h"
 
 // Each module adds its view here, e.g.
 //   registry.set(View::Caja, [](QWidget* parent, AppPOS& shell) {
@@ -38,6 +42,26 @@ void register_builtin_modules(ModuleRegistry& registry) {
     });
     registry.set(View::Bakery, [](QWidget* parent, AppPOS& shell) { return new BakeryModule(parent, shell.db()); });
     registry.set(View::Liquor, [](QWidget* parent, AppPOS& shell) { return new LiquorStoreModule(parent, shell.db()); });
+    registry.set(View::Inventory, [](QWidget* parent, AppPOS& shell) { return new InventoryModule(parent, shell.db()); });
+    registry.set(View::Categories, [](QWidget* parent, AppPOS& shell) { return new CategoryModule(parent, shell.db()); });
+    // A user who edits their own account sees the new name in the header and the menu at once.
+    auto users_view = [](View view) {
+        return [view](QWidget* parent, AppPOS& shell) -> QWidget* {
+            std::optional<int64_t> only;
+            // Nobody logged in sees nobody's profile, never the whole list.
+            if (view == View::UserProfile) only = shell.auth().current_user ? shell.auth().current_user->id : -1;
+            auto redraw = [&shell, view] {
+                const auto& u = shell.auth().current_user;
+                if (u && shell.user_label())
+                    shell.user_label()->setText(QString("%1 | %2").arg(QString::fromStdString(u->nombre),
+                                                                     QString::fromStdString(u->rol).toUpper()));
+                if (shell.sidebar()) shell.sidebar()->refresh_menu(view_label(view));
+            };
+            return new UsersModule(parent, shell.db(), shell.auth(), only, redraw);
+        };
+    };
+    registry.set(View::Users, users_view(View::Users));
+    registry.set(View::UserProfile, users_view(View::UserProfile));
 }
 
 }  // namespace vendara::ui

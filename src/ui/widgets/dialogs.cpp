@@ -56,6 +56,13 @@ public:
         if (d.isEmpty()) return std::nullopt;
         return d;
     }
+    std::optional<QString> pick_file(QWidget* p, const QString& t, const QString& filter, bool save,
+                                     const QString& suggested) override {
+        QString f = save ? QFileDialog::getSaveFileName(p, t, suggested, filter)
+                         : QFileDialog::getOpenFileName(p, t, suggested, filter);
+        if (f.isEmpty()) return std::nullopt;
+        return f;
+    }
 };
 
 std::shared_ptr<Dialogs>& instance() {

@@ -21,6 +21,10 @@ public:
                                             const QString& initial = QString(), bool password = false) = 0;
     // A folder; nullopt when cancelled.
     virtual std::optional<QString> pick_folder(QWidget* parent, const QString& title, const QString& start = QString()) = 0;
+    // A file to read (`save` false) or to write (`save` true, starting from `suggested`);
+    // `filter` as Qt's file dialogs take it ("Archivos CSV (*.csv)"); nullopt when cancelled.
+    virtual std::optional<QString> pick_file(QWidget* parent, const QString& title, const QString& filter,
+                                             bool save = false, const QString& suggested = QString()) = 0;
 };
 
 // The process-wide instance (QMessageBox-based unless a test installed another).

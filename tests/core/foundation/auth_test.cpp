@@ -88,6 +88,23 @@ TEST_P(AuthTest, UserStoreWrites) {
     EXPECT_TRUE(db->get_users("' OR '1'='1").empty());
 }
 
+TEST_P(AuthTest, TheMainAdministratorIsNeverDeletedNorDemoted) {
+    auto db = make_facade(config, data_dir->path());
+    Result del = db->delete_user(1);
+    EXPECT_FALSE(del.ok);
+    EXPECT_EQ(del.message, "No se puede eliminar la cuenta de Administrador principal.");
+    for (const char* role : {"vendedor", "no-such-role"}) {
+        SCOPED_TRACE(role);
+        Result r = db->update_user(1, "admin", "", "Administrador", "", "", role);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.message, "El administrador principal no puede dejar de ser administrador.");
+    }
+    EXPECT_EQ(db->get_users("", 1).at(0).rol_nombre, "admin");
+    // Everything else about the account may change.
+    EXPECT_TRUE(db->update_user(1, "jefe", "", "Jefa", "Díaz", "j@x.com", "admin").ok);
+    EXPECT_EQ(db->get_users("", 1).at(0).usuario_usuario, "jefe");
+}
+
 TEST_P(AuthTest, RefreshSessionDataFollowsTheDatabase) {
     auto db = make_facade(config, data_dir->path());
     ASSERT_TRUE(db->add_user("ana", "pw", "Ana", "", "", "vendedor").ok);

@@ -94,7 +94,7 @@ TEST_P(ProductStoreTest, WritesRoundPricesAndStockAndRefuseDuplicates) {
     EXPECT_EQ(count("producto"), 0);
 }
 
-TEST_P(ProductStoreTest, CategoriesKeepTheirProductsWhenDeleted) {
+TEST_P(ProductStoreTest, DeletingACategoryLeavesItsProductsWithoutOne) {
     ASSERT_EQ(db->add_category("Limpieza", "Pasillo 3").message, "Categoría creada con éxito");
     ASSERT_TRUE(db->add_category("Bebidas", "Nevera").ok);
     Rows cats = db->get_categories();
@@ -104,14 +104,134 @@ TEST_P(ProductStoreTest, CategoriesKeepTheirProductsWhenDeleted) {
     EXPECT_EQ(db->get_categories("Limp").size(), 1u);    // by name
 
     int64_t cid = cats[0]["categoria_id"].as_int();
+    int64_t bebidas = cats[1]["categoria_id"].as_int();
     EXPECT_EQ(db->update_category(cid, "Aseo", "Pasillo 4").message, "Categoría actualizada con éxito");
     EXPECT_EQ(db->get_categories("Aseo").at(0)["categoria_ubicacion"].as_text(), "Pasillo 4");
 
     ASSERT_TRUE(db->add_product("J1", "Jabon", 1, 2, 3, "Unidad", cid).ok);
-    EXPECT_EQ(db->delete_category(cid).message, "Categoría eliminada");
-    Row p = db->get_products("Jabon").at(0);
-    EXPECT_TRUE(p["categoria_nombre"].is_null());
-    EXPECT_EQ(scalar("SELECT categoria_id FROM producto").as_int(), cid);
+    ASSERT_TRUE(db->add_product("R1", "Refresco", 1, 2, 3, "Unidad", bebidas).ok);
+    // The last category goes, so SQLite would hand its key to the next one: the products must
+    // not turn up there.
+    EXPECT_EQ(db->delete_category(bebidas).message, "Categoría eliminada");
+    EXPECT_TRUE(db->get_products("Refresco").at(0)["categoria_nombre"].is_null());
+    EXPECT_TRUE(scalar("SELECT categoria_id FROM producto WHERE producto_codigo = 'R1'").is_null());
+    ASSERT_TRUE(db->add_category("Nueva", "").ok);
+    EXPECT_TRUE(db->get_products("Refresco").at(0)["categoria_nombre"].is_null());
+    EXPECT_EQ(db->get_products("Jabon").at(0)["categoria_nombre"].as_text(), "Aseo");
+}
+
+TEST_P(ProductStoreTest, AProductOtherRowsPointAtIsNotDeleted) {
+    struct Case {
+        const char* sql;  // makes a row that points at product %s
+        const char* named;
+    };
+    const Case cases[] = {
+        {"INSERT INTO venta_detalle (venta_codigo, producto_id, venta_detalle_cantidad) VALUES ('V-1', %s, 1)",
+         "ventas registradas"},
+        {"INSERT INTO receta (producto_id, receta_nombre) VALUES (%s, 'Pan')", "una receta"},
+        {"INSERT INTO receta_detalle (receta_id, insumo_id, cantidad) VALUES (99, %s, 1)",
+         "los ingredientes de una receta"},
+        {"INSERT INTO licoreria_deposito (venta_codigo, cliente_id, producto_id, cantidad_total) VALUES ('V-2', 1, %s, 3)",
+         "depósitos de clientes"},
+        {"INSERT INTO restaurante_orden_detalle (orden_id, producto_id, cantidad) VALUES (1, %s, 1)",
+         "órdenes del restaurante"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.named);
+        int64_t pid = product("Usado " + std::string(c.named), 4);
+        exec(c.sql, {pid});
+        Result r = db->delete_product(pid);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.message, "No se puede eliminar «Usado " + std::string(c.named) + "»: aparece en " + c.named +
+                                 ". Si ya no lo vende, deje su stock en 0.");
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM producto WHERE producto_id = %s", {pid}).as_int(), 1);
+    }
+    int64_t both = product("Doble", 1);
+    exec("INSERT INTO venta_detalle (venta_codigo, producto_id) VALUES ('V-3', %s)", {both});
+    exec("INSERT INTO receta (producto_id) VALUES (%s)", {both});
+    EXPECT_EQ(db->delete_product(both).message,
+              "No se puede eliminar «Doble»: aparece en ventas registradas y una receta. Si ya no lo vende, deje su "
+              "stock en 0.");
+    int64_t free_one = product("Libre", 1);
+    EXPECT_EQ(db->delete_product(free_one).message, "Ok");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM producto WHERE producto_id = %s", {free_one}).as_int(), 0);
+}
+
+TEST_P(ProductStoreTest, ImportAddsUpdatesAndCreatesCategoriesInOneTransaction) {
+    ASSERT_TRUE(db->add_category("Víveres", "Pasillo 1").ok);
+    int64_t viveres = scalar("SELECT categoria_id FROM categoria").as_int();
+    ASSERT_TRUE(db->add_product("A1", "Harina vieja", 1, 1.43, 5, "Paquete", viveres, 30).ok);
+    ASSERT_TRUE(db->add_product("A2", "Arroz", 1, 2, 5, "Paquete", viveres, 12.5).ok);
+    std::vector<CatalogueRow> rows = {
+        {2, "A1", "Harina PAN", 1.004, 1.355, 10.0004, "Unidad", "víveres"},      // update, letter case aside
+        {3, "A2", "Arroz Primor", 1, 2, 7, std::nullopt, std::nullopt},           // keeps unit, category, margin
+        {4, "B1", "Queso llanero", 4, 5, 2.5, "Kilogramo", "Charcutería"},        // new, new category
+        {5, "B2", "Jamón", 6, 8, 1, "Kilogramo", "charcutería"},                  // the category just created
+        {6, "B3", "Sin categoría", 0, 1, 0, "Unidad", ""},
+    };
+    std::vector<std::pair<size_t, size_t>> seen;
+    ImportOutcome out = db->import_products(rows, [&](size_t d, size_t t) { seen.push_back({d, t}); });
+    ASSERT_TRUE(out.ok) << out.message;
+    EXPECT_EQ(out.message,
+              "Se importaron 5 productos: 3 nuevos y 2 actualizados. Categorías creadas: 1.");
+    EXPECT_EQ(seen.back(), (std::pair<size_t, size_t>{5, 5}));
+
+    Row a1 = *db->get_product_by_code("A1");
+    EXPECT_EQ(a1["producto_nombre"].as_text(), "Harina PAN");
+    EXPECT_DOUBLE_EQ(a1["producto_precio_compra"].as_double(), 1.0);
+    EXPECT_DOUBLE_EQ(a1["producto_precio_venta_1"].as_double(), 1.36);
+    EXPECT_DOUBLE_EQ(a1["producto_stock_total"].as_double(), 10.0);
+    EXPECT_DOUBLE_EQ(a1["producto_margen_utilidad"].as_double(), 26.47);  // new price, its own margin
+    EXPECT_EQ(a1["producto_tipo_unidad"].as_text(), "Unidad");
+    EXPECT_EQ(a1["categoria_nombre"].as_text(), "Víveres");
+    Row a2 = *db->get_product_by_code("A2");
+    EXPECT_EQ(a2["producto_tipo_unidad"].as_text(), "Paquete");
+    EXPECT_EQ(a2["categoria_nombre"].as_text(), "Víveres");
+    EXPECT_DOUBLE_EQ(a2["producto_margen_utilidad"].as_double(), 12.5);  // same prices, typed margin kept
+    EXPECT_EQ(db->get_product_by_code("B1")->operator[]("categoria_nombre").as_text(), "Charcutería");
+    EXPECT_EQ(db->get_product_by_code("B2")->operator[]("categoria_nombre").as_text(), "Charcutería");
+    EXPECT_TRUE(db->get_product_by_code("B3")->operator[]("categoria_nombre").is_null());
+    EXPECT_EQ(count("categoria"), 2);
+    EXPECT_EQ(count("producto"), 5);
+
+    // The same code twice in one import: the second row updates what the first added. A code that
+    // the engine's collation takes for a stored one (MariaDB: letter case) updates that product.
+    ImportOutcome twice = db->import_products({{2, "D1", "Primero", 1, 2, 3, "Unidad", ""},
+                                               {3, "D1", "Segundo", 1, 2, 4, "Unidad", ""},
+                                               {4, "b1", "Queso en minúscula", 4, 5, 2.5, std::nullopt, std::nullopt}});
+    ASSERT_TRUE(twice.ok) << twice.message;
+    EXPECT_EQ(db->get_product_by_code("D1")->operator[]("producto_nombre").as_text(), "Segundo");
+    if (is_mysql()) {
+        EXPECT_EQ(twice.message, "Se importaron 3 productos: 1 nuevos y 2 actualizados.");
+        EXPECT_TRUE(db->get_product_by_code("b1"));
+        EXPECT_FALSE(db->get_product_by_code("B1"));
+    } else {
+        EXPECT_EQ(twice.message, "Se importaron 3 productos: 2 nuevos y 1 actualizados.");
+        EXPECT_TRUE(db->get_product_by_code("B1"));
+    }
+    exec(is_mysql() ? "DELETE FROM producto WHERE producto_codigo = 'D1'"
+                    : "DELETE FROM producto WHERE producto_codigo IN ('D1', 'b1')");
+
+    // A row the engine refuses undoes everything before it.
+    std::vector<CatalogueRow> bad = {
+        {2, "C1", "Nuevo", 1, 2, 3, "Unidad", "Otra categoría"},
+        {3, "C2", std::string(300, 'x'), 1, 2, 3, "Unidad", ""},
+    };
+    if (is_mysql()) {
+        ImportOutcome refused = db->import_products(bad);
+        EXPECT_FALSE(refused.ok);
+        EXPECT_EQ(refused.message.rfind("Fila 3: ", 0), 0u) << refused.message;
+    } else {
+        // SQLite keeps long texts: make the row fail on the unique code instead.
+        exec("CREATE TRIGGER refuse_c2 BEFORE INSERT ON producto WHEN NEW.producto_codigo = 'C2' "
+             "BEGIN SELECT RAISE(ABORT, 'rechazado'); END");
+        ImportOutcome refused = db->import_products(bad);
+        EXPECT_FALSE(refused.ok);
+        EXPECT_EQ(refused.message, "Fila 3: rechazado");
+    }
+    EXPECT_EQ(count("producto"), 5);
+    EXPECT_EQ(count("categoria"), 2);
+    EXPECT_FALSE(db->get_product_by_code("C1"));
 }
 
 TEST_P(ProductStoreTest, AReadThatFailsReachesTheCaller) {

@@ -324,7 +324,7 @@ private slots:
             add_ingredient(view, "sal", "Sal", "0.01");
             view.save_button()->click();
         }
-        QVERIFY(fx.db.delete_product(sal).ok);
+        fx.remove_product_row(sal);
 
         BakeryModule view(nullptr, fx.db);
         view.show();
@@ -367,7 +367,7 @@ private slots:
         QVERIFY(fx.db.save_receta(pan, "Pan Dulce", {{harina, 0.2}}).ok);
         QVERIFY(fx.db.save_receta(torta, "Torta Negra", {{harina, 0.5}, {harina, 0.1}}).ok);
         QVERIFY(fx.db.save_receta(cachito, "Cachito", {{harina, 0.1}}).ok);
-        QVERIFY(fx.db.delete_product(cachito).ok);
+        fx.remove_product_row(cachito);
 
         BakeryModule view(nullptr, fx.db);
         view.recipes_button()->click();
@@ -493,7 +493,7 @@ private slots:
         QVERIFY(win.grab().save(dir + "/bakery_production_" + mode + ".png"));
 
         // The same recipe after its yeast was deleted from the catalogue.
-        QVERIFY(fx.db.delete_product(levadura).ok);
+        fx.remove_product_row(levadura);
         SavedRecipesDialog* again = view->open_saved_recipes();
         again->load_at(1);
         settle();

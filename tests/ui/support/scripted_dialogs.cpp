@@ -32,6 +32,15 @@ std::optional<QString> ScriptedDialogs::pick_folder(QWidget*, const QString& t, 
     return a;
 }
 
+std::optional<QString> ScriptedDialogs::pick_file(QWidget*, const QString& t, const QString& filter, bool,
+                                                  const QString&) {
+    record("file", t, filter);
+    if (file_answers.empty()) return std::nullopt;
+    auto a = file_answers.front();
+    file_answers.pop_front();
+    return a;
+}
+
 int ScriptedDialogs::count(const QString& kind, const QString& title) const {
     int n = 0;
     for (const auto& c : calls)

@@ -14,7 +14,7 @@ namespace vendara::test {
 class ScriptedDialogs : public vendara::ui::Dialogs {
 public:
     struct Call {
-        QString kind;  // "info", "warning", "error", "question", "text", "folder"
+        QString kind;  // "info", "warning", "error", "question", "text", "folder", "file"
         QString title;
         QString text;
     };
@@ -26,10 +26,14 @@ public:
     std::optional<QString> ask_text(QWidget*, const QString& t, const QString& label, const QString& initial,
                                     bool password) override;
     std::optional<QString> pick_folder(QWidget*, const QString& t, const QString& start) override;
+    // Recorded as "file" with the filter as its text.
+    std::optional<QString> pick_file(QWidget*, const QString& t, const QString& filter, bool save,
+                                     const QString& suggested) override;
 
     std::deque<bool> yes_no_answers;
     std::deque<std::optional<QString>> text_answers;
     std::deque<std::optional<QString>> folder_answers;
+    std::deque<std::optional<QString>> file_answers;
     std::vector<Call> calls;
     // Runs after each call is recorded (a test can look at the screen while the box is "open").
     std::function<void(const Call&)> on_call;

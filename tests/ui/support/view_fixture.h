@@ -32,6 +32,13 @@ struct ViewFixture {
         return db.get_raw_data("SELECT producto_id FROM producto WHERE producto_codigo = %s", {code})
             .front()["producto_id"].as_int();
     }
+    // Removes a product's row by hand, leaving whatever pointed at it: the state an older database
+    // may be in (the facade now refuses to delete a product that recipes or sales point at).
+    void remove_product_row(int64_t id) {
+        auto conn = db.get_connection();
+        conn.execute("DELETE FROM producto WHERE producto_id = %s", {id});
+        conn.commit();
+    }
 };
 
 }  // namespace vendara::test

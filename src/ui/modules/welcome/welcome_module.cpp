@@ -252,6 +252,13 @@ QWidget* WelcomeModule::build_finish_step() {
         l->setAlignment(Qt::AlignCenter);
         v->addWidget(l);
     }
+    // Finishing makes the business e-mail the administrator's login name: nobody should find
+    // "admin" refused at the next login without having been told.
+    v->addSpacing(20);
+    login_label_ = label(QString(), 15, true, "primary", page);
+    login_label_->setAlignment(Qt::AlignCenter);
+    login_label_->setWordWrap(true);
+    v->addWidget(login_label_);
     v->addStretch(1);
     return page;
 }
@@ -259,6 +266,14 @@ QWidget* WelcomeModule::build_finish_step() {
 QString WelcomeModule::current_step() const { return steps.value(pages_->currentIndex()); }
 
 void WelcomeModule::show_step(int index) {
+    if (index == steps.size() - 1 && login_label_) {
+        const QString email = entries_.at("empresa_email")->text();
+        login_label_->setText(email.trimmed().isEmpty()
+                                  ? QString()
+                                  : QString("Desde ahora inicie sesión con el usuario «%1» y la contraseña maestra "
+                                            "que eligió.")
+                                        .arg(email));
+    }
     pages_->setCurrentIndex(index);
     header_->set_value(steps.value(index));
 }

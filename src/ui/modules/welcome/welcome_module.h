@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
@@ -47,6 +48,8 @@ public:
     QPushButton* next_button() const { return next_btn_; }
     QPushButton* prev_button() const { return prev_btn_; }
     SegmentedButton* step_header() const { return header_; }
+    // The last step's line with the login name the administrator will use from now on.
+    QLabel* login_label() const { return login_label_; }
 
 private:
     QWidget* build_business_step();
@@ -65,6 +68,7 @@ private:
     QStackedWidget* pages_;
     QPushButton* prev_btn_;
     QPushButton* next_btn_;
+    QLabel* login_label_ = nullptr;
 };
 
 }  // namespace vendara::ui

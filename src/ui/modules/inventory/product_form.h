@@ -1,0 +1,62 @@
+#pragma once
+#include <QDialog>
+#include <QString>
+#include <optional>
+
+#include "modules/inventory/inventory_table_model.h"
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+namespace vendara {
+class DatabaseManager;
+}
+
+namespace vendara::ui {
+
+// The product window: a new product ("Nuevo Producto") or an existing one ("Editar Producto").
+// Saving refuses, with a message and nothing written, an empty code or name, a code another
+// product has, and prices or stock that are not numbers, negative or beyond any real shop.
+class ProductForm : public QDialog {
+    Q_OBJECT
+public:
+    ProductForm(QWidget* parent, DatabaseManager& db, std::optional<InventoryProduct> product);
+
+    // The selling price for a cost and a margin on the selling price: cost / (1 - margin/100),
+    // rounded to cents; twice the cost from a margin of 100 on. Empty: a text is not a number.
+    static std::optional<QString> suggested_price(const QString& cost, const QString& margin);
+    // The margin on the selling price that a typed price gives, rounded to 2 decimals.
+    static std::optional<QString> margin_for_price(const QString& cost, const QString& price);
+
+    // True when the product was written (the window then closes).
+    bool save();
+
+    QLineEdit* code_entry() const { return code_; }
+    QLineEdit* name_entry() const { return name_; }
+    QLineEdit* cost_entry() const { return cost_; }
+    QLineEdit* margin_entry() const { return margin_; }
+    QLineEdit* price_entry() const { return price_; }
+    QLineEdit* stock_entry() const { return stock_; }
+    QComboBox* category_combo() const { return category_; }
+    QComboBox* unit_combo() const { return unit_; }
+    QPushButton* save_button() const { return save_btn_; }
+
+signals:
+    void saved();
+
+private:
+    DatabaseManager& db_;
+    std::optional<int64_t> product_id_;
+    QLineEdit* code_;
+    QLineEdit* name_;
+    QLineEdit* cost_;
+    QLineEdit* margin_;
+    QLineEdit* price_;
+    QLineEdit* stock_;
+    QComboBox* category_;
+    QComboBox* unit_;
+    QPushButton* save_btn_;
+};
+
+}  // namespace vendara::ui
