@@ -1,5 +1,7 @@
 #include "app_context.h"
 
+#include <algorithm>
+
 #include "settings/app_paths.h"
 
 namespace vendara {
@@ -52,30 +54,63 @@ void AppContext::save_settings(const nlohmann::json& data) {
     settings = data;
 }
 
-void AppContext::save_mysql_config(const nlohmann::json& mysql_config) {
+void AppContext::save_setting(const std::string& key, const nlohmann::json& value) {
+    nlohmann::json data = settings_file().load();
+    data[key] = value;
+    save_settings(data);
+}
+
+Result AppContext::save_mysql_config(const nlohmann::json& mysql_config) {
     nlohmann::json data = settings;
     nlohmann::json section = data.contains("mysql") && data["mysql"].is_object() ? data["mysql"] : nlohmann::json::object();
     for (const char* k : {"host", "port", "user", "database"})
         if (mysql_config.contains(k)) section[k] = mysql_config[k];
     section["engine"] = "mysql";
     section.erase("password");  // an older file may still hold one in the clear
-    if (mysql_config.contains("password") && mysql_config["password"].is_string() && secrets) {
+    if (mysql_config.contains("password") && mysql_config["password"].is_string()) {
         std::string host = section.value("host", std::string("127.0.0.1"));
         std::string user = section.value("user", std::string("root"));
         std::string pw = mysql_config["password"].get<std::string>();
-        if (!pw.empty()) secrets->store(db_password_key(host, user), pw);
+        if (!pw.empty()) {
+            NullCredentialStore none;
+            CredentialStore& store = secrets ? *secrets : none;
+            if (!store.store(db_password_key(host, user), pw)) {
+                logger.warning("La configuración del servidor no se guardó: no hay almacén seguro para su contraseña");
+                return Result::failure(secret_not_stored_message(store));
+            }
+        }
     }
     data["mysql"] = section;
-    save_settings(data);
+    try {
+        save_settings(data);
+    } catch (const std::exception& e) {
+        return Result::failure(e.what());
+    }
+    return Result::success("Configuración guardada");
+}
+
+BackupPlan AppContext::backup_plan() const {
+    BackupPlan plan;
+    if (settings.contains("backup_dir") && settings["backup_dir"].is_string() &&
+        !settings["backup_dir"].get<std::string>().empty())
+        plan.folder = settings["backup_dir"].get<std::string>();
+    if (settings.contains("backup_keep") && settings["backup_keep"].is_number_integer() &&
+        settings["backup_keep"].get<long long>() >= 1)
+        plan.keep = static_cast<int>(std::min<long long>(settings["backup_keep"].get<long long>(), 100000));
+    return plan;
+}
+
+bool AppContext::shutdown_backup_due() {
+    try {
+        return db && db->backup_due(backup_plan());
+    } catch (const std::exception&) {
+        return true;
+    }
 }
 
 Result AppContext::shutdown_backup() {
-    std::optional<std::filesystem::path> dest;
-    if (settings.contains("backup_dir") && settings["backup_dir"].is_string() &&
-        !settings["backup_dir"].get<std::string>().empty())
-        dest = settings["backup_dir"].get<std::string>();
     try {
-        return db ? db->backup_database(dest) : Result::failure("sin base de datos");
+        return db ? db->backup_database(backup_plan()) : Result::failure("sin base de datos");
     } catch (const std::exception& e) {
         return Result::failure(e.what());
     }

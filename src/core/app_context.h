@@ -50,14 +50,23 @@ public:
     LoginConfigFile login_config() const { return LoginConfigFile(data_dir / "login_config.json", *secrets); }
     // Writes settings.json whole and makes `data` the in-memory copy. Throws on failure.
     void save_settings(const nlohmann::json& data);
+    // Reads settings.json afresh, sets one key and writes it back. Throws on failure.
+    void save_setting(const std::string& key, const nlohmann::json& value);
     // Merges host/port/user/database into the "mysql" section (engine "mysql"); the password goes
-    // to the credential store, never to the file.
-    void save_mysql_config(const nlohmann::json& mysql_config);
+    // to the credential store, never to the file. When the store cannot keep a password the file
+    // is left as it was (the next start would fail without it) and the failure says why; a failed
+    // write of settings.json is a failure too.
+    Result save_mysql_config(const nlohmann::json& mysql_config);
     // The engine section this run uses: "database", else "mysql", else {"engine": "sqlite"}, with the
     // password from the credential store when the file has none.
     nlohmann::json engine_section() const;
-    // The shutdown backup into the settings' backup_dir (or the facade's default folder).
+    // The shutdown backup into the settings' backup_dir (else the data folder's Backups), skipped
+    // when nothing changed since the last one, keeping backup_keep files plus one per month.
     Result shutdown_backup();
+    // Whether shutdown_backup() would write a file now.
+    bool shutdown_backup_due();
+    // The folder and retention the shutdown backup uses.
+    BackupPlan backup_plan() const;
 
 private:
     AppContext() = default;

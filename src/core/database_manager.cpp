@@ -2,6 +2,7 @@
 
 #include "auth.h"
 #include "db/backup.h"
+#include "db/backup_retention.h"
 #include "db/migrations.h"
 #include "db/mysql_source.h"
 #include "db/schema.h"
@@ -9,6 +10,8 @@
 #include "settings/settings_file.h"
 #include "util/clock.h"
 #include "util/strings.h"
+
+#include <limits>
 
 namespace vendara {
 
@@ -93,26 +96,93 @@ Rows DatabaseManager::get_raw_data(const std::string& query, const Params& param
 
 // ---------------------------------------------------------------- backup
 
+fs::path DatabaseManager::backup_folder(const BackupPlan& plan) const {
+    // Never the working folder: a desktop launcher starts the program anywhere.
+    return plan.folder && !plan.folder->empty() ? *plan.folder : data_dir / "Backups";
+}
+
+std::string DatabaseManager::backup_source_id() const {
+    if (engine == "sqlite") return "sqlite:" + db_path;
+    return "mysql:" + db_config.user + "@" + db_config.host + ":" + std::to_string(db_config.port) + "/" +
+           db_config.database;
+}
+
+std::string DatabaseManager::backup_fingerprint() {
+    if (engine == "sqlite") return sqlite_fingerprint(db_path);
+    // InnoDB keeps each table's last change time until the server restarts; with no time known
+    // there is no fingerprint and the backup is always taken.
+    // Times are whole seconds: a change within the current second could still be followed by
+    // another one with the same time, so such a state gets no fingerprint either.
+    auto rows = get_raw_data(
+        "SELECT COUNT(*) AS n, MAX(UPDATE_TIME) AS t, MAX(UPDATE_TIME) < NOW() AS settled "
+        "FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE()");
+    if (rows.empty() || rows[0]["t"].is_null() || rows[0]["settled"].is_null() || rows[0]["settled"].as_int() == 0)
+        return "";
+    return rows[0]["n"].as_text() + "@" + rows[0]["t"].as_text();
+}
+
+bool DatabaseManager::backup_due(const BackupPlan& plan) {
+    fs::path dest = backup_folder(plan);
+    auto state = read_backup_state(dest, backup_source_id());
+    if (!state) return true;
+    std::error_code ec;
+    if (!fs::is_regular_file(dest / state->file, ec)) return true;
+    std::string now = backup_fingerprint();
+    return now.empty() || now != state->fingerprint;
+}
+
 Result DatabaseManager::backup_database(const std::optional<fs::path>& destination_folder) {
+    BackupPlan plan;
+    plan.folder = destination_folder;
+    return backup_database(plan);
+}
+
+Result DatabaseManager::backup_database(const BackupPlan& plan) {
+    const std::string ext = engine == "sqlite" ? ".db" : ".sql";
     try {
-        fs::path dest = destination_folder && !destination_folder->empty() ? *destination_folder
-                                                                           : fs::current_path() / "Backups";
+        fs::path dest = backup_folder(plan);
         fs::create_directories(dest);
-        fs::path file = dest / ("backup_" + now_local("%Y%m%d_%H%M%S") + (engine == "sqlite" ? ".db" : ".sql"));
-        if (engine == "sqlite") backup_sqlite_file(db_path, file);
-        else dump_mysql_database(db_config, file);
-        return Result::success("Backup en: " + file.string());
+        std::string source = backup_source_id();
+        std::string fingerprint = backup_fingerprint();
+        Result result;
+        auto state = read_backup_state(dest, source);
+        std::error_code ec;
+        if (!fingerprint.empty() && state && state->fingerprint == fingerprint &&
+            fs::is_regular_file(dest / state->file, ec)) {
+            result = Result::success("Sin cambios desde el último respaldo: " + (dest / state->file).string());
+        } else {
+            fs::path file = dest / ("backup_" + now_local("%Y%m%d_%H%M%S") + ext);
+            if (engine == "sqlite") backup_sqlite_file(db_path, file);
+            else dump_mysql_database(db_config, file);
+            // The fingerprint was taken before the copy, so a change made meanwhile shows next time.
+            if (!fingerprint.empty()) write_backup_state(dest, source, {fingerprint, file.filename().string()});
+            logger.info("Respaldo creado: " + file.string());
+            result = Result::success("Backup en: " + file.string());
+        }
+        for (const auto& old : backups_beyond_keep(dest, ext, std::max(1, plan.keep))) {
+            std::error_code rm;
+            if (fs::remove(old, rm)) logger.info("Respaldo antiguo eliminado: " + old.string());
+            else if (rm) logger.warning("No se pudo eliminar el respaldo " + old.string() + ": " + rm.message());
+        }
+        return result;
     } catch (const std::exception& e) {
+        logger.error(std::string("Error en el respaldo: ") + e.what());
         return Result::failure(e.what());
     }
 }
 
 // ---------------------------------------------------------------- migration
 
-Result DatabaseManager::migrate_to_remote(const MySQLTarget& target) {
+Result DatabaseManager::migrate_to_remote(const MySQLTarget& target) { return migrate_to_remote(target, {}).result; }
+
+MigrationReport DatabaseManager::migrate_to_remote(const MySQLTarget& target, const MigrationProgress& progress) {
+    MigrationReport report;
+    auto quote_local = [](const std::string& name) { return "\"" + replace_all(name, "\"", "\"\"") + "\""; };
     try {
         if (engine != "sqlite") throw DbError("la base de datos actual no es un archivo SQLite");
-        MySQLParams p{target.host, target.port, target.user, target.password, "", true, 0};
+        // Writes are committed in large steps: one commit per statement would spend the
+        // migration of a big store waiting for the server's disk.
+        MySQLParams p{target.host, target.port, target.user, target.password, "", false, 10};
         UniversalConnection server(open_mysql(p), "mysql");
         server.execute("CREATE DATABASE IF NOT EXISTS " + mysql_quote_name(target.database) +
                        " CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci");
@@ -121,44 +191,119 @@ Result DatabaseManager::migrate_to_remote(const MySQLTarget& target) {
         create_or_upgrade_schema(server, false, options_.initial_admin_password);
         server.execute("CREATE TABLE IF NOT EXISTS vendara_schema_version (id INT NOT NULL PRIMARY KEY, version INT NOT NULL)");
         server.execute("REPLACE INTO vendara_schema_version (id, version) VALUES (1, %s)", {SCHEMA_VERSION});
+        // Rows arrive table by table; a line may come before the sale it belongs to.
+        server.execute("SET FOREIGN_KEY_CHECKS = 0");
         UniversalConnection local(open_sqlite(db_path), "sqlite");
-        auto tables = local.execute("SELECT name FROM sqlite_master WHERE type='table' ORDER BY rowid").fetchall();
-        for (auto& t : tables) {
+        std::vector<std::vector<std::string>> columns;
+        for (auto& t : local.execute("SELECT name FROM sqlite_master WHERE type='table' ORDER BY rowid").fetchall()) {
             std::string table = t[0].as_text();
             if (table.rfind("sqlite_", 0) == 0) continue;
             std::vector<std::string> cols;
-            for (auto& c : local.execute("PRAGMA table_info(\"" + replace_all(table, "\"", "\"\"") + "\")").fetchall())
+            for (auto& c : local.execute("PRAGMA table_info(" + quote_local(table) + ")").fetchall())
                 cols.push_back(c["name"].as_text());
             if (cols.empty()) continue;
-            std::string select = "SELECT ";
-            std::string insert = "INSERT IGNORE INTO " + mysql_quote_name(table) + " (";
+            MigrationTable mt;
+            mt.table = table;
+            mt.local_rows = local.execute("SELECT COUNT(*) FROM " + quote_local(table)).fetchone()->operator[](0).as_int();
+            report.tables.push_back(mt);
+            columns.push_back(std::move(cols));
+        }
+        if (progress) progress(report.tables, -1);
+        for (size_t ti = 0; ti < report.tables.size(); ++ti) {
+            MigrationTable& mt = report.tables[ti];
+            const auto& cols = columns[ti];
+            std::string select = "SELECT rowid";
+            std::string insert = "INSERT IGNORE INTO " + mysql_quote_name(mt.table) + " (";
             for (size_t i = 0; i < cols.size(); ++i) {
-                select += (i ? ", \"" : "\"") + replace_all(cols[i], "\"", "\"\"") + "\"";
+                select += ", " + quote_local(cols[i]);
                 insert += (i ? ", " : "") + mysql_quote_name(cols[i]);
             }
-            select += " FROM \"" + replace_all(table, "\"", "\"\"") + "\"";
+            // Pages by rowid keep memory bounded on a large store and give the progress its steps.
+            select += " FROM " + quote_local(mt.table) + " WHERE rowid > %s ORDER BY rowid LIMIT 5000";
             insert += ") VALUES ";
-            Rows rows = local.execute(select).fetchall();
             std::string row_marks = "(";
             for (size_t i = 0; i < cols.size(); ++i) row_marks += i ? ", %s" : "%s";
             row_marks += ")";
-            // Many rows per statement keep a large catalogue's migration to a few round trips.
-            const size_t batch = 500;
-            for (size_t start = 0; start < rows.size(); start += batch) {
-                size_t end = std::min(rows.size(), start + batch);
+            // A table with no key on the server cannot skip what it already has by itself. Its
+            // rows are counted by content, and each goes in as many times as the server lacks it,
+            // so a second run adds nothing and repeated lines stay repeated.
+            bool keyless = server.execute("SELECT COUNT(*) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = "
+                                          "DATABASE() AND TABLE_NAME = %s AND NON_UNIQUE = 0",
+                                          {mt.table})
+                               .fetchone()
+                               ->operator[](0)
+                               .as_int() == 0;
+            if (keyless) {
+                std::string list, same;
+                for (size_t i = 0; i < cols.size(); ++i) {
+                    list += (i ? ", " : "") + quote_local(cols[i]);
+                    same += (i ? " AND " : "") + mysql_quote_name(cols[i]) + " <=> %s";
+                }
+                std::string values = insert.substr(0, insert.size() - 8) + " VALUES " + row_marks;
+                values.replace(0, std::string("INSERT IGNORE").size(), "INSERT");
+                std::string on_server = "SELECT COUNT(*) FROM " + mysql_quote_name(mt.table) + " WHERE " + same;
+                for (const auto& group :
+                     local.execute("SELECT " + list + ", COUNT(*) FROM " + quote_local(mt.table) + " GROUP BY " + list)
+                         .fetchall()) {
+                    Params row(group.values().begin(), group.values().end() - 1);
+                    int64_t wanted = group.values().back().as_int();
+                    int64_t there = server.execute(on_server, row).fetchone()->operator[](0).as_int();
+                    for (int64_t k = there; k < wanted; ++k) {
+                        server.execute(values, row);
+                        ++mt.inserted;
+                    }
+                    mt.copied += wanted;
+                }
+                if (progress) progress(report.tables, static_cast<int>(ti));
+            }
+            int64_t last = std::numeric_limits<int64_t>::min();
+            int pages = 0;
+            for (; !keyless;) {
+                Rows page = local.execute(select, {last}).fetchall();
+                if (page.empty()) break;
+                last = page.back()[0].as_int();
                 std::string sql = insert;
                 Params params;
-                for (size_t r = start; r < end; ++r) {
-                    sql += (r == start ? "" : ", ") + row_marks;
-                    for (const auto& v : rows[r].values()) params.push_back(v);
+                params.reserve(page.size() * cols.size());
+                for (size_t r = 0; r < page.size(); ++r) {
+                    sql += (r ? ", " : "") + row_marks;
+                    const auto& values = page[r].values();
+                    params.insert(params.end(), values.begin() + 1, values.end());
                 }
-                server.execute(sql, params);
+                auto cur = server.execute(sql, params);
+                if (cur.rowcount() > 0) mt.inserted += cur.rowcount();
+                mt.copied += static_cast<int64_t>(page.size());
+                if (++pages % 20 == 0) server.commit();
+                if (progress) progress(report.tables, static_cast<int>(ti));
             }
+            server.commit();
+            mt.remote_rows = server.execute("SELECT COUNT(*) FROM " + mysql_quote_name(mt.table)).fetchone()->operator[](0).as_int();
+            if (progress) progress(report.tables, static_cast<int>(ti));
         }
+        server.execute("SET FOREIGN_KEY_CHECKS = 1");
         server.commit();
-        return Result::success("Migración completada exitosamente");
+        report.result = Result::success("Migración completada exitosamente");
     } catch (const std::exception& e) {
-        return Result::failure(std::string("Error en migración: ") + e.what());
+        report.result = Result::failure(std::string("Error en migración: ") + e.what());
+    }
+    return report;
+}
+
+Result DatabaseManager::test_mysql_connection(const MySQLTarget& target) {
+    try {
+        MySQLParams p{target.host, target.port, target.user, target.password, "", true, 5};
+        UniversalConnection server(open_mysql(p), "mysql");
+        if (target.database.empty()) return Result::success("Conexión exitosa");
+        // A database that is not there yet is no failure: the migration creates it.
+        auto found = server.execute("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = %s",
+                                    {target.database}).fetchone();
+        if (!found)
+            return Result::success("Conexión exitosa. La base de datos '" + target.database +
+                                   "' aún no existe en el servidor; la migración la creará.");
+        server.execute("USE " + mysql_quote_name(target.database));
+        return Result::success("Conexión exitosa");
+    } catch (const std::exception& e) {
+        return Result::failure(e.what());
     }
 }
 

@@ -51,6 +51,32 @@ struct MySQLTarget {
     std::string database;
 };
 
+// Where the shutdown backup goes and how many of the program's own backups stay.
+struct BackupPlan {
+    // The chosen backup folder; the data folder's "Backups" when empty.
+    std::optional<std::filesystem::path> folder;
+    // The newest `keep` backups stay, plus the newest of each month.
+    int keep = 10;
+};
+
+// One table of a migration, as it goes and when it is done.
+struct MigrationTable {
+    std::string table;
+    int64_t local_rows = 0;   // rows in the local file
+    int64_t copied = 0;       // rows read and sent so far
+    int64_t inserted = 0;     // rows the server did not have yet
+    int64_t remote_rows = -1; // rows on the server afterwards (-1 until the table is done)
+};
+
+struct MigrationReport {
+    Result result;
+    std::vector<MigrationTable> tables;
+};
+
+// Called on the migration's thread: the table list once it is known (index -1), then after each
+// batch of the table at `index`.
+using MigrationProgress = std::function<void(const std::vector<MigrationTable>& tables, int index)>;
+
 // The one object through which every view reaches the data: it owns the connection source, the
 // shared cache, the stores and the services, forwards to them, and runs the maintenance work.
 class DatabaseManager {
@@ -277,9 +303,22 @@ public:
     }
 
     // --- maintenance ---
+    // A copy of the database into the folder (the data folder's "Backups" when none), skipped
+    // when the database has not changed since the last backup there; then the program's own
+    // backups beyond the plan's `keep` and the monthly ones are removed. A skipped backup is a
+    // success whose message names the backup still standing.
     Result backup_database(const std::optional<std::filesystem::path>& destination_folder = std::nullopt);
+    Result backup_database(const BackupPlan& plan);
+    // Whether backup_database(plan) would write a new file now.
+    bool backup_due(const BackupPlan& plan);
+    std::filesystem::path backup_folder(const BackupPlan& plan) const;
+    // Copies the local SQLite file onto the server (tables created where missing, rows whose key
+    // the server already has skipped), reporting each table's progress and final counts.
     Result migrate_to_remote(const MySQLTarget& target);
+    MigrationReport migrate_to_remote(const MySQLTarget& target, const MigrationProgress& progress);
     Result test_mysql_connection();
+    // The same test against the given server (what the form shows, password included).
+    Result test_mysql_connection(const MySQLTarget& target);
     Result export_query_to_csv(const std::string& query, const std::filesystem::path& file_path);
     Result factory_reset();
 
@@ -291,6 +330,8 @@ public:
 
 private:
     void ensure_sqlite_db();
+    std::string backup_source_id() const;
+    std::string backup_fingerprint();
     FacadeOptions options_;
 };
 

@@ -67,13 +67,21 @@ Result ConfigRepository::update_config(const std::string& clave, const Value& va
             std::string host = row ? (*row)[0].as_text() : "";
             std::string user = row ? (*row)[1].as_text() : "";
             std::string pw = valor.as_text();
-            if (secrets_) {
-                if (pw.empty()) secrets_->remove(db_password_key(host, user));
-                else secrets_->store(db_password_key(host, user), pw);
+            bool kept = true;
+            if (pw.empty()) {
+                if (secrets_) secrets_->remove(db_password_key(host, user));
+            } else {
+                kept = secrets_ && secrets_->store(db_password_key(host, user), pw);
             }
             conn.execute("UPDATE empresa_config SET db_pass = '' WHERE empresa_config_id = 1");
             conn.commit();
-            result = Result::success("Parámetro actualizado");
+            if (kept) {
+                result = Result::success("Parámetro actualizado");
+            } else {
+                NullCredentialStore none;
+                result = Result::failure(secret_not_stored_message(secrets_ ? *secrets_ : none));
+                logger_.warning("La contraseña del servidor remoto no se guardó: no hay almacén seguro disponible");
+            }
         } else {
             // `clave` is one of the accepted keys above, so it is safe as a column name.
             conn.execute("BEGIN TRANSACTION");

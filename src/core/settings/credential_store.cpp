@@ -12,6 +12,8 @@ const SecretSchema* schema() {
                                    0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
     return &s;
 }
+// Per thread, so a store() on the migration thread cannot hide the GUI thread's reason.
+thread_local std::string last_store_error;
 }  // namespace
 
 bool SecretServiceStore::store(const std::string& key, const std::string& secret) {
@@ -19,8 +21,18 @@ bool SecretServiceStore::store(const std::string& key, const std::string& secret
     std::string label = "Vendara POS: " + key;
     gboolean ok = secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), secret.c_str(),
                                              nullptr, &err, "entry", key.c_str(), nullptr);
+    if (ok) last_store_error.clear();
+    else last_store_error = err && err->message ? err->message : "el servicio de contraseñas no respondió";
     if (err) g_error_free(err);
     return ok;
+}
+
+std::string SecretServiceStore::last_error() const {
+    return last_store_error.empty() ? "el servicio de contraseñas no respondió" : last_store_error;
+}
+
+std::string secret_not_stored_message(const CredentialStore& store) {
+    return "No se pudo guardar la contraseña en el almacén seguro del sistema: " + store.last_error();
 }
 
 std::optional<std::string> SecretServiceStore::lookup(const std::string& key) {

@@ -13,7 +13,12 @@ public:
     virtual bool store(const std::string& key, const std::string& secret) = 0;
     virtual std::optional<std::string> lookup(const std::string& key) = 0;
     virtual bool remove(const std::string& key) = 0;
+    // Why the last store() on this thread failed, in words for the operator.
+    virtual std::string last_error() const { return "no hay un almacén de contraseñas disponible"; }
 };
+
+// The text shown when a password could not be kept: the reason follows the colon.
+std::string secret_not_stored_message(const CredentialStore& store);
 
 // The desktop's Secret Service (gnome-keyring, KWallet) over libsecret.
 class SecretServiceStore : public CredentialStore {
@@ -21,6 +26,7 @@ public:
     bool store(const std::string& key, const std::string& secret) override;
     std::optional<std::string> lookup(const std::string& key) override;
     bool remove(const std::string& key) override;
+    std::string last_error() const override;
 };
 
 // Keeps nothing: for runs that must not touch any keyring.

@@ -488,6 +488,19 @@ void AppPOS::perform_silent_update() {
     if (r.restart) updater.restart_application();
 }
 
+void AppPOS::check_for_updates_now(std::function<void()> done) {
+    auto post = post_;
+    auto options = options_.updater_options.value_or(UpdaterOptions::from_settings(ctx_->settings));
+    std::thread([ctx = ctx_, post, options, done = std::move(done), self = this] {
+        Updater updater(options, ctx->logger);
+        UpdateCheckResult r = updater.check_for_updates(false);
+        post->post([self, n = r.notice, done] {
+            self->show_update_notice(n);
+            if (done) done();
+        });
+    }).detach();
+}
+
 // ---------------------------------------------------------------- background and lifecycle
 
 void AppPOS::start_background_tasks() {
@@ -537,10 +550,13 @@ void AppPOS::closeEvent(QCloseEvent* event) {
         withdraw_to_tray();
         return;
     }
-    // Without a tray a hidden window could never come back: closing asks to end the program.
+    // Without a tray a hidden window could never come back: closing asks to end the program,
+    // and promises a backup only when one will be made.
+    QString backup = ctx_->shutdown_backup_due() ? "Se hará una copia de seguridad antes de salir."
+                                                 : "No hay cambios desde la última copia de seguridad.";
     if (dialogs().ask_yes_no(this, "Salir",
                              "No hay bandeja del sistema donde dejar la aplicación.\n"
-                             "¿Desea cerrar Vendara POS? Se hará una copia de seguridad antes de salir."))
+                             "¿Desea cerrar Vendara POS? " + backup))
         quit_app();
 }
 
@@ -549,7 +565,10 @@ void AppPOS::quit_app() {
     quitting_ = true;
     try {
         Result r = ctx_->shutdown_backup();
-        (void)r;
+        // The exit goes on, but a backup that failed is told, not only logged.
+        if (!r.ok)
+            dialogs().error(this, "Error",
+                            QString("No se pudo hacer la copia de seguridad de los datos:\n%1").arg(qs(r.message)));
     } catch (...) {
     }
     try {
@@ -564,6 +583,16 @@ void AppPOS::quit_app() {
     }
     if (options_.exit_process) options_.exit_process(0);
     else QCoreApplication::exit(0);
+}
+
+void AppPOS::end_process(int code) {
+    quitting_ = true;
+    logger().info("Cerrando aplicación totalmente...");
+    if (tray_) tray_->hide();
+    clear_frames();
+    hide();
+    if (options_.exit_process) options_.exit_process(code);
+    else QCoreApplication::exit(code);
 }
 
 // ---------------------------------------------------------------- start

@@ -63,6 +63,8 @@ public:
     ~AppPOS() override;
 
     AppContext& context() { return *ctx_; }
+    // For background work that must keep the core alive while it runs.
+    std::shared_ptr<AppContext> context_ptr() const { return ctx_; }
     DatabaseManager& db() { return *ctx_->db; }
     AuthSystem& auth() { return *ctx_->auth; }
     PrintService& printer() { return *printer_; }
@@ -125,12 +127,17 @@ public:
     // The prompt of a found update; yes applies it.
     void show_update_notice(const UpdateNotice& notice);
     void perform_silent_update();
+    // The update check in its non-silent mode, off the GUI thread; its answer is shown, then
+    // `done` runs on the GUI thread (not when the shell went first).
+    void check_for_updates_now(std::function<void()> done);
 
     // --- background and lifecycle ---
     void start_background_tasks();
     void withdraw_to_tray();
     void show_from_tray();
     void quit_app();
+    // Ends the process at once, without the shutdown backup (after a factory reset).
+    void end_process(int code);
 
     // --- what the shell shows now (for the views and for tests) ---
     LoginScreen* login_screen() const { return login_; }

@@ -5,6 +5,7 @@
 #include "modules/cashier/cashier_module.h"
 #include "modules/categories/categories_module.h"
 #include "modules/clients/clients_module.h"
+#include "modules/config/config_module.h"
 #include "modules/dashboard/dashboard_module.h"
 #include "modules/inventory/inventory_module.h"
 #include "modules/liquor/liquor_store_module.h"
@@ -36,6 +37,9 @@ void register_builtin_modules(ModuleRegistry& registry) {
     });
     registry.set(View::Reports, [](QWidget* parent, AppPOS& shell) {
         return new ReportsModule(parent, shell.db(), shell.auth(), &shell.printer());
+    });
+    registry.set(View::Config, [](QWidget* parent, AppPOS& shell) {
+        return new ConfigModule(parent, shell.db(), shell.auth(), shell);
     });
     registry.set(View::Restaurant, [](QWidget* parent, AppPOS& shell) {
         return new RestaurantModule(parent, shell.db(), &shell.auth(), &shell.printer());

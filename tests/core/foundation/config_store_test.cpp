@@ -95,9 +95,14 @@ TEST_P(ConfigStoreTest, DbPassGoesToTheCredentialStoreNeverTheColumn) {
     EXPECT_EQ(db->get_raw_data("SELECT db_pass FROM empresa_config")[0][0].as_text(), "");
     EXPECT_EQ(secrets->map.at(db_password_key("10.0.0.5", "caja")), "s3creta");
     EXPECT_EQ(db->get_config()["db_pass"].as_text(), "s3creta");
-    // Without any store answering, the secret is not kept anywhere.
+    // Without any store answering, the secret is not kept anywhere, and the write says so.
     auto plain = make_facade(config, data_dir->path());
-    EXPECT_TRUE(plain->update_config("db_pass", "otra").ok);
+    auto refused = plain->update_config("db_pass", "otra");
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.message.rfind("No se pudo guardar la contraseña en el almacén seguro del sistema: ", 0), 0u)
+        << refused.message;
+    // Clearing the password needs no store.
+    EXPECT_TRUE(plain->update_config("db_pass", "").ok);
     EXPECT_EQ(plain->get_raw_data("SELECT db_pass FROM empresa_config")[0][0].as_text(), "");
 }
 

@@ -3,6 +3,12 @@
 #include <cstdlib>
 #include <fstream>
 
+#include <algorithm>
+#include <thread>
+#include <time.h>
+
+#include "app_context.h"
+#include "db/backup_retention.h"
 #include "db/sqlite_source.h"
 #include "support/engine_fixture.h"
 #include "support/facade_fixture.h"
@@ -132,10 +138,13 @@ TEST_P(MaintenanceTest, BackupWritesARestorableCopy) {
         UniversalConnection copy(open_sqlite(file), "sqlite");
         EXPECT_DOUBLE_EQ(copy.execute("SELECT tasa FROM tasa_dia").fetchone()->operator[](0).as_double(), 41.25);
     }
-    EXPECT_EQ(std::distance(fs::directory_iterator(dest), fs::directory_iterator()), 1);  // no leftovers
+    // No leftovers: the copy and the program's record of what it last backed up.
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dest))
+        if (e.path().filename() != "vendara_backups.json") names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, (std::vector<std::string>{file.filename().string()}));
 }
 
-VENDARA_ENGINES(MaintenanceTest);
 
 TEST(Backup, MySqlDumpThatIsMissingOrFailsIsReportedAndLeavesNoFile) {
     VENDARA_REQUIRE_MYSQL(server);
@@ -210,4 +219,125 @@ TEST(ConnectionTest, UsesTheConfiguredRemoteFields) {
     // Without a credential store the password cannot be kept, so the test server refuses us.
     auto refused = db->test_mysql_connection();
     EXPECT_EQ(refused.ok, server->password.empty());
+}
+
+namespace {
+std::vector<std::string> backup_names(const fs::path& dir, const std::string& ext) {
+    std::vector<std::string> out;
+    if (!fs::exists(dir)) return out;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (is_backup_file_name(e.path().filename().string(), ext)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+}  // namespace
+
+TEST_P(MaintenanceTest, ShutdownBackupGoesToTheDataFolderAndIsSkippedWhenNothingChanged) {
+    auto db = make_facade(config, data_dir->path());
+    const std::string ext = is_mysql() ? ".sql" : ".db";
+    const fs::path backups = data_dir->path() / "Backups";
+    BackupPlan plan;  // no folder chosen
+    if (is_mysql()) std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // server times are whole seconds
+    EXPECT_TRUE(db->backup_due(plan));
+    auto first = db->backup_database(plan);
+    ASSERT_TRUE(first.ok) << first.message;
+    EXPECT_EQ(first.message, "Backup en: " + (backups / backup_names(backups, ext).at(0)).string());
+    if (is_mysql()) std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // server times are whole seconds
+    // Nothing changed: no new file, and the message names the backup that still stands.
+    EXPECT_FALSE(db->backup_due(plan));
+    auto second = db->backup_database(plan);
+    ASSERT_TRUE(second.ok) << second.message;
+    EXPECT_EQ(backup_names(backups, ext).size(), 1u);
+    EXPECT_EQ(second.message.rfind("Sin cambios desde el último respaldo: ", 0), 0u) << second.message;
+    // A change, later: a new file.
+    set_clock(std::make_shared<FixedClock>(std::chrono::system_clock::now() + std::chrono::hours(1)));
+    db->update_tasa_dolar(40.0);
+    if (is_mysql()) std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    EXPECT_TRUE(db->backup_due(plan));
+    ASSERT_TRUE(db->backup_database(plan).ok);
+    EXPECT_EQ(backup_names(backups, ext).size(), 2u);
+    // A backup that was deleted by hand is taken again.
+    for (const auto& n : backup_names(backups, ext)) fs::remove(backups / n);
+    EXPECT_TRUE(db->backup_due(plan));
+    ASSERT_TRUE(db->backup_database(plan).ok);
+    EXPECT_EQ(backup_names(backups, ext).size(), 1u);
+}
+
+VENDARA_ENGINES(MaintenanceTest);
+
+TEST(BackupRetention, KeepsTheNewestAndOnePerMonthAndRemovesOnlyItsOwnFiles) {
+    TempDir dir;
+    auto db = make_facade(EngineConfig{}, dir.path());
+    const fs::path dest = dir / "Drive";
+    fs::create_directories(dest);
+    // Files the program did not name stay, whatever they look like.
+    for (const char* other : {"backup_notas.txt", "backup_2026.db", "mi_copia.db", "backup_20250101_000000.db.bak",
+                              "backup_20250101_000000.sql"})
+        write_text(dest / other, "x");
+    // Fifteen exits with a change before each: two in January, one in February, twelve in March.
+    std::vector<std::string> days = {"2026-01-05", "2026-01-20", "2026-02-03"};
+    for (int d = 1; d <= 12; ++d) days.push_back("2026-03-" + std::string(d < 10 ? "0" : "") + std::to_string(d));
+    BackupPlan plan;
+    plan.folder = dest;
+    for (size_t i = 0; i < days.size(); ++i) {
+        std::tm tm{};
+        strptime((days[i] + " 18:30:00").c_str(), "%Y-%m-%d %H:%M:%S", &tm);
+        tm.tm_isdst = -1;
+        set_clock(std::make_shared<FixedClock>(std::chrono::system_clock::from_time_t(std::mktime(&tm))));
+        db->update_tasa_dolar(36.0 + static_cast<double>(i));
+        auto r = db->backup_database(plan);
+        ASSERT_TRUE(r.ok) << r.message;
+        ASSERT_EQ(r.message.rfind("Backup en: ", 0), 0u) << days[i];
+    }
+    set_clock(nullptr);
+    std::vector<std::string> expected = {"backup_20260120_183000.db", "backup_20260203_183000.db"};
+    for (int d = 3; d <= 12; ++d)
+        expected.push_back("backup_202603" + std::string(d < 10 ? "0" : "") + std::to_string(d) + "_183000.db");
+    EXPECT_EQ(backup_names(dest, ".db"), expected);
+    for (const char* other : {"backup_notas.txt", "backup_2026.db", "mi_copia.db", "backup_20250101_000000.db.bak",
+                              "backup_20250101_000000.sql"})
+        EXPECT_TRUE(fs::exists(dest / other)) << other;
+    // A smaller keep takes effect at the next exit, even one without changes.
+    plan.keep = 3;
+    ASSERT_TRUE(db->backup_database(plan).ok);
+    EXPECT_EQ(backup_names(dest, ".db"),
+              (std::vector<std::string>{"backup_20260120_183000.db", "backup_20260203_183000.db",
+                                        "backup_20260310_183000.db", "backup_20260311_183000.db",
+                                        "backup_20260312_183000.db"}));
+}
+
+TEST(BackupRetention, NamesTheProgramGivesItsBackups) {
+    struct Case {
+        const char* name;
+        const char* ext;
+        bool own;
+    } cases[] = {{"backup_20260301_183005.db", ".db", true},   {"backup_20260301_183005.sql", ".sql", true},
+                 {"backup_20260301_183005.sql", ".db", false}, {"backup_20260301_18300.db", ".db", false},
+                 {"backup_2026030a_183005.db", ".db", false},  {"Backup_20260301_183005.db", ".db", false},
+                 {"backup_20260301-183005.db", ".db", false},  {"backup_20260301_183005.db.part", ".db", false},
+                 {"xbackup_20260301_183005.db", ".db", false}};
+    for (const auto& c : cases) EXPECT_EQ(is_backup_file_name(c.name, c.ext), c.own) << c.name << " " << c.ext;
+}
+
+TEST(BackupRetention, TheSettingsChooseTheFolderAndHowManyStay) {
+    TempDir appdata, program;
+    ScopedEnv local("LOCALAPPDATA", appdata.path().string());
+    StartOptions o;
+    o.program_dir = program.path();
+    o.optimize_database = false;
+    o.secrets = std::make_shared<NullCredentialStore>();
+    write_text(program / "settings.json", R"({"backup_keep": 3})");
+    auto ctx = AppContext::start(o);
+    EXPECT_EQ(ctx->backup_plan().keep, 3);
+    EXPECT_FALSE(ctx->backup_plan().folder.has_value());
+    EXPECT_TRUE(ctx->shutdown_backup_due());
+    auto r = ctx->shutdown_backup();
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(fs::path(r.message.substr(11)).parent_path(), ctx->data_dir / "Backups");
+    EXPECT_FALSE(ctx->shutdown_backup_due());
+    for (const char* bad : {R"({"backup_keep": 0})", R"({"backup_keep": "5"})", R"({})"}) {
+        write_text(program / "settings.json", bad);
+        ctx->settings = ctx->settings_file().load();
+        EXPECT_EQ(ctx->backup_plan().keep, 10) << bad;
+    }
 }

@@ -43,12 +43,13 @@ TEST_F(KeyringTest, NoPasswordOrHashInTheFilesTheLogOrTheColumn) {
     o.optimize_database = false;
     auto ctx = AppContext::start(o);  // the real Secret Service store
     ASSERT_TRUE(ctx->auth->authenticate("admin", "admin").ok);
-    ctx->save_mysql_config({{"host", "10.1.1.1"}, {"port", 3307}, {"user", "caja"}, {"password", db_secret},
-                            {"database", "pos_hybrid"}});
+    EXPECT_TRUE(ctx->save_mysql_config({{"host", "10.1.1.1"}, {"port", 3307}, {"user", "caja"}, {"password", db_secret},
+                                        {"database", "pos_hybrid"}})
+                    .ok);
     ctx->login_config().save(true, "admin", login_secret);
     ctx->db->update_config("db_host", "10.1.1.1");
     ctx->db->update_config("db_user", "caja");
-    ctx->db->update_config("db_pass", db_secret);
+    EXPECT_TRUE(ctx->db->update_config("db_pass", db_secret).ok);
     ctx->db->update_config("admin_password", login_secret);
     ASSERT_TRUE(ctx->auth->authenticate("admin", login_secret).ok);
     std::string hash = ctx->db->get_raw_data("SELECT usuario_clave FROM usuario WHERE usuario_id = 1")[0][0].as_text();
@@ -93,9 +94,14 @@ TEST(NoKeyring, WithoutASecretServiceNothingSecretIsWritten) {
         const std::string secret = "NoStore-Secret-42";
         SecretServiceStore store;
         bool stored = store.store("x", secret);
-        ctx->save_mysql_config({{"host", "h"}, {"user", "u"}, {"password", secret}});
+        Result saved = ctx->save_mysql_config({{"host", "h"}, {"user", "u"}, {"password", secret}});
         ctx->login_config().save(true, "admin", secret);
-        ctx->db->update_config("db_pass", secret);
+        Result column = ctx->db->update_config("db_pass", secret);
+        // Both saves say plainly that the password was not kept, and the engine stays as it was.
+        const std::string told = "No se pudo guardar la contraseña en el almacén seguro del sistema: ";
+        if (saved.ok || saved.message.rfind(told, 0) != 0 || saved.message.size() <= told.size()) _exit(5);
+        if (column.ok || column.message.rfind(told, 0) != 0) _exit(6);
+        if (ctx->settings_file().load().contains("mysql")) _exit(7);
         std::string all = read_text(program / "settings.json") + read_text(ctx->data_dir / "login_config.json") +
                           read_text(AppLogger::current_file()) +
                           ctx->db->get_raw_data("SELECT db_pass FROM empresa_config")[0][0].as_text();
@@ -106,5 +112,6 @@ TEST(NoKeyring, WithoutASecretServiceNothingSecretIsWritten) {
     int status = 0;
     waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: stored without a service, 3: leaked into a file, 4: remembered";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: stored without a service, 3: leaked into a file, 4: remembered, "
+                                         "5/6: a save reported success, 7: the engine was switched anyway";
 }

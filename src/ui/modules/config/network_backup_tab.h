@@ -1,0 +1,45 @@
+#pragma once
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace vendara::ui {
+
+class AppPOS;
+
+// "Red y Respaldo": the data folder (changing it ends the program), the backup folder, the
+// update check and the factory reset.
+class NetworkBackupTab : public QWidget {
+    Q_OBJECT
+public:
+    NetworkBackupTab(QWidget* parent, AppPOS& shell);
+
+    void change_data_dir();
+    void choose_backup_dir();
+    void check_updates();
+    void factory_reset();
+
+    QLabel* data_path_label() const { return data_path_; }
+    QLineEdit* backup_entry() const { return backup_entry_; }
+    QLabel* backup_note() const { return backup_note_; }
+    QPushButton* data_dir_button() const { return data_dir_btn_; }
+    QPushButton* backup_button() const { return backup_btn_; }
+    QPushButton* update_button() const { return update_btn_; }
+    QPushButton* reset_button() const { return reset_btn_; }
+
+private:
+    void refresh_backup_note();
+
+    AppPOS& shell_;
+    QLabel* data_path_;
+    QLineEdit* backup_entry_;
+    QLabel* backup_note_;
+    QPushButton* data_dir_btn_;
+    QPushButton* backup_btn_;
+    QPushButton* update_btn_;
+    QPushButton* reset_btn_;
+};
+
+}  // namespace vendara::ui
