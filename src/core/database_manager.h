@@ -133,7 +133,11 @@ public:
     Row get_config() { return config->get_config(); }
     Result update_config(const std::string& k, const Value& v) { return config->update_config(k, v); }
     double get_tasa_dolar() { return config->get_tasa_dolar(); }
-    Result update_tasa_dolar(double t) { return config->update_tasa_dolar(t); }
+    TasaInfo get_tasa_info() { return config->get_tasa_info(); }
+    Result update_tasa_dolar(double t, const std::string& fuente = TASA_FUENTE_MANUAL,
+                             const std::string& fecha_fuente = "") {
+        return config->update_tasa_dolar(t, fuente, fecha_fuente);
+    }
     std::vector<MetodoPago> get_metodos_pago(bool solo_activos = false) { return config->get_metodos_pago(solo_activos); }
     Result add_metodo_pago(const std::string& n, int r) { return config->add_metodo_pago(n, r); }
     Result update_metodo_pago(int64_t id, const std::string& n, int r, const std::string& e) {

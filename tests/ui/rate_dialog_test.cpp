@@ -24,7 +24,13 @@ private slots:
         QTest::newRow("empty") << "" << 0.0;
         QTest::newRow("not a number") << "nan" << 0.0;
         QTest::newRow("infinite") << "inf" << 0.0;
-        QTest::newRow("decimal comma") << "38,5" << 0.0;
+        QTest::newRow("decimal comma") << "38,5" << 38.5;
+        QTest::newRow("the day's rate with a comma") << "301,37" << 301.37;
+        QTest::newRow("thousands and a comma") << "1.234,56" << 1234.56;
+        QTest::newRow("thousands and a point") << "1,234.56" << 1234.56;
+        QTest::newRow("exponent") << "1e2" << 0.0;
+        QTest::newRow("huge exponent") << "1e309" << 0.0;
+        QTest::newRow("misplaced group") << "1.23,4" << 0.0;
     }
     void parse_rate() {
         QFETCH(QString, text);
@@ -65,6 +71,25 @@ private slots:
         }
         QCOMPARE(static_cast<int>(shell->db().get_raw_data("SELECT * FROM tasa_dia").size()), rates_before);
 
+        // The field shows a value to edit: taking the focus selects it, so typing replaces it.
+        d->entry()->setText("36.5");
+        d->activateWindow();
+        d->save_button()->setFocus();
+        d->entry()->setFocus(Qt::TabFocusReason);
+        settle();
+        QVERIFY(d->entry()->hasSelectedText());
+        QCOMPARE(d->entry()->selectedText(), QString("36.5"));
+        QTest::keyClicks(d->entry(), "38,25");
+        QCOMPARE(d->entry()->text(), QString("38,25"));
+        d->save_button()->click();
+        settle();
+        QCOMPARE(shell->db().get_tasa_dolar(), 38.25);
+        QCOMPARE(shell->db().get_tasa_info().fuente, std::string("manual"));
+        QVERIFY(!shell->sidebar()->tasa_marked_stale());
+        QVERIFY(shell->sidebar()->tasa_date_label()->text().endsWith("· manual"));
+        shell->update_tasa_ui();
+        d = shell->rate_dialog();
+
         d->entry()->setText("38");
         d->save_button()->click();
         settle();
@@ -72,7 +97,7 @@ private slots:
         QCOMPARE(env.dialogs->last()->text, QString("Tasa actualizada correctamente"));
         QVERIFY(shell->rate_dialog() == nullptr);
         QCOMPARE(shell->db().get_tasa_dolar(), 38.0);
-        QCOMPARE(static_cast<int>(shell->db().get_raw_data("SELECT * FROM tasa_dia").size()), rates_before + 1);
+        QCOMPARE(static_cast<int>(shell->db().get_raw_data("SELECT * FROM tasa_dia").size()), rates_before + 2);
         QCOMPARE(shell->tasa_val(), 38.0);
         QCOMPARE(shell->sidebar()->bcv_label()->text(), QString("BCV: 38.00 Bs/$"));
         QCOMPARE(shell->sidebar()->usdt_label()->text(), QString("USDT: 40.25 Bs/$"));

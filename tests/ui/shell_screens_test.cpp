@@ -84,6 +84,28 @@ private slots:
         QPoint content = shell->content_frame()->mapTo(shell.get(), QPoint(40, 300));
         QCOMPARE(at(img, content), QColor(Theme::BG_ACCENT));
 
+        // The rate panel at 1366 x 768: a fresh official rate with its date, then a stale one.
+        shell->resize(1366, 768);
+        const auto now = std::chrono::system_clock::now();
+        for (auto [age, name] : {std::pair{std::chrono::hours(2), "fresh"}, std::pair{std::chrono::hours(24 * 5), "stale"}}) {
+            vendara::TasaInfo info;
+            info.tasa = 301.37;
+            info.fuente = "BCV (Oficial)";
+            info.fecha = vendara::format_local(now - age, "%Y-%m-%d %H:%M:%S");
+            info.stored = true;
+            shell->set_tasa_info(info);
+            shell->notify_tasa_change(301.37, 420.5, 352.8);
+            img = shot(*shell, QString("sidebar-%1-%2").arg(name, m));
+            QLabel* date = s->tasa_date_label();
+            QCOMPARE(s->tasa_marked_stale(), std::string(name) == "stale");
+            // The date line is drawn whole inside the menu, above "Actualizar Tasa".
+            QRect dr(date->mapTo(s, QPoint(0, 0)), date->size());
+            QVERIFY(s->rect().contains(dr));
+            QVERIFY(dr.bottom() < s->rate_button()->mapTo(s, QPoint(0, 0)).y());
+            QVERIFY(date->fontMetrics().horizontalAdvance(date->text()) <= date->width());
+        }
+        shell->resize(1400, 900);
+
         shell->toggle_sidebar();
         img = shot(*shell, "shell-collapsed-" + m);
         QCOMPARE(s->width(), Sidebar::collapsed_width);

@@ -1,14 +1,19 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSystemTrayIcon>
 #include <QtTest>
+#include <atomic>
 #include <fstream>
+#include <thread>
 
 #include "modules/placeholder/placeholder_module.h"
+#include "support/fake_http_server.h"
 #include "support/scoped_env.h"
 #include "modules/welcome/welcome_module.h"
 #include "shell/tray.h"
+#include "widgets/native_scrollable_frame.h"
 #include "theme/theme.h"
 #include "widgets/toast.h"
 #include "ui/support/shell_env.h"
@@ -29,6 +34,14 @@ void prepare_users(AppPOS& shell, bool restaurante = false, bool panaderia = fal
     QVERIFY(db.update_config("mod_licoreria", licoreria ? 1 : 0).ok);
     auto r = db.add_user("vera", "clave123", "Vera", "López", "", "vendedor");
     QVERIFY2(r.ok, r.message.c_str());
+}
+
+// An update feed nobody answers: the background check fails quietly in silent mode.
+vendara::UpdaterOptions quiet_updater() {
+    vendara::UpdaterOptions u;
+    u.update_url = "https://127.0.0.1:1/version.json";
+    u.feed_timeout = std::chrono::milliseconds(500);
+    return u;
 }
 
 bool drawn_active(Sidebar* s, const QString& label) {
@@ -422,15 +435,13 @@ private slots:
         ShellOptions o;
         o.fetch_rates = [] {
             vendara::RateRecord r;
-            r.paralelo = 40.1234;
+            r.bcv = 40.1234;
+            r.bcv_fecha = "2026-12-19 17:02:47";
+            r.paralelo = 52.0;
             r.usdt = 41.0;
             return r;
         };
-        // An update feed nobody answers: the check fails quietly in silent mode.
-        vendara::UpdaterOptions u;
-        u.update_url = "https://127.0.0.1:1/version.json";
-        u.feed_timeout = std::chrono::milliseconds(500);
-        o.updater_options = u;
+        o.updater_options = quiet_updater();
         auto ctx_shell = env.make_shell(o, true);
         AppPOS& shell = *ctx_shell;
         // Started 1000 ms after construction, not before.
@@ -440,10 +451,157 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(shell.tasa_val(), 40.1234, 20000);
         QCOMPARE(shell.usdt_val(), 41.0);
         QCOMPARE(shell.db().get_tasa_dolar(), 40.12);
+        vendara::TasaInfo stored = shell.db().get_tasa_info();
+        QCOMPARE(stored.fuente, std::string("BCV (Oficial)"));
+        QCOMPARE(stored.fecha, std::string("2026-12-19 17:02:47"));
+        QCOMPARE(shell.tasa_info().fecha, std::string("2026-12-19 17:02:47"));
+        QVERIFY(!shell.paralelo_val().has_value());  // an official rate was had
         env.scheduler->advance(500);
         QCOMPARE(env.dialogs->count("info", "Tasa Sincronizada"), 1);
-        QVERIFY(env.dialogs->last()->text.contains("Fuente: Monitor Paralelo (Respaldo)"));
+        QVERIFY(env.dialogs->last()->text.contains("Fuente: BCV (Oficial)"));
         QVERIFY(env.dialogs->last()->text.contains("BCV anterior: 36.50 Bs/$"));
+    }
+
+    void without_an_official_rate_the_parallel_one_is_shown_not_stored() {
+        ShellEnv env;
+        auto shell = env.make_shell();
+        prepare_users(*shell);
+        QVERIFY(shell->db().update_tasa_dolar(36.5, "BCV (Oficial)", vendara::now_local("%Y-%m-%d %H:%M:%S")).ok);
+        shell->set_tasa_info(shell->db().get_tasa_info());
+        login(*shell, "admin", "admin");
+        int calls = 0;
+        shell->subscribe_to_tasa([&](double, double, double) { ++calls; });
+        vendara::RateRecord r;
+        r.paralelo = 420.5;
+        r.euro = 39.9;
+        shell->apply_rate_sync(vendara::decide_rate_sync(36.5, r));
+        Sidebar* s = shell->sidebar();
+        QCOMPARE(s->bcv_label()->text(), QString("BCV: 36.50 Bs/$"));
+        QVERIFY(s->paralelo_label()->isVisibleTo(s));
+        QCOMPARE(s->paralelo_label()->text(), QString("Paralelo (referencia): 420.50 Bs/$"));
+        QCOMPARE(s->euro_label()->text(), QString("EURO: 39.90 Bs/€"));
+        QCOMPARE(shell->tasa_val(), 36.5);
+        QCOMPARE(shell->db().get_tasa_dolar(), 36.5);
+        QCOMPARE(shell->db().get_raw_data("SELECT * FROM tasa_dia").size(), size_t(1));
+        QCOMPARE(calls, 0);  // the views keep selling at the stored rate
+        env.scheduler->advance(500);
+        QCOMPARE(env.dialogs->count("info", "Aviso"), 1);
+        QVERIFY(env.dialogs->last()->text.contains("No se pudo obtener la tasa oficial del BCV."));
+    }
+
+    void the_menu_shows_the_rate_date_and_marks_a_stale_one() {
+        ShellEnv env;
+        auto shell = env.make_shell();
+        prepare_users(*shell);
+        auto now = std::chrono::system_clock::now();
+        QVERIFY(shell->db().update_tasa_dolar(301.37, "BCV (Oficial)", vendara::format_local(now, "%Y-%m-%d %H:%M:%S")).ok);
+        shell->set_tasa_info(shell->db().get_tasa_info());
+        login(*shell, "admin", "admin");
+        Sidebar* s = shell->sidebar();
+        QCOMPARE(s->bcv_label()->text(), QString("BCV: 301.37 Bs/$"));
+        QCOMPARE(s->tasa_date_label()->text(),
+                 QString("Del %1 · oficial").arg(QString::fromStdString(vendara::format_local(now, "%d/%m/%Y"))));
+        QVERIFY(!s->tasa_marked_stale());
+        QVERIFY(shell->rate_dialog() == nullptr);  // a fresh rate is not asked for
+
+        auto old = now - std::chrono::hours(24 * 4);
+        QVERIFY(shell->db().update_tasa_dolar(300.0, "BCV (Oficial)", vendara::format_local(old, "%Y-%m-%d %H:%M:%S")).ok);
+        shell->set_tasa_info(shell->db().get_tasa_info());
+        shell->notify_tasa_change(300.0);
+        QVERIFY(s->tasa_marked_stale());
+        QCOMPARE(s->tasa_date_label()->text(),
+                 QString("Del %1 · vencida").arg(QString::fromStdString(vendara::format_local(old, "%d/%m/%Y"))));
+        QCOMPARE(s->tasa_date_label()->property("tone").toString(), QString("danger"));
+    }
+
+    void a_new_store_is_asked_for_the_rate_at_login_once_a_day() {
+        ShellEnv env;
+        auto shell = env.make_shell();
+        prepare_users(*shell);
+        login(*shell, "admin", "admin");
+        QVERIFY(shell->sidebar()->tasa_marked_stale());
+        QCOMPARE(shell->sidebar()->tasa_date_label()->text(), QString("Sin tasa del día"));
+        RateDialog* dialog = shell->rate_dialog();
+        QVERIFY(dialog != nullptr);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->reason_label()->text(), QString("No hay tasa del día guardada."));
+        dialog->close();
+        settle();
+
+        // Logging in again the same day does not ask again.
+        shell->show_login();
+        settle();
+        login(*shell, "vera", "clave123");
+        QVERIFY(shell->rate_dialog() == nullptr);
+    }
+
+    void the_login_prompt_waits_for_the_start_up_rate() {
+        ShellEnv env;
+        ShellOptions o;
+        std::atomic<bool> release{false};
+        o.fetch_rates = [&release] {
+            while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            vendara::RateRecord r;
+            r.bcv = 301.37;
+            r.bcv_fecha = vendara::now_local("%Y-%m-%d %H:%M:%S");
+            return r;
+        };
+        o.updater_options = quiet_updater();
+        auto shell = env.make_shell(o, true);
+        prepare_users(*shell);
+        env.scheduler->advance(1000);
+        login(*shell, "admin", "admin");
+        QVERIFY(shell->rate_dialog() == nullptr);  // not yet: the fetch may bring it
+        release = true;
+        QTRY_COMPARE_WITH_TIMEOUT(shell->tasa_val(), 301.37, 20000);
+        settle();
+        QVERIFY(shell->rate_dialog() == nullptr);  // it did
+        QVERIFY(!shell->sidebar()->tasa_marked_stale());
+    }
+
+    void the_program_stores_the_official_rate_without_a_login() {
+        // The real sources, pointed at a loopback server answering as the dollar service does.
+        vendara::test::FakeHttpServer server;
+        server.reply_json("/v1/dolares/oficial",
+                          {{"fuente", "oficial"}, {"nombre", "Oficial"}, {"compra", nullptr}, {"venta", nullptr},
+                           {"promedio", 301.37}, {"fechaActualizacion", "2026-12-19T21:02:47.165Z"}});
+        server.reply_json("/v1/euros/oficial", {{"fuente", "oficial"}, {"promedio", 352.8}});
+        server.reply_json("/v1/dolares/paralelo", {{"fuente", "paralelo"}, {"promedio", 420.5}});
+        ShellEnv env({{"dollar_api_url", server.base_url()}, {"UPDATE_URL", "https://127.0.0.1:1/version.json"}});
+        auto shell = env.make_shell({}, true);
+        env.scheduler->advance(1000);
+        QTRY_COMPARE_WITH_TIMEOUT(shell->tasa_val(), 301.37, 30000);
+        QVERIFY(shell->login_screen() == nullptr && !shell->auth().current_user);
+        vendara::TasaInfo stored = shell->db().get_tasa_info();
+        QCOMPARE(stored.tasa, 301.37);
+        QCOMPARE(stored.fuente, std::string("BCV (Oficial)"));
+        QVERIFY(!stored.fecha.empty());
+        QCOMPARE(shell->euro_val(), 352.8);
+        QCOMPARE(shell->usdt_val(), 420.5);
+        QCOMPARE(server.hits("/v1/dolares/oficial"), 1);
+    }
+
+    void the_menu_keeps_its_scroll_position() {
+        ShellEnv env;
+        auto shell = env.make_shell();
+        prepare_users(*shell, true, true, true);
+        QVERIFY(shell->db().update_tasa_dolar(36.5).ok);
+        shell->resize(1000, 700);
+        login(*shell, "admin", "admin");
+        settle();
+        Sidebar* s = shell->sidebar();
+        QScrollBar* bar = s->menu_area()->verticalScrollBar();
+        QVERIFY2(bar->maximum() > 0, "at 1000 x 700 the menu scrolls");
+        bar->setValue(bar->maximum());
+        const int scrolled = bar->value();
+        QPushButton* clients = s->menu_button("Clientes");
+        QVERIFY(clients);
+        clients->click();
+        settle();
+        QCOMPARE(s->active_text(), QString("Clientes"));
+        QCOMPARE(bar->value(), scrolled);
+        QCOMPARE(s->menu_button("Clientes"), clients);  // the same entries, restyled, not rebuilt
+        QVERIFY(drawn_active(s, "Clientes"));
     }
 
     void update_prompt_yes_and_no() {

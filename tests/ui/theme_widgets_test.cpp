@@ -177,20 +177,27 @@ private slots:
         QCOMPARE(bar->value(), bar->singleStep());
     }
 
-    void toast_sits_on_the_main_window() {
+    void toast_sits_on_the_window_in_front() {
         QMainWindow main;
         main.resize(1000, 600);
         main.show();
-        // A view inside a separate window of the main window.
+        // A view inside a separate window of the main window, such as the terminal's.
         auto* pos = new QWidget(&main, Qt::Window);
+        pos->resize(800, 500);
         auto* view = new QWidget(pos);
         pos->show();
         ToastNotification* t = show_toast(view, "Tasa actualizada: 38.00 Bs/$", "success");
-        QCOMPARE(t->parentWidget(), &main);
-        QCOMPARE(t->geometry().right() + 1, 980);
-        QCOMPARE(t->geometry().bottom() + 1, 570);
+        QCOMPARE(t->parentWidget(), pos);
+        QCOMPARE(t->geometry().right() + 1, 784);
+        QCOMPARE(t->geometry().bottom() + 1, 475);
+        QVERIFY(t->isVisible());
         QVERIFY(t->styleSheet().contains("#D1FAE5"));
         QCOMPARE(t->message(), QString("Tasa actualizada: 38.00 Bs/$"));
+
+        // A view of the main window toasts on the main window.
+        auto* inside = new QWidget(&main);
+        QCOMPARE(show_toast(inside, "Guardado", "success")->parentWidget(), &main);
+
         QCOMPARE(ToastNotification::colors_for("whatever").background, QString("#DBEAFE"));
         QCOMPARE(ToastNotification::colors_for("danger").text, QString("#991B1B"));
         QPointer<ToastNotification> gone = new ToastNotification(&main, "corto", "info", 10);

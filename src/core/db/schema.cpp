@@ -59,7 +59,12 @@ const std::vector<TableDef>& schema_tables() {
           integer("db_sync_enabled", "DEFAULT 0"), text("db_host"), text("db_user"), text("db_pass"),
           text("db_name"), integer("db_port")},
          "", ""},
-        {"tasa_dia", {key("id"), real("tasa", "NOT NULL"), stamp("fecha", true)}, "", ""},
+        // fuente: where the rate came from ("BCV (Oficial)", "manual"); fecha_fuente: the moment the
+        // source published it, or the moment it was typed, as local "YYYY-MM-DD HH:MM:SS".
+        {"tasa_dia",
+         {key("id"), real("tasa", "NOT NULL"), stamp("fecha", true), text("fuente"), text("fecha_fuente")},
+         "",
+         ""},
         {"metodo_pago",
          {key("metodo_pago_id"), text("metodo_pago_nombre", "NOT NULL"), integer("metodo_pago_referencia", "DEFAULT 0"),
           integer("metodo_pago_activo", "DEFAULT 1")},

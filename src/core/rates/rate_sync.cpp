@@ -5,6 +5,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "util/clock.h"
 #include "util/pynum.h"
 
 namespace vendara {
@@ -39,24 +40,38 @@ std::string rate_box_text(const std::string& source, double previous, double tas
     return text;
 }
 
+std::string no_official_box_text(double stored, std::optional<double> paralelo) {
+    std::string text = "No se pudo obtener la tasa oficial del BCV.\n\n";
+    if (paralelo) text += "Tasa paralela (solo referencia, no se guarda): " + two_decimals(*paralelo) + " Bs/$\n";
+    text += "Se mantiene la tasa BCV guardada: " + two_decimals(stored) + " Bs/$\n";
+    text += "Si cambió, use \"Actualizar Tasa\".\n";
+    return text;
+}
+
 RateSyncDecision decide_rate_sync(double previous, const RateRecord& rates) {
     RateSyncDecision d;
     d.tasa_anterior = previous;
-    if (usable(rates.bcv)) {
-        d.tasa = *rates.bcv;
-        d.source = SOURCE_BCV;
-    } else if (usable(rates.paralelo)) {
-        d.tasa = *rates.paralelo;
-        d.source = SOURCE_PARALELO;
-    } else {
-        d.log_level = LogLevel::Warning;
-        d.log_message = "No se pudo obtener la tasa de ninguna fuente.";
-        return d;
-    }
-    d.store = true;
-    d.notify = true;
     if (usable(rates.usdt)) d.usdt = rates.usdt;
     if (usable(rates.euro)) d.euro = rates.euro;
+    if (!usable(rates.bcv)) {
+        d.log_level = LogLevel::Warning;
+        if (!usable(rates.paralelo)) {
+            d.log_message = "No se pudo obtener la tasa de ninguna fuente.";
+            return d;
+        }
+        d.paralelo = rates.paralelo;
+        d.show_box = true;
+        d.box_title = NO_OFFICIAL_BOX_TITLE;
+        d.box_text = no_official_box_text(previous, d.paralelo);
+        d.log_message = "No se pudo obtener la tasa oficial del BCV; la tasa paralela (" + pynum(*d.paralelo) +
+                        " Bs/$) solo se muestra.";
+        return d;
+    }
+    d.tasa = *rates.bcv;
+    d.source = SOURCE_BCV;
+    d.fecha_fuente = rates.bcv_fecha;
+    d.store = true;
+    d.notify = true;
     if (std::fabs(d.tasa - previous) > 0.01) {
         d.show_box = true;
         d.box_title = RATE_BOX_TITLE;
@@ -73,7 +88,8 @@ RateSyncDecision run_rate_sync(const RateSyncHooks& hooks, const Logger& logger)
         const double previous = hooks.get_tasa_dolar();
         RateSyncDecision d = decide_rate_sync(previous, hooks.fetch_rates());
         if (d.store) {
-            Result written = hooks.update_tasa_dolar(d.tasa);
+            if (d.fecha_fuente.empty()) d.fecha_fuente = now_local("%Y-%m-%d %H:%M:%S");
+            Result written = hooks.update_tasa_dolar(d.tasa, d.source, d.fecha_fuente);
             if (!written.ok) throw std::runtime_error(written.message);
         }
         logger.log(d.log_level, d.log_message);

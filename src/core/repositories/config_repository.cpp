@@ -1,9 +1,11 @@
 #include "repositories/config_repository.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "password_hash.h"
 #include "repositories/store_writes.h"
+#include "util/clock.h"
 #include "util/money.h"
 
 namespace vendara {
@@ -118,10 +120,32 @@ double ConfigRepository::get_tasa_dolar() {
     return rate;
 }
 
-Result ConfigRepository::update_tasa_dolar(double t) {
+TasaInfo ConfigRepository::get_tasa_info() {
+    TasaInfo info;
     try {
         auto conn = get_connection();
-        conn.execute("INSERT INTO tasa_dia (tasa) VALUES (%s)", {t});
+        auto row = conn.execute("SELECT tasa, fuente, fecha_fuente, fecha FROM tasa_dia ORDER BY id DESC LIMIT 1")
+                       .fetchone();
+        if (row && !(*row)[0].is_null()) {
+            info.stored = true;
+            info.tasa = (*row)[0].as_double();
+            info.fuente = (*row)[1].is_null() ? "" : (*row)[1].as_text();
+            info.fecha = (*row)[2].is_null() ? "" : (*row)[2].as_text();
+            if (info.fecha.empty() && !(*row)[3].is_null()) info.fecha = (*row)[3].as_text();
+        }
+    } catch (const std::exception& e) {
+        throw DbError(e.what());
+    }
+    info.tasa = round_to(info.tasa, 2);
+    return info;
+}
+
+Result ConfigRepository::update_tasa_dolar(double t, const std::string& fuente, const std::string& fecha_fuente) {
+    if (!std::isfinite(t) || t <= 0) return Result::failure("La tasa debe ser un número mayor a cero");
+    const std::string fecha = fecha_fuente.empty() ? now_local("%Y-%m-%d %H:%M:%S") : fecha_fuente;
+    try {
+        auto conn = get_connection();
+        conn.execute("INSERT INTO tasa_dia (tasa, fuente, fecha_fuente) VALUES (%s, %s, %s)", {t, fuente, fecha});
         conn.commit();
     } catch (const std::exception& e) {
         throw DbError(e.what());

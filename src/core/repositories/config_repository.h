@@ -15,6 +15,18 @@ struct MetodoPago {
     std::string estado;
 };
 
+// The stored BCV rate with where it came from. `fecha` is the source's publication time or the
+// time it was typed (local "YYYY-MM-DD HH:MM:SS"); for rows older than those columns, the time
+// the row was written. `stored` is false on a store that never had a rate (tasa is then 1.0).
+struct TasaInfo {
+    double tasa = 1.0;
+    std::string fuente;
+    std::string fecha;
+    bool stored = false;
+};
+
+inline constexpr const char* TASA_FUENTE_MANUAL = "manual";
+
 // The business-wide settings kept in the database: the empresa_config row, the dollar-rate
 // history and the payment methods. The row and the rate pass through the shared cache.
 class ConfigRepository : public BaseRepository {
@@ -32,8 +44,12 @@ public:
     Result update_config(const std::string& clave, const Value& valor);
     // The latest rate rounded to 2 decimals; 1.0 when none. Throws DbError on a failed read.
     double get_tasa_dolar();
-    // Appends a rate; throws DbError on failure.
-    Result update_tasa_dolar(double t);
+    // The latest rate (rounded to 2 decimals) with its source and date. Throws DbError.
+    TasaInfo get_tasa_info();
+    // Appends a rate with its source and the source's date (now when empty); a typed rate is
+    // "manual". A rate that is not a finite number above 0 is refused. Throws DbError on failure.
+    Result update_tasa_dolar(double t, const std::string& fuente = TASA_FUENTE_MANUAL,
+                             const std::string& fecha_fuente = "");
     // Throws DbError on a failed read.
     std::vector<MetodoPago> get_metodos_pago(bool solo_activos = false);
     Result add_metodo_pago(const std::string& nombre, int referencia);

@@ -31,6 +31,30 @@ std::string format_local(std::chrono::system_clock::time_point tp, const char* f
 
 std::string now_local(const char* fmt) { return format_local(clock().now(), fmt); }
 
+namespace {
+std::tm calendar(int y, int mo, int d, int h, int mi, int s) {
+    std::tm tm{};
+    tm.tm_year = y - 1900;
+    tm.tm_mon = mo - 1;
+    tm.tm_mday = d;
+    tm.tm_hour = h;
+    tm.tm_min = mi;
+    tm.tm_sec = s;
+    tm.tm_isdst = -1;
+    return tm;
+}
+}  // namespace
+
+std::chrono::system_clock::time_point local_time_point(int y, int mo, int d, int h, int mi, int s) {
+    std::tm tm = calendar(y, mo, d, h, mi, s);
+    return std::chrono::system_clock::from_time_t(std::mktime(&tm));
+}
+
+std::chrono::system_clock::time_point utc_time_point(int y, int mo, int d, int h, int mi, int s) {
+    std::tm tm = calendar(y, mo, d, h, mi, s);
+    return std::chrono::system_clock::from_time_t(timegm(&tm));
+}
+
 int millis_of(std::chrono::system_clock::time_point tp) {
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(tp.time_since_epoch()).count();
     return static_cast<int>(((ms % 1000) + 1000) % 1000);

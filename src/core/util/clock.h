@@ -39,6 +39,10 @@ inline std::string today_ymd() { return now_local("%Y-%m-%d"); }
 inline std::string now_hms() { return now_local("%H:%M:%S"); }
 // Milliseconds within the second of `tp`, 0..999.
 int millis_of(std::chrono::system_clock::time_point tp);
+
+// A calendar day and time of day as a time point, read as local time or as UTC.
+std::chrono::system_clock::time_point local_time_point(int y, int mo, int d, int h = 0, int mi = 0, int s = 0);
+std::chrono::system_clock::time_point utc_time_point(int y, int mo, int d, int h = 0, int mi = 0, int s = 0);
 // "YYYY-MM-DD" plus `days`, in local calendar days.
 std::string add_days_ymd(const std::string& ymd, int days);
 

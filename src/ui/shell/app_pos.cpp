@@ -18,6 +18,7 @@
 #include "shell/gui_post.h"
 #include "shell/login_screen.h"
 #include "shell/module_window.h"
+#include "rates/rate_age.h"
 #include "shell/rate_dialog.h"
 #include "shell/scheduler.h"
 #include "shell/sidebar.h"
@@ -103,8 +104,8 @@ AppPOS::AppPOS(std::shared_ptr<AppContext> context, ShellOptions options)
     if (options_.show_login_on_start) scheduler_->after(100, this, [this] { show_login(); });
 
     try {
-        double t = db().get_tasa_dolar();
-        tasa_.tasa_val = t > 0 ? t : 1.0;
+        tasa_info_ = db().get_tasa_info();
+        tasa_.tasa_val = tasa_info_.tasa > 0 ? tasa_info_.tasa : 1.0;
     } catch (const std::exception&) {
         tasa_.tasa_val = 1.0;
     }
@@ -196,6 +197,16 @@ void AppPOS::process_login() {
 void AppPOS::show_main_shell() {
     login_time_ = vendara::clock().now();
     clear_frames();
+    // Another terminal (or a person at this one) may have stored a rate since the start.
+    try {
+        TasaInfo stored = db().get_tasa_info();
+        if (stored.stored) {
+            tasa_info_ = stored;
+            tasa_.tasa_val = stored.tasa;
+        }
+    } catch (const std::exception&) {
+        // the rate held since the start stays in force
+    }
 
     auto* root = new QWidget(this);
     root->setObjectName("shellRoot");
@@ -276,8 +287,12 @@ void AppPOS::show_main_shell() {
     } catch (const std::exception& e) {
         logger().error(std::string("No se pudo leer la configuración: ") + e.what());
     }
-    if (!config_flag(config, "setup_completado")) show_welcome();
-    else show_dashboard();
+    if (!config_flag(config, "setup_completado")) {
+        show_welcome();  // the wizard comes first; the rate is asked for once it is done
+    } else {
+        show_dashboard();
+        prompt_daily_rate();
+    }
 }
 
 void AppPOS::set_status(const QString& text, const QString& type) {
@@ -431,6 +446,7 @@ void AppPOS::show_welcome_done() {
         sidebar_->refresh_menu("Inicio");
     }
     show_dashboard();
+    prompt_daily_rate();
 }
 
 // ---------------------------------------------------------------- rates
@@ -447,23 +463,64 @@ void AppPOS::notify_tasa_change(double nueva_tasa, std::optional<double> usdt, s
     observers_.notify_tasa_change(tasa_.tasa_val, tasa_.usdt_val, tasa_.euro_val);
 }
 
-void AppPOS::update_tasa_ui() {
+void AppPOS::set_tasa_info(TasaInfo info) {
+    tasa_info_ = std::move(info);
+    if (sidebar_) sidebar_->update_tasa(tasa_.tasa_val, tasa_.usdt_val, tasa_.euro_val);
+}
+
+void AppPOS::update_tasa_ui(const QString& reason) {
     if (rate_dialog_) {
         rate_dialog_->raise();
         rate_dialog_->activateWindow();
         return;
     }
-    rate_dialog_ = new RateDialog(*this, this);
+    rate_dialog_ = new RateDialog(*this, this, reason);
     rate_dialog_->show();
     if (QScreen* s = rate_dialog_->screen())
         rate_dialog_->move(Theme::centered_origin(s->geometry().size(), rate_dialog_->width(), rate_dialog_->height()));
 }
 
+void AppPOS::prompt_daily_rate() {
+    if (!sidebar_ || !auth().current_user) return;
+    if (rate_sync_pending_) {
+        prompt_after_sync_ = true;  // the synchronisation may still bring today's rate
+        return;
+    }
+    const auto now = vendara::clock().now();
+    if (!tasa_is_stale(tasa_info_, now, TASA_STALE_PROMPT)) return;
+    const std::string today = format_local(now, "%Y-%m-%d");
+    if (rate_prompt_day_ == today) return;
+    rate_prompt_day_ = today;
+    const QString fecha = qs(tasa_fecha_corta(tasa_info_));
+    update_tasa_ui(fecha.isEmpty() ? QString("No hay tasa del día guardada.")
+                                   : QString("La tasa guardada es del %1.").arg(fecha));
+}
+
 void AppPOS::apply_rate_sync(const RateSyncDecision& d) {
-    if (d.notify) notify_tasa_change(d.tasa, d.usdt, d.euro);
+    rate_sync_pending_ = false;
+    if (d.store) {
+        TasaInfo info;
+        info.tasa = d.tasa;
+        info.fuente = d.source;
+        info.fecha = d.fecha_fuente;
+        info.stored = true;
+        tasa_info_ = info;
+    }
+    paralelo_val_ = d.paralelo;
+    if (d.notify) {
+        notify_tasa_change(d.tasa, d.usdt, d.euro);
+    } else {
+        // Nothing new to sell at: the menu shows what was fetched, the views are left alone.
+        tasa_.apply(tasa_.tasa_val, d.usdt, d.euro);
+        if (sidebar_) sidebar_->update_tasa(tasa_.tasa_val, tasa_.usdt_val, tasa_.euro_val);
+    }
     if (d.show_box) {
         QString title = qs(d.box_title), text = qs(d.box_text);
         scheduler_->after(500, this, [this, title, text] { dialogs().info(this, title, text); });
+    }
+    if (prompt_after_sync_) {
+        prompt_after_sync_ = false;
+        prompt_daily_rate();
     }
 }
 
@@ -504,6 +561,7 @@ void AppPOS::check_for_updates_now(std::function<void()> done) {
 // ---------------------------------------------------------------- background and lifecycle
 
 void AppPOS::start_background_tasks() {
+    rate_sync_pending_ = true;
     scheduler_->after(1000, this, [this] {
         auto ctx = ctx_;
         auto post = post_;
@@ -520,7 +578,9 @@ void AppPOS::start_background_tasks() {
         std::thread([ctx, post, fetch, self = this] {
             RateSyncHooks hooks;
             hooks.get_tasa_dolar = [ctx] { return ctx->db->get_tasa_dolar(); };
-            hooks.update_tasa_dolar = [ctx](double t) { return ctx->db->update_tasa_dolar(t); };
+            hooks.update_tasa_dolar = [ctx](double t, const std::string& fuente, const std::string& fecha) {
+                return ctx->db->update_tasa_dolar(t, fuente, fecha);
+            };
             hooks.fetch_rates = fetch;
             RateSyncDecision d = run_rate_sync(hooks, ctx->logger);
             post->post([self, d] { self->apply_rate_sync(d); });

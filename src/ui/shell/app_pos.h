@@ -118,8 +118,16 @@ public:
     void unsubscribe_from_tasa(TasaObservers::Token token);
     void notify_tasa_change(double nueva_tasa, std::optional<double> usdt = std::nullopt,
                             std::optional<double> euro = std::nullopt);
-    // The manual rate dialog (modal, returns at once).
-    void update_tasa_ui();
+    // The stored rate's source and date, as the menu shows them.
+    const TasaInfo& tasa_info() const { return tasa_info_; }
+    void set_tasa_info(TasaInfo info);
+    // The parallel rate, shown (labelled) only when no official rate could be fetched.
+    std::optional<double> paralelo_val() const { return paralelo_val_; }
+    // The manual rate dialog (modal, returns at once); `reason` is a line above the entry.
+    void update_tasa_ui(const QString& reason = {});
+    // At login, once per day: the rate dialog when the stored rate is the 1.00 of a new store or
+    // older than a day. Waits for the start-up synchronisation when it is still running.
+    void prompt_daily_rate();
     // What the rate synchronisation decided, carried out on the GUI thread.
     void apply_rate_sync(const RateSyncDecision& decision);
 
@@ -178,6 +186,11 @@ private:
     bool quitting_ = false;
 
     TasaValues tasa_;
+    TasaInfo tasa_info_;
+    std::optional<double> paralelo_val_;
+    bool rate_sync_pending_ = false;
+    bool prompt_after_sync_ = false;
+    std::string rate_prompt_day_;
     TasaObservers observers_;
     std::optional<std::chrono::system_clock::time_point> login_time_;
 

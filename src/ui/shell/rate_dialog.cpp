@@ -4,30 +4,26 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <cmath>
-#include <cstdlib>
 
+#include "rates/manual_rate.h"
 #include "shell/app_pos.h"
 #include "theme/theme.h"
+#include "util/clock.h"
 #include "util/pynum.h"
+#include "widgets/select_on_focus.h"
 #include "widgets/dialogs.h"
 
 namespace vendara::ui {
 
 std::optional<double> RateDialog::parse_rate(const QString& text) {
-    const std::string s = text.trimmed().toStdString();
-    if (s.empty()) return std::nullopt;
-    char* end = nullptr;
-    double v = std::strtod(s.c_str(), &end);
-    if (end != s.c_str() + s.size()) return std::nullopt;
-    if (!std::isfinite(v) || v <= 0) return std::nullopt;
-    return v;
+    const QByteArray utf8 = text.toUtf8();
+    return vendara::parse_manual_rate(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
 }
 
-RateDialog::RateDialog(AppPOS& shell, QWidget* parent) : QDialog(parent), shell_(shell) {
+RateDialog::RateDialog(AppPOS& shell, QWidget* parent, const QString& reason) : QDialog(parent), shell_(shell) {
     setWindowTitle("Actualizar Tasa de Cambio");
     setModal(true);
-    setFixedSize(400, 300);
+    setFixedSize(400, reason.isEmpty() ? 300 : 330);
     setAttribute(Qt::WA_DeleteOnClose);
 
     auto* v = new QVBoxLayout(this);
@@ -49,12 +45,21 @@ RateDialog::RateDialog(AppPOS& shell, QWidget* parent) : QDialog(parent), shell_
     hint->setStyleSheet("color: gray;");
     hint->setAlignment(Qt::AlignCenter);
     v->addWidget(hint);
+    if (!reason.isEmpty()) {
+        reason_ = new QLabel(reason, this);
+        reason_->setFont(Theme::font(12, true));
+        Theme::set_role(reason_, "tone", "danger");
+        reason_->setAlignment(Qt::AlignCenter);
+        reason_->setWordWrap(true);
+        v->addWidget(reason_);
+    }
     v->addSpacing(8);
 
     entry_ = new QLineEdit(QString::fromStdString(vendara::pynum(shell_.tasa_val())), this);
     entry_->setFixedSize(280, 45);
     entry_->setFont(Theme::font(16));
     entry_->setAlignment(Qt::AlignCenter);
+    select_on_focus(entry_);
     v->addWidget(entry_, 0, Qt::AlignHCenter);
     v->addSpacing(8);
     save_ = new QPushButton("GUARDAR CAMBIOS", this);
@@ -72,7 +77,7 @@ RateDialog::RateDialog(AppPOS& shell, QWidget* parent) : QDialog(parent), shell_
 void RateDialog::save() {
     auto value = parse_rate(entry_->text());
     if (!value) {
-        dialogs().error(this, "Error", "Ingrese un valor numérico válido mayor a cero");
+        dialogs().error(this, "Error", vendara::MANUAL_RATE_INVALID);
         return;
     }
     Result r;
@@ -85,6 +90,12 @@ void RateDialog::save() {
         dialogs().error(this, "Error", QString::fromStdString(r.message));
         return;
     }
+    TasaInfo typed;
+    typed.tasa = *value;
+    typed.fuente = TASA_FUENTE_MANUAL;
+    typed.fecha = vendara::now_local("%Y-%m-%d %H:%M:%S");
+    typed.stored = true;
+    shell_.set_tasa_info(typed);
     shell_.notify_tasa_change(*value);
     dialogs().info(this, "Éxito", "Tasa actualizada correctamente");
     accept();

@@ -2,6 +2,7 @@
 #include <QDialog>
 #include <optional>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -13,16 +14,19 @@ class AppPOS;
 class RateDialog : public QDialog {
     Q_OBJECT
 public:
-    RateDialog(AppPOS& shell, QWidget* parent);
+    // `reason`, when given, says above the entry why the rate is asked for.
+    RateDialog(AppPOS& shell, QWidget* parent, const QString& reason = {});
     QLineEdit* entry() const { return entry_; }
+    QLabel* reason_label() const { return reason_; }
     QPushButton* save_button() const { return save_; }
     // "GUARDAR CAMBIOS": checks, stores, notifies, closes.
     void save();
-    // A finite number above 0 (surrounding blanks allowed), else nothing.
+    // An amount as the operator types it ("301,37", "301.37", "1.234,56"), above 0; else nothing.
     static std::optional<double> parse_rate(const QString& text);
 
 private:
     AppPOS& shell_;
+    QLabel* reason_ = nullptr;
     QLineEdit* entry_;
     QPushButton* save_;
 };

@@ -2,10 +2,15 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include "rates/rate_age.h"
 #include "shell/app_pos.h"
+#include "util/clock.h"
 #include "theme/icon_factory.h"
 #include "theme/theme.h"
 #include "widgets/native_scrollable_frame.h"
@@ -72,6 +77,7 @@ Sidebar::Sidebar(AppPOS& app, QWidget* parent) : QFrame(parent), app_(app) {
 
     // Entries.
     auto* scroll = new NativeScrollableFrame(this, Theme::BG_PRIMARY);
+    scroll_ = scroll;
     entries_layout_ = new QVBoxLayout(scroll->inner());
     entries_layout_->setContentsMargins(6, 0, 7, 0);
     entries_layout_->setSpacing(4);
@@ -92,14 +98,21 @@ Sidebar::Sidebar(AppPOS& app, QWidget* parent) : QFrame(parent), app_(app) {
     r->setContentsMargins(8, 4, 8, 4);
     r->setSpacing(3);
     bcv_ = new QLabel(rate_panel_);
+    tasa_date_ = new QLabel(rate_panel_);
+    paralelo_ = new QLabel(rate_panel_);
     euro_ = new QLabel(rate_panel_);
     usdt_ = new QLabel(rate_panel_);
-    const std::pair<QLabel*, const char*> tones[] = {{bcv_, "warning"}, {euro_, "info"}, {usdt_, "success"}};
+    const std::pair<QLabel*, const char*> tones[] = {
+        {bcv_, "warning"}, {tasa_date_, "secondary"}, {paralelo_, "secondary"}, {euro_, "info"}, {usdt_, "success"}};
     for (auto [label, tone] : tones) {
         label->setFont(Theme::font(12, true));
         Theme::set_role(label, "tone", tone);
         r->addWidget(label);
     }
+    tasa_date_->setFont(Theme::font(10, true));
+    paralelo_->setFont(Theme::font(10, true));
+    paralelo_->setWordWrap(true);
+    paralelo_->hide();
     f->addWidget(rate_panel_);
     rate_btn_ = new QPushButton("Actualizar Tasa", footer);
     rate_btn_->setFixedHeight(35);
@@ -137,20 +150,35 @@ void Sidebar::refresh_user_info() {
 void Sidebar::refresh_menu(const QString& active_text) {
     active_ = active_text;
     refresh_user_info();
+    Row config;
+    try {
+        config = app_.db().get_config();
+    } catch (const std::exception&) {
+    }
+    std::vector<MenuEntry> entries = menu_entries(app_.auth().is_admin(), flag(config, "mod_restaurante"),
+                                                  flag(config, "mod_panaderia"), flag(config, "mod_licoreria"));
+    auto same_labels = [&] {
+        if (entries.size() != entries_.size() || menu_buttons_.size() != static_cast<int>(entries.size())) return false;
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (entries[i].label != entries_[i].label) return false;
+        return true;
+    };
+    // The same entries: only the active one changes, and the list stays where the operator left it.
+    if (same_labels()) {
+        entries_ = std::move(entries);
+        for (int i = 0; i < menu_buttons_.size(); ++i)
+            style_entry(menu_buttons_[i], entries_[static_cast<size_t>(i)], entries_[static_cast<size_t>(i)].label == active_);
+        style_footer();
+        return;
+    }
+    const int scrolled = scroll_->verticalScrollBar()->value();
     // The clicked button may be the sender of the signal now running: remove it later.
     for (QPushButton* b : menu_buttons_) {
         b->hide();
         b->deleteLater();
     }
     menu_buttons_.clear();
-
-    Row config;
-    try {
-        config = app_.db().get_config();
-    } catch (const std::exception&) {
-    }
-    entries_ = menu_entries(app_.auth().is_admin(), flag(config, "mod_restaurante"), flag(config, "mod_panaderia"),
-                            flag(config, "mod_licoreria"));
+    entries_ = std::move(entries);
     int pos = 0;
     for (const MenuEntry& e : entries_) {
         auto* b = new QPushButton(this);
@@ -169,6 +197,10 @@ void Sidebar::refresh_menu(const QString& active_text) {
         menu_buttons_.append(b);
     }
     style_footer();
+    QPointer<NativeScrollableFrame> area = scroll_;
+    QTimer::singleShot(0, this, [area, scrolled] {
+        if (area) area->verticalScrollBar()->setValue(scrolled);
+    });
 }
 
 void Sidebar::style_entry(QPushButton* b, const MenuEntry& e, bool active) {
@@ -228,6 +260,22 @@ void Sidebar::update_tasa(double bcv, std::optional<double> usdt, std::optional<
     if (euro) euro_val_ = *euro;
     if (!open_) return;
     bcv_->setText(QString("BCV: %1 Bs/$").arg(tasa_val_, 0, 'f', 2));
+    const TasaInfo& info = app_.tasa_info();
+    stale_ = tasa_is_stale(info, clock().now(), TASA_STALE_MARK);
+    const QString fecha = QString::fromStdString(tasa_fecha_corta(info));
+    QString line;
+    if (!info.stored || fecha.isEmpty()) line = "Sin tasa del día";
+    else if (stale_) line = QString("Del %1 · vencida").arg(fecha);
+    else line = QString("Del %1 · %2").arg(fecha, info.fuente == TASA_FUENTE_MANUAL ? "manual" : "oficial");
+    tasa_date_->setText(line);
+    tasa_date_->setToolTip(QString::fromStdString(info.fuente + (info.fecha.empty() ? "" : " · " + info.fecha)));
+    Theme::set_role(tasa_date_, "tone", stale_ ? "danger" : "secondary");
+    if (auto p = app_.paralelo_val()) {
+        paralelo_->setText(QString("Paralelo (referencia): %1 Bs/$").arg(*p, 0, 'f', 2));
+        paralelo_->show();
+    } else {
+        paralelo_->hide();
+    }
     euro_->setText(euro_val_ > 0 ? QString("EURO: %1 Bs/€").arg(euro_val_, 0, 'f', 2) : QString("EURO: ---"));
     usdt_->setText(usdt_val_ > 0 ? QString("USDT: %1 Bs/$").arg(usdt_val_, 0, 'f', 2) : QString("USDT: ---"));
 }

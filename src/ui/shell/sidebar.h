@@ -12,6 +12,10 @@ class QPushButton;
 class QVBoxLayout;
 
 namespace vendara::ui {
+class NativeScrollableFrame;
+}
+
+namespace vendara::ui {
 
 class AppPOS;
 
@@ -38,11 +42,16 @@ public:
     QStringList menu_labels() const;
     QPushButton* menu_button(const QString& label) const;
     QLabel* bcv_label() const { return bcv_; }
+    // The stored rate's date and source, marked when stale; the parallel rate when shown.
+    QLabel* tasa_date_label() const { return tasa_date_; }
+    QLabel* paralelo_label() const { return paralelo_; }
+    bool tasa_marked_stale() const { return stale_; }
     QLabel* euro_label() const { return euro_; }
     QLabel* usdt_label() const { return usdt_; }
     QPushButton* rate_button() const { return rate_btn_; }
     QPushButton* logout_button() const { return logout_btn_; }
     QPushButton* toggle_button() const { return toggle_btn_; }
+    NativeScrollableFrame* menu_area() const { return scroll_; }
     QLabel* name_label() const { return name_; }
     QLabel* role_label() const { return role_; }
 
@@ -61,11 +70,15 @@ private:
     QWidget* user_block_;
     QLabel* name_;
     QLabel* role_;
+    NativeScrollableFrame* scroll_ = nullptr;
     QVBoxLayout* entries_layout_;
     QList<QPushButton*> menu_buttons_;
     std::vector<MenuEntry> entries_;
     QWidget* rate_panel_;
     QLabel* bcv_;
+    QLabel* tasa_date_;
+    QLabel* paralelo_;
+    bool stale_ = false;
     QLabel* euro_;
     QLabel* usdt_;
     QPushButton* rate_btn_;

@@ -11,6 +11,8 @@
 #include <QStandardPaths>
 #include <QStyle>
 #include <QWidget>
+#include <cmath>
+#include <utility>
 
 #include "settings/app_paths.h"
 #include "theme/icon_factory.h"
@@ -72,6 +74,16 @@ QString Theme::resolved_mode() {
     return platform_palette().color(QPalette::Window).lightness() < 128 ? "Dark" : "Light";
 }
 
+double Theme::contrast_ratio(const QColor& a, const QColor& b) {
+    auto luminance = [](const QColor& c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    double la = luminance(a), lb = luminance(b);
+    if (la < lb) std::swap(la, lb);
+    return (la + 0.05) / (lb + 0.05);
+}
+
 void Theme::update_palette() {
     if (qApp) (void)platform_palette();
     const bool dark = is_dark();
@@ -83,6 +95,10 @@ void Theme::update_palette() {
     TEXT_MUTED = dark ? "#606060" : "#adb5bd";
     BORDER = dark ? "#333333" : "#dee2e6";
     BORDER_STRONG = dark ? "#444444" : "#ced4da";
+    TONE_PRIMARY = dark ? PRIMARY : "#1e72aa";
+    TONE_SUCCESS = dark ? SUCCESS : "#1c7d45";
+    TONE_WARNING = dark ? WARNING : "#9a6108";
+    TONE_DANGER = dark ? "#ea6456" : "#c0392b";
     INPUT_FG_COLOR = dark ? "#2a2a2a" : "#ffffff";
     INPUT_BORDER_COLOR = dark ? "#333333" : "#dee2e6";
     apply_table_style();
@@ -126,9 +142,9 @@ QString Theme::style_sheet() {
 
     // Label tones.
     const QList<QPair<QString, QString>> tones = {
-        {"primary", PRIMARY}, {"secondary", TEXT_SECONDARY}, {"muted", TEXT_MUTED}, {"text", TEXT_PRIMARY},
-        {"success", SUCCESS}, {"danger", DANGER},           {"warning", WARNING}, {"info", INFO},
-        {"white", "#ffffff"}};
+        {"primary", TONE_PRIMARY}, {"secondary", TEXT_SECONDARY}, {"muted", TEXT_MUTED},
+        {"text", TEXT_PRIMARY},    {"success", TONE_SUCCESS},     {"danger", TONE_DANGER},
+        {"warning", TONE_WARNING}, {"info", TONE_PRIMARY},        {"white", "#ffffff"}};
     for (const auto& [tone, color] : tones) s += QString("QLabel[tone=\"%1\"] { color: %2; }\n").arg(tone, color);
 
     // Frames.

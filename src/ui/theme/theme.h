@@ -79,6 +79,12 @@ public:
     static inline QString TEXT_MUTED = "#606060";
     static inline QString BORDER = "#333333";
     static inline QString BORDER_STRONG = "#444444";
+    // Text in the theme's hues, in the shade that reads at 4.5:1 or more on every surface of the
+    // mode (BG_PRIMARY, BG_SECONDARY, BG_ACCENT): totals, prices and the labels' tones use these.
+    static inline QString TONE_PRIMARY = "#3498db";
+    static inline QString TONE_SUCCESS = "#27ae60";
+    static inline QString TONE_WARNING = "#f39c12";
+    static inline QString TONE_DANGER = "#ea6456";
     static inline QString INPUT_FG_COLOR = "#2a2a2a";
     static inline QString INPUT_BORDER_COLOR = "#333333";
 
@@ -129,6 +135,9 @@ public:
 
     // The family at a pixel size, as every Part gives sizes.
     static QFont font(int size, bool bold = false, bool italic = false);
+
+    // The contrast ratio of two colours (1 to 21), as the accessibility guidelines define it.
+    static double contrast_ratio(const QColor& a, const QColor& b);
 
     // Sets a dynamic property and re-polishes, so the sheet's matching rule applies at once.
     static void set_role(QWidget* w, const char* property, const QString& value);

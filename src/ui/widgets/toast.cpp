@@ -17,14 +17,12 @@ ToastNotification::Colors ToastNotification::colors_for(const QString& type) {
     return {Theme::INFO, "#DBEAFE", "#1E40AF"};
 }
 
-QWidget* ToastNotification::main_window_of(QWidget* w) {
-    if (!w) return nullptr;
-    while (w->parentWidget()) w = w->parentWidget();
-    return w;
+QWidget* ToastNotification::window_for(QWidget* w) {
+    return w ? w->window() : nullptr;
 }
 
 ToastNotification::ToastNotification(QWidget* master, const QString& message, const QString& type, int duration)
-    : QFrame(main_window_of(master)), type_(type) {
+    : QFrame(window_for(master)), type_(type) {
     setObjectName("toast");
     Colors c = colors_for(type);
     setStyleSheet(QString("QFrame#toast { background-color: %1; border: 1px solid %2; border-radius: 10px; }"

@@ -6,8 +6,9 @@ class QLabel;
 
 namespace vendara::ui {
 
-// A short message in the bottom-right corner of the application's main window, whatever window
-// asked for it. It disappears by itself after `duration` ms; several toasts lie on top of each
+// A short message in the bottom-right corner of the window the operator is looking at: the
+// window that holds the widget that asked for it (the terminal's own window, a module window, a
+// dialog, the main window), not the main window hidden behind it. It disappears by itself after `duration` ms; several toasts lie on top of each
 // other, the newest above.
 class ToastNotification : public QFrame {
     Q_OBJECT
@@ -21,8 +22,8 @@ public:
         QString border, background, text;
     };
     static Colors colors_for(const QString& type);
-    // The top of `w`'s chain of parents: the window the toast is placed on.
-    static QWidget* main_window_of(QWidget* w);
+    // The window the toast is placed on (see above).
+    static QWidget* window_for(QWidget* w);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
+#include "util/clock.h"
+
 #include "support/engine_fixture.h"
 #include "support/facade_fixture.h"
 
@@ -33,6 +38,42 @@ TEST_P(ConfigStoreTest, RateIsRoundedOnReadAndKeptWholeInTheHistory) {
     EXPECT_DOUBLE_EQ(rows[0][0].as_double(), 36.4567);
     db->update_tasa_dolar(40.125);
     EXPECT_DOUBLE_EQ(db->get_tasa_dolar(), 40.13);
+}
+
+TEST_P(ConfigStoreTest, EachRateKeepsItsSourceAndDate) {
+    auto db = make_facade(config, data_dir->path());
+    TasaInfo none = db->get_tasa_info();
+    EXPECT_FALSE(none.stored);
+    EXPECT_DOUBLE_EQ(none.tasa, 1.0);
+
+    ASSERT_TRUE(db->update_tasa_dolar(301.3749, "BCV (Oficial)", "2026-12-19 17:02:47").ok);
+    TasaInfo official = db->get_tasa_info();
+    EXPECT_TRUE(official.stored);
+    EXPECT_DOUBLE_EQ(official.tasa, 301.37);
+    EXPECT_EQ(official.fuente, "BCV (Oficial)");
+    EXPECT_EQ(official.fecha, "2026-12-19 17:02:47");
+
+    // A typed rate is "manual", dated when it was typed.
+    const std::string before = now_local("%Y-%m-%d %H:%M:%S");
+    ASSERT_TRUE(db->update_tasa_dolar(305.5).ok);
+    TasaInfo typed = db->get_tasa_info();
+    EXPECT_EQ(typed.fuente, "manual");
+    EXPECT_GE(typed.fecha, before);
+    EXPECT_LE(typed.fecha, now_local("%Y-%m-%d %H:%M:%S"));
+    auto rows = db->get_raw_data("SELECT tasa, fuente, fecha_fuente FROM tasa_dia ORDER BY id");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0]["fuente"].as_text(), "BCV (Oficial)");
+    EXPECT_EQ(rows[1]["fuente"].as_text(), "manual");
+}
+
+TEST_P(ConfigStoreTest, ARateThatIsNoNumberAboveZeroIsRefused) {
+    auto db = make_facade(config, data_dir->path());
+    for (double bad : {0.0, -36.5, std::numeric_limits<double>::infinity(), std::nan("")}) {
+        Result r = db->update_tasa_dolar(bad);
+        EXPECT_FALSE(r.ok) << bad;
+        EXPECT_EQ(r.message, "La tasa debe ser un número mayor a cero");
+    }
+    EXPECT_TRUE(db->get_raw_data("SELECT * FROM tasa_dia").empty());
 }
 
 TEST_P(ConfigStoreTest, UpdateConfigAcceptsOnlyKnownKeys) {

@@ -144,6 +144,27 @@ TEST(SqliteSchema, OlderFileGainsMissingTablesColumnsAndIndexesWithoutLosingRows
     EXPECT_EQ(db->get_raw_data("PRAGMA user_version")[0][0].as_int(), SCHEMA_VERSION);
 }
 
+TEST(SqliteSchema, AnOlderRateHistoryGainsSourceAndDate) {
+    TempDir dir;
+    auto path = dir / "punto_venta.db";
+    {
+        UniversalConnection conn(open_sqlite(path), "sqlite");
+        conn.execute("CREATE TABLE tasa_dia (id INTEGER PRIMARY KEY AUTOINCREMENT, tasa REAL NOT NULL, "
+                     "fecha TIMESTAMP DEFAULT CURRENT_TIMESTAMP)");
+        conn.execute("INSERT INTO tasa_dia (tasa, fecha) VALUES (36.5, '2026-01-02 10:00:00')");
+        conn.execute("PRAGMA user_version = 4");
+        conn.commit();
+    }
+    auto db = make_facade(EngineConfig{}, dir.path());
+    EXPECT_EQ(db->get_raw_data("PRAGMA user_version")[0][0].as_int(), SCHEMA_VERSION);
+    TasaInfo old = db->get_tasa_info();
+    EXPECT_DOUBLE_EQ(old.tasa, 36.5);
+    EXPECT_EQ(old.fuente, "");
+    EXPECT_EQ(old.fecha, "2026-01-02 10:00:00");  // the row's own time stands in for the source's
+    ASSERT_TRUE(db->update_tasa_dolar(301.37, "BCV (Oficial)", "2026-12-19 17:02:47").ok);
+    EXPECT_EQ(db->get_tasa_info().fecha, "2026-12-19 17:02:47");
+}
+
 TEST(SqliteSchema, FileThatIsNotADatabaseFailsInTheStoresNotTheStartUp) {
     TempDir dir;
     write_text(dir / "punto_venta.db", std::string(4096, 'x'));

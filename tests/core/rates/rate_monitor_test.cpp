@@ -84,13 +84,16 @@ TEST_F(RateMonitorTest, UnreachableServiceIsARateSourceError) {
 
 TEST(RateSettings, ReadsBothAddressesWithDefaults) {
     RateSettings none = RateSettings::from_settings(json::object());
-    EXPECT_EQ(none.rate_monitor_url, RateSettings::DEFAULT_MONITOR_URL);
-    EXPECT_EQ(none.dollar_api_url, RateSettings::DEFAULT_DOLLAR_API_URL);
+    // No rate-page service unless one is configured; the dollar web service by default.
+    EXPECT_EQ(none.rate_monitor_url, "");
+    EXPECT_FALSE(none.has_rate_monitor());
+    EXPECT_EQ(none.dollar_api_url, "https://ve.dolarapi.com");
     EXPECT_EQ(none.timeout, std::chrono::seconds(5));
 
     RateSettings set = RateSettings::from_settings(
         {{"rate_monitor_url", "http://127.0.0.1:9/"}, {"dollar_api_url", "https://dolar.example.test"}});
     EXPECT_EQ(set.rate_monitor_url, "http://127.0.0.1:9");
+    EXPECT_TRUE(set.has_rate_monitor());
     EXPECT_EQ(set.dollar_api_url, "https://dolar.example.test");
 
     // Wrong types, empty text and a non-object file all keep the defaults.

@@ -6,6 +6,7 @@
 
 #include "support/fake_http_server.h"
 #include "support/temp_dir.h"
+#include "util/clock.h"
 
 namespace vendara {
 namespace {
@@ -29,39 +30,39 @@ TEST(DecideRateSync, ChoosesTheRateAndWhetherToShowTheBox) {
         RateRecord rates;
         bool store;
         double tasa;
-        const char* source;
         bool box;
+        const char* title;
     };
     const Case cases[] = {
-        {"BCV wins over the parallel rate", 36.50, record(36.52, 40.0), true, 36.52, SOURCE_BCV, true},
-        {"BCV failing: the parallel rate", 36.50, record({}, 40.1234), true, 40.1234, SOURCE_PARALELO, true},
-        {"BCV zero counts as failing", 36.50, record(0.0, 40.0), true, 40.0, SOURCE_PARALELO, true},
-        {"0.005 apart: stored, no box", 36.50, record(36.505, {}), true, 36.505, SOURCE_BCV, false},
-        {"unchanged: stored again, no box", 36.50, record(36.50, {}), true, 36.50, SOURCE_BCV, false},
-        {"36.51 - 36.50 is below 0.01 in doubles", 36.50, record(36.51, {}), true, 36.51, SOURCE_BCV, false},
-        {"36.49 the other way, also below", 36.50, record(36.49, {}), true, 36.49, SOURCE_BCV, false},
-        {"1.01 - 1.0 is above 0.01 in doubles", 1.0, record(1.01, {}), true, 1.01, SOURCE_BCV, true},
-        {"exactly 0.01 apart is not more than 0.01", 0.0, record(0.01, {}), true, 0.01, SOURCE_BCV, false},
-        {"a fall shows the box as well", 36.50, record(30.0, {}), true, 30.0, SOURCE_BCV, true},
-        {"nothing from any source", 36.50, record({}, {}, 41.0, 39.0), false, 0.0, "", false},
-        {"a negative rate is no rate", 36.50, record(-36.5, -1.0), false, 0.0, "", false},
+        {"BCV wins over the parallel rate", 36.50, record(36.52, 40.0), true, 36.52, true, "Tasa Sincronizada"},
+        {"BCV failing: the parallel rate is not stored", 36.50, record({}, 40.1234), false, 0.0, true, "Aviso"},
+        {"BCV zero counts as failing", 36.50, record(0.0, 40.0), false, 0.0, true, "Aviso"},
+        {"0.005 apart: stored, no box", 36.50, record(36.505, {}), true, 36.505, false, ""},
+        {"unchanged: stored again, no box", 36.50, record(36.50, {}), true, 36.50, false, ""},
+        {"36.51 - 36.50 is below 0.01 in doubles", 36.50, record(36.51, {}), true, 36.51, false, ""},
+        {"36.49 the other way, also below", 36.50, record(36.49, {}), true, 36.49, false, ""},
+        {"1.01 - 1.0 is above 0.01 in doubles", 1.0, record(1.01, {}), true, 1.01, true, "Tasa Sincronizada"},
+        {"exactly 0.01 apart is not more than 0.01", 0.0, record(0.01, {}), true, 0.01, false, ""},
+        {"a fall shows the box as well", 36.50, record(30.0, {}), true, 30.0, true, "Tasa Sincronizada"},
+        {"nothing from any source", 36.50, record({}, {}, 41.0, 39.0), false, 0.0, false, ""},
+        {"a negative rate is no rate", 36.50, record(-36.5, -1.0), false, 0.0, false, ""},
     };
     for (const auto& c : cases) {
         RateSyncDecision d = decide_rate_sync(c.previous, c.rates);
         EXPECT_EQ(d.store, c.store) << c.what;
         EXPECT_EQ(d.notify, c.store) << c.what;
         EXPECT_EQ(d.show_box, c.box) << c.what;
-        EXPECT_EQ(d.source, c.source) << c.what;
+        EXPECT_EQ(d.source, c.store ? SOURCE_BCV : "") << c.what;
+        EXPECT_EQ(d.box_title, c.title) << c.what;
         if (c.store) {
             EXPECT_DOUBLE_EQ(d.tasa, c.tasa) << c.what;
         }
-        if (c.box) {
-            EXPECT_EQ(d.box_title, "Tasa Sincronizada") << c.what;
-        }
+        // The parallel rate is only carried (for display) when there is no official one.
+        EXPECT_EQ(d.paralelo.has_value(), !c.store && std::string(c.title) == "Aviso") << c.what;
     }
 }
 
-TEST(DecideRateSync, BoxTextWithAndWithoutUsdt) {
+TEST(DecideRateSync, BoxTexts) {
     RateSyncDecision with_usdt = decide_rate_sync(36.50, record(36.52, 40.0, 41.237, 39.8));
     EXPECT_EQ(with_usdt.box_text,
               "Se ha detectado una nueva tasa de cambio.\n"
@@ -71,14 +72,14 @@ TEST(DecideRateSync, BoxTextWithAndWithoutUsdt) {
               "BCV nueva: 36.52 Bs/$\n"
               "USDT Binance: 41.24 Bs/$\n");
 
-    // The lines still say BCV when the parallel source was used.
     RateSyncDecision paralelo = decide_rate_sync(36.50, record({}, 40.1234));
     EXPECT_EQ(paralelo.box_text,
-              "Se ha detectado una nueva tasa de cambio.\n"
+              "No se pudo obtener la tasa oficial del BCV.\n"
               "\n"
-              "Fuente: Monitor Paralelo (Respaldo)\n"
-              "BCV anterior: 36.50 Bs/$\n"
-              "BCV nueva: 40.12 Bs/$\n");
+              "Tasa paralela (solo referencia, no se guarda): 40.12 Bs/$\n"
+              "Se mantiene la tasa BCV guardada: 36.50 Bs/$\n"
+              "Si cambió, use \"Actualizar Tasa\".\n");
+    EXPECT_DOUBLE_EQ(paralelo.paralelo.value(), 40.1234);
 }
 
 TEST(DecideRateSync, NotificationCarriesOnlyTheFetchedValues) {
@@ -89,15 +90,26 @@ TEST(DecideRateSync, NotificationCarriesOnlyTheFetchedValues) {
     RateSyncDecision none = decide_rate_sync(36.5, record(36.6, {}));
     EXPECT_FALSE(none.usdt.has_value());
     EXPECT_FALSE(none.euro.has_value());
+
+    // Without an official rate the USDT and euro are still carried to the menu.
+    RateSyncDecision shown = decide_rate_sync(36.5, record({}, {}, 41.2, 39.8));
+    EXPECT_FALSE(shown.notify);
+    EXPECT_DOUBLE_EQ(shown.usdt.value(), 41.2);
+    EXPECT_DOUBLE_EQ(shown.euro.value(), 39.8);
 }
 
 TEST(DecideRateSync, LogLines) {
-    RateSyncDecision found = decide_rate_sync(36.5, record({}, 40.1234, 41.5));
+    RateSyncDecision found = decide_rate_sync(36.5, record(40.1234, {}, 41.5));
     EXPECT_EQ(found.log_level, LogLevel::Info);
-    EXPECT_EQ(found.log_message, "Tasa sincronizada mediante Monitor Paralelo (Respaldo): 40.1234 Bs/$ (USDT: 41.5)");
+    EXPECT_EQ(found.log_message, "Tasa sincronizada mediante BCV (Oficial): 40.1234 Bs/$ (USDT: 41.5)");
 
     RateSyncDecision whole = decide_rate_sync(36.5, record(37.0, {}));
     EXPECT_EQ(whole.log_message, "Tasa sincronizada mediante BCV (Oficial): 37.0 Bs/$ (USDT: None)");
+
+    RateSyncDecision street = decide_rate_sync(36.5, record({}, 40.5));
+    EXPECT_EQ(street.log_level, LogLevel::Warning);
+    EXPECT_EQ(street.log_message,
+              "No se pudo obtener la tasa oficial del BCV; la tasa paralela (40.5 Bs/$) solo se muestra.");
 
     RateSyncDecision nothing = decide_rate_sync(36.5, record({}, {}));
     EXPECT_EQ(nothing.log_level, LogLevel::Warning);
@@ -111,8 +123,10 @@ protected:
         AppLogger::set_console(false);
         logger_ = AppLogger::setup_logger(dir_.path());
         hooks_.get_tasa_dolar = [this] { return stored_.empty() ? 1.0 : stored_.back(); };
-        hooks_.update_tasa_dolar = [this](double t) {
+        hooks_.update_tasa_dolar = [this](double t, const std::string& fuente, const std::string& fecha) {
             stored_.push_back(t);
+            sources_.push_back(fuente);
+            dates_.push_back(fecha);
             return Result::success("Ok");
         };
     }
@@ -121,21 +135,61 @@ protected:
     test::TempDir dir_;
     Logger logger_;
     RateSyncHooks hooks_;
+    // One synchronisation over the real sources, pointed at a loopback dollar service.
+    RateSyncDecision run_against(const test::FakeHttpServer& server) {
+        RateSettings settings = RateSettings::from_settings({{"dollar_api_url", server.base_url()}});
+        hooks_.fetch_rates = [settings] { return get_rates(settings); };
+        testing::internal::CaptureStdout();
+        RateSyncDecision d = run_rate_sync(hooks_, logger_);
+        testing::internal::GetCapturedStdout();
+        return d;
+    }
+
     std::vector<double> stored_{36.50};
+    std::vector<std::string> sources_, dates_;
 };
 
-TEST_F(RunRateSync, StoresTheFetchedRateAndReturnsWhatToShow) {
-    hooks_.fetch_rates = [] { return record({}, 40.1234, 41.5); };
+TEST_F(RunRateSync, StoresTheOfficialRateWithItsSourceAndDate) {
+    hooks_.fetch_rates = [] {
+        RateRecord r = record(301.37, 420.0, 41.5);
+        r.bcv_fecha = "2026-12-19 17:02:47";
+        return r;
+    };
     RateSyncDecision d = run_rate_sync(hooks_, logger_);
     ASSERT_EQ(stored_.size(), 2u);
-    EXPECT_DOUBLE_EQ(stored_.back(), 40.1234);
+    EXPECT_DOUBLE_EQ(stored_.back(), 301.37);
+    EXPECT_EQ(sources_.back(), "BCV (Oficial)");
+    EXPECT_EQ(dates_.back(), "2026-12-19 17:02:47");
+    EXPECT_EQ(d.fecha_fuente, "2026-12-19 17:02:47");
     EXPECT_TRUE(d.notify);
     EXPECT_TRUE(d.show_box);
     EXPECT_DOUBLE_EQ(d.tasa_anterior, 36.50);
-    EXPECT_NE(d.box_text.find("Fuente: Monitor Paralelo (Respaldo)\n"), std::string::npos);
-    EXPECT_NE(log_text().find("[INFO] ROV_Ivo: Tasa sincronizada mediante Monitor Paralelo (Respaldo): 40.1234 Bs/$"),
+    EXPECT_NE(d.box_text.find("Fuente: BCV (Oficial)\n"), std::string::npos);
+    EXPECT_NE(log_text().find("[INFO] ROV_Ivo: Tasa sincronizada mediante BCV (Oficial): 301.37 Bs/$"),
               std::string::npos)
         << log_text();
+}
+
+TEST_F(RunRateSync, AnUndatedRateIsStoredWithTheTimeItWasFetched) {
+    hooks_.fetch_rates = [] { return record(301.37, {}); };
+    const std::string before = now_local("%Y-%m-%d %H:%M:%S");
+    RateSyncDecision d = run_rate_sync(hooks_, logger_);
+    const std::string after = now_local("%Y-%m-%d %H:%M:%S");
+    ASSERT_EQ(dates_.size(), 1u);
+    EXPECT_GE(dates_.back(), before);
+    EXPECT_LE(dates_.back(), after);
+    EXPECT_EQ(d.fecha_fuente, dates_.back());
+}
+
+TEST_F(RunRateSync, TheParallelRateIsNeverStored) {
+    hooks_.fetch_rates = [] { return record({}, 420.0, 41.5); };
+    RateSyncDecision d = run_rate_sync(hooks_, logger_);
+    EXPECT_EQ(stored_.size(), 1u);
+    EXPECT_FALSE(d.store);
+    EXPECT_FALSE(d.notify);
+    EXPECT_DOUBLE_EQ(d.paralelo.value(), 420.0);
+    EXPECT_EQ(d.box_title, "Aviso");
+    EXPECT_NE(log_text().find("[WARNING] ROV_Ivo: No se pudo obtener la tasa oficial del BCV"), std::string::npos);
 }
 
 TEST_F(RunRateSync, SameRateIsStoredAgainWithoutABox) {
@@ -167,11 +221,17 @@ TEST_F(RunRateSync, AFailingStepIsLoggedAndNothingIsNotified) {
          "[ERROR] ROV_Ivo: Error de sincronización: database is locked"},
         {"the write throws",
          [](RateSyncHooks& h) {
-             h.update_tasa_dolar = [](double) -> Result { throw std::runtime_error("disk I/O error"); };
+             h.update_tasa_dolar = [](double, const std::string&, const std::string&) -> Result {
+                 throw std::runtime_error("disk I/O error");
+             };
          },
          "[ERROR] ROV_Ivo: Error de sincronización: disk I/O error"},
         {"the write is refused",
-         [](RateSyncHooks& h) { h.update_tasa_dolar = [](double) { return Result::failure("no such table: tasa_dia"); }; },
+         [](RateSyncHooks& h) {
+             h.update_tasa_dolar = [](double, const std::string&, const std::string&) {
+                 return Result::failure("no such table: tasa_dia");
+             };
+         },
          "[ERROR] ROV_Ivo: Error de sincronización: no such table: tasa_dia"},
         {"the fetch throws",
          [](RateSyncHooks& h) { h.fetch_rates = []() -> RateRecord { throw std::runtime_error("sin red"); }; },
@@ -190,26 +250,27 @@ TEST_F(RunRateSync, AFailingStepIsLoggedAndNothingIsNotified) {
     EXPECT_EQ(stored_.size(), 1u);
 }
 
-TEST_F(RunRateSync, EndToEndOverTheRateServices) {
+TEST_F(RunRateSync, EndToEndOverTheDollarService) {
     test::FakeHttpServer server;
-    // The BCV page is down; the parallel monitor and a Binance monitor answer.
-    server.reply_text("/api/v1/pages/bcv/monitors/usd", "down", 503);
-    server.reply_json("/api/v1/pages/enparalelovzla/monitors/enparalelovzla",
-                      {{"page", "enparalelovzla"}, {"monitor", {{"key", "enparalelovzla"}, {"price", 40.1234}}}});
-    server.reply_json("/api/v1/pages/criptodolar/monitors",
-                      {{"page", "criptodolar"}, {"monitors", json::array({{{"key", "binance"}, {"price", 41.2}}})}});
-    RateSettings settings = RateSettings::from_settings({{"rate_monitor_url", server.base_url()},
-                                                          {"dollar_api_url", server.base_url()}});
-    hooks_.fetch_rates = [settings] { return get_rates(settings); };
+    const json oficial = {{"fuente", "oficial"}, {"nombre", "Oficial"}, {"compra", nullptr}, {"venta", nullptr},
+                          {"promedio", 301.37}, {"fechaActualizacion", "2026-12-19T21:02:47.165Z"}};
+    server.reply_json("/v1/dolares/oficial", oficial);
+    server.reply_json("/v1/dolares/paralelo", {{"fuente", "paralelo"}, {"promedio", 420.5}});
+    RateSyncDecision d = run_against(server);
+    EXPECT_DOUBLE_EQ(stored_.back(), 301.37);
+    EXPECT_EQ(d.source, SOURCE_BCV);
+    EXPECT_FALSE(dates_.back().empty());
+    EXPECT_DOUBLE_EQ(d.usdt.value(), 420.5);
+    EXPECT_FALSE(d.euro.has_value());  // the euro path answers 404
+}
 
-    testing::internal::CaptureStdout();
-    RateSyncDecision d = run_rate_sync(hooks_, logger_);
-    testing::internal::GetCapturedStdout();
-    EXPECT_DOUBLE_EQ(stored_.back(), 40.1234);
-    EXPECT_EQ(d.source, SOURCE_PARALELO);
-    EXPECT_DOUBLE_EQ(d.usdt.value(), 41.2);
-    EXPECT_FALSE(d.euro.has_value());
-    EXPECT_NE(d.box_text.find("USDT Binance: 41.20 Bs/$\n"), std::string::npos);
+TEST_F(RunRateSync, EndToEndWithTheOfficialServiceDown) {
+    test::FakeHttpServer server;
+    server.reply_text("/v1/dolares/oficial", "down", 503);
+    server.reply_json("/v1/dolares/paralelo", {{"fuente", "paralelo"}, {"promedio", 420.5}});
+    RateSyncDecision d = run_against(server);
+    EXPECT_EQ(stored_.size(), 1u);
+    EXPECT_DOUBLE_EQ(d.paralelo.value(), 420.5);
 }
 
 }  // namespace

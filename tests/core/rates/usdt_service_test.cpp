@@ -44,21 +44,32 @@ TEST_F(RateSources, OfficialRatesComeFromTheBcvPage) {
 }
 
 TEST_F(RateSources, OfficialRateFailuresArePrintedAndGiveNothing) {
+    // The dollar web service answers 404 here; the rate page is the further source.
     server_.reply_text(page_path("bcv") + "/usd", "down", 500);
     testing::internal::CaptureStdout();
     EXPECT_FALSE(USDTService::get_bcv(settings_).has_value());
     EXPECT_FALSE(USDTService::get_euro(settings_).has_value());  // 404
     const std::string printed = testing::internal::GetCapturedStdout();
-    EXPECT_NE(printed.find("Error consultando BCV: "), std::string::npos) << printed;
+    EXPECT_NE(printed.find("Error consultando BCV: HTTP 404"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("Error consultando BCV: HTTP 500"), std::string::npos) << printed;
     EXPECT_NE(printed.find("Error consultando Euro BCV: "), std::string::npos) << printed;
 
-    // A monitor without a price, or with zero, is no rate and prints nothing.
+    // A monitor without a price, or with zero, is no rate and prints nothing of its own.
     monitor("bcv", "usd", nullptr);
     monitor("bcv", "eur", 0);
     testing::internal::CaptureStdout();
     EXPECT_FALSE(USDTService::get_bcv(settings_).has_value());
     EXPECT_FALSE(USDTService::get_euro(settings_).has_value());
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    const std::string quiet = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(quiet.find("HTTP 500"), std::string::npos) << quiet;
+    EXPECT_EQ(quiet.find("Error consultando BCV: "), quiet.rfind("Error consultando BCV: ")) << quiet;
+}
+
+TEST_F(RateSources, TheDollarServiceComesBeforeTheRatePage) {
+    monitor("bcv", "usd", 36.52);
+    server_.reply_json("/dolar/v1/dolares/oficial", {{"promedio", 301.37}});
+    EXPECT_DOUBLE_EQ(USDTService::get_bcv(settings_).value(), 301.37);
+    EXPECT_EQ(server_.hits(page_path("bcv") + "/usd"), 0);
 }
 
 TEST_F(RateSources, UsdtTakesTheFirstBinanceMonitorWithAPrice) {
@@ -189,7 +200,8 @@ TEST_F(RateSources, EverySourceFailingGivesAnEmptyRecordAndStatusSuccess) {
     // Every source was tried, the web service last.
     std::vector<std::string> asked = server_.requests();
     ASSERT_FALSE(asked.empty());
-    EXPECT_EQ(server_.hits("/dolar/v1/dolares/paralelo"), 2);
+    // The parallel average: once as the USDT fallback of each round, once as the parallel dollar.
+    EXPECT_EQ(server_.hits("/dolar/v1/dolares/paralelo"), 3);
     EXPECT_EQ(server_.hits(page_path("italcambio")), 2);
     EXPECT_EQ(asked.back(), page_path("enparalelovzla") + "/enparalelovzla");
 }

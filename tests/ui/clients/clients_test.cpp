@@ -193,7 +193,8 @@ private slots:
         const QString required = "Nombre y documento son obligatorios";
         QTest::newRow("limit is checked before the name") << "" << "123" << "abc" << bad_limit;
         QTest::newRow("negative limit") << "Ana" << "123" << "-5" << bad_limit;
-        QTest::newRow("limit with a comma") << "Ana" << "123" << "10,5" << bad_limit;
+        QTest::newRow("limit with an exponent") << "Ana" << "123" << "1e3" << bad_limit;
+        QTest::newRow("limit with misplaced groups") << "Ana" << "123" << "1.23,4" << bad_limit;
         QTest::newRow("empty limit") << "Ana" << "123" << "" << bad_limit;
         QTest::newRow("empty name") << "   " << "123" << "0" << required;
         QTest::newRow("empty number") << "Ana" << "  " << "0" << required;

@@ -25,8 +25,12 @@ inline bool save_png(QWidget* w, const QString& dir, const QString& name) {
     return ok;
 }
 
-inline int take_screenshots(const QString& dir, const QString& mode) {
-    const QString suffix = mode.isEmpty() ? QString() : "-" + mode.toLower();
+// `size` is the window's "WIDTHxHEIGHT" (1366x768 by default: the commonest till screen).
+inline int take_screenshots(const QString& dir, const QString& mode, const QString& size = "1366x768") {
+    const QStringList wh = size.split('x');
+    const int width = wh.size() == 2 ? wh[0].toInt() : 1366;
+    const int height = wh.size() == 2 ? wh[1].toInt() : 768;
+    const QString suffix = (mode.isEmpty() ? QString() : "-" + mode.toLower()) + "-" + QString::number(width);
     QDir().mkpath(dir);
     PosBench b;
     if (!mode.isEmpty()) {
@@ -57,7 +61,7 @@ inline int take_screenshots(const QString& dir, const QString& mode) {
 
     auto* pos = b.open_pos();
     QWidget* win = pos->window();
-    win->resize(1400, 860);
+    win->resize(width, height);
     settle();
     for (const char* code : {"7591001", "7591001", "7591003", "7591005", "7591006", "7591006", "7591006", "7591004",
                              "7591010", "7591011"})
@@ -93,6 +97,28 @@ inline int take_screenshots(const QString& dir, const QString& mode) {
     QTest::qWait(50);
     save_png(win, dir, "terminal-credit" + suffix + ".png");
     pos->cambiar_venta(0);
+
+    // A search that finds nothing says so.
+    PosBench::type_search(pos, "zzqx");
+    QTest::qWait(50);
+    save_png(win, dir, "terminal-empty-search" + suffix + ".png");
+
+    // Eight open sales: the tab bar scrolls, the window keeps its width.
+    while (pos->ventas_activas().size() < 8) pos->nueva_venta();
+    settle();
+    QTest::qWait(50);
+    save_png(win, dir, "terminal-8tabs" + suffix + ".png");
+    pos->cambiar_venta(0);
+
+    // The cart from the keyboard: F3, a line chosen, "+" pressed.
+    PosBench::type_search(pos, "");
+    QTest::keyClick(win, Qt::Key_F3);
+    QTest::keyClick(pos->cart_view(), Qt::Key_Up);
+    QTest::keyClick(pos->cart_view(), Qt::Key_Plus);
+    settle();
+    QTest::qWait(50);
+    save_png(win, dir, "terminal-keyboard" + suffix + ".png");
+    QTest::keyClick(pos->cart_view(), Qt::Key_Return);
 
     PosBench::type_search(pos, "a");
     PosBench::scan(pos, "7591008");

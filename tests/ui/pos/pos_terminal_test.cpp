@@ -588,7 +588,8 @@ int main(int argc, char** argv) {
     vendara::test::prepare_ui_application();
     if (argc >= 3 && QString(argv[1]) == "--measure") return vendara::test::measure_terminal(argv[2]);
     if (argc >= 3 && QString(argv[1]) == "--screenshots")
-        return vendara::test::take_screenshots(argv[2], argc >= 4 ? QString(argv[3]) : QString());
+        return vendara::test::take_screenshots(argv[2], argc >= 4 ? QString(argv[3]) : QString(),
+                                               argc >= 5 ? QString(argv[4]) : QString("1366x768"));
     PosTerminalTest tc;
     return QTest::qExec(&tc, argc, argv);
 }

@@ -29,6 +29,8 @@ struct RestaurantBench {
     explicit RestaurantBench(QSize size = QSize(1366, 768)) {
         if (!b.db().update_config("mod_restaurante", 1).ok) qFatal("mod_restaurante");
         if (!b.db().update_config("setup_completado", 1).ok) qFatal("setup_completado");
+        // A store with the day's rate: the login does not stop at the rate prompt.
+        if (!b.db().update_tasa_dolar(36.5).ok) qFatal("update_tasa_dolar");
         b.shell->resize(size);
         b.shell->show();
         b.shell->show_main_shell();

@@ -8,6 +8,7 @@
 
 #include "auth.h"
 #include "database_manager.h"
+#include "widgets/select_on_focus.h"
 #include "widgets/amount_text.h"
 #include "shell/document_watch.h"
 #include "shell/gui_post.h"
@@ -43,6 +44,8 @@ QLineEdit* amount_entry(const QString& text, int font_size, QWidget* parent) {
     e->setFixedSize(200, Theme::INPUT_HEIGHT);
     e->setFont(Theme::font(font_size));
     e->setAlignment(Qt::AlignCenter);
+    // The field shows a value to replace: typing the counted amount replaces it.
+    select_on_focus(e);
     return e;
 }
 

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "database_manager.h"
+#include "widgets/select_on_focus.h"
 #include "widgets/amount_text.h"
 #include "theme/theme.h"
 #include "util/constants.h"
@@ -107,6 +108,7 @@ ClientForm::ClientForm(QWidget* parent, DatabaseManager& db, std::optional<Row> 
 
     add_label("Límite de Crédito ($):");
     limit_ = make_entry(kFieldWidth);
+    select_on_focus(limit_);  // it shows the limit to edit
     fields->addWidget(limit_);
 
     add_label("Estado del Cliente:");

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -28,6 +29,9 @@ QPushButton* action_button(const QString& text, const QString& icon, int size, Q
     b->setIcon(icons().icon(icon, 20, "white"));
     b->setIconSize(QSize(20, 20));
     b->setCursor(Qt::PointingHandCursor);
+    // Return belongs to the list (confirm in select mode), never to whichever button a dialog
+    // would make its default.
+    b->setAutoDefault(false);
     Theme::set_role(b, "btn", kind);
     return b;
 }
@@ -112,11 +116,22 @@ ClientManager::ClientManager(QWidget* parent, DatabaseManager& db, Mode mode,
         footer->setFixedHeight(70);
         auto* fh = new QHBoxLayout(footer);
         fh->setContentsMargins(10, 10, 10, 10);
+        auto* keys = new QLabel("Enter o doble clic: confirmar el cliente seleccionado", footer);
+        keys->setFont(Theme::font(11));
+        Theme::set_role(keys, "tone", "secondary");
+        fh->addWidget(keys);
         fh->addStretch(1);
         confirm_btn_ = action_button("CONFIRMAR SELECCIÓN", "circle-check", 14, QSize(280, 50), "success", footer);
         fh->addWidget(confirm_btn_);
         v->addWidget(footer);
         connect(confirm_btn_, &QPushButton::clicked, this, &ClientManager::confirm_selection);
+        // Return (in the list or the search field) confirms the selected client, as a double
+        // click does; "Nuevo Cliente" stays on its button.
+        for (int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
+            auto* confirm_key = new QShortcut(QKeySequence(key), this);
+            confirm_key->setContext(Qt::WidgetWithChildrenShortcut);
+            connect(confirm_key, &QShortcut::activated, this, &ClientManager::confirm_selection);
+        }
     } else {
         connect(delete_btn_, &QPushButton::clicked, this, &ClientManager::delete_client);
     }

@@ -13,7 +13,11 @@ void CartLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const QRect r = option.rect;
-    painter->fillRect(r, QColor(Theme::BG_SECONDARY));
+    // The line the keyboard works on (F3, arrows) stands out, with a bar at its left edge.
+    const bool chosen = option.state & QStyle::State_Selected;
+    painter->fillRect(r, QColor(chosen ? Theme::BG_ACCENT : Theme::BG_SECONDARY));
+    if (chosen && index.column() == CartModel::ProductColumn)
+        painter->fillRect(QRect(r.left(), r.top(), 4, r.height()), QColor(Theme::PRIMARY));
     painter->setPen(QPen(QColor(Theme::BORDER), 1));
     painter->drawLine(r.bottomLeft(), r.bottomRight());
     const bool hover = option.state & QStyle::State_MouseOver;
@@ -36,8 +40,8 @@ void CartLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
             bottom_font = Theme::font(10);
             top = index.data(Qt::DisplayRole).toString();
             bottom = index.data(CartModel::BolivarTextRole).toString();
-            top_color = Theme::PRIMARY;
-            bottom_color = Theme::WARNING;
+            top_color = Theme::TONE_PRIMARY;
+            bottom_color = Theme::TONE_WARNING;
             align = Qt::AlignRight;
             break;
         default: {

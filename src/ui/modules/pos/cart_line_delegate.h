@@ -8,7 +8,7 @@ namespace vendara::ui {
 class CartLineDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    static constexpr int ROW_HEIGHT = 56;
+    static constexpr int ROW_HEIGHT = 52;
 
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;

@@ -4,15 +4,20 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <map>
+#include <cmath>
 
 #include "auth.h"
 #include "database_manager.h"
@@ -30,6 +35,7 @@
 #include "widgets/dialogs.h"
 #include "widgets/empty_state.h"
 #include "widgets/segmented_button.h"
+#include "widgets/amount_text.h"
 #include "widgets/toast.h"
 
 namespace vendara::ui {
@@ -48,6 +54,12 @@ AppPOS* find_shell(QObject* from) {
 }
 
 bool is_weighed(const std::string& unidad) { return unidad == "Kilogramo" || unidad == "Libra"; }
+
+// A typed quantity as the operator reads it: "12" for units, "0.75" for a weight.
+QString amount_words(double q) {
+    if (std::fabs(q - std::round(q)) < 1e-9) return QString::number(static_cast<long long>(std::llround(q)));
+    return QString::fromStdString(pynum(q));
+}
 
 }  // namespace
 
@@ -120,6 +132,7 @@ POSModule::POSModule(QWidget* parent, DatabaseManager& db, AuthSystem& auth, Pri
     grid->addWidget(build_cart_panel(), 1, 1);
 
     load_parked_sales();
+    warn_restored_stock();
     if (ventas_activas_.empty()) ventas_activas_.push_back(new_tab(1));
     cambiar_venta(0);
     focus_barcode();
@@ -138,12 +151,51 @@ void POSModule::build_tab_bar() {
     Theme::set_role(tab_bar_, "card", "panel");
     auto* h = new QHBoxLayout(tab_bar_);
     h->setContentsMargins(10, 5, 10, 5);
-    h->setSpacing(2);
-    tabs_layout_ = new QHBoxLayout();
+    h->setSpacing(4);
+    // Tabs beyond the bar's width scroll (arrows, wheel) instead of widening the window.
+    auto arrow = [this](const char* text, const QString& tip, int step) {
+        auto* b = new QPushButton(QString::fromUtf8(text), tab_bar_);
+        b->setObjectName("tabArrow");
+        b->setFixedSize(24, 35);
+        b->setFont(Theme::font(16, true));
+        b->setCursor(Qt::PointingHandCursor);
+        b->setToolTip(tip);
+        b->setStyleSheet(QString("QPushButton#tabArrow { background-color: %1; color: %2; border: none; border-radius: 8px; }"
+                                 "QPushButton#tabArrow:hover { background-color: %3; }")
+                             .arg(Theme::BG_ACCENT, Theme::TEXT_PRIMARY, Theme::BORDER));
+        connect(b, &QPushButton::clicked, this, [this, step] {
+            tab_scroll_->horizontalScrollBar()->setValue(tab_scroll_->horizontalScrollBar()->value() + step);
+        });
+        b->hide();
+        return b;
+    };
+    tab_left_ = arrow("‹", "Pestañas anteriores", -150);
+    tab_right_ = arrow("›", "Pestañas siguientes", 150);
+    tab_scroll_ = new QScrollArea(tab_bar_);
+    tab_scroll_->setObjectName("tabScroll");
+    tab_scroll_->setFrameShape(QFrame::NoFrame);
+    tab_scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tab_scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tab_scroll_->setWidgetResizable(true);
+    tab_scroll_->setFixedHeight(35);
+    tab_scroll_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    tab_scroll_->setStyleSheet("QScrollArea#tabScroll, QWidget#tabStrip { background: transparent; }");
+    tab_scroll_->viewport()->setAutoFillBackground(false);
+    tab_scroll_->viewport()->installEventFilter(this);
+    auto* strip = new QWidget();
+    strip->setObjectName("tabStrip");
+    tabs_layout_ = new QHBoxLayout(strip);
     tabs_layout_->setContentsMargins(0, 0, 0, 0);
     tabs_layout_->setSpacing(2);
-    h->addLayout(tabs_layout_);
-    h->addStretch(1);
+    tab_scroll_->setWidget(strip);
+    connect(tab_scroll_->horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) {
+        tab_left_->setVisible(max > 0);
+        tab_right_->setVisible(max > 0);
+        ensure_tab_visible();
+    });
+    h->addWidget(tab_left_);
+    h->addWidget(tab_scroll_, 1);
+    h->addWidget(tab_right_);
     new_tab_btn_ = new QPushButton("+ Nueva Venta (F2)", tab_bar_);
     new_tab_btn_->setFixedSize(140, 35);
     new_tab_btn_->setFont(Theme::font(11, true));
@@ -151,6 +203,16 @@ void POSModule::build_tab_bar() {
     Theme::set_role(new_tab_btn_, "btn", "primary");
     connect(new_tab_btn_, &QPushButton::clicked, this, [this] { nueva_venta(); });
     h->addWidget(new_tab_btn_);
+}
+
+void POSModule::ensure_tab_visible() {
+    if (idx_actual_ < 0 || idx_actual_ >= static_cast<int>(tab_buttons_.size())) return;
+    QPointer<QWidget> entry = tab_buttons_[static_cast<size_t>(idx_actual_)]->parentWidget();
+    // Now, and again once the strip has laid the new entries out (the range then changes too).
+    tab_scroll_->ensureWidgetVisible(entry, 0, 0);
+    QTimer::singleShot(0, this, [this, entry] {
+        if (entry) tab_scroll_->ensureWidgetVisible(entry, 0, 0);
+    });
 }
 
 QWidget* POSModule::build_product_panel() {
@@ -191,6 +253,12 @@ QWidget* POSModule::build_product_panel() {
                                 .arg(Theme::TEXT_PRIMARY));
     connect(barcode_, &QLineEdit::returnPressed, this, [this] { procesar_lector(); });
     sl->addWidget(barcode_, 1);
+    auto* qty_hint = new QLabel("12* + código = 12 unidades · F1", strip);
+    qty_hint->setObjectName("barcodeHint");
+    qty_hint->setFont(Theme::font(10, true));
+    Theme::set_role(qty_hint, "tone", "secondary");
+    qty_hint->setStyleSheet("border: none;");
+    sl->addWidget(qty_hint);
     v->addWidget(strip);
 
     auto* row = new QHBoxLayout();
@@ -223,7 +291,12 @@ QWidget* POSModule::build_product_panel() {
             agregar_al_carrito(p);
         }
     });
-    v->addWidget(grid_view_, 1);
+    product_stack_ = new QStackedWidget(card);
+    product_stack_->addWidget(grid_view_);
+    no_results_ = new EmptyState(product_stack_, "Sin resultados", "Revise lo escrito o elija otra categoría.",
+                                 "search-slash", &icons());
+    product_stack_->addWidget(no_results_);
+    v->addWidget(product_stack_, 1);
     return wrap;
 }
 
@@ -235,13 +308,16 @@ QWidget* POSModule::build_cart_panel() {
     Theme::apply_card_style(card);
     outer->addWidget(card);
     auto* v = new QVBoxLayout(card);
-    v->setContentsMargins(15, 15, 15, 15);
-    v->setSpacing(8);
+    v->setContentsMargins(15, 12, 15, 12);
+    v->setSpacing(6);
 
+    auto* title_row = new QHBoxLayout();
+    title_row->setContentsMargins(0, 0, 0, 0);
     cart_title_ = new QLabel("Carrito de Compras #1", card);
     cart_title_->setFont(Theme::font(18, true));
     Theme::set_role(cart_title_, "tone", "text");
-    v->addWidget(cart_title_);
+    title_row->addWidget(cart_title_, 1);
+    v->addLayout(title_row);
 
     cart_stack_ = new QStackedWidget(card);
     auto* empty = new EmptyState(cart_stack_, "Carrito de compras vacío",
@@ -252,9 +328,12 @@ QWidget* POSModule::build_cart_panel() {
     cart_view_ = new QTableView(cart_stack_);
     cart_view_->setModel(cart_model_);
     cart_view_->setItemDelegate(new CartLineDelegate(cart_view_));
-    cart_view_->setSelectionMode(QAbstractItemView::NoSelection);
+    // A line is chosen with the keyboard (F3, arrows); clicks leave the focus with the scanner.
+    cart_view_->setSelectionMode(QAbstractItemView::SingleSelection);
+    cart_view_->setSelectionBehavior(QAbstractItemView::SelectRows);
     cart_view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     cart_view_->setFocusPolicy(Qt::NoFocus);
+    cart_view_->installEventFilter(this);
     cart_view_->setShowGrid(false);
     cart_view_->setMouseTracking(true);
     cart_view_->setWordWrap(false);
@@ -267,26 +346,36 @@ QWidget* POSModule::build_cart_panel() {
     cart_view_->horizontalHeader()->resizeSection(CartModel::SubtotalColumn, 130);
     cart_view_->horizontalHeader()->resizeSection(CartModel::DeleteColumn, 44);
     cart_view_->horizontalHeader()->setHighlightSections(false);
+    cart_view_->horizontalHeader()->setFixedHeight(32);
     cart_view_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     cart_view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(cart_view_, &QTableView::clicked, this, [this](const QModelIndex& index) {
         if (index.isValid() && index.column() == CartModel::DeleteColumn) eliminar_item(index.row());
     });
     cart_stack_->addWidget(cart_view_);
+    // The cart takes the height that is left, however tall its empty picture would like to be,
+    // so the window fits a 768-pixel screen with every control shown.
+    cart_stack_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+    cart_stack_->setMinimumHeight(2 * CartLineDelegate::ROW_HEIGHT + 40);
     v->addWidget(cart_stack_, 1);
+    auto* cart_keys = new QLabel(QString::fromUtf8("F3 carrito · flechas: línea · + − cantidad · Supr quitar · Enter volver"), card);
+    cart_keys->setObjectName("cartKeys");
+    cart_keys->setFont(Theme::font(10, true));
+    Theme::set_role(cart_keys, "tone", "secondary");
+    v->addWidget(cart_keys);
 
     auto* totals = new QFrame(card);
     Theme::set_role(totals, "card", "accent");
     auto* tl = new QVBoxLayout(totals);
-    tl->setContentsMargins(15, 10, 15, 10);
-    tl->setSpacing(2);
+    tl->setContentsMargins(15, 6, 15, 6);
+    tl->setSpacing(0);
     total_ = new QLabel("TOTAL: $0.00", totals);
-    total_->setFont(Theme::font(28, true));
+    total_->setFont(Theme::font(26, true));
     total_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Theme::set_role(total_, "tone", "success");
     tl->addWidget(total_);
     total_bs_ = new QLabel("TOTAL Bs: 0.00", totals);
-    total_bs_->setFont(Theme::font(14, true));
+    total_bs_->setFont(Theme::font(15, true));
     total_bs_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Theme::set_role(total_bs_, "tone", "warning");
     tl->addWidget(total_bs_);
@@ -305,43 +394,45 @@ QWidget* POSModule::build_cart_panel() {
     checkout_btn_ = new QPushButton(" FINALIZAR (F5)", card);
     checkout_btn_->setIcon(icons().icon("shopping-cart", 20, "white"));
     checkout_btn_->setIconSize(QSize(20, 20));
-    checkout_btn_->setFixedHeight(55);
+    checkout_btn_->setFixedHeight(50);
     checkout_btn_->setFont(Theme::font(16, true));
     checkout_btn_->setCursor(Qt::PointingHandCursor);
     Theme::set_role(checkout_btn_, "btn", "success");
     checkout_btn_->setEnabled(sesion_caja_.has_value());
     connect(checkout_btn_, &QPushButton::clicked, this, [this] { finalizar_venta(); });
-    v->addWidget(checkout_btn_);
-
+    // The kitchen button of a dining table's tab sits beside it: the cart keeps its lines.
+    auto* actions = new QHBoxLayout();
+    actions->setContentsMargins(0, 0, 0, 0);
+    actions->setSpacing(8);
+    actions->addWidget(checkout_btn_, 3);
     if (mod_restaurante_) {
         kitchen_btn_ = new QPushButton(" ENVIAR A COCINA (F4)", card);
         kitchen_btn_->setIcon(icons().icon("send", 20, "white"));
         kitchen_btn_->setIconSize(QSize(20, 20));
-        kitchen_btn_->setFixedHeight(40);
+        kitchen_btn_->setFixedHeight(50);
         kitchen_btn_->setFont(Theme::font(12, true));
         kitchen_btn_->setCursor(Qt::PointingHandCursor);
         Theme::set_role(kitchen_btn_, "btn", "accent");
         kitchen_btn_->hide();
         connect(kitchen_btn_, &QPushButton::clicked, this, [this] { enviar_comanda_restaurante(); });
-        auto* kl = new QHBoxLayout();
-        kl->setContentsMargins(10, 5, 10, 5);
-        kl->addWidget(kitchen_btn_);
-        v->addLayout(kl);
+        actions->addWidget(kitchen_btn_, 2);
     }
+    v->addLayout(actions);
 
+    // Beside the title: the cart's height goes to its lines.
     clear_btn_ = new QPushButton(" Vaciar Carrito (F12)", card);
     clear_btn_->setObjectName("clearCartButton");
-    clear_btn_->setIcon(icons().icon("trash-2", 20, Theme::TEXT_MUTED));
-    clear_btn_->setIconSize(QSize(20, 20));
-    clear_btn_->setFixedHeight(32);
+    clear_btn_->setIcon(icons().icon("trash-2", 20, Theme::TEXT_SECONDARY));
+    clear_btn_->setIconSize(QSize(18, 18));
+    clear_btn_->setFixedHeight(30);
     clear_btn_->setFont(Theme::font(11));
     clear_btn_->setCursor(Qt::PointingHandCursor);
     clear_btn_->setStyleSheet(QString("QPushButton#clearCartButton { background: transparent; color: %1; border: none;"
-                                      " border-radius: 8px; }"
+                                      " border-radius: 8px; padding: 0px 8px; }"
                                       "QPushButton#clearCartButton:hover { background-color: %2; }")
-                                  .arg(Theme::TEXT_MUTED, Theme::ALERT_DANGER_BG));
+                                  .arg(Theme::TEXT_SECONDARY, Theme::BG_ACCENT));
     connect(clear_btn_, &QPushButton::clicked, this, [this] { vaciar_carrito(); });
-    v->addWidget(clear_btn_);
+    title_row->addWidget(clear_btn_);
     return wrap;
 }
 
@@ -354,6 +445,7 @@ void POSModule::bind_shortcuts() {
         connect(s, &QShortcut::activated, this, std::move(fn));
     };
     bind(Qt::Key_F1, [this] { focus_barcode(); });
+    bind(Qt::Key_F3, [this] { focus_cart(); });
     bind(Qt::Key_F2, [this] { nueva_venta(); });
     if (kitchen_btn_) bind(Qt::Key_F4, [this] { enviar_comanda_restaurante(); });
     bind(Qt::Key_F5, [this] { finalizar_venta(); });
@@ -416,6 +508,8 @@ void POSModule::cambiar_venta(int index) {
     on_pay_type_change(qs(tab.tipo_pago));
     draw_tab_bar();
     update_cart_ui();
+    // The newest line is the one in view.
+    if (!tab.carrito.empty()) cart_view_->scrollToBottom();
     focus_barcode();
 }
 
@@ -482,12 +576,31 @@ void POSModule::draw_tab_bar() {
             x->setFixedSize(25, 25);
             x->setFont(Theme::font(10));
             x->setCursor(Qt::PointingHandCursor);
-            connect(x, &QPushButton::clicked, this, [this, i] { cerrar_venta_tab(i); });
+            x->setToolTip("Cerrar venta");
+            connect(x, &QPushButton::clicked, this, [this, i] { pedir_cerrar_venta_tab(i); });
             h->addWidget(x);
             tab_close_buttons_.push_back(x);
         }
         tabs_layout_->addWidget(entry);
     }
+    tabs_layout_->addStretch(1);
+    ensure_tab_visible();
+}
+
+bool POSModule::pedir_cerrar_venta_tab(int index) {
+    if (index < 0 || index >= static_cast<int>(ventas_activas_.size())) return false;
+    const SaleTab& tab = *ventas_activas_[static_cast<size_t>(index)];
+    if (!tab.carrito.empty()) {
+        const size_t n = tab.carrito.size();
+        const QString question =
+            QString::fromUtf8("La venta #%1 tiene %2 %3 en el carrito.\n¿Cerrar la venta y descartar su carrito?")
+                .arg(tab.id)
+                .arg(n)
+                .arg(n == 1 ? "producto" : "productos");
+        if (!dialogs().ask_yes_no(this, "Confirmar", question)) return false;
+    }
+    cerrar_venta_tab(index);
+    return true;
 }
 
 // ---------------------------------------------------------------- products
@@ -509,39 +622,106 @@ void POSModule::refresh_products() {
         dialogs().error(this, "Error", QString::fromUtf8(e.what()));
     }
     grid_view_->scrollToTop();
+    show_product_results();
 }
 
-void POSModule::agregar_al_carrito(const ProductItem& p) {
-    if (!carrito_) return;
-    if (is_weighed(p.unidad)) {
-        abrir_ventana_pesaje(p);
+void POSModule::show_product_results() {
+    if (grid_model_->rowCount() > 0) {
+        product_stack_->setCurrentWidget(grid_view_);
         return;
     }
-    for (CartLine& line : *carrito_) {
-        if (line.id != p.id) continue;
-        if (line.quantity() < p.stock) {
-            line.cantidad = add_quantity(line.cantidad, Value(1));
-            update_cart_ui();
-        } else {
-            dialogs().warning(this, "Sin Stock", "No hay más existencias de " + qs(p.nombre) + ".");
+    const QString text = search_->text().trimmed();
+    if (!text.isEmpty())
+        no_results_->title_label()->setText(QString::fromUtf8("Sin resultados para «%1»").arg(text));
+    else if (category_->currentText() != TODAS)
+        no_results_->title_label()->setText(QString::fromUtf8("Sin productos en «%1»").arg(category_->currentText()));
+    else
+        no_results_->title_label()->setText("No hay productos con existencias");
+    product_stack_->setCurrentWidget(no_results_);
+}
+
+void POSModule::agregar_al_carrito(const ProductItem& p, std::optional<double> cantidad) {
+    if (!carrito_) return;
+    if (is_weighed(p.unidad)) {
+        if (!cantidad) {
+            abrir_ventana_pesaje(p);
+            return;
         }
+        add_line(p, Value(*cantidad), this);
+        focus_barcode();
         return;
+    }
+    if (cantidad && std::fabs(*cantidad - std::round(*cantidad)) > 1e-9) {
+        dialogs().warning(this, "Aviso",
+                          QString("%1 se vende por unidades: escriba una cantidad entera.").arg(qs(p.nombre)));
+        return;
+    }
+    const long long units = cantidad ? std::llround(*cantidad) : 1;
+    if (add_line(p, Value(units), this)) focus_barcode();
+}
+
+bool POSModule::add_line(const ProductItem& p, const Value& cantidad, QWidget* over) {
+    const double q = cantidad.as_double();
+    const bool weighed = is_weighed(p.unidad);
+    const QString abbr = WeighingDialog::abbreviation(qs(p.unidad));
+    constexpr double eps = 1e-9;
+    for (size_t i = 0; i < carrito_->size(); ++i) {
+        CartLine& line = (*carrito_)[i];
+        if (line.id != p.id) continue;
+        if (line.quantity() + q <= p.stock + eps) {
+            line.cantidad = add_quantity(line.cantidad, cantidad);
+            update_cart_ui();
+            show_line(static_cast<int>(i));
+            return true;
+        }
+        if (weighed) dialogs().error(over, "Stock Insuficiente", "La suma del carrito excede el stock.");
+        else dialogs().warning(over, "Sin Stock", "No hay más existencias de " + qs(p.nombre) + ".");
+        return false;
+    }
+    // The first unit goes in without a check (the sale checks it again); a typed quantity must fit.
+    const bool checked = weighed || q > 1;
+    if (checked && q > p.stock + eps) {
+        if (weighed)
+            dialogs().error(over, "Stock Insuficiente",
+                            QString("Solo hay %1 %2 disponibles.").arg(qs(pynum(p.stock)), abbr));
+        else
+            dialogs().warning(over, "Sin Stock",
+                              QString("Solo hay %1 disponibles de %2.").arg(qs(pynum(p.stock)), qs(p.nombre)));
+        return false;
     }
     CartLine line;
     line.id = p.id;
     line.nombre = p.nombre;
     line.precio = p.precio;
-    line.cantidad = Value(1);
+    line.cantidad = cantidad;
     line.max_stock = Value(p.stock);
     line.unidad = p.unidad;
     carrito_->push_back(std::move(line));
     update_cart_ui();
-    focus_barcode();
+    show_line(static_cast<int>(carrito_->size()) - 1);
+    return true;
 }
 
 void POSModule::procesar_lector() {
-    const QString code = barcode_->text().trimmed();
+    QString code = barcode_->text().trimmed();
     if (code.isEmpty()) return;
+    // "12*7591001": the quantity, a star, the code; "12*" alone waits for the code.
+    std::optional<double> cantidad;
+    if (const int star = code.indexOf('*'); star >= 0) {
+        const QString qty_text = code.left(star).trimmed();
+        code = code.mid(star + 1).trimmed();
+        auto q = parse_amount_text(qty_text);
+        if (!q || *q <= 0) {
+            barcode_->clear();
+            dialogs().warning(this, "Aviso",
+                              QString::fromUtf8("Cantidad no válida: «%1». Escriba la cantidad, * y el código "
+                                                "(por ejemplo 12*7591001).")
+                                  .arg(qty_text));
+            return;
+        }
+        if (code.isEmpty()) return;
+        cantidad = q;
+    }
     std::optional<ProductItem> found;
     try {
         found = find_by_exact_code(db_, code.toStdString());
@@ -550,9 +730,16 @@ void POSModule::procesar_lector() {
         return;
     }
     if (found) {
-        agregar_al_carrito(*found);
+        const size_t lines = carrito_ ? carrito_->size() : 0;
+        const double before = carrito_ ? cart_total_unrounded(*carrito_) : 0.0;
+        agregar_al_carrito(*found, cantidad);
         barcode_->clear();
-        show_toast(this, "Agregado: " + qs(found->nombre), "success");
+        const bool changed = carrito_ && (carrito_->size() != lines || cart_total_unrounded(*carrito_) != before);
+        if (changed || !cantidad)
+            show_toast(this,
+                       cantidad ? QString::fromUtf8("Agregado: %1 × %2").arg(amount_words(*cantidad), qs(found->nombre))
+                                : "Agregado: " + qs(found->nombre),
+                       "success");
         return;
     }
     show_toast(this, QString("Código '%1' no encontrado. Buscando...").arg(code), "info");
@@ -563,36 +750,11 @@ void POSModule::procesar_lector() {
 
 void POSModule::abrir_ventana_pesaje(const ProductItem& p) {
     if (weighing_) weighing_->close();
-    const QString abbr = WeighingDialog::abbreviation(qs(p.unidad));
     const int64_t tab_id = current_tab() ? current_tab()->id : 0;
-    auto* dlg = new WeighingDialog(this, p, terminal_rate(), [this, p, abbr, tab_id](double q) {
+    auto* dlg = new WeighingDialog(this, p, terminal_rate(), [this, p, tab_id](double q) {
         SaleTab* tab = current_tab();
         if (!tab || tab->id != tab_id || !carrito_) return false;
-        if (q > p.stock) {
-            dialogs().error(weighing_, "Stock Insuficiente",
-                            QString("Solo hay %1 %2 disponibles.").arg(qs(pynum(p.stock)), abbr));
-            return false;
-        }
-        for (CartLine& line : *carrito_) {
-            if (line.id != p.id) continue;
-            if (line.quantity() + q <= p.stock) {
-                line.cantidad = add_quantity(line.cantidad, Value(q));
-                update_cart_ui();
-                return true;
-            }
-            dialogs().error(weighing_, "Stock Insuficiente", "La suma del carrito excede el stock.");
-            return false;
-        }
-        CartLine line;
-        line.id = p.id;
-        line.nombre = p.nombre;
-        line.precio = p.precio;
-        line.cantidad = Value(q);
-        line.max_stock = Value(p.stock);
-        line.unidad = p.unidad;
-        carrito_->push_back(std::move(line));
-        update_cart_ui();
-        return true;
+        return add_line(p, Value(q), weighing_);
     });
     weighing_ = dlg;
     connect(dlg, &QObject::destroyed, this, [this] { focus_barcode(); });
@@ -608,6 +770,88 @@ void POSModule::eliminar_item(int row) {
     if (!carrito_ || row < 0 || row >= static_cast<int>(carrito_->size())) return;
     carrito_->erase(carrito_->begin() + row);
     update_cart_ui();
+    if (!carrito_->empty()) {
+        show_line(std::min(row, static_cast<int>(carrito_->size()) - 1));
+    } else if (cart_view_->hasFocus()) {
+        focus_barcode();
+    }
+}
+
+void POSModule::cambiar_cantidad(int row, int delta) {
+    if (!carrito_ || row < 0 || row >= static_cast<int>(carrito_->size()) || delta == 0) return;
+    CartLine& line = (*carrito_)[static_cast<size_t>(row)];
+    if (is_weighed(line.unidad)) {
+        show_toast(this, "Para cambiar el peso, quite la línea (Supr) y pésela de nuevo.", "info");
+        return;
+    }
+    const double next = line.quantity() + delta;
+    if (next < 1) return;  // one is the least; Supr removes the line
+    if (delta > 0 && next > line.max_stock.as_double() + 1e-9) {
+        dialogs().warning(this, "Sin Stock", "No hay más existencias de " + qs(line.nombre) + ".");
+        return;
+    }
+    line.cantidad = Value(static_cast<long long>(std::llround(next)));
+    update_cart_ui();
+    show_line(row);
+}
+
+void POSModule::focus_cart() {
+    if (!carrito_ || carrito_->empty()) {
+        focus_barcode();
+        return;
+    }
+    int row = cart_view_->currentIndex().isValid() ? cart_view_->currentIndex().row()
+                                                   : static_cast<int>(carrito_->size()) - 1;
+    show_line(std::min(row, static_cast<int>(carrito_->size()) - 1));
+    cart_view_->setFocus(Qt::ShortcutFocusReason);
+}
+
+void POSModule::show_line(int row) {
+    if (!carrito_ || row < 0 || row >= static_cast<int>(carrito_->size())) return;
+    const QModelIndex index = cart_model_->index(row, CartModel::ProductColumn);
+    // With single row selection, making it current also selects the row.
+    if (cart_view_->currentIndex() != index) cart_view_->setCurrentIndex(index);
+    cart_view_->scrollTo(index, QAbstractItemView::EnsureVisible);
+}
+
+bool POSModule::eventFilter(QObject* watched, QEvent* event) {
+    if (tab_scroll_ && watched == tab_scroll_->viewport() && event->type() == QEvent::Wheel) {
+        auto* w = static_cast<QWheelEvent*>(event);
+        const int delta = w->angleDelta().y() != 0 ? w->angleDelta().y() : w->angleDelta().x();
+        QScrollBar* bar = tab_scroll_->horizontalScrollBar();
+        bar->setValue(bar->value() - delta);
+        return true;
+    }
+    if (watched != cart_view_) return QFrame::eventFilter(watched, event);
+    if (event->type() == QEvent::ShortcutOverride) {
+        // Escape in the cart goes back to the scanner instead of closing the window.
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            event->accept();
+            return true;
+        }
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress) return QFrame::eventFilter(watched, event);
+    auto* k = static_cast<QKeyEvent*>(event);
+    const int row = cart_view_->currentIndex().isValid() ? cart_view_->currentIndex().row() : -1;
+    switch (k->key()) {
+        case Qt::Key_Plus: cambiar_cantidad(row, +1); return true;
+        case Qt::Key_Minus: cambiar_cantidad(row, -1); return true;
+        case Qt::Key_Delete:
+        case Qt::Key_Backspace: eliminar_item(row); return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Escape: focus_barcode(); return true;
+        default: break;
+    }
+    // A scan while the cart has the keyboard goes where scans belong.
+    const QString text = k->text();
+    if (!text.isEmpty() && text.at(0).isPrint() && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        focus_barcode();
+        barcode_->insert(text);
+        return true;
+    }
+    return QFrame::eventFilter(watched, event);
 }
 
 void POSModule::vaciar_carrito() {
@@ -703,6 +947,49 @@ void POSModule::load_parked_sales() {
         restored.clear();
     }
     ventas_activas_ = std::move(restored);
+}
+
+void POSModule::warn_restored_stock() {
+    // Order lines of a dining table carry no stock of their own (9999).
+    std::vector<Value> ids;
+    for (const auto& tab : ventas_activas_)
+        for (const CartLine& line : tab->carrito)
+            if (line.max_stock.as_double() < 9999) ids.emplace_back(static_cast<long long>(line.id));
+    if (ids.empty()) return;
+    std::string marks;
+    for (size_t i = 0; i < ids.size(); ++i) marks += i ? ", %s" : "%s";
+    std::map<int64_t, double> stock;
+    try {
+        for (const Row& r : db_.get_raw_data(
+                 "SELECT producto_id, producto_stock_total FROM producto WHERE producto_id IN (" + marks + ")", ids))
+            stock[r["producto_id"].as_int()] = r["producto_stock_total"].is_null() ? 0.0 : r["producto_stock_total"].as_double();
+    } catch (const std::exception& e) {
+        db_.logger.error(std::string("Error al revisar el stock de las ventas recuperadas: ") + e.what());
+        return;
+    }
+    QStringList short_lines;
+    for (auto& tab : ventas_activas_) {
+        for (CartLine& line : tab->carrito) {
+            if (line.max_stock.as_double() >= 9999) continue;
+            auto it = stock.find(line.id);
+            if (it == stock.end()) {
+                short_lines << QString::fromUtf8("• Venta #%1: %2 ya no existe en el inventario")
+                                   .arg(tab->id)
+                                   .arg(qs(line.nombre));
+                continue;
+            }
+            line.max_stock = Value(it->second);
+            if (line.quantity() > it->second + 1e-9)
+                short_lines << QString::fromUtf8("• Venta #%1: %2 (%3 en el carrito, quedan %4)")
+                                   .arg(tab->id)
+                                   .arg(qs(line.nombre), qs(quantity_text(line.cantidad)), qs(pynum(it->second)));
+        }
+    }
+    if (short_lines.isEmpty()) return;
+    const QString text = "Estas ventas recuperadas tienen productos que ya no alcanzan en el inventario:\n\n" +
+                         short_lines.join("\n") + "\n\nAjuste las cantidades antes de cobrar.";
+    // Once the terminal is on screen.
+    QTimer::singleShot(0, this, [this, text] { dialogs().warning(this, "Aviso", text); });
 }
 
 // ---------------------------------------------------------------- documents

@@ -26,6 +26,7 @@ class QLabel;
 class QLineEdit;
 class QListView;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QTableView;
 
@@ -37,6 +38,7 @@ class DatabaseManager;
 namespace vendara::ui {
 
 class CartModel;
+class EmptyState;
 class GuiPost;
 class ProductGridModel;
 class SegmentedButton;
@@ -65,13 +67,22 @@ public:
     void nueva_venta();
     void cambiar_venta(int index);
     void cerrar_venta_tab(int index);
+    // The tab's ✕: a tab that holds lines asks first ("Confirmar"); true when it was closed.
+    bool pedir_cerrar_venta_tab(int index);
 
     // --- products and cart ---
     void refresh_products();
-    void agregar_al_carrito(const ProductItem& product);
+    // Adds one unit (or `cantidad`, typed as "12*" before the code); goods sold by weight without a
+    // typed quantity open the weighing window.
+    void agregar_al_carrito(const ProductItem& product, std::optional<double> cantidad = std::nullopt);
+    // The barcode field: a code, or a quantity, "*" and a code ("12*7591001", "0,750*2001").
     void procesar_lector();
     void abrir_ventana_pesaje(const ProductItem& product);
     void eliminar_item(int row);
+    // "+" / "−" on a cart line: one unit more or less, within the line's stock; never below one.
+    void cambiar_cantidad(int row, int delta);
+    // F3: the cart takes the keyboard (arrows, + / −, Supr); Enter or F1 gives it back.
+    void focus_cart();
     void vaciar_carrito();
     void update_cart_ui();
     // Copies the payment controls into the active tab and parks it.
@@ -108,6 +119,9 @@ public:
     QLineEdit* search_field() const { return search_; }
     QComboBox* category_filter() const { return category_; }
     QListView* product_view() const { return grid_view_; }
+    QStackedWidget* product_stack() const { return product_stack_; }
+    EmptyState* no_results() const { return no_results_; }
+    QScrollArea* tab_scroll() const { return tab_scroll_; }
     ProductGridModel* product_model() const { return grid_model_; }
     QTableView* cart_view() const { return cart_view_; }
     CartModel* cart_model() const { return cart_model_; }
@@ -136,8 +150,19 @@ public:
     WeighingDialog* weighing_window() const { return weighing_; }
     DueDateDialog* date_window() const { return date_window_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void build_tab_bar();
+    // Adds `cantidad` of the product through the stock check; the box of a refusal opens over `over`.
+    bool add_line(const ProductItem& p, const Value& cantidad, QWidget* over);
+    // Selects the line and brings it into view.
+    void show_line(int row);
+    void show_product_results();
+    // The restored tabs whose lines no longer fit the stock, said once when the terminal opens.
+    void warn_restored_stock();
+    void ensure_tab_visible();
     QWidget* build_product_panel();
     QWidget* build_cart_panel();
     QWidget* build_payment_controls(QWidget* parent);
@@ -187,6 +212,9 @@ private:
     bool shortcuts_bound_ = false;
 
     QFrame* tab_bar_ = nullptr;
+    QScrollArea* tab_scroll_ = nullptr;
+    QPushButton* tab_left_ = nullptr;
+    QPushButton* tab_right_ = nullptr;
     QHBoxLayout* tabs_layout_ = nullptr;
     QPushButton* new_tab_btn_ = nullptr;
     std::vector<QPushButton*> tab_buttons_;
@@ -196,6 +224,8 @@ private:
     QLineEdit* search_ = nullptr;
     QComboBox* category_ = nullptr;
     QListView* grid_view_ = nullptr;
+    QStackedWidget* product_stack_ = nullptr;
+    EmptyState* no_results_ = nullptr;
     ProductGridModel* grid_model_ = nullptr;
 
     QLabel* cart_title_ = nullptr;

@@ -24,13 +24,13 @@ void ProductCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     QRectF inner = card.adjusted(10, 10, -10, -10);
     // Top left: the category; bottom right: the unit.
     painter->setFont(Theme::font(9, true));
-    painter->setPen(QColor(Theme::PRIMARY));
+    painter->setPen(QColor(Theme::TONE_PRIMARY));
     QFontMetrics cat_fm(painter->font());
     painter->drawText(inner, Qt::AlignLeft | Qt::AlignTop,
                       cat_fm.elidedText(index.data(ProductGridModel::CategoryTextRole).toString(), Qt::ElideRight,
                                         int(inner.width())));
     painter->setFont(Theme::font(10));
-    painter->setPen(QColor(Theme::TEXT_MUTED));
+    painter->setPen(QColor(Theme::TEXT_SECONDARY));
     painter->drawText(inner, Qt::AlignRight | Qt::AlignBottom, index.data(ProductGridModel::UnitRole).toString());
 
     // The middle: name (up to two lines), a blank line, the price and the stock.

@@ -36,8 +36,10 @@ void ProductGridView::resizeEvent(QResizeEvent* event) {
 }
 
 void ProductGridView::fit_columns() {
-    int w = std::max(viewport()->width(), COLUMNS * 60);
-    QSize cell(w / COLUMNS, ProductCardDelegate::CARD_HEIGHT + ProductCardDelegate::GAP);
+    // One pixel of slack: the view wraps a row whose cells fill the viewport exactly.
+    const int w = std::max(viewport()->width() - 1, MIN_CARD_WIDTH);
+    columns_ = std::max(1, w / MIN_CARD_WIDTH);
+    QSize cell(w / columns_, ProductCardDelegate::CARD_HEIGHT + ProductCardDelegate::GAP);
     if (gridSize() != cell) setGridSize(cell);
 }
 

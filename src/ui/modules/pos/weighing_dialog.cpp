@@ -4,11 +4,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <charconv>
-#include <cmath>
 
 #include "theme/theme.h"
 #include "util/money.h"
+#include "widgets/amount_text.h"
 #include "widgets/dialogs.h"
 
 namespace vendara::ui {
@@ -30,15 +29,7 @@ QLabel* make_label(QWidget* parent, const QString& text, int size, bool bold, co
 
 QString WeighingDialog::abbreviation(const QString& unidad) { return unidad == "Kilogramo" ? "Kg" : "Lb"; }
 
-std::optional<double> WeighingDialog::parse_quantity(const QString& text) {
-    std::string s = text.trimmed().toStdString();
-    if (!s.empty() && s[0] == '+') s.erase(0, 1);
-    if (s.empty() || s[0] == '+') return std::nullopt;
-    double v = 0;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
-    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
-    return v;
-}
+std::optional<double> WeighingDialog::parse_quantity(const QString& text) { return parse_amount_text(text); }
 
 WeighingDialog::WeighingDialog(QWidget* parent, const ProductItem& product, const TerminalRate& rate, Accept accept)
     : QDialog(parent), product_(product), rate_(rate), accept_(std::move(accept)), unidad_(qs(product.unidad)) {

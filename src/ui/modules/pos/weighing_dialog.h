@@ -26,8 +26,8 @@ public:
 
     // "Kg" for "Kilogramo", "Lb" otherwise.
     static QString abbreviation(const QString& unidad);
-    // The field as a number, as the operator may type one ("0.5", " 2 ", "1e-1"); none for
-    // anything else, infinities and NaN included.
+    // The field as the operator types an amount ("0,750", "0.5", " 2 "), through the program's
+    // one parser; none for anything else (signs, exponents, words).
     static std::optional<double> parse_quantity(const QString& text);
 
     void update_subtotals();
