@@ -106,7 +106,7 @@ void generate(RowSink& sink, const Counts& n) {
     const int64_t nclients = std::max<int64_t>(100, n.sales / 500);
     sink.begin_table("cliente", {"cliente_id", "cliente_nombre", "cliente_numero_documento", "cliente_telefono",
                                  "cliente_limite_credito", "cliente_dias_credito", "cliente_estado"});
-    sink.row({1, "Publico", "", "", 0.0, 0, "Activo"});
+    sink.row({1, WALK_IN_CLIENT_NAME, WALK_IN_CLIENT_DOCUMENT, "", 0.0, 0, "Activo"});
     for (int64_t c = 2; c <= nclients; ++c)
         sink.row({c, "Cliente " + std::to_string(c), "V-" + std::to_string(10000000 + c),
                   "0414-" + std::to_string(1000000 + c), money(rng, 50, 2000), 15, "Activo"});
@@ -319,6 +319,8 @@ int main(int argc, char** argv) {
         drop_indexes(*sink, t.is_mysql());
         auto t1 = std::chrono::steady_clock::now();
         sink->exec(t.is_mysql() ? "START TRANSACTION" : "BEGIN");
+        // The walk-in client that comes with the schema is written again as client 1.
+        sink->exec("DELETE FROM cliente");
         generate(*sink, counts);
         sink->exec("COMMIT");
         std::printf("rows written in %.1f s\n", seconds_since(t1));

@@ -3,6 +3,8 @@
 #include <mysql.h>
 #include <sqlite3.h>
 
+#include <unordered_map>
+
 #include "util/pynum.h"
 #include "util/strings.h"
 
@@ -41,25 +43,35 @@ public:
             throw DbError(sqlite3_errmsg(db_));
         sqlite3_busy_timeout(db_, 5000);
         exec("PRAGMA foreign_keys = OFF");
+        // The program's per-connection settings: the file's journal decides the syncing.
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db_, "PRAGMA journal_mode", -1, &st, nullptr);
+        bool wal = st && sqlite3_step(st) == SQLITE_ROW &&
+                   to_upper(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) == "WAL";
+        sqlite3_finalize(st);
+        exec(wal ? "PRAGMA synchronous = NORMAL" : "PRAGMA synchronous = FULL");
     }
-    ~SQLiteReplayer() override { sqlite3_close_v2(db_); }
+    ~SQLiteReplayer() override {
+        for (auto& [sql, st] : cache_) sqlite3_finalize(st);
+        sqlite3_close_v2(db_);
+    }
 
     void replay(const Trace& trace) override {
         for (const Stmt& s : trace) {
             if (s.kind == Stmt::Commit) {
-                if (!sqlite3_get_autocommit(db_)) exec("COMMIT");
+                if (!sqlite3_get_autocommit(db_)) step_cached("COMMIT");
                 continue;
             }
             // The engine's transaction model as the program uses it: a transaction that will
             // write takes the write lock first.
             std::string head = to_upper(trim(s.sql.substr(0, 16)));
             if (head.rfind("BEGIN", 0) == 0) {
-                exec("BEGIN IMMEDIATE");
+                step_cached("BEGIN IMMEDIATE");
                 continue;
             }
             bool dml = head.rfind("INSERT", 0) == 0 || head.rfind("UPDATE", 0) == 0 || head.rfind("DELETE", 0) == 0;
-            if (dml && sqlite3_get_autocommit(db_)) exec("BEGIN IMMEDIATE");
-            sqlite3_stmt* st = prepare(s.sql, s.params);
+            if (dml && sqlite3_get_autocommit(db_)) step_cached("BEGIN IMMEDIATE");
+            sqlite3_stmt* st = cached(s.sql, s.params);
             int ncols = sqlite3_column_count(st);
             int rc;
             while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
@@ -72,10 +84,11 @@ public:
                     }
                 }
             }
-            sqlite3_finalize(st);
+            sqlite3_reset(st);
+            sqlite3_clear_bindings(st);
             if (rc != SQLITE_DONE) throw DbError(std::string(sqlite3_errmsg(db_)) + " in: " + s.sql);
         }
-        if (!sqlite3_get_autocommit(db_)) exec("ROLLBACK");
+        if (!sqlite3_get_autocommit(db_)) step_cached("ROLLBACK");
     }
 
     std::string explain(const Trace& trace) override {
@@ -96,6 +109,31 @@ private:
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr) != SQLITE_OK)
             throw DbError(std::string(sqlite3_errmsg(db_)) + " in: " + sql);
+        bind_all(st, params);
+        return st;
+    }
+    // Prepared once by its text and kept, as the program's connections keep theirs.
+    sqlite3_stmt* cached(const std::string& sql, const Params& params) {
+        auto it = cache_.find(sql);
+        sqlite3_stmt* st = nullptr;
+        if (it != cache_.end()) {
+            st = it->second;
+        } else {
+            if (sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &st,
+                                   nullptr) != SQLITE_OK)
+                throw DbError(std::string(sqlite3_errmsg(db_)) + " in: " + sql);
+            cache_.emplace(sql, st);
+        }
+        bind_all(st, params);
+        return st;
+    }
+    void step_cached(const std::string& sql) {
+        sqlite3_stmt* st = cached(sql, {});
+        int rc = sqlite3_step(st);
+        sqlite3_reset(st);
+        if (rc != SQLITE_DONE && rc != SQLITE_ROW) throw DbError(std::string(sqlite3_errmsg(db_)) + " in: " + sql);
+    }
+    void bind_all(sqlite3_stmt* st, const Params& params) {
         for (size_t i = 0; i < params.size(); ++i) {
             int n = static_cast<int>(i + 1);
             const auto& raw = params[i].raw();
@@ -105,8 +143,8 @@ private:
                 sqlite3_bind_text(st, n, p->data(), static_cast<int>(p->size()), SQLITE_STATIC);
             else sqlite3_bind_null(st, n);
         }
-        return st;
     }
+    std::unordered_map<std::string, sqlite3_stmt*> cache_;
     void exec(const char* sql) {
         if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) throw DbError(sqlite3_errmsg(db_));
     }

@@ -6,8 +6,10 @@
 //   vendara-bench-stores --engine mysql --host 127.0.0.1 --port 3306 --user root --password ''
 //                        --database vendara_bench
 //
-// The engine's time uses one connection kept open and prepares each statement anew; ours opens
-// a connection per operation, translates, and builds rows by name, as the program does.
+// The engine's time uses one connection kept open with each statement prepared once and kept,
+// the program's own per-connection settings, and no row building; ours goes through the stores,
+// the statement translation, the connection source and rows by name, as the program does. A
+// ratio near 1 means the stores cost nothing beyond the engine's work.
 #include <benchmark/benchmark.h>
 
 #include <atomic>

@@ -110,7 +110,12 @@ bool AppContext::shutdown_backup_due() {
 
 Result AppContext::shutdown_backup() {
     try {
-        return db ? db->backup_database(backup_plan()) : Result::failure("sin base de datos");
+        if (!db) return Result::failure("sin base de datos");
+        Result r = db->backup_database(backup_plan());
+        // Then the closing maintenance (after the copy, so that the backup happens exactly when the
+        // exit question said it would).
+        db->close_maintenance();
+        return r;
     } catch (const std::exception& e) {
         return Result::failure(e.what());
     }

@@ -54,8 +54,9 @@ DatabaseManager::DatabaseManager(const nlohmann::json& engine_section, Logger lo
     if (engine == "sqlite") {
         db_path = (data_dir / sqlite_file_name(db_config.database)).lexically_normal().string();
         ensure_sqlite_db();
-        pool = std::make_shared<SQLiteSource>(db_path);
-        logger.info("Usando SQLite en: " + db_path);
+        auto source = std::make_shared<SQLiteSource>(db_path, options_.sqlite_journal);
+        pool = source;
+        logger.info("Usando SQLite en: " + db_path + " (diario " + journal_name(source->journal()) + ")");
     } else {
         db_path = db_config.host + "/" + db_config.database;
         ensure_mysql_database(server_params(db_config, false), db_config.database, logger);
@@ -74,12 +75,32 @@ DatabaseManager::DatabaseManager(const nlohmann::json& engine_section, Logger lo
     stats = std::make_unique<StatsRepository>(pool, logger, cache, engine);
     sale_service = std::make_unique<SaleService>(*this, logger);
     inventory_service = std::make_unique<InventoryService>(*this, logger);
-    if (options_.optimize_at_start) stats->optimize_database();
+    // No VACUUM and no OPTIMIZE TABLE here: on a large file they made the window wait seconds.
+    if (options_.optimize_at_start && engine == "sqlite") {
+        try {
+            double ratio = stats->free_page_ratio();
+            int percent = static_cast<int>(ratio * 100 + 0.5);
+            if (ratio > StatsRepository::VACUUM_FREE_RATIO)
+                logger.info("Base de datos con " + std::to_string(percent) + "% de páginas libres: se compactará al cerrar.");
+        } catch (const std::exception& e) {
+            logger.warning(std::string("No se pudo leer el espacio libre de la base de datos: ") + e.what());
+        }
+    }
 }
 
-DatabaseManager::~DatabaseManager() = default;
+DatabaseManager::~DatabaseManager() {
+    if (options_.maintenance_at_close) close_maintenance();
+}
 
-void DatabaseManager::ensure_sqlite_db() { vendara::ensure_sqlite_db(db_path, logger, options_.initial_admin_password); }
+void DatabaseManager::close_maintenance() {
+    if (maintenance_done_ || !stats) return;
+    maintenance_done_ = true;
+    stats->optimize_database();
+}
+
+void DatabaseManager::ensure_sqlite_db() {
+    vendara::ensure_sqlite_db(db_path, logger, options_.initial_admin_password, options_.sqlite_journal);
+}
 
 UniversalConnection DatabaseManager::get_connection() {
     try {
@@ -188,7 +209,8 @@ MigrationReport DatabaseManager::migrate_to_remote(const MySQLTarget& target, co
                        " CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci");
         server.execute("USE " + mysql_quote_name(target.database));
         // The tables the program needs are created first, so every local table has a target.
-        create_or_upgrade_schema(server, false, options_.initial_admin_password);
+        // The walk-in client comes with the file's clients, under its own id.
+        create_or_upgrade_schema(server, false, options_.initial_admin_password, false);
         server.execute("CREATE TABLE IF NOT EXISTS vendara_schema_version (id INT NOT NULL PRIMARY KEY, version INT NOT NULL)");
         server.execute("REPLACE INTO vendara_schema_version (id, version) VALUES (1, %s)", {SCHEMA_VERSION});
         // Rows arrive table by table; a line may come before the sale it belongs to.
@@ -197,7 +219,10 @@ MigrationReport DatabaseManager::migrate_to_remote(const MySQLTarget& target, co
         std::vector<std::vector<std::string>> columns;
         for (auto& t : local.execute("SELECT name FROM sqlite_master WHERE type='table' ORDER BY rowid").fetchall()) {
             std::string table = t[0].as_text();
-            if (table.rfind("sqlite_", 0) == 0) continue;
+            // SQLite's own tables, and the search index, which the server does without.
+            if (table.rfind("sqlite_", 0) == 0 || table.rfind(PRODUCT_SEARCH_TABLE, 0) == 0 ||
+                table == PRODUCT_SEARCH_COPY)
+                continue;
             std::vector<std::string> cols;
             for (auto& c : local.execute("PRAGMA table_info(" + quote_local(table) + ")").fetchall())
                 cols.push_back(c["name"].as_text());
@@ -375,9 +400,12 @@ Result DatabaseManager::factory_reset() {
         // Cash keeps being counted after the reset.
         conn.execute("INSERT INTO caja (caja_id, caja_nombre, caja_efectivo, caja_estado) VALUES "
                      "(1, 'Caja Principal', 0, 'abierta')");
+        // And sales without a client still have their walk-in client.
+        ensure_walk_in_client(conn);
         conn.commit();
         conn.close();
         cache->clear();
+        sale_service->forget_public_client();
         if (engine == "sqlite") ensure_sqlite_db();
         return Result::success("Sistema reiniciado correctamente");
     } catch (const std::exception& e) {

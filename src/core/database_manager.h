@@ -12,6 +12,7 @@
 #include "db/connection.h"
 #include "db/engine_config.h"
 #include "db/simple_cache.h"
+#include "db/sqlite_source.h"
 #include "repositories/bakery_repository.h"
 #include "repositories/caja_repository.h"
 #include "repositories/client_repository.h"
@@ -38,8 +39,13 @@ struct FacadeOptions {
     std::string initial_admin_password = "admin";
     // Where db_pass lives; none answers -> the secret is not kept.
     std::shared_ptr<CredentialStore> secrets;
-    // Runs the engine's VACUUM / OPTIMIZE TABLE at start.
+    // Looks at start, cheaply, at how much of an SQLite file is free and logs it. Nothing heavy
+    // runs at start: compacting waits for the close.
     bool optimize_at_start = true;
+    // The maintenance of StatsRepository::optimize_database when the facade closes.
+    bool maintenance_at_close = true;
+    // How an SQLite file keeps its journal; Auto tells a local disk from a network folder.
+    SQLiteJournal sqlite_journal = SQLiteJournal::Auto;
 };
 
 // The remote server a migration or connection test talks to.
@@ -153,6 +159,10 @@ public:
                       std::optional<int64_t> limit = std::nullopt) {
         return products->get_products(search, category_id, limit);
     }
+    Rows get_sellable_page(const std::string& search, std::optional<int64_t> category_id,
+                           const std::optional<std::pair<std::string, int64_t>>& after, int64_t limit) {
+        return products->get_sellable_page(search, category_id, after, limit);
+    }
     Result add_product(const std::string& code, const std::string& name, double pi, double po, double s,
                        const std::string& u, std::optional<int64_t> cid = 1, double margin = 0) {
         return products->add_product(code, name, pi, po, s, u, cid, margin);
@@ -215,7 +225,11 @@ public:
                          int64_t dias, const std::string& estado) {
         return clients->update_client(cid, n, d, t, limite, dias, estado);
     }
-    Result delete_client(int64_t cid) { return clients->delete_client(cid); }
+    Result delete_client(int64_t cid) {
+        Result r = clients->delete_client(cid);
+        if (r.ok) sale_service->forget_public_client();
+        return r;
+    }
     Rows get_vencimientos_hoy() { return clients->get_vencimientos_hoy(today_ymd()); }
     Rows get_client_debts() { return clients->get_client_debts(); }
     double get_overdue_total() { return clients->get_overdue_total(today_ymd()); }
@@ -325,6 +339,12 @@ public:
     Result test_mysql_connection(const MySQLTarget& target);
     Result export_query_to_csv(const std::string& query, const std::filesystem::path& file_path);
     Result factory_reset();
+    // Compacts the database when an administrator asks: SQLite VACUUM, MySQL OPTIMIZE TABLE.
+    // Takes time in proportion to the data: run it off the GUI thread.
+    Result vacuum_database() { return stats->vacuum_database(); }
+    // The closing maintenance (PRAGMA optimize, VACUUM when free pages pass 20%), once; also
+    // run by the destructor. The shutdown calls it before its backup.
+    void close_maintenance();
 
     // --- parked sales of the terminal ---
     bool save_temp_cart(int64_t uid, const std::string& tid, const std::string& data);
@@ -337,6 +357,7 @@ private:
     std::string backup_source_id() const;
     std::string backup_fingerprint();
     FacadeOptions options_;
+    bool maintenance_done_ = false;
 };
 
 }  // namespace vendara

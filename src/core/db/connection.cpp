@@ -6,14 +6,14 @@ namespace vendara {
 
 UniversalCursor& UniversalCursor::execute(std::string_view query, const Params& params) {
     if (!raw_) throw DbError("conexión cerrada");
-    result_ = raw_->run(translate_statement(query, engine_), params);
+    result_ = raw_->run(translate_cached(query, engine_), params);
     next_ = 0;
     return *this;
 }
 
 UniversalCursor& UniversalCursor::executemany(std::string_view query, const std::vector<Params>& rows) {
     if (!raw_) throw DbError("conexión cerrada");
-    std::string sql = translate_statement(query, engine_);
+    std::string sql = translate_cached(query, engine_);
     int64_t total = 0;
     for (const auto& p : rows) {
         RawResult r = raw_->run(sql, p);

@@ -27,7 +27,8 @@ public:
     virtual void rollback() = 0;
 };
 
-// Hands out connections: SQLite opens a fresh one per call, MySQL lends one from its pool.
+// Hands out a connection for one operation: SQLite lends the calling thread's long-lived one,
+// MySQL one from its pool. Releasing it discards uncommitted work either way.
 class ConnectionSource {
 public:
     virtual ~ConnectionSource() = default;
@@ -66,7 +67,8 @@ public:
     UniversalCursor execute(std::string_view query, const Params& params = {});
     void commit();
     void rollback();
-    // Discards uncommitted work and releases the connection (back to the pool on MySQL).
+    // Discards uncommitted work and releases the connection (back to the pool on MySQL, back to
+    // the thread's idle connections on SQLite).
     void close();
     const std::string& engine() const { return engine_; }
 

@@ -1,5 +1,6 @@
 #include "db/migrations.h"
 
+#include <optional>
 #include <set>
 
 #include "db/schema.h"
@@ -66,9 +67,42 @@ void seed_rows(UniversalConnection& conn, const std::string& initial_admin_passw
                           "(1, 'Caja Principal', 0, 'abierta')");
 }
 
+void ensure_product_search_index(UniversalConnection& conn) {
+    bool fresh = !table_exists(conn, PRODUCT_SEARCH_TABLE) || !table_exists(conn, PRODUCT_SEARCH_COPY);
+    for (const std::string& sql : product_search_index_sql()) conn.execute(sql);
+    if (fresh)
+        for (const std::string& sql : product_search_fill_sql()) conn.execute(sql);
+}
+
 }  // namespace
 
-void create_or_upgrade_schema(UniversalConnection& conn, bool seed, const std::string& initial_admin_password) {
+int64_t ensure_walk_in_client(UniversalConnection& conn) {
+    auto by_key = [&]() -> std::optional<int64_t> {
+        auto r = conn.execute("SELECT cliente_id FROM cliente WHERE cliente_numero_documento = %s",
+                              {WALK_IN_CLIENT_DOCUMENT})
+                     .fetchone();
+        if (r) return (*r)[0].as_int();
+        return std::nullopt;
+    };
+    if (auto id = by_key()) return *id;
+    // An older database may hold walk-in clients made one per terminal: the oldest becomes the one.
+    auto oldest = conn.execute("SELECT MIN(cliente_id) FROM cliente WHERE LOWER(cliente_nombre) = 'publico'").fetchone();
+    if (oldest && !(*oldest)[0].is_null()) {
+        conn.execute("UPDATE cliente SET cliente_numero_documento = %s WHERE cliente_id = %s",
+                     {WALK_IN_CLIENT_DOCUMENT, (*oldest)[0].as_int()});
+    } else {
+        const std::string ignore = conn.engine() == "sqlite" ? "INSERT OR IGNORE" : "INSERT IGNORE";
+        conn.execute(ignore + " INTO cliente (cliente_nombre, cliente_numero_documento, cliente_telefono, "
+                              "cliente_limite_credito, cliente_dias_credito, cliente_estado) "
+                              "VALUES (%s, %s, '', 0, 0, 'Activo')",
+                     {WALK_IN_CLIENT_NAME, WALK_IN_CLIENT_DOCUMENT});
+    }
+    if (auto id = by_key()) return *id;
+    throw DbError("No se pudo crear el cliente Publico");
+}
+
+void create_or_upgrade_schema(UniversalConnection& conn, bool seed, const std::string& initial_admin_password,
+                              bool walk_in_client) {
     const std::string& engine = conn.engine();
     for (const auto& t : schema_tables()) {
         if (!table_exists(conn, t.name)) {
@@ -84,17 +118,19 @@ void create_or_upgrade_schema(UniversalConnection& conn, bool seed, const std::s
         conn.execute(std::string(ix.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + ix.name + " ON " + ix.table +
                      " (" + ix.columns + ")");
     }
+    if (engine == "sqlite") ensure_product_search_index(conn);
     if (seed) seed_rows(conn, initial_admin_password);
+    if (walk_in_client) ensure_walk_in_client(conn);
 }
 
 void ensure_sqlite_db(const std::filesystem::path& db_path, const Logger& logger,
-                      const std::string& initial_admin_password) {
+                      const std::string& initial_admin_password, SQLiteJournal journal) {
     std::error_code ec;
     if (db_path.has_parent_path()) std::filesystem::create_directories(db_path.parent_path(), ec);
     bool found = false;
     int version = 0;
     try {
-        UniversalConnection probe(open_sqlite(db_path), "sqlite");
+        UniversalConnection probe(open_sqlite(db_path, journal), "sqlite");
         found = table_exists(probe, "usuario");
         version = static_cast<int>(probe.execute("PRAGMA user_version").fetchone()->operator[](0).as_int());
     } catch (const std::exception&) {
@@ -102,9 +138,18 @@ void ensure_sqlite_db(const std::filesystem::path& db_path, const Logger& logger
     }
     if (found && version >= SCHEMA_VERSION) return;
     try {
-        UniversalConnection conn(open_sqlite(db_path), "sqlite");
+        UniversalConnection conn(open_sqlite(db_path, journal), "sqlite");
         if (!found) logger.info("Inicializando esquema completo en " + db_path.string() + "...");
+        // Terminals starting at once take turns here: the write lock comes first, and what the
+        // others did before is seen inside it.
         conn.execute("BEGIN TRANSACTION");
+        int now_version = static_cast<int>(conn.execute("PRAGMA user_version").fetchone()->operator[](0).as_int());
+        bool now_found = table_exists(conn, "usuario");
+        if (now_found && now_version >= SCHEMA_VERSION) {
+            conn.rollback();
+            return;
+        }
+        found = now_found;
         create_or_upgrade_schema(conn, !found, initial_admin_password);
         conn.execute("PRAGMA user_version = " + std::to_string(SCHEMA_VERSION));
         conn.commit();
@@ -131,6 +176,19 @@ void ensure_mysql_database(const MySQLParams& server, const std::string& databas
 
 void ensure_mysql_schema(ConnectionSource& source, const Logger& logger, const std::string& initial_admin_password) {
     UniversalConnection conn(source.connection(), "mysql");
+    // Terminals starting at once take turns: DDL is not transactional on MySQL.
+    struct NamedLock {
+        UniversalConnection& c;
+        NamedLock(UniversalConnection& conn) : c(conn) {
+            c.execute("SELECT GET_LOCK(CONCAT('vendara_schema_', DATABASE()), 60)").fetchall();
+        }
+        ~NamedLock() {
+            try {
+                c.execute("SELECT RELEASE_LOCK(CONCAT('vendara_schema_', DATABASE()))").fetchall();
+            } catch (...) {
+            }
+        }
+    } lock(conn);
     conn.execute("CREATE TABLE IF NOT EXISTS vendara_schema_version (id INT NOT NULL PRIMARY KEY, version INT NOT NULL)");
     auto row = conn.execute("SELECT version FROM vendara_schema_version WHERE id = 1").fetchone();
     int version = row ? static_cast<int>((*row)[0].as_int()) : 0;

@@ -1,5 +1,7 @@
 #include "db/schema.h"
 
+#include "util/search_text.h"
+
 namespace vendara {
 
 namespace {
@@ -186,8 +188,55 @@ const std::vector<IndexDef>& schema_indexes() {
         // sale of a client who buys every day.
         {"idx_venta_cliente_fecha", "venta", "cliente_id, venta_fecha, venta_id"},
         {"idx_orden_estado", "restaurante_orden", "orden_estado"},
+        // The catalogue is listed, searched and paged by name: the index holds what a page's
+        // conditions read, so a search walks it without reading the products it skips.
+        {"idx_producto_nombre", "producto", "producto_nombre, producto_id, producto_codigo, producto_stock_total, categoria_id"},
     };
     return indexes;
+}
+
+namespace {
+// The folded name and code of a product, as one text: the separator (U+001F) is never typed,
+// so no search matches across the two.
+std::string folded_text(const std::string& row) {
+    return sqlite_fold_sql(row + ".producto_nombre") + " || char(31) || " +
+           sqlite_fold_sql("coalesce(" + row + ".producto_codigo, '')");
+}
+}  // namespace
+
+std::vector<std::string> product_search_index_sql() {
+    auto fold_new = [](const char* col) { return sqlite_fold_sql(std::string("new.") + col); };
+    const std::string insert_new =
+        "INSERT OR REPLACE INTO producto_fts (rowid, nombre, codigo) VALUES (new.producto_id, " +
+        fold_new("producto_nombre") + ", " + fold_new("producto_codigo") +
+        "); INSERT OR REPLACE INTO producto_busqueda (producto_id, nombre, texto) VALUES (new.producto_id, "
+        "new.producto_nombre, " + folded_text("new") + ");";
+    const std::string delete_old = "DELETE FROM producto_fts WHERE rowid = old.producto_id; "
+                                   "DELETE FROM producto_busqueda WHERE producto_id = old.producto_id;";
+    return {
+        "CREATE VIRTUAL TABLE IF NOT EXISTS producto_fts USING fts5(nombre, codigo, tokenize = 'trigram')",
+        // The same folded text in a plain table, walked in name order for searches too short for
+        // trigrams: the index holds the text, so a page needs no read of the products it skips.
+        "CREATE TABLE IF NOT EXISTS producto_busqueda (producto_id INTEGER PRIMARY KEY, nombre TEXT, texto TEXT)",
+        "CREATE INDEX IF NOT EXISTS idx_producto_busqueda_orden ON producto_busqueda (nombre, producto_id, texto)",
+        // Triggers are made anew, so an upgrade brings their current form.
+        "DROP TRIGGER IF EXISTS producto_fts_insert",
+        "DROP TRIGGER IF EXISTS producto_fts_delete",
+        "DROP TRIGGER IF EXISTS producto_fts_update",
+        "CREATE TRIGGER IF NOT EXISTS producto_fts_insert AFTER INSERT ON producto BEGIN " + insert_new + " END",
+        "CREATE TRIGGER IF NOT EXISTS producto_fts_delete AFTER DELETE ON producto BEGIN " + delete_old + " END",
+        // Only a change of name, code or key touches the index; a sale's stock update does not.
+        "CREATE TRIGGER IF NOT EXISTS producto_fts_update AFTER UPDATE OF producto_nombre, producto_codigo, "
+        "producto_id ON producto BEGIN " + delete_old + " " + insert_new + " END",
+    };
+}
+
+std::vector<std::string> product_search_fill_sql() {
+    return {"DELETE FROM producto_fts", "DELETE FROM producto_busqueda",
+            "INSERT INTO producto_fts (rowid, nombre, codigo) SELECT producto_id, " + sqlite_fold_sql("producto_nombre") +
+                ", " + sqlite_fold_sql("producto_codigo") + " FROM producto",
+            "INSERT INTO producto_busqueda (producto_id, nombre, texto) SELECT p.producto_id, p.producto_nombre, " +
+                folded_text("p") + " FROM producto p"};
 }
 
 std::string create_table_sql(const TableDef& t, const std::string& engine) {

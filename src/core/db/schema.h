@@ -29,6 +29,23 @@ const std::vector<IndexDef>& schema_indexes();
 // Bumped whenever the lists above change.
 inline constexpr int SCHEMA_VERSION = 5;
 
+// The walk-in client every sale without a client is recorded to: one row, found by its
+// document number, which the unique key on the document keeps single.
+inline constexpr const char* WALK_IN_CLIENT_NAME = "Publico";
+inline constexpr const char* WALK_IN_CLIENT_DOCUMENT = "PUBLICO";
+
+// SQLite's search index over products: an FTS5 table of trigrams over a case- and accent-folded
+// copy of each product's name and code (rowid = producto_id), kept up by triggers on
+// `producto`, so every writer keeps it right, whatever program it is.
+// Beside it a plain table of the same folded text (`producto_busqueda`), for searches too short
+// for trigrams.
+inline constexpr const char* PRODUCT_SEARCH_TABLE = "producto_fts";
+inline constexpr const char* PRODUCT_SEARCH_COPY = "producto_busqueda";
+// The statements that create the index, the copy and their triggers (idempotent), and those
+// that fill both from the products already there.
+std::vector<std::string> product_search_index_sql();
+std::vector<std::string> product_search_fill_sql();
+
 std::string create_table_sql(const TableDef& t, const std::string& engine);
 std::string add_column_sql(const std::string& table, const ColumnDef& c, const std::string& engine);
 

@@ -16,7 +16,8 @@ struct Result {
     static Result failure(std::string m) { return {false, std::move(m)}; }
 };
 
-// Base of every store: one connection per operation, from the shared source.
+// Base of every store: each operation takes a connection from the shared source for its own
+// unit of work and gives it back at the end.
 class BaseRepository {
 public:
     BaseRepository(std::shared_ptr<ConnectionSource> pool, Logger logger, std::shared_ptr<SimpleCache> cache,

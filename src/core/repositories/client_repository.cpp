@@ -1,5 +1,7 @@
 #include "repositories/client_repository.h"
 
+#include "util/search_text.h"
+
 #include <cmath>
 
 #include "repositories/caja_repository.h"
@@ -27,9 +29,17 @@ std::vector<ClientListRow> ClientRepository::get_clients(const std::string& sear
         "c.cliente_dias_credito AS dias, c.cliente_estado FROM cliente c";
     Params params;
     if (!search.empty()) {
-        sql += " WHERE c.cliente_nombre LIKE %s OR c.cliente_numero_documento LIKE %s";
-        std::string pattern = "%" + search + "%";
-        params = {pattern, pattern};
+        // Without letter case or accents on both engines; "%" and "_" are plain characters.
+        if (engine_ == "sqlite") {
+            sql += " WHERE instr(" + sqlite_fold_sql("c.cliente_nombre") + ", %s) > 0 OR instr(" +
+                   sqlite_fold_sql("c.cliente_numero_documento") + ", %s) > 0";
+            std::string folded = fold_search_text(search);
+            params = {folded, folded};
+        } else {
+            sql += " WHERE c.cliente_nombre LIKE %s ESCAPE '!' OR c.cliente_numero_documento LIKE %s ESCAPE '!'";
+            std::string pattern = "%" + like_escape(search) + "%";
+            params = {pattern, pattern};
+        }
     }
     sql += " ORDER BY c.cliente_id";
     std::vector<ClientListRow> out;

@@ -7,6 +7,7 @@
 
 #include "repositories/store_writes.h"
 #include "util/money.h"
+#include "util/search_text.h"
 #include "util/strings.h"
 
 namespace vendara {
@@ -24,11 +25,14 @@ bool all_finite(std::initializer_list<double> values) {
 }  // namespace
 
 namespace {
-const char* kProductColumns =
-    "SELECT p.producto_id, p.producto_codigo, p.producto_nombre, p.producto_precio_compra, "
-    "p.producto_precio_venta_1, p.producto_margen_utilidad, p.producto_stock_total, "
-    "p.producto_tipo_unidad, c.categoria_nombre "
-    "FROM producto p LEFT JOIN categoria c ON p.categoria_id = c.categoria_id";
+#define VENDARA_PRODUCT_SELECT                                                                   \
+    "SELECT p.producto_id, p.producto_codigo, p.producto_nombre, p.producto_precio_compra, "     \
+    "p.producto_precio_venta_1, p.producto_margen_utilidad, p.producto_stock_total, "            \
+    "p.producto_tipo_unidad, c.categoria_nombre"
+const char* const kProductSelect = VENDARA_PRODUCT_SELECT;
+const char* const kProductColumns =
+    VENDARA_PRODUCT_SELECT " FROM producto p LEFT JOIN categoria c ON p.categoria_id = c.categoria_id";
+#undef VENDARA_PRODUCT_SELECT
 }  // namespace
 
 std::optional<Row> ProductRepository::get_product_by_code(const std::string& code) {
@@ -39,30 +43,89 @@ std::optional<Row> ProductRepository::get_product_by_code(const std::string& cod
     return std::nullopt;
 }
 
-Rows ProductRepository::get_products(const std::string& search, std::optional<int64_t> category_id,
-                                     std::optional<int64_t> limit) {
+std::string ProductRepository::products_query(const ProductSelection& sel, Params& params) const {
+    std::vector<std::string> where;
+    // The column the rows are ordered (and paged) by: the product's name.
+    std::string name_col = "p.producto_nombre";
     std::string sql = kProductColumns;
+    if (!sel.search.empty()) {
+        if (engine_ == "sqlite") {
+            std::string folded = fold_search_text(sel.search);
+            if (utf8_length(folded) >= 3) {
+                // Three characters make a trigram: the index answers.
+                where.push_back("p.producto_id IN (SELECT rowid FROM producto_fts WHERE producto_fts MATCH %s)");
+                params.push_back("\"" + replace_all(folded, "\"", "\"\"") + "\"");
+            } else {
+                // Fewer: a walk of the folded copy in name order, which stops once a page is full.
+                // The conditions on `p` are written so that the engine keeps the outer join: as an
+                // inner join it would first read every product into a filter, costing more than
+                // the walk itself.
+                sql = std::string(kProductSelect) +
+                      " FROM producto_busqueda b LEFT JOIN producto p ON p.producto_id = b.producto_id "
+                      "LEFT JOIN categoria c ON p.categoria_id = c.categoria_id";
+                name_col = "b.nombre";
+                where.push_back("instr(b.texto, %s) > 0");
+                where.push_back("coalesce(p.producto_id, 0) > 0");
+                params.push_back(folded);
+            }
+        } else {
+            // The columns' utf8mb4_unicode_ci collation ignores case and accents already.
+            std::string pattern = "%" + like_escape(sel.search) + "%";
+            where.push_back("(p.producto_nombre LIKE %s ESCAPE '!' OR p.producto_codigo LIKE %s ESCAPE '!')");
+            params.push_back(pattern);
+            params.push_back(pattern);
+        }
+    }
+    // "+ 0" keeps the engine off the stock index: most products have stock, and walking that
+    // index costs a random read per product where one pass over the table is several times faster.
+    const bool walk = name_col == "b.nombre";
+    if (sel.sellable_only)
+        where.push_back(walk ? "coalesce(p.producto_stock_total, 0) + 0 > 0" : "p.producto_stock_total + 0 > 0");
+    if (sel.category_id && *sel.category_id != 0) {
+        where.push_back(walk ? "coalesce(p.categoria_id, 0) = %s" : "p.categoria_id = %s");
+        params.push_back(*sel.category_id);
+    }
+    const std::string id_col = walk ? "b.producto_id" : "p.producto_id";
+    if (sel.after) {
+        where.push_back("(" + name_col + " > %s OR (" + name_col + " = %s AND " + id_col + " > %s))");
+        params.push_back(sel.after->first);
+        params.push_back(sel.after->first);
+        params.push_back(sel.after->second);
+    }
+    std::string order = " ORDER BY " + name_col + " ASC";
+    if (sel.tie_by_id) order += ", " + id_col + " ASC";
+    std::string conditions;
+    for (size_t i = 0; i < where.size(); ++i) conditions += (i ? " AND " : " WHERE ") + where[i];
+    const bool bounded = sel.limit && *sel.limit >= 0;
+    if (bounded) params.push_back(*sel.limit);
+    if (engine_ != "sqlite" && bounded) {
+        // MySQL: the page's keys first, from the name index alone (it holds every column the
+        // conditions read), then the page's rows.
+        return std::string(kProductSelect) + " FROM (SELECT p.producto_id FROM producto p" + conditions +
+               " ORDER BY p.producto_nombre ASC, p.producto_id ASC LIMIT %s) AS f "
+               "JOIN producto p ON p.producto_id = f.producto_id "
+               "LEFT JOIN categoria c ON p.categoria_id = c.categoria_id" +
+               order;
+    }
+    return sql + conditions + order + (bounded ? " LIMIT %s" : "");
+}
+
+Rows ProductRepository::select(const ProductSelection& sel) {
     Params params;
-    std::string where;
-    if (!search.empty()) {
-        where += "(p.producto_nombre LIKE %s OR p.producto_codigo LIKE %s)";
-        std::string pattern = "%" + search + "%";
-        params.push_back(pattern);
-        params.push_back(pattern);
-    }
-    if (category_id && *category_id != 0) {
-        if (!where.empty()) where += " AND ";
-        where += "p.categoria_id = %s";
-        params.push_back(*category_id);
-    }
-    if (!where.empty()) sql += " WHERE " + where;
-    sql += " ORDER BY p.producto_nombre ASC";
-    if (limit && *limit >= 0) {
-        sql += " LIMIT %s";
-        params.push_back(*limit);
-    }
+    std::string sql = products_query(sel, params);
     auto conn = get_connection();
     return conn.execute(sql, params).fetchall();
+}
+
+Rows ProductRepository::get_products(const std::string& search, std::optional<int64_t> category_id,
+                                     std::optional<int64_t> limit) {
+    return select({search, category_id, std::nullopt, limit, false, false});
+}
+
+Rows ProductRepository::get_sellable_page(const std::string& search, std::optional<int64_t> category_id,
+                                          const std::optional<std::pair<std::string, int64_t>>& after,
+                                          int64_t limit) {
+    return select({search, category_id, after, limit, true, true});
 }
 
 Result ProductRepository::add_product(const std::string& code, const std::string& name, double pi, double po,
@@ -324,6 +387,22 @@ Rows ProductRepository::get_low_stock_products(double threshold) {
                      " WHERE COALESCE(p.producto_stock_total, 0) < %s ORDER BY p.producto_nombre ASC",
                  {threshold})
         .fetchall();
+}
+
+std::map<int64_t, double> ProductRepository::get_stocks(const std::vector<int64_t>& ids) {
+    std::map<int64_t, double> out;
+    if (ids.empty()) return out;
+    std::string sql = "SELECT producto_id, producto_stock_total FROM producto WHERE producto_id IN (";
+    Params params;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        sql += i ? ", %s" : "%s";
+        params.push_back(ids[i]);
+    }
+    sql += ")";
+    auto conn = get_connection();
+    for (const Row& r : conn.execute(sql, params).fetchall())
+        out[r[0].as_int()] = r[1].is_null() ? 0.0 : r[1].as_double();
+    return out;
 }
 
 double ProductRepository::get_stock(int64_t product_id) {

@@ -1,7 +1,9 @@
 #pragma once
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "repositories/base_repository.h"
@@ -39,9 +41,15 @@ public:
     // Rows: producto_id, producto_codigo, producto_nombre, producto_precio_compra,
     // producto_precio_venta_1, producto_margen_utilidad, producto_stock_total,
     // producto_tipo_unidad, categoria_nombre (null without an existing category); by name.
-    // `search` matches name or code anywhere; a category of 0 filters nothing.
+    // `search` matches name or code anywhere, without letter case or accents ("cafe" finds
+    // "Café"); "%" and "_" are plain characters. A category of 0 filters nothing.
     Rows get_products(const std::string& search = "", std::optional<int64_t> category_id = std::nullopt,
                       std::optional<int64_t> limit = std::nullopt);
+    // One page of what a terminal can sell (stock above 0), with the columns of get_products and
+    // the same search, in name order with the id breaking ties; `after` (name, id) continues
+    // behind the last product of the previous page.
+    Rows get_sellable_page(const std::string& search, std::optional<int64_t> category_id,
+                           const std::optional<std::pair<std::string, int64_t>>& after, int64_t limit);
     // The one product whose code is exactly `code` (the barcode path), with the columns of
     // get_products; found through the unique index on the code.
     std::optional<Row> get_product_by_code(const std::string& code);
@@ -75,6 +83,8 @@ public:
 
     // 0.0 when there is no such product.
     double get_stock(int64_t product_id);
+    // The stock of each of `ids` that exists (as stored), in one read.
+    std::map<int64_t, double> get_stocks(const std::vector<int64_t>& ids);
     // Writes the stock as given (unrounded).
     Result update_stock(int64_t product_id, double new_stock);
     // Adds `delta` (negative removes) in one statement, refusing a result below zero, so two
@@ -90,6 +100,21 @@ public:
     // Its products are left without a category (their category id is cleared in the same
     // transaction, so a category created later under a reused key does not take them over).
     Result delete_category(int64_t cid);
+
+private:
+    struct ProductSelection {
+        std::string search;
+        std::optional<int64_t> category_id;
+        std::optional<std::pair<std::string, int64_t>> after;
+        std::optional<int64_t> limit;
+        bool sellable_only = false;
+        bool tie_by_id = false;
+    };
+    // The SELECT of product rows for `sel`, its values added to `params`. The search: on SQLite
+    // the trigram index over the folded copy (three characters or more) or a walk of the copy in
+    // name order (fewer); on MySQL LIKE under the columns' accent- and case-insensitive collation.
+    std::string products_query(const ProductSelection& sel, Params& params) const;
+    Rows select(const ProductSelection& sel);
 };
 
 }  // namespace vendara

@@ -1,5 +1,7 @@
 #include "repositories/stats_repository.h"
 
+#include "util/strings.h"
+
 #include <algorithm>
 
 #include "util/clock.h"
@@ -106,18 +108,62 @@ Rows StatsRepository::get_payment_methods_dist() {
     }
 }
 
+double StatsRepository::free_page_ratio() {
+    if (engine_ != "sqlite") return 0.0;
+    auto conn = get_connection();
+    double pages = static_cast<double>(conn.execute("PRAGMA page_count").fetchone()->operator[](0).as_int());
+    double free_pages = static_cast<double>(conn.execute("PRAGMA freelist_count").fetchone()->operator[](0).as_int());
+    return pages > 0 ? free_pages / pages : 0.0;
+}
+
 bool StatsRepository::optimize_database() {
     try {
-        auto conn = get_connection();
-        if (engine_ == "sqlite") conn.execute("VACUUM");
-        else conn.execute("OPTIMIZE TABLE venta, venta_detalle, producto, cliente, usuario");
-        conn.commit();
-        conn.close();
-        logger_.info("Optimización de base de datos completada.");
+        if (engine_ != "sqlite") {
+            logger_.info("Optimización de base de datos: nada que hacer en MySQL.");
+            return true;
+        }
+        double ratio = free_page_ratio();
+        {
+            auto conn = get_connection();
+            conn.execute("PRAGMA optimize").fetchall();
+        }
+        std::string done = "PRAGMA optimize";
+        if (ratio > VACUUM_FREE_RATIO) {
+            auto conn = get_connection();
+            conn.execute("VACUUM");
+            done += " y VACUUM";
+        }
+        {
+            // In WAL the latest sales may still sit in the -wal file beside the database: they go
+            // into the file itself, so that a copy of the file alone holds everything.
+            auto conn = get_connection();
+            auto mode = conn.execute("PRAGMA journal_mode").fetchone();
+            if (mode && to_lower((*mode)[0].as_text()) == "wal") conn.execute("PRAGMA wal_checkpoint(TRUNCATE)").fetchall();
+        }
+        logger_.info("Optimización de base de datos completada: " + done + " (" +
+                     std::to_string(static_cast<int>(ratio * 100 + 0.5)) + "% de páginas libres).");
         return true;
     } catch (const std::exception& e) {
         logger_.error(std::string("Error en optimización de DB: ") + e.what());
         return false;
+    }
+}
+
+Result StatsRepository::vacuum_database() {
+    try {
+        auto conn = get_connection();
+        if (engine_ == "sqlite") {
+            conn.execute("VACUUM");
+            logger_.info("Base de datos compactada (VACUUM).");
+            return Result::success("Base de datos compactada.");
+        }
+        conn.execute("OPTIMIZE TABLE venta, venta_detalle, producto, cliente, usuario").fetchall();
+        conn.commit();
+        logger_.info("Base de datos optimizada (OPTIMIZE TABLE).");
+        return Result::success("Base de datos optimizada.");
+    } catch (const std::exception& e) {
+        logger_.error(std::string("Error en optimización de DB: ") + e.what());
+        return Result::failure(e.what());
     }
 }
 

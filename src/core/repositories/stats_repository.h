@@ -19,8 +19,17 @@ public:
     // most recent days that have sales), so the count reads an indexed range of dates rather
     // than the whole history: (`venta_tipo`, `cantidad`).
     Rows get_payment_methods_dist();
-    // SQLite VACUUM / MySQL OPTIMIZE TABLE of the busiest tables; false (logged) on failure.
+    // The maintenance that runs when the program closes, never at start: on SQLite `PRAGMA
+    // optimize`, and VACUUM only when free pages pass VACUUM_FREE_RATIO of the file; on MySQL
+    // nothing (the server keeps its own statistics). Logs what ran; false (logged) on failure.
     bool optimize_database() override;
+    // What an administrator asks for: SQLite VACUUM (the file rewritten without its free pages);
+    // MySQL OPTIMIZE TABLE of the busiest tables. Takes time in proportion to the data.
+    Result vacuum_database();
+    // SQLite: free pages / all pages of the file (0 on MySQL).
+    double free_page_ratio();
+
+    static constexpr double VACUUM_FREE_RATIO = 0.20;
 };
 
 }  // namespace vendara

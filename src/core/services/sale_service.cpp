@@ -1,30 +1,23 @@
 #include "services/sale_service.h"
 
+#include <map>
+#include <vector>
+
 #include "database_manager.h"
+#include "db/migrations.h"
 #include "util/pynum.h"
 #include "util/strings.h"
 
 namespace vendara {
 
-namespace {
-
-std::optional<int64_t> find_public_client(ClientRepository& clients) {
-    std::optional<int64_t> found;
-    for (const ClientListRow& c : clients.get_clients("Publico")) {
-        if (to_lower(c.cliente_nombre) == "publico" && (!found || c.cliente_id < *found)) found = c.cliente_id;
-    }
-    return found;
-}
-
-}  // namespace
-
 int64_t SaleService::ensure_public_client() {
-    if (auto id = find_public_client(*db_.clients)) return *id;
-    Result r = db_.clients->add_client("Publico", "", "", 0, 0, "Activo");
-    if (!r.ok) throw DbError("No se pudo crear el cliente Publico: " + r.message);
-    // Two terminals creating it at once both end up on the lowest id.
-    if (auto id = find_public_client(*db_.clients)) return *id;
-    throw DbError("No se pudo crear el cliente Publico");
+    if (int64_t id = public_client_.load()) return id;
+    auto conn = db_.get_connection();
+    conn.execute("BEGIN TRANSACTION");
+    int64_t id = ensure_walk_in_client(conn);
+    conn.commit();
+    public_client_.store(id);
+    return id;
 }
 
 Result SaleService::process_sale(const SaleData& sale_data) {
@@ -32,8 +25,14 @@ Result SaleService::process_sale(const SaleData& sale_data) {
     try {
         // A quick look before the transaction, for the usual refusal; the store checks the
         // stock again inside it, where a sale on another terminal cannot slip in between.
+        // One read for every line (a connection and a round trip per line cost more than the
+        // check on a server).
+        std::vector<int64_t> ids;
+        for (const SaleLine& item : sale.items) ids.push_back(item.id);
+        const std::map<int64_t, double> stock = db_.products->get_stocks(ids);
         for (const SaleLine& item : sale.items) {
-            double current_stock = db_.products->get_stock(item.id);
+            auto found = stock.find(item.id);
+            double current_stock = found == stock.end() ? 0.0 : found->second;
             if (current_stock < item.cantidad)
                 return Result::failure("Stock insuficiente para " + item.nombre + ": Disponible " +
                                        pynum(current_stock));

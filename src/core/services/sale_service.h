@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 #include "repositories/base_repository.h"
@@ -15,8 +16,14 @@ public:
 
     // ok=true carries the sale code in `message`; otherwise the refusal or the engine's text.
     Result process_sale(const SaleData& sale_data);
-    // The id of the client named "Publico" (letter case aside), created when missing.
+    // The id of the walk-in client "Publico", found by its document key once and then
+    // remembered; made again when missing (a factory reset, a deletion).
     int64_t ensure_public_client();
+    // Forgets the remembered id (after the walk-in client may have been deleted).
+    void forget_public_client() { public_client_.store(0); }
+
+private:
+    std::atomic<int64_t> public_client_{0};
 };
 
 }  // namespace vendara

@@ -4,15 +4,6 @@
 
 namespace vendara::ui {
 
-namespace {
-
-const char* const PRODUCT_COLUMNS =
-    "SELECT p.producto_id, p.producto_codigo, p.producto_nombre, p.producto_precio_venta_1, "
-    "p.producto_stock_total, p.producto_tipo_unidad, c.categoria_nombre "
-    "FROM producto p LEFT JOIN categoria c ON p.categoria_id = c.categoria_id";
-
-}  // namespace
-
 ProductItem product_from_row(const Row& row) {
     ProductItem p;
     p.id = row["producto_id"].as_int();
@@ -27,31 +18,15 @@ ProductItem product_from_row(const Row& row) {
 
 std::vector<ProductItem> fetch_sellable_page(DatabaseManager& db, const ProductQuery& query,
                                              const std::optional<ProductItem>& after, int limit) {
-    std::string sql = PRODUCT_COLUMNS;
-    // "+ 0" keeps the engine off the stock index: most products have stock, and walking that
-    // index costs a random read per product where one pass over the table is several times faster.
-    sql += " WHERE p.producto_stock_total + 0 > 0";
-    Params params;
-    if (!query.search.empty()) {
-        sql += " AND (p.producto_nombre LIKE %s OR p.producto_codigo LIKE %s)";
-        std::string pattern = "%" + query.search + "%";
-        params.push_back(pattern);
-        params.push_back(pattern);
-    }
-    if (query.categoria_id && *query.categoria_id != 0) {
-        sql += " AND p.categoria_id = %s";
-        params.push_back(*query.categoria_id);
-    }
-    if (after) {
-        sql += " AND (p.producto_nombre > %s OR (p.producto_nombre = %s AND p.producto_id > %s))";
-        params.push_back(after->nombre);
-        params.push_back(after->nombre);
-        params.push_back(after->id);
-    }
-    sql += " ORDER BY p.producto_nombre ASC, p.producto_id ASC LIMIT %s";
-    params.push_back(static_cast<int64_t>(limit));
+    std::optional<std::pair<std::string, int64_t>> behind;
+    if (after) behind = std::make_pair(after->nombre, after->id);
     std::vector<ProductItem> out;
-    for (const Row& r : db.get_raw_data(sql, params)) out.push_back(product_from_row(r));
+    try {
+        for (const Row& r : db.get_sellable_page(query.search, query.categoria_id, behind, limit))
+            out.push_back(product_from_row(r));
+    } catch (const std::exception& e) {
+        db.logger.error(std::string("Error al leer el catálogo: ") + e.what());
+    }
     return out;
 }
 

@@ -80,8 +80,12 @@ TEST_P(MaintenanceTest, FactoryResetClearsBusinessDataRestartsKeysAndKeepsAccoun
     ASSERT_TRUE(r.ok) << r.message;
     EXPECT_EQ(r.message, "Sistema reiniciado correctamente");
     for (const char* t : {"producto", "categoria", "cuenta_por_cobrar", "cuenta_por_cobrar_pago", "sesion_caja",
-                          "receta", "licoreria_despacho", "tasa_dia", "venta", "cliente"})
+                          "receta", "licoreria_despacho", "tasa_dia", "venta"})
         EXPECT_EQ(count(*db, t), 0) << t;
+    // Sales without a client keep their walk-in client.
+    auto clients = db->get_raw_data("SELECT cliente_nombre FROM cliente");
+    ASSERT_EQ(clients.size(), 1u);
+    EXPECT_EQ(clients[0][0].as_text(), "Publico");
     EXPECT_DOUBLE_EQ(db->get_tasa_dolar(), 1.0);
     auto caja = db->get_raw_data("SELECT caja_id, caja_nombre, caja_efectivo FROM caja");
     ASSERT_EQ(caja.size(), 1u);
@@ -104,7 +108,9 @@ TEST_P(MaintenanceTest, CsvExportQuotesAndEndsLinesWithCrLf) {
                  {"Pérez, Ana", "Calle \"8\"", 150.5});
     conn.commit();
     auto file = data_dir->path() / "clientes.csv";
-    auto r = db->export_query_to_csv("SELECT cliente_nombre, cliente_direccion, cliente_limite_credito FROM cliente", file);
+    auto r = db->export_query_to_csv(
+        "SELECT cliente_nombre, cliente_direccion, cliente_limite_credito FROM cliente WHERE cliente_nombre <> 'Publico'",
+        file);
     ASSERT_TRUE(r.ok) << r.message;
     EXPECT_EQ(r.message, "Exportado con éxito");
     EXPECT_EQ(read_text(file),
@@ -340,4 +346,42 @@ TEST(BackupRetention, TheSettingsChooseTheFolderAndHowManyStay) {
         ctx->settings = ctx->settings_file().load();
         EXPECT_EQ(ctx->backup_plan().keep, 10) << bad;
     }
+}
+
+// The whole exit as the program runs it, closing maintenance included, then a second start with
+// nothing sold: the second exit must not copy the store again; a change makes it copy.
+TEST(BackupRetention, AnExitAfterAStartWithNoChangeWritesNoCopy) {
+    TempDir appdata, program;
+    ScopedEnv local("LOCALAPPDATA", appdata.path().string());
+    StartOptions o;
+    o.program_dir = program.path();
+    o.secrets = std::make_shared<NullCredentialStore>();
+    auto count_backups = [](const fs::path& folder) {
+        size_t n = 0;
+        for (auto& e : fs::directory_iterator(folder)) n += is_backup_file_name(e.path().filename().string(), ".db");
+        return n;
+    };
+    fs::path folder;
+    {
+        auto ctx = AppContext::start(o);
+        ASSERT_TRUE(ctx->db->add_category("Víveres", "").ok);
+        auto r = ctx->shutdown_backup();
+        ASSERT_TRUE(r.ok) << r.message;
+        folder = ctx->data_dir / "Backups";
+    }
+    ASSERT_EQ(count_backups(folder), 1u);
+    {
+        auto ctx = AppContext::start(o);
+        EXPECT_FALSE(ctx->shutdown_backup_due());
+        ASSERT_TRUE(ctx->shutdown_backup().ok);
+    }
+    EXPECT_EQ(count_backups(folder), 1u);
+    {
+        auto ctx = AppContext::start(o);
+        ASSERT_TRUE(ctx->db->add_category("Bebidas", "").ok);
+        EXPECT_TRUE(ctx->shutdown_backup_due());
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // backup names carry the second
+        ASSERT_TRUE(ctx->shutdown_backup().ok);
+    }
+    EXPECT_EQ(count_backups(folder), 2u);
 }

@@ -21,7 +21,7 @@ const std::vector<std::string> kTables = {
 std::vector<std::string> table_names(DatabaseManager& db) {
     Rows rows = db.engine == "sqlite"
                     ? db.get_raw_data("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' "
-                                      "ORDER BY name")
+                                      "AND name NOT LIKE 'producto!_fts%' ESCAPE '!' AND name <> 'producto_busqueda' ORDER BY name")
                     : db.get_raw_data("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
                                       "AND TABLE_NAME <> 'vendara_schema_version' ORDER BY TABLE_NAME");
     std::vector<std::string> out;
@@ -35,6 +35,11 @@ class SchemaTest : public EngineTest {};
 TEST_P(SchemaTest, NewDatabaseHasEveryTableAndTheSeedRows) {
     auto db = make_facade(config, data_dir->path());
     EXPECT_EQ(table_names(*db), kTables);
+    // One walk-in client, under its key.
+    auto walk_in = db->get_raw_data("SELECT cliente_nombre, cliente_numero_documento FROM cliente");
+    ASSERT_EQ(walk_in.size(), 1u);
+    EXPECT_EQ(walk_in[0][0].as_text(), "Publico");
+    EXPECT_EQ(walk_in[0][1].as_text(), WALK_IN_CLIENT_DOCUMENT);
     auto roles = db->get_raw_data("SELECT rol_id, rol_nombre FROM rol ORDER BY rol_id");
     ASSERT_EQ(roles.size(), 2u);
     EXPECT_EQ(roles[0]["rol_nombre"].as_text(), "admin");
@@ -83,7 +88,8 @@ TEST_P(SchemaTest, DefaultsOfTheDeclaredColumns) {
     auto p = db->get_raw_data("SELECT * FROM producto")[0];
     EXPECT_EQ(p["producto_tipo_unidad"].as_text(), "Unidad");
     EXPECT_DOUBLE_EQ(p["producto_stock_total"].as_double(), 0.0);
-    EXPECT_EQ(db->get_raw_data("SELECT cliente_estado FROM cliente")[0][0].as_text(), "activo");
+    EXPECT_EQ(db->get_raw_data("SELECT cliente_estado FROM cliente WHERE cliente_nombre = 'Ana'")[0][0].as_text(),
+              "activo");
     auto v = db->get_raw_data("SELECT * FROM venta")[0];
     EXPECT_EQ(v["venta_tipo"].as_text(), "Contado");
     EXPECT_EQ(v["venta_estado"].as_text(), "Completada");
@@ -163,6 +169,45 @@ TEST(SqliteSchema, AnOlderRateHistoryGainsSourceAndDate) {
     EXPECT_EQ(old.fecha, "2026-01-02 10:00:00");  // the row's own time stands in for the source's
     ASSERT_TRUE(db->update_tasa_dolar(301.37, "BCV (Oficial)", "2026-12-19 17:02:47").ok);
     EXPECT_EQ(db->get_tasa_info().fecha, "2026-12-19 17:02:47");
+}
+
+TEST(SqliteSchema, OlderFileKeepsItsOldestPublicoAsTheWalkInClientAndIndexesItsProducts) {
+    TempDir dir;
+    int64_t oldest = 0;
+    {
+        auto db = make_facade(EngineConfig{}, dir.path());
+        auto conn = db->get_connection();
+        // What a version-4 file looks like: no search index, walk-in clients made by several
+        // terminals, without a key.
+        for (const char* t : {"producto_fts_insert", "producto_fts_delete", "producto_fts_update"})
+            conn.execute(std::string("DROP TRIGGER ") + t);
+        conn.execute("DROP TABLE producto_fts");
+        conn.execute("DROP TABLE producto_busqueda");
+        conn.execute("DELETE FROM cliente");
+        for (const char* n : {"Luis", "Publico", "PUBLICO", "Publico"}) {
+            int64_t id = conn.execute("INSERT INTO cliente (cliente_nombre) VALUES (%s)", {std::string(n)}).lastrowid();
+            if (!oldest && std::string(n) != "Luis") oldest = id;
+        }
+        conn.execute("INSERT INTO producto (producto_codigo, producto_nombre) VALUES ('M-1', 'Harina de Maíz')");
+        conn.execute("PRAGMA user_version = 4");
+        conn.commit();
+    }
+    auto db = make_facade(EngineConfig{}, dir.path());
+    auto walk_in = db->get_raw_data("SELECT cliente_id, cliente_nombre FROM cliente WHERE cliente_numero_documento = %s",
+                                    {WALK_IN_CLIENT_DOCUMENT});
+    ASSERT_EQ(walk_in.size(), 1u);
+    EXPECT_EQ(walk_in[0]["cliente_id"].as_int(), oldest);
+    EXPECT_EQ(db->get_raw_data("SELECT cliente_id FROM cliente").size(), 4u);  // nothing deleted
+    int64_t pid = db->get_raw_data("SELECT producto_id FROM producto").at(0)[0].as_int();
+    ASSERT_TRUE(db->update_product_stock_only(pid, 5).ok);
+    SaleData s;
+    s.usuario_id = 1;
+    s.items.push_back({pid, "Harina de Maíz", 1.0, 1.0, 5, "Unidad"});
+    s.total = 1.0;
+    ASSERT_TRUE(db->process_sale(s).ok);
+    EXPECT_EQ(db->get_raw_data("SELECT cliente_id FROM venta").at(0)[0].as_int(), oldest);
+    // The products already there are found through the new index.
+    EXPECT_EQ(db->get_products("maiz").size(), 1u);
 }
 
 TEST(SqliteSchema, FileThatIsNotADatabaseFailsInTheStoresNotTheStartUp) {

@@ -44,7 +44,8 @@ TEST(Startup, FirstStartCreatesTheDataFolderLogAndDatabase) {
     EXPECT_EQ(ctx->db->db_path, (dirs.data() / "punto_venta.db").string());
     EXPECT_EQ(ctx->db->engine, "sqlite");
     auto tables = ctx->db->get_raw_data(
-        "SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'");
+        "SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' "
+        "AND name NOT LIKE 'producto!_fts%' ESCAPE '!' AND name <> 'producto_busqueda'");
     EXPECT_EQ(tables[0][0].as_int(), 23);
     auto logs = std::vector<fs::path>(fs::directory_iterator(dirs.data() / "Logs"), fs::directory_iterator());
     ASSERT_EQ(logs.size(), 1u);

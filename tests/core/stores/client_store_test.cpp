@@ -32,8 +32,10 @@ TEST_P(ClientStoreTest, ListShowsRealBalanceAndCreditDays) {
     receivable(ana, 12.5);
     receivable(ana, 99, "2026-03-01", "Pagada");
 
-    auto all = db->get_clients("%");
-    ASSERT_EQ(all.size(), 3u);
+    auto all = db->get_clients("");
+    ASSERT_EQ(all.size(), 4u);
+    EXPECT_EQ(all[0].cliente_nombre, "Publico");  // the walk-in client, made with the database
+    all.erase(all.begin());
     EXPECT_EQ(all[0].cliente_nombre, "Ana Perez");
     EXPECT_EQ(all[0].cliente_numero_documento, "V-123");
     EXPECT_EQ(all[0].cliente_telefono, "0414");
@@ -49,7 +51,7 @@ TEST_P(ClientStoreTest, ListShowsRealBalanceAndCreditDays) {
     Result dup = db->add_client("Otra Ana", "V-123", "", 0);
     EXPECT_FALSE(dup.ok);
     EXPECT_FALSE(dup.message.empty());
-    EXPECT_EQ(count("cliente"), 3);
+    EXPECT_EQ(count("cliente"), 4);
 }
 
 TEST_P(ClientStoreTest, EditAndDelete) {

@@ -88,9 +88,26 @@ void read_log(const std::filesystem::path& path, Ledger& l) {
 
 class ConcurrencyTest : public StoreTest {
 protected:
-    pid_t spawn_worker(const std::filesystem::path& plan_file) {
+    void terminals_selling_at_once(const std::string& journal);
+    std::vector<pid_t> spawn_all(const std::vector<WorkerPlan>& plans, const std::string& flag) {
+        std::vector<pid_t> pids;
+        for (const auto& p : plans) {
+            auto plan_file = p.log.parent_path() / ("plan" + std::to_string(p.index) + ".json");
+            write_text(plan_file, plan_to_json(p).dump());
+            pids.push_back(spawn_worker(plan_file, flag));
+        }
+        return pids;
+    }
+    void wait_all(const std::vector<pid_t>& pids) {
+        for (pid_t pid : pids) {
+            int status = 0;
+            ASSERT_EQ(waitpid(pid, &status, 0), pid);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "worker status " << status;
+        }
+    }
+    pid_t spawn_worker(const std::filesystem::path& plan_file, std::string flag = "--worker") {
         std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-        std::string flag = "--worker", plan = plan_file.string();
+        std::string plan = plan_file.string();
         char* argv[] = {self.data(), flag.data(), plan.data(), nullptr};
         pid_t pid = 0;
         if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, environ) != 0) return -1;
@@ -98,7 +115,15 @@ protected:
     }
 };
 
-TEST_P(ConcurrencyTest, TerminalsSellingAtOnceKeepTheBooksStraight) {
+void ConcurrencyTest::terminals_selling_at_once(const std::string& journal) {
+    if (!is_mysql()) {
+        // The journal is the file's: the test's own facade opens it the same way as the terminals.
+        FacadeOptions o;
+        o.sqlite_journal = journal == "rollback" ? SQLiteJournal::Rollback : SQLiteJournal::Auto;
+        db.reset();
+        db = make_facade(config, data_dir->path(), o);
+        EXPECT_EQ(scalar("PRAGMA journal_mode").as_text(), journal == "rollback" ? "delete" : "wal");
+    }
     // Stock runs out during the run, so the conditional decrement is exercised.
     const std::vector<std::pair<double, double>> catalogue = {{40, 1.25}, {25.5, 0.99}, {60, 3.1}};  // stock, price
     std::vector<std::pair<int64_t, double>> products;
@@ -138,6 +163,7 @@ TEST_P(ConcurrencyTest, TerminalsSellingAtOnceKeepTheBooksStraight) {
         p.clients = clients;
         p.log = data_dir->path() / ("worker" + std::to_string(w) + ".log");
         p.go = data_dir->path() / "go";
+        p.journal = journal;
         plans.push_back(p);
     }
 
@@ -255,15 +281,65 @@ TEST_P(ConcurrencyTest, TerminalsSellingAtOnceKeepTheBooksStraight) {
         EXPECT_EQ(cents(expected_cash(sid)), expected_cents) << "session " << sid;
 }
 
+TEST_P(ConcurrencyTest, TerminalsSellingAtOnceKeepTheBooksStraight) {
+    // SQLite: WAL, the journal of a database on a local disk.
+    terminals_selling_at_once("auto");
+}
+
+TEST_P(ConcurrencyTest, TerminalsSellingAtOnceKeepTheBooksStraightWithTheRollbackJournal) {
+    // The journal of a database on a network folder.
+    if (is_mysql()) GTEST_SKIP() << "SQLite's journal only";
+    terminals_selling_at_once("rollback");
+}
+
+TEST_P(ConcurrencyTest, TerminalsStartingAtOnceOnANewDatabaseShareOneWalkInClient) {
+    constexpr int TERMINALS = 6;
+    EngineConfig fresh = config;
+    auto dir = data_dir->path() / "fresh";
+    std::filesystem::create_directories(dir);
+    if (is_mysql()) fresh.database = unique_mysql_database("walkin");
+    std::vector<WorkerPlan> plans;
+    for (int w = 0; w < TERMINALS; ++w) {
+        WorkerPlan p;
+        p.engine = fresh;
+        p.data_dir = dir;
+        p.index = w;
+        p.log = dir / ("first" + std::to_string(w) + ".log");
+        p.go = dir / "go";
+        plans.push_back(p);
+    }
+    auto pids = spawn_all(plans, "--first-start");
+    write_text(dir / "go", "");  // all start together
+    wait_all(pids);
+    int sales = 0;
+    for (const auto& p : plans) {
+        std::string line = read_text(p.log);
+        EXPECT_EQ(line.rfind("SALE ", 0), 0u) << line;
+        sales += line.rfind("SALE ", 0) == 0;
+    }
+    auto db2 = make_facade(fresh, dir);
+    auto walk_in = db2->get_raw_data("SELECT cliente_id FROM cliente WHERE LOWER(cliente_nombre) = 'publico'");
+    ASSERT_EQ(walk_in.size(), 1u);
+    auto clients = db2->get_raw_data("SELECT DISTINCT cliente_id FROM venta");
+    ASSERT_EQ(clients.size(), 1u);
+    EXPECT_EQ(clients[0][0].as_int(), walk_in[0][0].as_int());
+    EXPECT_EQ(db2->get_raw_data("SELECT venta_id FROM venta").size(), static_cast<size_t>(sales));
+    EXPECT_EQ(db2->get_metodos_pago().size(), 3u);  // the seed rows once, too
+    EXPECT_EQ(db2->get_raw_data("SELECT usuario_id FROM usuario").size(), 1u);
+    db2.reset();
+    if (is_mysql()) drop_mysql_database(fresh, fresh.database);
+}
+
 VENDARA_ENGINES(ConcurrencyTest);
 
 }  // namespace
 }  // namespace vendara::test
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::string(argv[1]) == "--worker") {
+    if (argc == 3 && (std::string(argv[1]) == "--worker" || std::string(argv[1]) == "--first-start")) {
         try {
             auto plan = vendara::test::plan_from_json(nlohmann::json::parse(vendara::test::read_text(argv[2])));
+            if (std::string(argv[1]) == "--first-start") return vendara::test::run_first_start_worker(plan);
             return vendara::test::run_sale_worker(plan);
         } catch (const std::exception& e) {
             std::cerr << "worker: " << e.what() << std::endl;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "db/schema.h"
 #include "store_fixture.h"
 
 namespace vendara::test {
@@ -158,12 +159,10 @@ TEST_P(SaleStoreTest, WalkInSalesUseThePublicoClient) {
     EXPECT_EQ(scalar("SELECT COUNT(DISTINCT cliente_id) FROM venta").as_int(), 1);
     EXPECT_EQ(scalar("SELECT MIN(cliente_id) FROM venta").as_int(), id);
 
-    // A client already named PUBLICO is the walk-in client of a new database.
-    exec("DELETE FROM cliente");
-    int64_t caps = client("PUBLICO");
-    ASSERT_TRUE(db->process_sale(sale({line(pid, 1)})).ok);
-    EXPECT_EQ(scalar("SELECT cliente_id FROM venta ORDER BY venta_id DESC LIMIT 1").as_int(), caps);
-    EXPECT_EQ(count("cliente"), 1);
+    // The one made with the database, under its key; a client whose name merely starts the
+    // same is not it.
+    EXPECT_EQ(scalar("SELECT cliente_numero_documento FROM cliente WHERE cliente_id = %s", {id}).as_text(),
+              WALK_IN_CLIENT_DOCUMENT);
 }
 
 TEST_P(SaleStoreTest, ARestaurantOrderIsMarkedPaid) {

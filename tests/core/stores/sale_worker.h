@@ -37,7 +37,14 @@ struct WorkerPlan {
     std::vector<int64_t> clients;
     std::filesystem::path log;
     std::filesystem::path go;  // the worker starts once this file exists
+    std::string journal = "auto";  // SQLite: "auto" or "rollback"
 };
+
+inline FacadeOptions worker_options(const WorkerPlan& p) {
+    FacadeOptions o;
+    o.sqlite_journal = p.journal == "rollback" ? SQLiteJournal::Rollback : SQLiteJournal::Auto;
+    return o;
+}
 
 inline nlohmann::json plan_to_json(const WorkerPlan& p) {
     nlohmann::json products = nlohmann::json::array();
@@ -46,7 +53,7 @@ inline nlohmann::json plan_to_json(const WorkerPlan& p) {
                         {"user", p.engine.user}, {"password", p.engine.password}, {"database", p.engine.database}}},
             {"data_dir", p.data_dir.string()}, {"index", p.index}, {"iterations", p.iterations},
             {"user_id", p.user_id}, {"session_id", p.session_id}, {"products", products}, {"clients", p.clients},
-            {"log", p.log.string()}, {"go", p.go.string()}};
+            {"log", p.log.string()}, {"go", p.go.string()}, {"journal", p.journal}};
 }
 
 inline WorkerPlan plan_from_json(const nlohmann::json& j) {
@@ -67,6 +74,7 @@ inline WorkerPlan plan_from_json(const nlohmann::json& j) {
     p.clients = j.at("clients").get<std::vector<int64_t>>();
     p.log = j.at("log").get<std::string>();
     p.go = j.at("go").get<std::string>();
+    p.journal = j.value("journal", std::string("auto"));
     return p;
 }
 
@@ -74,7 +82,7 @@ inline long long cents(double dollars) { return std::llround(round_to(dollars, 2
 
 inline int run_sale_worker(const WorkerPlan& plan) {
     AppLogger::set_console(false);
-    auto db = make_facade(plan.engine, plan.data_dir);
+    auto db = make_facade(plan.engine, plan.data_dir, worker_options(plan));
     std::ofstream log(plan.log, std::ios::trunc);
     std::mt19937 rng(static_cast<unsigned>(1000 + plan.index));
     auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
@@ -136,6 +144,30 @@ inline int run_sale_worker(const WorkerPlan& plan) {
         }
         log.flush();
     }
+    return log.good() ? 0 : 3;
+}
+
+// A terminal started at the same moment as others on a database that nobody opened yet: it
+// builds its facade (the schema, the walk-in client), adds a product of its own and sells it
+// to the walk-in client. Writes "SALE <code>" or "FAIL <message>".
+inline int run_first_start_worker(const WorkerPlan& plan) {
+    AppLogger::set_console(false);
+    while (!std::filesystem::exists(plan.go)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    auto db = make_facade(plan.engine, plan.data_dir, worker_options(plan));
+    std::ofstream log(plan.log, std::ios::trunc);
+    std::string code = "W-" + std::to_string(plan.index);
+    Result added = db->add_product(code, "Producto " + code, 1, 2, 5, "Unidad");
+    auto rows = db->get_raw_data("SELECT producto_id FROM producto WHERE producto_codigo = %s", {code});
+    if (!added.ok || rows.empty()) {
+        log << "FAIL add_product: " << added.message << "\n";
+        return 0;
+    }
+    SaleData s;
+    s.usuario_id = 1;
+    s.items.push_back({rows[0][0].as_int(), "Producto " + code, 2.0, 1.0, 5, "Unidad"});
+    s.total = 2.0;
+    Result r = db->process_sale(s);
+    log << (r.ok ? "SALE " : "FAIL sale: ") << r.message << "\n";
     return log.good() ? 0 : 3;
 }
 

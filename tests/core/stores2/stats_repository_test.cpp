@@ -2,6 +2,7 @@
 #include <ctime>
 #include <map>
 
+#include "support/facade_fixture.h"
 #include "db/sqlite_source.h"
 #include "repositories/stats_repository.h"
 #include "stores_fixture.h"
@@ -119,6 +120,73 @@ TEST_P(StatsStoreTest, OptimizeDatabaseRunsOnTheEngine) {
     exec("DELETE FROM venta");
     EXPECT_TRUE(db->stats->optimize_database());
     EXPECT_EQ(db->get_daily_stats()["ventas_count"].as_int(), 0);  // the database is still usable
+    // What an administrator asks for compacts on either engine and leaves the data usable.
+    Result r = db->vacuum_database();
+    EXPECT_TRUE(r.ok) << r.message;
+    add_sale("V-2", "2026-03-01", 1);
+    EXPECT_EQ(count("venta"), 1);
+}
+
+// The closing maintenance compacts an SQLite file only when free pages pass 20%; the start-up
+// never does.
+TEST(SqliteMaintenance, VacuumOnlyAtCloseAndOnlyPastTheFreeShare) {
+    TempDir dir;
+    auto pages = [&](DatabaseManager& db) {
+        return std::make_pair(db.get_raw_data("PRAGMA freelist_count")[0][0].as_int(),
+                              db.get_raw_data("PRAGMA page_count")[0][0].as_int());
+    };
+    auto fill_and_delete = [&](DatabaseManager& db, int keep_of_10) {
+        auto conn = db.get_connection();
+        conn.execute("BEGIN TRANSACTION");
+        for (int i = 0; i < 400; ++i)
+            conn.execute("INSERT INTO carrito_temporal (usuario_id, tab_id, carrito_data) VALUES (1, %s, %s)",
+                         {std::to_string(i), std::string(3000, 'x')});
+        conn.execute("DELETE FROM carrito_temporal WHERE CAST(tab_id AS INTEGER) % 10 >= %s", {keep_of_10});
+        conn.commit();
+    };
+    struct Case {
+        int keep_of_10;
+        bool compacted;
+    } cases[] = {{9, false}, {2, true}};  // about 10% and 80% of the pages freed
+    int n = 0;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.keep_of_10);
+        EngineConfig c;
+        c.database = "m" + std::to_string(n++);
+        std::pair<int64_t, int64_t> before;
+        {
+            auto db = make_facade(c, dir.path());
+            fill_and_delete(*db, k.keep_of_10);
+            before = pages(*db);
+            ASSERT_GT(before.first, 0);
+        }
+        FacadeOptions keep_open;
+        keep_open.maintenance_at_close = false;
+        {
+            // A start: nothing is compacted, whatever is free.
+            auto db = make_facade(c, dir.path(), keep_open);
+            auto after_start = pages(*db);
+            EXPECT_EQ(after_start.first, k.compacted ? 0 : before.first);  // the first close already ran
+        }
+    }
+    // The start itself, with the close's maintenance off, leaves a file with free pages as it is.
+    EngineConfig c;
+    c.database = "start";
+    FacadeOptions no_close;
+    no_close.maintenance_at_close = false;
+    int64_t free_pages = 0;
+    {
+        auto db = make_facade(c, dir.path(), no_close);
+        fill_and_delete(*db, 2);
+        free_pages = pages(*db).first;
+        ASSERT_GT(free_pages, 0);
+    }
+    FacadeOptions look;
+    look.maintenance_at_close = false;
+    auto db = std::make_unique<DatabaseManager>(to_section(c), test_logger(), dir.path(), look);
+    EXPECT_EQ(pages(*db).first, free_pages);
+    db->close_maintenance();
+    EXPECT_EQ(pages(*db).first, 0);
 }
 
 VENDARA_ENGINES(StatsStoreTest);

@@ -32,6 +32,9 @@ struct Fixture {
     Fixture() {
         Theme::update_palette();
         ctx->auth->authenticate("admin", "admin");
+        // The cases start from a shop without clients: the walk-in client that comes with a
+        // new database is taken out (a walk-in sale would make it again).
+        for (const auto& r : db.get_raw_data("SELECT cliente_id FROM cliente")) db.delete_client(r[0].as_int());
     }
 
     int64_t add_client(const std::string& nombre, const std::string& doc, double limite = 0,

@@ -144,6 +144,7 @@ private slots:
     void remote_form_defaults_and_port_checks();
     void remote_password_without_a_keyring_is_refused_plainly();
     void remote_password_with_a_keyring_is_kept();
+    void compaction_runs_off_the_gui_thread_and_keeps_every_row();
     void connection_test_answers_off_the_gui_thread();
     void csv_extraction_reports_every_file();
     void migration_shows_each_table_and_runs_again_without_duplicates();
@@ -465,6 +466,31 @@ void ConfigTest::remote_password_with_a_keyring_is_kept() {
     QCOMPARE(QString::fromStdString(f.db().get_config()["db_pass"].as_text()), secret);
     QCOMPARE(QString::fromStdString(f.shell->context().engine_section()["password"].get<std::string>()), secret);
     vendara::SecretServiceStore().remove(vendara::db_password_key("10.9.9.9", "caja1"));
+}
+
+void ConfigTest::compaction_runs_off_the_gui_thread_and_keeps_every_row() {
+    Fixture f;
+    auto* tab = f.view()->network_tab();
+    // Rows written and deleted leave free pages behind for the compaction to give back.
+    for (int i = 0; i < 300; ++i)
+        QVERIFY(f.db().add_category(("Categoría " + std::to_string(i)).c_str(), std::string(400, 'x')).ok);
+    QVERIFY(f.db().add_category("Víveres", "").ok);
+    for (const auto& row : f.db().get_categories())
+        if (row["categoria_nombre"].as_text() != "Víveres")
+            QVERIFY(f.db().delete_category(row["categoria_id"].as_int()).ok);
+    if (f.db().engine == "sqlite") QVERIFY(f.db().get_raw_data("PRAGMA freelist_count")[0][0].as_int() > 0);
+    f.boxes().yes_no_answers = {false};
+    tab->compact_button()->click();
+    QCOMPARE(f.boxes().count("question", "Confirmar"), 1);
+    QVERIFY(tab->compact_button()->isEnabled());  // declined: nothing started
+    f.boxes().yes_no_answers = {true};
+    tab->compact_button()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(tab->compact_button()->isEnabled(), 60000);
+    QCOMPARE(f.boxes().last()->title, QString("Éxito"));
+    auto rows = f.db().get_raw_data("SELECT categoria_nombre FROM categoria WHERE categoria_nombre = 'Víveres'");
+    QCOMPARE(rows.size(), size_t(1));
+    if (f.db().engine == "sqlite")
+        QCOMPARE(f.db().get_raw_data("PRAGMA freelist_count")[0][0].as_int(), int64_t(0));
 }
 
 void ConfigTest::connection_test_answers_off_the_gui_thread() {

@@ -1,7 +1,7 @@
 #pragma once
 // `pos_terminal_test --measure DBFILE`: times the terminal against a large SQLite catalogue (the
-// benchmark generator's database) and prints the figures. It asserts nothing; the test run never
-// calls it.
+// benchmark generator's database) and prints the figures; `--measure mysql:HOST:PORT:USER:PASSWORD:DATABASE`
+// does the same on a MariaDB database. It asserts nothing; the test run never calls it.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -44,17 +44,18 @@ inline void flush_events() {
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
 }
 
-// A large SQLite catalogue opened for measuring, with a benchmark administrator logged in,
+// A large catalogue (an SQLite file, or a MariaDB database named "mysql:HOST:PORT:USER:PASSWORD:DATABASE")
+// opened for measuring, with a benchmark administrator logged in,
 // scripted boxes and a quiet console.
 struct MeasureStore {
     static FacadeOptions options() {
         FacadeOptions fo;
         fo.optimize_at_start = false;
+        fo.maintenance_at_close = false;
         return fo;
     }
-    explicit MeasureStore(const std::filesystem::path& path)
-        : db({{"engine", "sqlite"}, {"database", path.string()}}, Logger("ROV_Ivo"), path.parent_path(), options()),
-          auth(db) {
+    MeasureStore(const nlohmann::json& section, const std::filesystem::path& dir)
+        : db(section, Logger("ROV_Ivo"), dir, options()), auth(db) {
         auth.current_user = CurrentUser{1, "Benchmark", "admin", "admin"};
     }
     DatabaseManager db;
@@ -64,16 +65,35 @@ struct MeasureStore {
 // None (after saying so) when the file does not exist.
 inline std::unique_ptr<MeasureStore> open_measure_store(const char* db_file) {
     namespace fs = std::filesystem;
-    if (!fs::exists(db_file)) {
-        std::fprintf(stderr, "no such database: %s\n", db_file);
-        return nullptr;
+    std::string target = db_file;
+    nlohmann::json section;
+    fs::path dir = fs::current_path();
+    if (target.rfind("mysql:", 0) == 0) {
+        std::vector<std::string> f;
+        std::string rest = target.substr(6);
+        for (size_t at; (at = rest.find(':')) != std::string::npos; rest = rest.substr(at + 1)) f.push_back(rest.substr(0, at));
+        f.push_back(rest);
+        if (f.size() != 5) {
+            std::fprintf(stderr, "mysql:HOST:PORT:USER:PASSWORD:DATABASE\n");
+            return nullptr;
+        }
+        section = {{"engine", "mysql"}, {"host", f[0]}, {"port", std::stoi(f[1])}, {"user", f[2]}, {"password", f[3]},
+                   {"database", f[4]}};
+    } else {
+        if (!fs::exists(db_file)) {
+            std::fprintf(stderr, "no such database: %s\n", db_file);
+            return nullptr;
+        }
+        fs::path path = fs::absolute(db_file);
+        section = {{"engine", "sqlite"}, {"database", path.string()}};
+        dir = path.parent_path();
     }
     AppLogger::set_console(false);
     ui::set_dialogs(std::make_shared<ScriptedDialogs>());
-    fs::path path = fs::absolute(db_file);
-    auto store = std::make_unique<MeasureStore>(path);
+    auto store = std::make_unique<MeasureStore>(section, dir);
     auto products = store->db.get_raw_data("SELECT COUNT(*) AS n FROM producto").front()["n"].as_int();
-    std::printf("catalogue: %lld products in %s\n", static_cast<long long>(products), path.string().c_str());
+    std::printf("catalogue: %lld products in %s (%s)\n", static_cast<long long>(products), store->db.db_path.c_str(),
+                store->db.engine.c_str());
     return store;
 }
 

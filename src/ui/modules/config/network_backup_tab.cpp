@@ -7,9 +7,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <thread>
 
 #include "modules/config/config_widgets.h"
 #include "shell/app_pos.h"
+#include "shell/gui_post.h"
 #include "theme/icon_factory.h"
 #include "theme/theme.h"
 #include "util/constants.h"
@@ -28,7 +30,8 @@ QFrame* card(QWidget* parent) {
 }
 }  // namespace
 
-NetworkBackupTab::NetworkBackupTab(QWidget* parent, AppPOS& shell) : QWidget(parent), shell_(shell) {
+NetworkBackupTab::NetworkBackupTab(QWidget* parent, AppPOS& shell)
+    : QWidget(parent), shell_(shell), post_(std::make_shared<GuiPost>(this)) {
     QVBoxLayout* v = scrolling_page(this, 30, 20);
     QWidget* in = v->parentWidget();
     v->setSpacing(6);
@@ -84,7 +87,23 @@ NetworkBackupTab::NetworkBackupTab(QWidget* parent, AppPOS& shell) : QWidget(par
     v->addWidget(c2);
     v->addSpacing(20);
 
-    // 3. Versions.
+    // 3. Compaction: a large store that lost many rows gets its space back; it is never done at
+    // start, so the window never waits for it.
+    v->addWidget(config_label("Mantenimiento de la Base de Datos", 18, true, "primary", in));
+    auto* cm = card(in);
+    auto* cml = new QHBoxLayout(cm);
+    cml->setContentsMargins(20, 15, 20, 15);
+    auto* cm_text = config_label("Compacta el archivo y recupera el espacio libre. En una base grande puede tardar "
+                                 "unos minutos; mientras tanto las demás terminales esperan.",
+                                 12, false, "secondary", cm);
+    cm_text->setWordWrap(true);
+    cml->addWidget(cm_text, 1);
+    compact_btn_ = config_button(" COMPACTAR BASE DE DATOS", "database", "primary", 12, 40, cm);
+    cml->addWidget(compact_btn_);
+    v->addWidget(cm);
+    v->addSpacing(20);
+
+    // 4. Versions.
     v->addWidget(config_label("Control de Versiones y Actualizaciones", 18, true, "primary", in));
     auto* c3 = card(in);
     auto* c3l = new QHBoxLayout(c3);
@@ -96,7 +115,7 @@ NetworkBackupTab::NetworkBackupTab(QWidget* parent, AppPOS& shell) : QWidget(par
     v->addWidget(c3);
     v->addSpacing(40);
 
-    // 4. The danger zone.
+    // 5. The danger zone.
     v->addWidget(config_label("Zona de Peligro", 18, true, "danger", in));
     auto* danger = new QFrame(in);
     danger->setObjectName("dangerZone");
@@ -121,6 +140,7 @@ NetworkBackupTab::NetworkBackupTab(QWidget* parent, AppPOS& shell) : QWidget(par
     refresh_backup_note();
     connect(data_dir_btn_, &QPushButton::clicked, this, &NetworkBackupTab::change_data_dir);
     connect(backup_btn_, &QPushButton::clicked, this, &NetworkBackupTab::choose_backup_dir);
+    connect(compact_btn_, &QPushButton::clicked, this, &NetworkBackupTab::compact_database);
     connect(update_btn_, &QPushButton::clicked, this, &NetworkBackupTab::check_updates);
     connect(reset_btn_, &QPushButton::clicked, this, &NetworkBackupTab::factory_reset);
 }
@@ -161,6 +181,28 @@ void NetworkBackupTab::choose_backup_dir() {
         return;
     }
     refresh_backup_note();
+}
+
+NetworkBackupTab::~NetworkBackupTab() { post_->detach(); }
+
+void NetworkBackupTab::compact_database() {
+    if (!dialogs().ask_yes_no(this, "Confirmar",
+                              "¿Compactar la base de datos ahora?\nLas ventas de otras terminales esperarán hasta que "
+                              "termine."))
+        return;
+    compact_btn_->setEnabled(false);
+    compact_btn_->setText(" COMPACTANDO...");
+    auto ctx = shell_.context_ptr();
+    auto post = post_;
+    std::thread([ctx, post, self = this] {
+        Result r = ctx->db->vacuum_database();
+        post->post([self, r] {
+            self->compact_btn_->setEnabled(true);
+            self->compact_btn_->setText(" COMPACTAR BASE DE DATOS");
+            if (r.ok) dialogs().info(self, "Éxito", qs(r.message));
+            else dialogs().error(self, "Error", "No se pudo compactar la base de datos: " + qs(r.message));
+        });
+    }).detach();
 }
 
 void NetworkBackupTab::check_updates() {

@@ -1,5 +1,6 @@
 #pragma once
 #include <QWidget>
+#include <memory>
 
 class QLabel;
 class QLineEdit;
@@ -8,16 +9,19 @@ class QPushButton;
 namespace vendara::ui {
 
 class AppPOS;
+class GuiPost;
 
 // "Red y Respaldo": the data folder (changing it ends the program), the backup folder, the
-// update check and the factory reset.
+// compaction of the database, the update check and the factory reset.
 class NetworkBackupTab : public QWidget {
     Q_OBJECT
 public:
     NetworkBackupTab(QWidget* parent, AppPOS& shell);
+    ~NetworkBackupTab() override;
 
     void change_data_dir();
     void choose_backup_dir();
+    void compact_database();
     void check_updates();
     void factory_reset();
 
@@ -26,6 +30,7 @@ public:
     QLabel* backup_note() const { return backup_note_; }
     QPushButton* data_dir_button() const { return data_dir_btn_; }
     QPushButton* backup_button() const { return backup_btn_; }
+    QPushButton* compact_button() const { return compact_btn_; }
     QPushButton* update_button() const { return update_btn_; }
     QPushButton* reset_button() const { return reset_btn_; }
 
@@ -38,8 +43,10 @@ private:
     QLabel* backup_note_;
     QPushButton* data_dir_btn_;
     QPushButton* backup_btn_;
+    QPushButton* compact_btn_;
     QPushButton* update_btn_;
     QPushButton* reset_btn_;
+    std::shared_ptr<GuiPost> post_;
 };
 
 }  // namespace vendara::ui

@@ -1,0 +1,24 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace vendara {
+
+// What people type in a search field and what is on the shelf are compared without letter case
+// and without accents: "cafe", "Cafe" and "CAFÉ" all read "cafe", "Ñapa" reads "napa". ASCII
+// letters are lowered and the accented letters of Latin-1 (À…ÿ) lose their accent; every
+// other character stays as it is.
+std::string fold_search_text(std::string_view text);
+
+// The same folding as an SQLite expression over `expr` (nested replace() over lower()), so
+// triggers written in plain SQL keep a folded copy whatever program writes the row.
+std::string sqlite_fold_sql(const std::string& expr);
+
+// Number of characters (UTF-8 code points) of `text`.
+size_t utf8_length(std::string_view text);
+
+// `text` for a LIKE pattern with `!` as the escape character: "%", "_" and "!" stand for
+// themselves. Use with "LIKE %s ESCAPE '!'".
+std::string like_escape(std::string_view text);
+
+}  // namespace vendara

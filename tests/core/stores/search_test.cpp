@@ -1,0 +1,153 @@
+// What people type in the product and client searches: letter case and accents do not matter,
+// "%" and "_" are plain characters, on both engines, through every writer of the catalogue.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "store_fixture.h"
+#include "util/search_text.h"
+
+namespace vendara::test {
+namespace {
+
+class SearchTest : public StoreTest {
+protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        // Through the store, and with plain SQL as a bulk import or another program writes.
+        ASSERT_TRUE(db->add_product("CM-1", "Café Molido Ñapa", 1, 2, 10, "Unidad").ok);
+        ASSERT_TRUE(db->add_product("HM-2", "Harina de Maíz", 1, 2, 10, "Unidad").ok);
+        exec("INSERT INTO producto (producto_codigo, producto_nombre, producto_stock_total) VALUES "
+             "('D-50', 'Descuento 50% Jabón', 3), ('AE_7', 'Arroz_Extra', 4), ('X-1', 'Cafetera Ómega', 0)");
+    }
+    // Names found, sorted here: each engine orders names by its own collation.
+    std::vector<std::string> found(const std::string& search) {
+        std::vector<std::string> out;
+        for (const auto& r : db->get_products(search)) out.push_back(r["producto_nombre"].as_text());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    std::vector<std::string> sellable(const std::string& search) {
+        std::vector<std::string> out;
+        for (const auto& r : db->get_sellable_page(search, std::nullopt, std::nullopt, 50))
+            out.push_back(r["producto_nombre"].as_text());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+};
+
+using Names = std::vector<std::string>;
+
+TEST_P(SearchTest, ProductsAreFoundWithoutLetterCaseOrAccentsAndWildcardsArePlain) {
+    struct Case {
+        std::string typed;
+        Names expected;
+    } cases[] = {
+        {"cafe", {"Café Molido Ñapa", "Cafetera Ómega"}},
+        {"Cafe", {"Café Molido Ñapa", "Cafetera Ómega"}},
+        {"CAFÉ", {"Café Molido Ñapa", "Cafetera Ómega"}},
+        {"cafét", {"Cafetera Ómega"}},
+        {"café molido", {"Café Molido Ñapa"}},
+        {"maiz", {"Harina de Maíz"}},
+        {"MAÍZ", {"Harina de Maíz"}},
+        {"ñapa", {"Café Molido Ñapa"}},
+        {"NAPA", {"Café Molido Ñapa"}},
+        {"omega", {"Cafetera Ómega"}},
+        {"cm-1", {"Café Molido Ñapa"}},  // the code too
+        {"%", {"Descuento 50% Jabón"}},
+        {"50%", {"Descuento 50% Jabón"}},
+        {"_", {"Arroz_Extra"}},
+        {"z_e", {"Arroz_Extra"}},
+        {"a%", {}},
+        {"c_f", {}},
+        {"\"", {}},
+        // Fewer than three characters: the scan, with the same rules.
+        {"ñ", {"Café Molido Ñapa", "Descuento 50% Jabón", "Harina de Maíz"}},
+        {"MA", {"Harina de Maíz"}},
+        {"ú", {"Descuento 50% Jabón"}},
+        {"Ó", {"Arroz_Extra", "Café Molido Ñapa", "Cafetera Ómega", "Descuento 50% Jabón"}},
+        {"zz", {}},
+        {"' OR 1=1 --", {}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE("search \"" + k.typed + "\"");
+        Names expected = k.expected;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(found(k.typed), expected);
+        // The terminal's page lists the same, less what is out of stock.
+        Names in_stock;
+        for (const auto& n : expected)
+            if (n != "Cafetera Ómega") in_stock.push_back(n);
+        EXPECT_EQ(sellable(k.typed), in_stock);
+    }
+}
+
+TEST_P(SearchTest, TheIndexFollowsRenamesDeletesAndBulkWrites) {
+    int64_t cafe = scalar("SELECT producto_id FROM producto WHERE producto_codigo = 'CM-1'").as_int();
+    ASSERT_TRUE(db->update_product(cafe, "CM-1", "Cacao en Polvo", 1, 2, 10, "Unidad").ok);
+    EXPECT_EQ(found("molido"), Names{});
+    EXPECT_EQ(found("cacao"), Names{"Cacao en Polvo"});
+    EXPECT_EQ(found("ca"), (Names{"Cacao en Polvo", "Cafetera Ómega"}));  // sorted
+    EXPECT_EQ(sellable("ca"), Names{"Cacao en Polvo"});
+    exec("UPDATE producto SET producto_codigo = 'NUEVO-9' WHERE producto_id = %s", {cafe});
+    EXPECT_EQ(found("nuevo-9"), Names{"Cacao en Polvo"});
+    EXPECT_EQ(found("cm-1"), Names{});
+    // A sale's stock change leaves the index alone and the product findable.
+    exec("UPDATE producto SET producto_stock_total = 0 WHERE producto_id = %s", {cafe});
+    EXPECT_EQ(found("cacao"), Names{"Cacao en Polvo"});
+    EXPECT_EQ(sellable("cacao"), Names{});
+    ASSERT_TRUE(db->delete_product(cafe).ok);
+    EXPECT_EQ(found("cacao"), Names{});
+    EXPECT_EQ(found("ca"), Names{"Cafetera Ómega"});
+    exec("DELETE FROM producto");
+    EXPECT_EQ(found("ca"), Names{});
+    EXPECT_EQ(found("cafetera"), Names{});
+    // Many rows in one transaction, as an import writes them.
+    {
+        auto conn = db->get_connection();
+        conn.execute("BEGIN TRANSACTION");
+        for (int i = 0; i < 300; ++i)
+            conn.execute("INSERT INTO producto (producto_codigo, producto_nombre, producto_stock_total) VALUES (%s, %s, 1)",
+                         {"IMP-" + std::to_string(i), (i % 3 == 0 ? "Pimentón " : "Sal ") + std::to_string(i)});
+        conn.commit();
+    }
+    EXPECT_EQ(found("PIMENTON").size(), 100u);
+    EXPECT_EQ(db->get_products("sal", std::nullopt, 7).size(), 7u);
+}
+
+TEST_P(SearchTest, ClientsAreFoundWithoutLetterCaseOrAccentsAndWildcardsArePlain) {
+    ASSERT_TRUE(db->add_client("José Pérez", "V-12345678", "").ok);
+    ASSERT_TRUE(db->add_client("MARÍA ÑÁÑEZ", "E-8_1", "").ok);
+    ASSERT_TRUE(db->add_client("Ana 100% Gómez", "J-5", "").ok);
+    struct Case {
+        std::string typed;
+        Names expected;  // in id order
+    } cases[] = {
+        {"perez", {"José Pérez"}},   {"JOSE", {"José Pérez"}},      {"ñañez", {"MARÍA ÑÁÑEZ"}},
+        {"maria", {"MARÍA ÑÁÑEZ"}},  {"nanez", {"MARÍA ÑÁÑEZ"}},    {"gomez", {"Ana 100% Gómez"}},
+        {"%", {"Ana 100% Gómez"}},   {"_", {"MARÍA ÑÁÑEZ"}},        {"8_1", {"MARÍA ÑÁÑEZ"}},
+        {"1234", {"José Pérez"}},    {"v-", {"José Pérez"}},        {"x%", {}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE("search \"" + k.typed + "\"");
+        Names got;
+        for (const auto& c : db->get_clients(k.typed)) got.push_back(c.cliente_nombre);
+        EXPECT_EQ(got, k.expected);
+    }
+}
+
+TEST(SearchText, FoldingMatchesBetweenTheProgramAndTheDatabase) {
+    struct Case {
+        std::string in, out;
+    } cases[] = {{"Café", "cafe"}, {"MAÍZ", "maiz"}, {"Ñapa", "napa"}, {"ÀÉÎÕÜ Ýÿç", "aeiou yyc"},
+                 {"50% _x_", "50% _x_"}, {"Øre €", "Øre €"}, {"", ""}};
+    for (const auto& k : cases) EXPECT_EQ(fold_search_text(k.in), k.out) << k.in;
+    EXPECT_EQ(like_escape("a%b_c!d"), "a!%b!_c!!d");
+    EXPECT_EQ(utf8_length("Ñapa"), 4u);
+}
+
+VENDARA_ENGINES(SearchTest);
+
+}  // namespace
+}  // namespace vendara::test
