@@ -195,7 +195,7 @@ int main(int argc, char** argv) {
     });
     const std::string probe_code = "B-" + run_tag + "-probe";
     int64_t probe_id = make_sale(probe_code);
-    Trace delete_trace = recorder.record([&] { check(db.delete_sale(probe_id), "delete_sale"); });
+    Trace delete_trace = recorder.record([&] { check(db.sales->delete_sale(probe_id), "delete_sale"); });
 
     auto barcode_lookup = [&] {
         if (db.get_product_by_code(barcode)) return;
@@ -232,7 +232,7 @@ int main(int argc, char** argv) {
                    {}});
     int64_t next_id = 0;
     std::string next_code;
-    ops.push_back({"delete_sale", [&] { check(db.delete_sale(next_id), "delete_sale"); },
+    ops.push_back({"delete_sale", [&] { check(db.sales->delete_sale(next_id), "delete_sale"); },
                    [&] {
                        raw->replay(substitute(delete_trace, {{Value(probe_id), Value(next_id)},
                                                              {Value(probe_code), Value(next_code)}}));

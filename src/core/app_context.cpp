@@ -111,10 +111,11 @@ bool AppContext::shutdown_backup_due() {
 Result AppContext::shutdown_backup() {
     try {
         if (!db) return Result::failure("sin base de datos");
-        Result r = db->backup_database(backup_plan());
+        const BackupPlan plan = backup_plan();
+        Result r = db->backup_database(plan);
         // Then the closing maintenance (after the copy, so that the backup happens exactly when the
         // exit question said it would).
-        db->close_maintenance();
+        db->close_maintenance_after_backup(plan);
         return r;
     } catch (const std::exception& e) {
         return Result::failure(e.what());

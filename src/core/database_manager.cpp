@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "auth.h"
 #include "db/backup.h"
 #include "db/backup_retention.h"
 #include "db/migrations.h"
@@ -97,6 +98,25 @@ void DatabaseManager::close_maintenance() {
     if (maintenance_done_ || !stats) return;
     maintenance_done_ = true;
     stats->optimize_database();
+}
+
+void DatabaseManager::close_maintenance_after_backup(const BackupPlan& plan) {
+    const fs::path dest = backup_folder(plan);
+    const std::string source = backup_source_id();
+    std::string before;
+    try {
+        before = backup_fingerprint();
+    } catch (const std::exception&) {
+    }
+    close_maintenance();
+    try {
+        auto state = read_backup_state(dest, source);
+        if (before.empty() || !state || state->fingerprint != before) return;
+        std::string after = backup_fingerprint();
+        if (!after.empty() && after != before) write_backup_state(dest, source, {after, state->file});
+    } catch (const std::exception& e) {
+        logger.warning(std::string("No se pudo actualizar el registro del respaldo: ") + e.what());
+    }
 }
 
 void DatabaseManager::ensure_sqlite_db() {
@@ -509,6 +529,20 @@ bool DatabaseManager::clear_temp_carts(int64_t uid) {
     } catch (const std::exception&) {
         return false;
     }
+}
+
+Result DatabaseManager::delete_sale(int64_t venta_id, int64_t acting_user_id) {
+    std::vector<UserRow> who;
+    try {
+        who = users->get_users("", acting_user_id);
+    } catch (const std::exception& e) {
+        logger.error(std::string("No se pudo verificar el usuario que anula: ") + e.what());
+    }
+    if (who.empty() || !AuthSystem::is_admin_role(who.front().rol_nombre)) {
+        logger.warning("Anulación rechazada: el usuario " + std::to_string(acting_user_id) + " no es administrador");
+        return Result::failure(ACCESS_DENIED_MESSAGE);
+    }
+    return sales->delete_sale(venta_id);
 }
 
 }  // namespace vendara

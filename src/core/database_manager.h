@@ -32,6 +32,10 @@
 
 namespace vendara {
 
+// The refusal of an operation reserved to administrators; views show it under "Acceso Denegado".
+inline constexpr const char* ACCESS_DENIED_TITLE = "Acceso Denegado";
+inline constexpr const char* ACCESS_DENIED_MESSAGE = "Solo administradores pueden acceder.";
+
 struct FacadeOptions {
     // Used only when a new database is seeded.
     std::string initial_admin_password = "admin";
@@ -221,12 +225,24 @@ public:
         if (auto refusal = check_sale(sale)) return Result::failure(*refusal);
         return sales->registrar_venta(sale, std::move(sale_code));
     }
-    Rows get_sales(std::optional<std::string> date_from = std::nullopt, std::optional<std::string> date_to = std::nullopt) {
-        return sales->get_sales(std::move(date_from), std::move(date_to));
+    Rows get_sales(std::optional<std::string> date_from = std::nullopt, std::optional<std::string> date_to = std::nullopt,
+                   std::optional<int64_t> limit = std::nullopt) {
+        return sales->get_sales(std::move(date_from), std::move(date_to), limit);
     }
     std::optional<Row> get_sale_by_code(const std::string& code) { return sales->get_sale_by_code(code); }
     Rows get_sale_items(int64_t vid) { return sales->get_sale_items(vid); }
-    Result delete_sale(int64_t vid) { return sales->delete_sale(vid); }
+    // Voids a sale for an administrator only: the acting user's role is read from the database,
+    // and anyone else is refused with ACCESS_DENIED_MESSAGE before anything is touched. On
+    // success the message is the sales store's account of what went back.
+    Result delete_sale(int64_t venta_id, int64_t acting_user_id);
+    Rows get_sales_window(int64_t offset, int64_t limit, int64_t total) {
+        return sales->get_sales_window(offset, limit, total);
+    }
+    int64_t count_sales() { return sales->count_sales(); }
+    SalesSummary get_sales_summary(std::optional<std::string> date_from = std::nullopt,
+                                   std::optional<std::string> date_to = std::nullopt) {
+        return sales->get_sales_summary(std::move(date_from), std::move(date_to));
+    }
 
     // --- clients and receivables (clients store) ---
     // FORWARDING-CLIENTS
@@ -247,6 +263,11 @@ public:
         return r;
     }
     Rows get_vencimientos_hoy() { return clients->get_vencimientos_hoy(today_ymd()); }
+    Rows get_client_debts() { return clients->get_client_debts(); }
+    double get_overdue_total() { return clients->get_overdue_total(today_ymd()); }
+    Rows get_open_receivables(int64_t cid) { return clients->get_open_receivables(cid); }
+    Rows get_client_payments(int64_t cid) { return clients->get_client_payments(cid); }
+    std::vector<int64_t> get_clients_due_today() { return clients->get_clients_due_on(today_ymd()); }
     Result verify_credit_limit(int64_t cid, double amount) { return clients->verificar_cupo_credito(cid, amount); }
     Result registrar_abono(int64_t cuenta_id, double monto, std::optional<int64_t> usuario_id,
                            const std::string& metodo_pago, std::optional<int64_t> sesion_caja_id = std::nullopt,
@@ -383,8 +404,12 @@ public:
     // Takes time in proportion to the data: run it off the GUI thread.
     Result vacuum_database() { return stats->vacuum_database(); }
     // The closing maintenance (PRAGMA optimize, VACUUM when free pages pass 20%), once; also
-    // run by the destructor. The shutdown calls it before its backup.
+    // run by the destructor.
     void close_maintenance();
+    // The closing maintenance right after the shutdown backup. It rewrites statistics, not data:
+    // when the backup folder's record matches the store as it was just before, the record follows
+    // the file through the maintenance, so the next exit with nothing changed copies nothing.
+    void close_maintenance_after_backup(const BackupPlan& plan);
 
     // --- parked sales of the terminal ---
     bool save_temp_cart(int64_t uid, const std::string& tid, const std::string& data);

@@ -3,7 +3,7 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "modules/placeholder/placeholder_module.h"
+#include "modules/dashboard/dashboard_module.h"
 #include "modules/welcome/welcome_module.h"
 #include "ui/support/shell_env.h"
 #include "widgets/segmented_button.h"
@@ -145,9 +145,7 @@ private slots:
         QVERIFY(shell->sidebar()->isVisible());
         QVERIFY(shell->sidebar()->menu_labels().contains("Restaurante"));
         QCOMPARE(shell->sidebar()->active_text(), QString("Inicio"));
-        auto* view = qobject_cast<PlaceholderModule*>(shell->current_view());
-        QVERIFY(view);
-        QCOMPARE(view->name(), QString("Inicio"));
+        QVERIFY(qobject_cast<DashboardModule*>(shell->current_view()));
         QCOMPARE(shell->content_frame()->parentWidget()->layout()->contentsMargins(), QMargins(15, 15, 15, 15));
 
         // The administrator now logs in with the business e-mail and the new password only.
@@ -155,7 +153,7 @@ private slots:
         QCOMPARE(env.dialogs->count("error", "Error de Acceso"), 1);
         login(*shell, "dueno@esquina.com", "secreta1");
         QVERIFY(shell->login_screen() == nullptr);
-        QVERIFY(qobject_cast<PlaceholderModule*>(shell->current_view()) != nullptr);  // no wizard again
+        QVERIFY(qobject_cast<DashboardModule*>(shell->current_view()) != nullptr);  // no wizard again
     }
 
     void a_two_character_name_is_refused_at_the_finish() {

@@ -209,6 +209,11 @@ const std::vector<IndexDef>& schema_indexes() {
         {"idx_producto_stock", "producto", "producto_stock_total"},
         {"idx_venta_cliente", "venta", "cliente_id"},
         {"idx_venta_tipo", "venta", "venta_tipo"},
+        // The dashboard's sale-type count over its recent days, read from the index alone.
+        {"idx_venta_fecha_tipo", "venta", "venta_fecha, venta_tipo"},
+        // The receivables view's debts per client and overdue total, read from the index alone.
+        {"idx_cxc_estado_cliente_saldo", "cuenta_por_cobrar", "estado, cliente_id, cuenta_saldo"},
+        {"idx_cxc_estado_vence_saldo", "cuenta_por_cobrar", "estado, cuenta_fecha_vencimiento, cuenta_saldo"},
         {"idx_cxc_estado_vencimiento", "cuenta_por_cobrar", "estado, cuenta_fecha_vencimiento"},
         {"idx_cxc_pago_fecha", "cuenta_por_cobrar_pago", "pago_fecha"},
         {"idx_deposito_venta_producto", "licoreria_deposito", "venta_codigo, producto_id"},

@@ -121,6 +121,49 @@ Rows ClientRepository::get_vencimientos_hoy(const std::string& fecha) {
     }
 }
 
+Rows ClientRepository::get_client_debts() {
+    // Summed per client from the index first, then joined to the few clients that owe.
+    return get_raw_data(
+        "SELECT c.cliente_id AS id, c.cliente_nombre AS nombre, c.cliente_numero_documento AS doc, d.deuda "
+        "FROM (SELECT cliente_id, ROUND(SUM(cuenta_saldo), 2) AS deuda FROM cuenta_por_cobrar "
+        "WHERE estado = 'Pendiente' AND cuenta_saldo > 0 GROUP BY cliente_id) d "
+        "JOIN cliente c ON d.cliente_id = c.cliente_id ORDER BY d.deuda DESC, c.cliente_id");
+}
+
+double ClientRepository::get_overdue_total(const std::string& fecha) {
+    Rows rows = get_raw_data(
+        "SELECT ROUND(COALESCE(SUM(cuenta_saldo), 0), 2) AS vencido FROM cuenta_por_cobrar "
+        "WHERE estado = 'Pendiente' AND cuenta_fecha_vencimiento < %s",
+        {fecha});
+    return rows.empty() ? 0.0 : rows.front()[0].as_double() + 0.0;
+}
+
+Rows ClientRepository::get_open_receivables(int64_t cliente_id) {
+    return get_raw_data(
+        "SELECT r.cuenta_id, r.venta_codigo, v.venta_fecha, r.cuenta_fecha_vencimiento, r.cuenta_monto_total, "
+        "r.cuenta_saldo FROM cuenta_por_cobrar r JOIN venta v ON r.venta_codigo = v.venta_codigo "
+        "WHERE r.cliente_id = %s AND r.estado = 'Pendiente' ORDER BY r.cuenta_fecha_vencimiento ASC, r.cuenta_id ASC",
+        {cliente_id});
+}
+
+Rows ClientRepository::get_client_payments(int64_t cliente_id) {
+    return get_raw_data(
+        "SELECT p.pago_fecha, r.venta_codigo, p.pago_monto, p.pago_metodo, 'Abono' AS tipo "
+        "FROM cuenta_por_cobrar_pago p JOIN cuenta_por_cobrar r ON p.cuenta_id = r.cuenta_id "
+        "WHERE r.cliente_id = %s ORDER BY p.pago_fecha DESC, p.pago_id DESC",
+        {cliente_id});
+}
+
+std::vector<int64_t> ClientRepository::get_clients_due_on(const std::string& fecha) {
+    std::vector<int64_t> out;
+    for (const Row& r : get_raw_data("SELECT DISTINCT cliente_id FROM cuenta_por_cobrar "
+                                     "WHERE estado = 'Pendiente' AND cuenta_fecha_vencimiento = %s "
+                                     "AND cuenta_saldo > 0",
+                                     {fecha}))
+        out.push_back(r[0].as_int());
+    return out;
+}
+
 Result ClientRepository::credit_decision(UniversalConnection& conn, int64_t cliente_id, double monto) {
     if (!std::isfinite(monto)) return Result::failure("Monto no válido");
     auto client = conn.execute("SELECT cliente_limite_credito, cliente_estado FROM cliente WHERE cliente_id = %s",

@@ -44,6 +44,21 @@ public:
     // cliente_telefono. A failed read is logged and gives an empty list.
     Rows get_vencimientos_hoy(const std::string& fecha);
 
+    // The receivables view's reads. Each logs a failure and answers empty (or 0).
+    // Clients with open debt: id, nombre, doc, deuda (sum of their pending balances above 0),
+    // largest debt first.
+    Rows get_client_debts();
+    // Sum of the pending balances due before `fecha` (a receivable due that day is not overdue).
+    double get_overdue_total(const std::string& fecha);
+    // The client's pending receivables whose sale still exists, earliest due first: cuenta_id,
+    // venta_codigo, venta_fecha, cuenta_fecha_vencimiento, cuenta_monto_total, cuenta_saldo.
+    Rows get_open_receivables(int64_t cliente_id);
+    // Every payment on any receivable of the client, newest first: pago_fecha, venta_codigo,
+    // pago_monto, pago_metodo, tipo ("Abono").
+    Rows get_client_payments(int64_t cliente_id);
+    // Ids of the clients with a pending balance above 0 due exactly on `fecha`.
+    std::vector<int64_t> get_clients_due_on(const std::string& fecha);
+
     // ok = approved. Approved when the client exists, is not "Bloqueado", and its limit minus
     // its open balance covers the amount; the message says why when refused. Never throws.
     Result verificar_cupo_credito(int64_t cliente_id, double monto);

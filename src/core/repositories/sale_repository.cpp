@@ -322,7 +322,8 @@ Result SaleRepository::registrar_venta(const SaleData& sale, std::optional<std::
     }
 }
 
-Rows SaleRepository::get_sales(std::optional<std::string> date_from, std::optional<std::string> date_to) {
+Rows SaleRepository::get_sales(std::optional<std::string> date_from, std::optional<std::string> date_to,
+                               std::optional<int64_t> limit) {
     std::string sql =
         "SELECT v.venta_codigo, CONCAT(v.venta_fecha, ' ', v.venta_hora) AS fecha_completa, u.usuario_nombre, "
         "v.venta_total, v.venta_total * v.tasa_cambio AS total_bs, v.venta_tipo, v.tasa_cambio "
@@ -333,8 +334,64 @@ Rows SaleRepository::get_sales(std::optional<std::string> date_from, std::option
         params = {*date_from, *date_to};
     }
     sql += " ORDER BY v.venta_id DESC";
+    if (limit) {
+        sql += " LIMIT %s";
+        params.push_back(std::max<int64_t>(*limit, 0));
+    }
     auto conn = get_connection();
     return conn.execute(sql, params).fetchall();
+}
+
+Rows SaleRepository::get_sales_window(int64_t offset, int64_t limit, int64_t total) {
+    if (offset < 0) offset = 0;
+    if (limit <= 0 || offset >= total) return {};
+    // The user may have been removed: a sale still counts, with an empty cashier name.
+    const std::string select =
+        "SELECT v.venta_id, v.venta_codigo, CONCAT(v.venta_fecha, ' ', v.venta_hora) AS fecha_completa, "
+        "COALESCE(u.usuario_nombre, '') AS usuario_nombre, v.venta_total, "
+        "v.venta_total * v.tasa_cambio AS total_bs, v.venta_tipo, v.tasa_cambio "
+        "FROM venta v LEFT JOIN usuario u ON v.usuario_id = u.usuario_id";
+    const int64_t last = std::min(offset + limit, total) - 1;  // position of the window's oldest sale
+    const int64_t from_oldest = total - 1 - last;
+    auto conn = get_connection();
+    if (offset <= from_oldest) {
+        auto bound = conn.execute("SELECT venta_id FROM venta ORDER BY venta_id DESC LIMIT 1 OFFSET %s", {offset})
+                         .fetchone();
+        if (!bound) return {};
+        return conn.execute(select + " WHERE v.venta_id <= %s ORDER BY v.venta_id DESC LIMIT %s",
+                            {(*bound)[0], last - offset + 1})
+            .fetchall();
+    }
+    auto bound = conn.execute("SELECT venta_id FROM venta ORDER BY venta_id ASC LIMIT 1 OFFSET %s", {from_oldest})
+                     .fetchone();
+    if (!bound) return {};
+    Rows rows = conn.execute(select + " WHERE v.venta_id >= %s ORDER BY v.venta_id ASC LIMIT %s",
+                             {(*bound)[0], last - offset + 1})
+                    .fetchall();
+    std::reverse(rows.begin(), rows.end());
+    return rows;
+}
+
+int64_t SaleRepository::count_sales() {
+    auto conn = get_connection();
+    auto row = conn.execute("SELECT COUNT(*) FROM venta").fetchone();
+    return row ? (*row)[0].as_int() : 0;
+}
+
+SalesSummary SaleRepository::get_sales_summary(std::optional<std::string> date_from,
+                                               std::optional<std::string> date_to) {
+    std::string sql =
+        "SELECT COUNT(*), ROUND(COALESCE(SUM(venta_total), 0), 2), "
+        "ROUND(COALESCE(SUM(venta_total * tasa_cambio), 0), 2) FROM venta";
+    Params params;
+    if (date_from && date_to) {
+        sql += " WHERE venta_fecha BETWEEN %s AND %s";
+        params = {*date_from, *date_to};
+    }
+    auto conn = get_connection();
+    auto row = conn.execute(sql, params).fetchone();
+    if (!row) return {};
+    return {(*row)[0].as_int(), (*row)[1].as_double() + 0.0, (*row)[2].as_double() + 0.0};
 }
 
 std::optional<Row> SaleRepository::get_sale_by_code(const std::string& code) {

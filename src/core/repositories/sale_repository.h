@@ -12,6 +12,13 @@ namespace vendara {
 // first line; the lines of one product are checked against its stock together.
 std::map<int64_t, std::pair<long long, std::string>> quantities_by_product(const std::vector<SaleLine>& items);
 
+// Count and totals of every recorded sale, from one aggregate query.
+struct SalesSummary {
+    int64_t count = 0;
+    double total_usd = 0.0;  // sum of venta_total, rounded to cents
+    double total_bs = 0.0;   // sum of venta_total × the sale's own rate, rounded to cents
+};
+
 // Sales: recording one whole in a transaction, listing, reading and voiding.
 class SaleRepository : public BaseRepository {
 public:
@@ -27,9 +34,20 @@ public:
 
     // Rows by name: venta_codigo, fecha_completa, usuario_nombre, venta_total, total_bs,
     // venta_tipo, tasa_cambio; newest first. Filtered by venta_fecha only when both dates are
-    // given. Throws DbError.
+    // given; at most `limit` rows when one is given. Throws DbError.
     Rows get_sales(std::optional<std::string> date_from = std::nullopt,
-                   std::optional<std::string> date_to = std::nullopt);
+                   std::optional<std::string> date_to = std::nullopt, std::optional<int64_t> limit = std::nullopt);
+    // A window of the history, newest first by sale id: the sales at positions [offset,
+    // offset + limit) of `total` (the caller's count_sales()). Each row has venta_id and the
+    // get_sales columns. The window is found from whichever end of the key is nearer, so the
+    // last page of a long history costs what the first does. Throws DbError.
+    Rows get_sales_window(int64_t offset, int64_t limit, int64_t total);
+    // Number of recorded sales. Throws DbError.
+    int64_t count_sales();
+    // Count and both totals of every sale, or of those whose venta_fecha lies between the two
+    // dates (inclusive, as text) when both are given. Throws DbError.
+    SalesSummary get_sales_summary(std::optional<std::string> date_from = std::nullopt,
+                                   std::optional<std::string> date_to = std::nullopt);
     // venta_id, venta_codigo, venta_fecha, usuario_nombre, venta_total, tasa_cambio,
     // venta_total_bs, venta_tipo, cliente_nombre, cliente_telefono, fecha_vencimiento.
     // Throws DbError.

@@ -88,7 +88,20 @@ Rows StatsRepository::get_sales_last_7_days() {
 Rows StatsRepository::get_payment_methods_dist() {
     try {
         auto conn = get_connection();
-        return conn.execute("SELECT venta_tipo, COUNT(*) AS cantidad FROM venta GROUP BY venta_tipo").fetchall();
+        // The 7 latest sale days, as a range closed at both ends: then the planner reads the
+        // date index over that range, not the whole table grouped by type. With fewer days
+        // every sale counts.
+        auto days = conn.execute("SELECT venta_fecha FROM venta GROUP BY venta_fecha "
+                                 "ORDER BY venta_fecha DESC LIMIT 7")
+                        .fetchall();
+        if (days.empty()) return {};
+        const std::string hasta = days.front()[0].as_text();
+        const std::string desde = days.back()[0].as_text();
+        return conn
+            .execute("SELECT venta_tipo, COUNT(*) AS cantidad FROM venta WHERE venta_fecha BETWEEN %s AND %s "
+                     "GROUP BY venta_tipo ORDER BY venta_tipo",
+                     {desde, hasta})
+            .fetchall();
     } catch (const std::exception& e) {
         logger_.error(std::string("Error en get_payment_methods_dist: ") + e.what());
         return {};

@@ -15,7 +15,9 @@ public:
     Row get_daily_stats(double tasa);
     // The 7 most recent days that have sales, oldest first: (`dia` "dd/mm", `total`).
     Rows get_sales_last_7_days();
-    // Every sale type with its number of sales: (`venta_tipo`, `cantidad`).
+    // Each sale type with its number of sales over the days of the seven-day series (the 7
+    // most recent days that have sales), so the count reads an indexed range of dates rather
+    // than the whole history: (`venta_tipo`, `cantidad`).
     Rows get_payment_methods_dist();
     // The maintenance that runs when the program closes, never at start: on SQLite `PRAGMA
     // optimize`, and VACUUM only when free pages pass VACUUM_FREE_RATIO of the file; on MySQL

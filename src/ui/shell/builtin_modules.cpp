@@ -1,13 +1,16 @@
 #include "shell/module_registry.h"
 
+#include "modules/accounts_receivable/accounts_receivable_module.h"
 #include "modules/bakery/bakery_module.h"
 #include "modules/cashier/cashier_module.h"
-#include "modules/clients/clients_module.h"
 #include "modules/categories/categories_module.h"
+#include "modules/clients/clients_module.h"
 #include "modules/config/config_module.h"
+#include "modules/dashboard/dashboard_module.h"
 #include "modules/inventory/inventory_module.h"
 #include "modules/liquor/liquor_store_module.h"
 #include "modules/pos/pos_module.h"
+#include "modules/reports/reports_module.h"
 #include "modules/restaurant/restaurant_module.h"
 #include "modules/users/users_module.h"
 #include "shell/app_pos.h"
@@ -27,6 +30,14 @@ void register_builtin_modules(ModuleRegistry& registry) {
         return new CashierModule(parent, shell.db(), shell.auth(), shell.printer());
     });
     registry.set(View::Clients, [](QWidget* parent, AppPOS& shell) { return new ClientsModule(parent, shell.db()); });
+    registry.set(View::Dashboard,
+                 [](QWidget* parent, AppPOS& shell) { return new DashboardModule(parent, shell.db(), &shell.printer()); });
+    registry.set(View::Cxc, [](QWidget* parent, AppPOS& shell) {
+        return new AccountsReceivableModule(parent, shell.db(), shell.auth());
+    });
+    registry.set(View::Reports, [](QWidget* parent, AppPOS& shell) {
+        return new ReportsModule(parent, shell.db(), shell.auth(), &shell.printer());
+    });
     registry.set(View::Config, [](QWidget* parent, AppPOS& shell) {
         return new ConfigModule(parent, shell.db(), shell.auth(), shell);
     });

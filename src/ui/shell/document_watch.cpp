@@ -2,6 +2,8 @@
 
 #include <thread>
 
+#include "database_manager.h"
+#include "widgets/dialogs.h"
 #include "widgets/toast.h"
 
 namespace vendara::ui {
@@ -27,6 +29,28 @@ void watch_document(QWidget* view, std::shared_ptr<GuiPost> post, const PrintSer
     } catch (const std::system_error&) {
         // No thread to wait with: the outcome still reaches the log and the service's observer.
     }
+}
+
+std::optional<BusinessConfig> document_business_config(DatabaseManager& db) {
+    try {
+        return business_config_from_row(db.get_config());
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+bool start_document(QWidget* view, std::shared_ptr<GuiPost> post, const PrintService& printer,
+                    const std::function<DocumentJob()>& start, const QString& done_prefix,
+                    const QString& failed_prefix) {
+    DocumentJob job;
+    try {
+        job = start();
+    } catch (const std::exception& e) {
+        dialogs().error(view, "Error", failed_prefix + QString::fromStdString(e.what()));
+        return false;
+    }
+    watch_document(view, std::move(post), printer, job, done_prefix, failed_prefix);
+    return true;
 }
 
 }  // namespace vendara::ui

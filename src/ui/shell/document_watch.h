@@ -4,8 +4,14 @@
 #include <functional>
 #include <memory>
 
+#include <optional>
+
 #include "documents/print_service.h"
 #include "shell/gui_post.h"
+
+namespace vendara {
+class DatabaseManager;
+}
 
 namespace vendara::ui {
 
@@ -16,5 +22,15 @@ namespace vendara::ui {
 void watch_document(QWidget* view, std::shared_ptr<GuiPost> post, const PrintService& printer, DocumentJob job,
                     const QString& done_prefix, const QString& failed_prefix,
                     std::function<void(const DocumentResult&)> then = {});
+
+// The business data a document prints, or none when it cannot be read (the document then
+// prints its defaults).
+std::optional<BusinessConfig> document_business_config(DatabaseManager& db);
+
+// Starts a document job with `start` and watches it as above; when the job cannot even start,
+// the "Error" box says "{failed_prefix}{error}" and the answer is false.
+bool start_document(QWidget* view, std::shared_ptr<GuiPost> post, const PrintService& printer,
+                    const std::function<DocumentJob()>& start, const QString& done_prefix,
+                    const QString& failed_prefix);
 
 }  // namespace vendara::ui

@@ -372,9 +372,14 @@ TEST(BackupRetention, AnExitAfterAStartWithNoChangeWritesNoCopy) {
         folder = ctx->data_dir / "Backups";
     }
     ASSERT_EQ(count_backups(folder), 1u);
-    {
+    // Reads give the closing PRAGMA optimize a reason to write statistics, which is no change of data.
+    for (int start = 0; start < 2; ++start) {
         auto ctx = AppContext::start(o);
-        EXPECT_FALSE(ctx->shutdown_backup_due());
+        EXPECT_FALSE(ctx->shutdown_backup_due()) << "start " << start;
+        ctx->db->get_products("viveres");
+        ctx->db->get_clients("pub");
+        ctx->db->get_daily_stats();
+        ctx->db->get_sales_last_7_days();
         ASSERT_TRUE(ctx->shutdown_backup().ok);
     }
     EXPECT_EQ(count_backups(folder), 1u);

@@ -110,7 +110,7 @@ TEST_P(MoneyTest, SalesKeepTheirTenderAndOnlyCashMovesTheDrawer) {
         EXPECT_DOUBLE_EQ(cash(), round_to(cash_before + moved, 2));
         EXPECT_DOUBLE_EQ(expected_cash(sid), round_to(expected_before + moved, 2));
 
-        Result v = db->delete_sale(sale_id(r.message));
+        Result v = db->delete_sale(sale_id(r.message), 1);
         ASSERT_TRUE(v.ok) << v.message;
         std::string want = "Venta " + r.message + " anulada. Saldo reintegrado: " + (c.cash ? two(total) : "0.00");
         if (!c.other.empty())
@@ -205,7 +205,7 @@ TEST_P(MoneyTest, PaymentsOnAccountInEveryMethod) {
         EXPECT_EQ(scalar("SELECT sesion_id FROM cuenta_por_cobrar_pago WHERE cuenta_id = %s", {cuenta}).as_int(), sid);
 
         // Voiding the sale takes the cash payment back out of the drawer it went into.
-        Result v = db->delete_sale(sale_id(r.message));
+        Result v = db->delete_sale(sale_id(r.message), 1);
         ASSERT_TRUE(v.ok) << v.message;
         EXPECT_DOUBLE_EQ(cash(), cash0);
         EXPECT_DOUBLE_EQ(expected_cash(sid), exp0);
@@ -238,7 +238,7 @@ TEST_P(MoneyTest, TheClosureExpectsCashOnlyAndTotalsEachMethod) {
     ASSERT_TRUE(db->registrar_abono(cuenta, 5, 1, "Efectivo Divisa", sid).ok);
     ASSERT_TRUE(db->registrar_abono(cuenta, 3, 1, "Pago Móvil", sid).ok);
     Result voided = db->process_sale(cash_sale(pid, 1, 7, sid, method_id("Efectivo Divisa")));
-    ASSERT_TRUE(db->delete_sale(sale_id(voided.message)).ok);
+    ASSERT_TRUE(db->delete_sale(sale_id(voided.message), 1).ok);
 
     auto s = db->get_resumen_sesion(sid);
     ASSERT_TRUE(s);

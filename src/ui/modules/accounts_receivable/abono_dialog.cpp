@@ -1,0 +1,109 @@
+#include "modules/accounts_receivable/abono_dialog.h"
+
+#include <QVBoxLayout>
+
+#include "database_manager.h"
+#include "theme/theme.h"
+#include "util/money.h"
+#include "widgets/amount_text.h"
+#include "widgets/dialogs.h"
+#include "widgets/labels.h"
+
+namespace vendara::ui {
+
+AbonoDialog::AbonoDialog(QWidget* parent, DatabaseManager& db, int64_t cuenta_id, QString factura, double saldo,
+                         QString saldo_text, int64_t usuario_id, int64_t sesion_id)
+    : QDialog(parent), db_(db), cuenta_id_(cuenta_id), saldo_(saldo), usuario_id_(usuario_id), sesion_id_(sesion_id) {
+    setWindowTitle("Registrar Abono");
+    setModal(true);
+    resize(400, 500);
+    Theme::center_window(this, 400, 500);
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(25, 20, 25, 20);
+    v->setSpacing(10);
+    auto* title = make_label("REGISTRAR PAGO", 18, true, "primary", this);
+    title->setAlignment(Qt::AlignCenter);
+    v->addWidget(title);
+
+    auto* panel = new QFrame(this);
+    Theme::set_role(panel, "card", "accent");
+    auto* pv = new QVBoxLayout(panel);
+    pv->setContentsMargins(15, 12, 15, 12);
+    pv->setSpacing(6);
+    auto* f = make_label("Factura: " + factura, 12, true, "text", panel);
+    auto* s = make_label("Saldo Pendiente: " + saldo_text, 16, true, "danger", panel);
+    f->setAlignment(Qt::AlignCenter);
+    s->setAlignment(Qt::AlignCenter);
+    pv->addWidget(f);
+    pv->addWidget(s);
+    v->addWidget(panel);
+    v->addSpacing(8);
+
+    v->addWidget(make_label("Monto a Abonar ($):", 12, false, "text", this), 0, Qt::AlignHCenter);
+    amount_ = new QLineEdit(this);
+    amount_->setFixedSize(200, Theme::INPUT_HEIGHT);
+    amount_->setFont(Theme::font(16, true));
+    amount_->setAlignment(Qt::AlignCenter);
+    v->addWidget(amount_, 0, Qt::AlignHCenter);
+
+    v->addWidget(make_label("Método de Pago:", 12, false, "text", this), 0, Qt::AlignHCenter);
+    method_ = new QComboBox(this);
+    method_->setFixedSize(200, 36);
+    method_->setFont(Theme::font(12));
+    try {
+        metodos_ = db_.get_metodos_pago(true);
+    } catch (const std::exception& e) {
+        db_.logger.error(std::string("No se pudieron leer los métodos de pago: ") + e.what());
+    }
+    int preset = -1;
+    for (const MetodoPago& m : metodos_) {
+        method_->addItem(qstr(m.metodo_pago_nombre));
+        // The first cash method is the usual way a debt is paid at the counter.
+        if (preset < 0 && folded(qstr(m.metodo_pago_nombre)).contains("efectivo")) preset = method_->count() - 1;
+    }
+    if (preset >= 0) method_->setCurrentIndex(preset);
+    v->addWidget(method_, 0, Qt::AlignHCenter);
+    v->addStretch(1);
+
+    process_btn_ = new QPushButton("PROCESAR ($)", this);
+    process_btn_->setFont(Theme::font(14, true));
+    process_btn_->setFixedSize(250, 45);
+    process_btn_->setCursor(Qt::PointingHandCursor);
+    Theme::set_role(process_btn_, "btn", "success");
+    v->addWidget(process_btn_, 0, Qt::AlignHCenter);
+    connect(process_btn_, &QPushButton::clicked, this, &AbonoDialog::on_procesar);
+    connect(amount_, &QLineEdit::returnPressed, this, &AbonoDialog::on_procesar);
+    amount_->setFocus();
+}
+
+void AbonoDialog::on_procesar() {
+    QString text = amount_->text().trimmed();
+    // A minus sign is a number the operator meant, only not an amount that can be paid.
+    const bool negative = text.startsWith('-');
+    if (negative) text = text.mid(1).trimmed();
+    std::optional<double> monto = parse_amount_text(text);
+    if (!monto) {
+        dialogs().error(this, "Error", "Ingrese un número válido");
+        return;
+    }
+    const double pago = round_to(*monto, 2);
+    if (negative || pago <= 0 || pago > round_to(saldo_, 2)) {
+        dialogs().error(this, "Error", "Monto inválido (no puede ser mayor al saldo).");
+        return;
+    }
+    const QString nombre = method_->currentText();
+    int64_t metodo_id = 1;
+    for (const MetodoPago& m : metodos_)
+        if (qstr(m.metodo_pago_nombre) == nombre) {
+            metodo_id = m.metodo_pago_id;
+            break;
+        }
+    Result r = db_.registrar_abono(cuenta_id_, pago, usuario_id_, nombre.toStdString(), sesion_id_, metodo_id);
+    if (!r.ok) {
+        dialogs().error(this, "Error", qstr(r.message));
+        return;
+    }
+    accept();
+}
+
+}  // namespace vendara::ui

@@ -1,0 +1,260 @@
+#include "modules/reports/reports_module.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QVBoxLayout>
+#include <chrono>
+
+#include "auth.h"
+#include "database_manager.h"
+#include "documents/print_service.h"
+#include "modules/reports/sale_detail_dialog.h"
+#include "modules/reports/sales_history_model.h"
+#include "shell/document_watch.h"
+#include "shell/gui_post.h"
+#include "theme/icon_factory.h"
+#include "theme/theme.h"
+#include "widgets/dialogs.h"
+#include "widgets/empty_state.h"
+#include "widgets/labels.h"
+
+namespace vendara::ui {
+
+namespace {
+
+QPushButton* header_button(const QString& text, const QString& icon, const char* kind, QWidget* parent) {
+    auto* b = new QPushButton(text, parent);
+    b->setFont(Theme::font(12, true));
+    b->setIcon(icons().icon(icon, 18, "white"));
+    b->setIconSize(QSize(18, 18));
+    b->setFixedHeight(38);
+    b->setCursor(Qt::PointingHandCursor);
+    Theme::set_role(b, "btn", kind);
+    return b;
+}
+
+}  // namespace
+
+ReportsModule::ReportsModule(QWidget* parent, DatabaseManager& db, AuthSystem& auth, PrintService* printer)
+    : QFrame(parent), db_(db), auth_(auth), post_(std::make_shared<GuiPost>(this)) {
+    if (!printer) {
+        own_printer_ = std::make_unique<PrintService>(db_.logger);
+        printer = own_printer_.get();
+    }
+    printer_ = printer;
+    Theme::set_role(this, "card", "transparent");
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    grid->setRowStretch(2, 1);
+    grid->setColumnStretch(0, 1);
+
+    auto* header = new QWidget(this);
+    auto* hh = new QHBoxLayout(header);
+    hh->setContentsMargins(30, 20, 30, 10);
+    hh->addWidget(make_label("Historial de Ventas y Reportes", 24, true, "primary", header));
+    hh->addStretch(1);
+    refresh_btn_ = header_button(" Actualizar", "refresh-cw", "primary", header);
+    export_btn_ = header_button(" Exportar PDF", "file-text", "success", header);
+    hh->addWidget(refresh_btn_);
+    hh->addSpacing(10);
+    hh->addWidget(export_btn_);
+    grid->addWidget(header, 0, 0);
+
+    auto* summary = new QWidget(this);
+    auto* sh = new QHBoxLayout(summary);
+    sh->setContentsMargins(30, 10, 30, 10);
+    sh->setSpacing(10);
+    auto card = [&](const QString& title, const QString& icon, const QString& color, const char* tone,
+                    const QString& initial) {
+        auto* f = new QFrame(summary);
+        Theme::apply_card_style(f);
+        auto* fh = new QHBoxLayout(f);
+        fh->setContentsMargins(18, 12, 18, 12);
+        fh->setSpacing(12);
+        fh->addWidget(make_icon_label(icon, 18, color, f), 0, Qt::AlignTop);
+        auto* col = new QVBoxLayout;
+        col->setSpacing(2);
+        col->addWidget(make_label(title, 10, true, "secondary", f));
+        QLabel* value = make_label(initial, 18, true, tone, f);
+        col->addWidget(value);
+        fh->addLayout(col, 1);
+        sh->addWidget(f, 1);
+        return value;
+    };
+    usd_value_ = card("TOTAL USD", "dollar-sign", Theme::SUCCESS, "success", "0.00");
+    bs_value_ = card("TOTAL BS", "coins", Theme::WARNING, "warning", "0.00");
+    count_value_ = card("VENTAS TOTALES", "shopping-bag", Theme::PRIMARY, "primary", "0");
+    grid->addWidget(summary, 1, 0);
+
+    auto* holder = new QWidget(this);
+    auto* hv = new QVBoxLayout(holder);
+    hv->setContentsMargins(30, 10, 30, 30);
+    auto* frame = new QFrame(holder);
+    Theme::apply_card_style(frame);
+    auto* fv = new QGridLayout(frame);
+    fv->setContentsMargins(1, 1, 1, 1);
+    model_ = new SalesHistoryModel(db_, this);
+    table_ = new QTableView(frame);
+    table_->setModel(model_);
+    Theme::style_table(table_);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    for (int c = 0; c < SalesHistoryModel::ColumnCount; ++c) table_->setColumnWidth(c, 120);
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    fv->addWidget(table_, 0, 0);
+    empty_ = new EmptyState(frame, "No hay ventas registradas",
+                            "Las ventas del día aparecerán aquí una vez que se procesen.", "shopping-bag", &icons());
+    empty_->setContentsMargins(0, 50, 0, 0);
+    fv->addWidget(empty_, 0, 0, Qt::AlignTop | Qt::AlignHCenter);
+    empty_->hide();
+    hv->addWidget(frame);
+    grid->addWidget(holder, 2, 0);
+
+    connect(refresh_btn_, &QPushButton::clicked, this, &ReportsModule::load_data);
+    connect(export_btn_, &QPushButton::clicked, this, &ReportsModule::on_export_pdf);
+    connect(table_, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
+        const auto rows = table_->selectionModel()->selectedRows();
+        open_detail(rows.isEmpty() ? i.row() : rows.first().row());
+    });
+
+    load_data();
+}
+
+ReportsModule::~ReportsModule() {
+    post_->detach();
+    // The readers use the facade, which may go soon after this view: they end first.
+    for (auto& w : workers_) w.wait();
+}
+
+void ReportsModule::run_in_background(std::function<void()> work) {
+    std::erase_if(workers_, [](const std::future<void>& f) {
+        return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+    workers_.push_back(std::async(std::launch::async, std::move(work)));
+}
+
+void ReportsModule::load_data() {
+    try {
+        model_->reload();
+    } catch (const std::exception& e) {
+        dialogs().error(this, "Error", qstr(e.what()));
+    }
+    const int64_t n = model_->total();
+    empty_->setVisible(n == 0);
+    count_value_->setText(QString::number(n));
+    if (n == 0) {
+        ++generation_;
+        pending_ = false;
+        show_summary({});
+        emit totals_ready();
+        return;
+    }
+    // Summing a long history takes a while; the list is usable meanwhile. Its first page is
+    // read before the sum starts, so the two do not compete.
+    (void)model_->row_at(0);
+    usd_value_->setText("…");
+    bs_value_->setText("…");
+    pending_ = true;
+    const int gen = ++generation_;
+    auto post = post_;
+    DatabaseManager* db = &db_;
+    try {
+        run_in_background([post, db, gen, self = this] {
+            SalesSummary s;
+            try {
+                s = db->get_sales_summary();
+            } catch (const std::exception& e) {
+                db->logger.error(std::string("Error al totalizar las ventas: ") + e.what());
+            }
+            post->post([self, gen, s] {
+                if (gen != self->generation_) return;  // a newer load is on its way
+                self->pending_ = false;
+                self->show_summary(s);
+                emit self->totals_ready();
+            });
+        });
+    } catch (const std::system_error&) {
+        pending_ = false;
+        show_summary(db_.get_sales_summary());
+        emit totals_ready();
+    }
+}
+
+void ReportsModule::show_summary(const SalesSummary& s) {
+    usd_value_->setText(money_text(s.total_usd));
+    bs_value_->setText("Bs " + money_text(s.total_bs, false));
+    if (s.count > 0 || model_->total() == 0) count_value_->setText(QString::number(s.count));
+}
+
+SaleDetailDialog* ReportsModule::open_detail(int row) {
+    if (row < 0) {
+        dialogs().warning(this, "Atención", "Seleccione una venta para ver detalles.");
+        return nullptr;
+    }
+    std::optional<Row> r = model_->row_at(row);
+    if (!r) return nullptr;
+    std::optional<Row> sale;
+    Rows items;
+    try {
+        sale = db_.get_sale_by_code((*r)["venta_codigo"].as_text());
+        if (!sale) return nullptr;
+        items = db_.get_sale_items((*sale)["venta_id"].as_int());
+    } catch (const std::exception& e) {
+        dialogs().error(this, "Error", qstr(e.what()));
+        return nullptr;
+    }
+    if (detail_) detail_->deleteLater();
+    detail_ = new SaleDetailDialog(this, db_, auth_, *printer_, *sale, std::move(items));
+    connect(detail_, &SaleDetailDialog::sale_voided, this, &ReportsModule::load_data);
+    detail_->open();
+    return detail_;
+}
+
+void ReportsModule::on_export_pdf() {
+    // The whole history can be long: it is read off the GUI thread, and the button waits.
+    export_btn_->setEnabled(false);
+    auto post = post_;
+    DatabaseManager* db = &db_;
+    auto finish = [self = this](std::vector<ReportRow> rows, std::optional<BusinessConfig> config, std::string error) {
+        self->export_btn_->setEnabled(true);
+        if (!error.empty()) {
+            dialogs().error(self, "Error", QString("No se pudo generar el reporte: %1").arg(qstr(error)));
+            return;
+        }
+        if (rows.empty()) {
+            dialogs().warning(self, "Sin Datos", "No hay ventas para exportar.");
+            return;
+        }
+        if (!start_document(
+                self, self->post_, *self->printer_,
+                [&] { return self->printer_->generate_sales_report(std::move(rows), config); }, "Reporte generado: ",
+                "No se pudo generar el reporte: "))
+            return;
+        dialogs().info(self, "Éxito", "El reporte consolidado se ha generado en la carpeta 'Tickets'.");
+        emit self->export_handed_over();
+    };
+    try {
+        run_in_background([post, db, finish] {
+            std::vector<ReportRow> rows;
+            std::optional<BusinessConfig> config;
+            std::string error;
+            try {
+                for (const Row& s : db->get_sales()) rows.push_back(report_row_from_row(s));
+                config = document_business_config(*db);
+            } catch (const std::exception& e) {
+                error = e.what();
+            }
+            post->post([finish, rows = std::move(rows), config, error]() mutable {
+                finish(std::move(rows), config, error);
+            });
+        });
+    } catch (const std::system_error& e) {
+        export_btn_->setEnabled(true);
+        dialogs().error(this, "Error", QString("No se pudo generar el reporte: %1").arg(qstr(e.what())));
+    }
+}
+
+}  // namespace vendara::ui

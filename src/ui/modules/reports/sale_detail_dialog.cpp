@@ -1,0 +1,175 @@
+#include "modules/reports/sale_detail_dialog.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QStandardItemModel>
+#include <QVBoxLayout>
+
+#include "auth.h"
+#include "database_manager.h"
+#include "documents/print_service.h"
+#include "shell/document_watch.h"
+#include "shell/gui_post.h"
+#include "theme/icon_factory.h"
+#include "theme/theme.h"
+#include "util/money.h"
+#include "widgets/dialogs.h"
+#include "widgets/labels.h"
+
+namespace vendara::ui {
+
+namespace {
+
+QString quantity_text(const Value& v) {
+    // The quantity as stored: 2.0 stays "2.0", 0.75 stays "0.75".
+    if (v.is_text()) return qstr(v.as_text());
+    double q = v.as_double();
+    QString s = QString::number(q, 'g', 15);
+    if (!s.contains('.') && !s.contains('e')) s += ".0";
+    return s;
+}
+
+}  // namespace
+
+SaleDetailDialog::SaleDetailDialog(QWidget* parent, DatabaseManager& db, AuthSystem& auth, PrintService& printer,
+                                   Row sale, Rows items)
+    : QDialog(parent),
+      db_(db),
+      auth_(auth),
+      printer_(printer),
+      post_(std::make_shared<GuiPost>(this)),
+      sale_(std::move(sale)),
+      items_(std::move(items)) {
+    const QString codigo = qstr(sale_["venta_codigo"].as_text());
+    setWindowTitle("Detalle de Venta: " + codigo);
+    setModal(true);
+    setFixedSize(500, 650);
+    Theme::center_window(this, 500, 650);
+
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(20, 20, 20, 20);
+    v->setSpacing(8);
+    v->addWidget(make_label("VENTA: " + codigo, 20, true, "primary", this));
+    v->addSpacing(4);
+    auto info = [&](const QString& icon, const QString& text) {
+        auto* line = new QHBoxLayout;
+        line->setSpacing(8);
+        line->addWidget(make_icon_label(icon, 16, Theme::TEXT_MUTED, this));
+        line->addWidget(make_label(text, 12, false, "text", this), 1);
+        v->addLayout(line);
+    };
+    const std::string cliente = sale_["cliente_nombre"].is_null() ? "" : sale_["cliente_nombre"].as_text();
+    info("calendar", "Fecha: " + qstr(sale_["venta_fecha"].as_text()));
+    info("user", "Cajero: " + qstr(sale_["usuario_nombre"].as_text()));
+    info("users", "Cliente: " + (cliente.empty() ? QString("Ocasional") : qstr(cliente)));
+    info("credit-card", "Método Pago: " + qstr(sale_["venta_tipo"].as_text()));
+    v->addSpacing(6);
+
+    items_model_ = new QStandardItemModel(0, 4, this);
+    items_model_->setHorizontalHeaderLabels({"PRODUCTO", "CANT", "PRECIO", "SUBTOTAL"});
+    for (const Row& it : items_) {
+        double q = it["venta_detalle_cantidad"].as_double();
+        double p = it["venta_detalle_precio_venta"].as_double();
+        QList<QStandardItem*> row;
+        row << new QStandardItem(qstr(it["venta_detalle_descripcion"].as_text()))
+            << new QStandardItem(quantity_text(it["venta_detalle_cantidad"])) << new QStandardItem(money_text(p))
+            << new QStandardItem(money_text(round_to(q * p, 2)));
+        for (int c = 1; c < 4; ++c) row[c]->setTextAlignment(Qt::AlignCenter);
+        for (auto* i : row) i->setEditable(false);
+        items_model_->appendRow(row);
+    }
+    items_view_ = new QTableView(this);
+    items_view_->setModel(items_model_);
+    Theme::style_table(items_view_);
+    items_view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    const int widths[] = {180, 60, 85, 100};
+    for (int c = 0; c < 4; ++c) items_view_->setColumnWidth(c, widths[c]);
+    items_view_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    items_view_->setFocusPolicy(Qt::NoFocus);
+    items_view_->setSelectionMode(QAbstractItemView::NoSelection);
+    // About eight rows high, within the window's height.
+    items_view_->setMinimumHeight(5 * 32 + 40);
+    v->addWidget(items_view_, 1);
+
+    auto* totals = new QFrame(this);
+    Theme::set_role(totals, "card", "accent");
+    auto* tv = new QVBoxLayout(totals);
+    tv->setContentsMargins(15, 10, 15, 10);
+    auto* usd = make_label("TOTAL USD: " + money_text(sale_["venta_total"].as_double()), 16, true, "success", totals);
+    auto* bs = make_label("TOTAL BS: " + money_text(sale_["venta_total_bs"].as_double(), false) + " Bs", 14, false,
+                          "warning", totals);
+    usd->setAlignment(Qt::AlignRight);
+    bs->setAlignment(Qt::AlignRight);
+    tv->addWidget(usd);
+    tv->addWidget(bs);
+    v->addWidget(totals);
+
+    reprint_btn_ = new QPushButton(" REIMPRIMIR TICKET", this);
+    reprint_btn_->setFont(Theme::font(14, true));
+    reprint_btn_->setIcon(icons().icon("printer", 20, "white"));
+    reprint_btn_->setIconSize(QSize(20, 20));
+    reprint_btn_->setFixedHeight(45);
+    reprint_btn_->setCursor(Qt::PointingHandCursor);
+    Theme::set_role(reprint_btn_, "btn", "primary");
+    v->addWidget(reprint_btn_);
+    void_btn_ = new QPushButton(" ANULAR VENTA", this);
+    void_btn_->setFont(Theme::font(12, true));
+    void_btn_->setIcon(icons().icon("trash-2", 18, Theme::DANGER));
+    void_btn_->setFixedHeight(40);
+    void_btn_->setCursor(Qt::PointingHandCursor);
+    void_btn_->setStyleSheet(QString("QPushButton { background: transparent; color: %1; border: 1px solid %1;"
+                                     " border-radius: %2px; } QPushButton:hover { background-color: %3; }")
+                                 .arg(Theme::DANGER)
+                                 .arg(Theme::INPUT_CORNER_RADIUS)
+                                 .arg(Theme::BG_ACCENT));
+    v->addWidget(void_btn_);
+    connect(reprint_btn_, &QPushButton::clicked, this, &SaleDetailDialog::on_reprint);
+    connect(void_btn_, &QPushButton::clicked, this, &SaleDetailDialog::on_void);
+}
+
+SaleDetailDialog::~SaleDetailDialog() { post_->detach(); }
+
+void SaleDetailDialog::on_reprint() {
+    std::vector<DocumentLine> lines;
+    for (const Row& it : items_)
+        lines.push_back({it["venta_detalle_cantidad"], it["venta_detalle_descripcion"].as_text(),
+                         it["venta_detalle_precio_venta"].as_double()});
+    std::optional<BusinessConfig> config = document_business_config(db_);
+    // The watcher reports to the window behind, which outlives this dialog. The ticket keeps
+    // the sale's own rate: a reprint shows the bolívares the customer was charged.
+    QWidget* owner = parentWidget() ? parentWidget() : this;
+    if (!start_document(
+            owner, post_, printer_,
+            [&] {
+                return printer_.generate_ticket(sale_["venta_codigo"].as_text(), std::move(lines),
+                                                sale_["venta_total"].as_double(), sale_["usuario_nombre"].as_text(),
+                                                sale_["tasa_cambio"].as_double(), config);
+            },
+            "Ticket generado: ", "No se pudo generar el ticket: "))
+        return;
+    dialogs().info(this, "Éxito", "Ticket enviado a generación (carpeta Tickets_PDF).");
+}
+
+void SaleDetailDialog::on_void() {
+    const int64_t uid = auth_.current_user ? auth_.current_user->id : 0;
+    if (!auth_.is_admin()) {
+        dialogs().warning(this, ACCESS_DENIED_TITLE, ACCESS_DENIED_MESSAGE);
+        return;
+    }
+    const QString codigo = qstr(sale_["venta_codigo"].as_text());
+    if (!dialogs().ask_yes_no(this, "Confirmar Anulación",
+                              "¿Desea ANULAR la venta " + codigo +
+                                  "?\nEsta acción devolverá los productos al inventario y eliminará el registro."))
+        return;
+    Result r = db_.delete_sale(sale_["venta_id"].as_int(), uid);
+    if (!r.ok) {
+        if (r.message == ACCESS_DENIED_MESSAGE) dialogs().warning(this, ACCESS_DENIED_TITLE, qstr(r.message));
+        else dialogs().error(this, "Error", qstr(r.message));
+        return;
+    }
+    dialogs().info(this, "Éxito", qstr(r.message));
+    emit sale_voided();
+    accept();
+}
+
+}  // namespace vendara::ui

@@ -1,0 +1,58 @@
+#pragma once
+#include <QDialog>
+#include <QPushButton>
+#include <QTableView>
+#include <memory>
+
+#include "db/value.h"
+
+class QStandardItemModel;
+
+namespace vendara {
+class AuthSystem;
+class DatabaseManager;
+class PrintService;
+}  // namespace vendara
+
+namespace vendara::ui {
+
+class GuiPost;
+
+// "Detalle de Venta: {codigo}": one stored sale with its lines and totals, its ticket reprinted
+// at the sale's own rate, and its void (administrators only).
+class SaleDetailDialog : public QDialog {
+    Q_OBJECT
+public:
+    // `sale` as get_sale_by_code returns it; `items` its lines.
+    SaleDetailDialog(QWidget* parent, DatabaseManager& db, AuthSystem& auth, PrintService& printer, Row sale,
+                     Rows items);
+    ~SaleDetailDialog() override;
+
+    // " REIMPRIMIR TICKET".
+    void on_reprint();
+    // " ANULAR VENTA".
+    void on_void();
+
+    QPushButton* reprint_button() const { return reprint_btn_; }
+    QPushButton* void_button() const { return void_btn_; }
+    QTableView* items_view() const { return items_view_; }
+    const Row& sale() const { return sale_; }
+
+signals:
+    // The sale was voided; the list behind should be read again.
+    void sale_voided();
+
+private:
+    DatabaseManager& db_;
+    AuthSystem& auth_;
+    PrintService& printer_;
+    std::shared_ptr<GuiPost> post_;
+    Row sale_;
+    Rows items_;
+    QStandardItemModel* items_model_ = nullptr;
+    QTableView* items_view_ = nullptr;
+    QPushButton* reprint_btn_ = nullptr;
+    QPushButton* void_btn_ = nullptr;
+};
+
+}  // namespace vendara::ui

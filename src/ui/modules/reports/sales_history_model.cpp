@@ -1,0 +1,96 @@
+#include "modules/reports/sales_history_model.h"
+
+#include <algorithm>
+
+#include "database_manager.h"
+#include "widgets/labels.h"
+
+namespace vendara::ui {
+
+SalesHistoryModel::SalesHistoryModel(DatabaseManager& db, QObject* parent) : QAbstractTableModel(parent), db_(db) {}
+
+const QStringList& SalesHistoryModel::headings() {
+    static const QStringList h = {"CÓDIGO VENTA", "FECHA Y HORA", "CAJERO", "TOTAL USD", "TOTAL BS", "MÉTODO"};
+    return h;
+}
+
+void SalesHistoryModel::reload() {
+    beginResetModel();
+    pages_.clear();
+    recent_.clear();
+    pages_read_ = 0;
+    try {
+        total_ = db_.count_sales();
+    } catch (...) {
+        total_ = 0;
+        endResetModel();
+        throw;
+    }
+    endResetModel();
+}
+
+const Rows& SalesHistoryModel::page(int number) const {
+    auto it = pages_.find(number);
+    if (it != pages_.end()) {
+        recent_.remove(number);
+        recent_.push_front(number);
+        return it->second;
+    }
+    Rows rows;
+    try {
+        rows = db_.get_sales_window(static_cast<int64_t>(number) * PAGE_SIZE, PAGE_SIZE, total_);
+    } catch (const std::exception& e) {
+        // A failed page stays empty until the next reload; the view shows blank rows.
+        db_.logger.error(std::string("Error al leer el historial de ventas: ") + e.what());
+    }
+    ++pages_read_;
+    if (pages_.size() >= MAX_PAGES && !recent_.empty()) {
+        pages_.erase(recent_.back());
+        recent_.pop_back();
+    }
+    recent_.push_front(number);
+    return pages_.emplace(number, std::move(rows)).first->second;
+}
+
+std::optional<Row> SalesHistoryModel::row_at(int row) const {
+    if (row < 0 || row >= total_) return std::nullopt;
+    const Rows& p = page(row / PAGE_SIZE);
+    size_t i = static_cast<size_t>(row % PAGE_SIZE);
+    if (i >= p.size()) return std::nullopt;
+    return p[i];
+}
+
+int SalesHistoryModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(std::min<int64_t>(total_, INT32_MAX));
+}
+
+int SalesHistoryModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
+
+QString SalesHistoryModel::cell_text(const Row& r, int column) {
+    switch (column) {
+        case Codigo: return qstr(r["venta_codigo"].as_text());
+        case Fecha: return qstr(r["fecha_completa"].as_text());
+        case Cajero: return qstr(r["usuario_nombre"].as_text());
+        case TotalUsd: return money_text(r["venta_total"].as_double());
+        case TotalBs: return money_text(r["total_bs"].as_double(), false);
+        case Metodo: return qstr(r["venta_tipo"].as_text());
+        default: return {};
+    }
+}
+
+QVariant SalesHistoryModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid()) return {};
+    if (role == Qt::TextAlignmentRole) return int(Qt::AlignCenter);
+    if (role != Qt::DisplayRole) return {};
+    std::optional<Row> r = row_at(index.row());
+    return r ? QVariant(cell_text(*r, index.column())) : QVariant();
+}
+
+QVariant SalesHistoryModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount) return {};
+    if (role == Qt::DisplayRole) return headings()[section];
+    if (role == Qt::TextAlignmentRole) return int(Qt::AlignCenter);
+    return {};
+}
+
+}  // namespace vendara::ui

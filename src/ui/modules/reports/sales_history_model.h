@@ -1,0 +1,55 @@
+#pragma once
+#include <QAbstractTableModel>
+#include <QStringList>
+#include <list>
+#include <map>
+#include <optional>
+
+#include "db/value.h"
+
+namespace vendara {
+class DatabaseManager;
+}
+
+namespace vendara::ui {
+
+// Every recorded sale, newest first, without reading them all: the row count comes from one
+// count, and rows are read a page at a time when the view first asks for them, from whichever
+// end of the history is nearer. Only the last few pages read are kept, so scrolling through a
+// long history holds a bounded number of rows.
+class SalesHistoryModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { Codigo, Fecha, Cajero, TotalUsd, TotalBs, Metodo, ColumnCount };
+    static constexpr int PAGE_SIZE = 100;
+    static constexpr size_t MAX_PAGES = 12;
+
+    SalesHistoryModel(DatabaseManager& db, QObject* parent = nullptr);
+
+    static const QStringList& headings();
+    // Counts the sales again and forgets every page. Throws DbError when the count fails.
+    void reload();
+    int64_t total() const { return total_; }
+    // The sale shown at `row` (venta_id and the history columns), reading its page if needed.
+    std::optional<Row> row_at(int row) const;
+    // Pages read from the database since the last reload (for measurements and tests).
+    int pages_read() const { return pages_read_; }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    static QString cell_text(const Row& row, int column);
+
+private:
+    const Rows& page(int number) const;
+
+    DatabaseManager& db_;
+    int64_t total_ = 0;
+    mutable std::map<int, Rows> pages_;
+    mutable std::list<int> recent_;  // page numbers, most recently used first
+    mutable int pages_read_ = 0;
+};
+
+}  // namespace vendara::ui
