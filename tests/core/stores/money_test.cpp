@@ -144,7 +144,7 @@ TEST_P(MoneyTest, CreditSalesWriteNoTenderAndOlderSalesStillVoidWhole) {
     ASSERT_EQ(summary->ventas.size(), 1u);
     EXPECT_EQ(summary->ventas[0].metodo, "Efectivo");
     EXPECT_DOUBLE_EQ(summary->ventas[0].monto_usd, 12.5);
-    EXPECT_EQ(db->delete_sale(sale_id(old.message)).message, "Venta " + old.message + " anulada. Saldo reintegrado: 12.50");
+    EXPECT_EQ(db->delete_sale(sale_id(old.message), 1).message, "Venta " + old.message + " anulada. Saldo reintegrado: 12.50");
     EXPECT_DOUBLE_EQ(cash(), 0);
     EXPECT_DOUBLE_EQ(expected_cash(sid), 0);
 }
