@@ -45,10 +45,12 @@ std::string terminal_sale(PosBench& b, const QStringList& codes, std::optional<i
     if (credit_client) b.picker.choice = b.client_row(*credit_client);
     QTest::mouseClick(pos->pay_type_selector()->segment(credit_client ? "Crédito" : "Contado"), Qt::LeftButton);
     settle();
-    b.boxes().yes_no_answers.push_back(true);
+    // A credit sale is confirmed in a box; a cash sale is paid in the payment window.
+    if (credit_client) b.boxes().yes_no_answers.push_back(true);
     const int before = b.box_texts("Éxito").size();
     pos->finalizar_venta();
     settle();
+    if (!credit_client && !PosBench::pay_exact(pos)) qFatal("no payment window for a cash sale");
     const QStringList done = b.box_texts("Éxito");
     if (done.size() == before)
         qFatal("the sale was not recorded: %s", qPrintable(b.boxes().last() ? b.boxes().last()->text : ""));
