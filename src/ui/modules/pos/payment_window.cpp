@@ -96,7 +96,7 @@ PaymentWindow::PaymentWindow(QWidget* parent, double total, double tasa, double 
     total_label_ = label(QString(), 20, true, this);
     total_label_->setText("TOTAL: " + usd(total_) + "   ·   " + bs(to_bolivares(total_, tasa_)));
     v->addWidget(total_label_);
-    v->addWidget(label(QString("Tasa: %1 Bs/$").arg(qs(format_currency(tasa_, false))), 10, false, this, "muted"));
+    v->addWidget(label(QString("Tasa: %1 Bs/$").arg(qs(format_currency(tasa_, false))), 11, false, this, "secondary"));
     note_ = label(QString(), 12, true, this, "secondary");
     note_->hide();
     v->addWidget(note_);
