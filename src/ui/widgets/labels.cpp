@@ -3,6 +3,7 @@
 #include "theme/icon_factory.h"
 #include "theme/theme.h"
 #include "util/money.h"
+#include "util/search_text.h"
 
 namespace vendara::ui {
 
@@ -23,12 +24,8 @@ QLabel* make_icon_label(const QString& name, int size, const QString& color, QWi
 QString money_text(double value, bool symbol) { return QString::fromStdString(format_currency(value, symbol)); }
 
 QString folded(const QString& text) {
-    QString out;
-    const QString nfd = text.normalized(QString::NormalizationForm_D);
-    out.reserve(nfd.size());
-    for (QChar c : nfd)
-        if (c.category() != QChar::Mark_NonSpacing) out.append(c);
-    return out.toLower();
+    const QByteArray utf8 = text.toUtf8();
+    return QString::fromStdString(fold_search_text(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size()))));
 }
 
 }  // namespace vendara::ui

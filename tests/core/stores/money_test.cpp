@@ -10,6 +10,7 @@
 
 #include "store_fixture.h"
 #include "util/cash_rule.h"
+#include "util/search_text.h"
 
 namespace vendara::test {
 namespace {
@@ -64,7 +65,7 @@ TEST(CashRule, EfectivoAnywhereInTheNameWhateverCaseAndAccents) {
                  {"Pago Móvil", false},         {"Zelle", false},              {"Efect ivo", false},
                  {"Transferencia", false},      {"", false}};
     for (const auto& c : cases) EXPECT_EQ(is_cash_method(c.name), c.cash) << c.name;
-    EXPECT_EQ(fold_text("ÁÉÍÓÚÑÜ áéíóúñü Bolívares"), "aeiounu aeiounu bolivares");
+    EXPECT_EQ(fold_search_text("ÁÉÍÓÚÑÜ áéíóúñü Bolívares"), "aeiounu aeiounu bolivares");
 }
 
 TEST_P(MoneyTest, SalesKeepTheirTenderAndOnlyCashMovesTheDrawer) {

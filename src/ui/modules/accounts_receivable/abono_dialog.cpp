@@ -4,6 +4,7 @@
 
 #include "database_manager.h"
 #include "theme/theme.h"
+#include "util/cash_rule.h"
 #include "util/money.h"
 #include "widgets/amount_text.h"
 #include "widgets/dialogs.h"
@@ -59,7 +60,7 @@ AbonoDialog::AbonoDialog(QWidget* parent, DatabaseManager& db, int64_t cuenta_id
     for (const MetodoPago& m : metodos_) {
         method_->addItem(qstr(m.metodo_pago_nombre));
         // The first cash method is the usual way a debt is paid at the counter.
-        if (preset < 0 && folded(qstr(m.metodo_pago_nombre)).contains("efectivo")) preset = method_->count() - 1;
+        if (preset < 0 && is_cash_method(m.metodo_pago_nombre)) preset = method_->count() - 1;
     }
     if (preset >= 0) method_->setCurrentIndex(preset);
     v->addWidget(method_, 0, Qt::AlignHCenter);

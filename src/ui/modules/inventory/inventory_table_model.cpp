@@ -1,6 +1,7 @@
 #include "modules/inventory/inventory_table_model.h"
 
 #include "util/money.h"
+#include "widgets/labels.h"
 
 namespace vendara::ui {
 
@@ -19,18 +20,6 @@ QString text(const Row& r, const char* k) {
 }
 
 }  // namespace
-
-QString fold_search_text(const QString& text) {
-    QString out;
-    out.reserve(text.size());
-    bool plain = true;
-    for (QChar c : text)
-        if (c.unicode() >= 0x80) plain = false;
-    if (plain) return text.toLower();
-    for (QChar c : text.normalized(QString::NormalizationForm_D))
-        if (c.category() != QChar::Mark_NonSpacing) out += c;
-    return out.toLower();
-}
 
 const QStringList& InventoryTableModel::headings() {
     static const QStringList h = {"ID", "Código", "Nombre", "Categoría", "P. Compra", "P. Venta", "Stock", "Unidad"};
@@ -59,7 +48,7 @@ void InventoryTableModel::set_rows(const Rows& rows) {
         p.margin = number(r, "producto_margen_utilidad");
         p.stock = number(r, "producto_stock_total");
         p.unit = text(r, "producto_tipo_unidad");
-        p.search_key = fold_search_text(p.code + QChar(0x1F) + p.name);
+        p.search_key = folded(p.code + QChar(0x1F) + p.name);
         products_.push_back(std::move(p));
     }
     endResetModel();
@@ -121,9 +110,9 @@ void InventoryFilterProxy::setSourceModel(InventoryTableModel* source) {
 }
 
 void InventoryFilterProxy::set_filter(const QString& term, const std::optional<QString>& category) {
-    QString folded = fold_search_text(term);
-    if (folded == term_ && category == category_) return;
-    term_ = folded;
+    const QString key = folded(term);
+    if (key == term_ && category == category_) return;
+    term_ = key;
     category_ = category;
     refilter();
 }

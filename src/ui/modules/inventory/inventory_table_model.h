@@ -22,9 +22,6 @@ struct InventoryProduct {
     QString search_key;  // code and name, folded for searching
 };
 
-// Lower case without accents, so "cafe" finds "Café" and "CAFÉ".
-QString fold_search_text(const QString& text);
-
 // Every product of the store as a table, in the store's order (by name).
 class InventoryTableModel : public QAbstractTableModel {
     Q_OBJECT
