@@ -73,6 +73,49 @@ void ensure_product_search_index(UniversalConnection& conn) {
         for (const std::string& sql : product_search_fill_sql()) conn.execute(sql);
 }
 
+bool trigger_exists(UniversalConnection& conn, const std::string& name) {
+    return conn.execute("SELECT TRIGGER_NAME FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = DATABASE() AND "
+                        "TRIGGER_NAME = %s",
+                        {name})
+        .fetchone()
+        .has_value();
+}
+
+int64_t count_rows(UniversalConnection& conn, const std::string& table) {
+    return conn.execute("SELECT COUNT(*) FROM " + table).fetchone()->operator[](0).as_int();
+}
+
+// The server may refuse triggers to an account without the right (binary logging on, no
+// SUPER): the search then reads the catalogue itself, and no half-kept index is left behind.
+void ensure_mysql_product_search_index(UniversalConnection& conn) {
+    bool fill = !table_exists(conn, PRODUCT_SEARCH_COPY) || !table_exists(conn, PRODUCT_TRIGRAM_TABLE);
+    for (const std::string& sql : mysql_product_search_tables_sql()) conn.execute(sql);
+    const auto triggers = mysql_product_search_triggers();
+    try {
+        for (const auto& t : triggers) {
+            if (trigger_exists(conn, t.name)) continue;
+            conn.execute(t.sql);
+            fill = true;
+        }
+    } catch (const std::exception&) {
+        for (const auto& t : triggers) conn.execute("DROP TRIGGER IF EXISTS " + t.name);
+        conn.execute(std::string("DROP TABLE IF EXISTS ") + PRODUCT_TRIGRAM_TABLE);
+        conn.execute(std::string("DROP TABLE IF EXISTS ") + PRODUCT_SEARCH_COPY);
+        return;
+    }
+    // An upgrade cut short between the fill's statements is finished on the next start.
+    if (!fill) {
+        int64_t copies = count_rows(conn, PRODUCT_SEARCH_COPY);
+        fill = copies != count_rows(conn, "producto") ||
+               (copies > 0 && !conn.execute(std::string("SELECT 1 FROM ") + PRODUCT_TRIGRAM_TABLE + " LIMIT 1")
+                                   .fetchone()
+                                   .has_value());
+    }
+    if (!fill) return;
+    for (const std::string& sql : mysql_product_search_fill_sql()) conn.execute(sql);
+    conn.commit();
+}
+
 }  // namespace
 
 int64_t ensure_walk_in_client(UniversalConnection& conn) {
@@ -121,6 +164,7 @@ void create_or_upgrade_schema(UniversalConnection& conn, bool seed, const std::s
                      " (" + ix.columns + ")");
     }
     if (engine == "sqlite") ensure_product_search_index(conn);
+    else ensure_mysql_product_search_index(conn);
     if (seed) seed_rows(conn, initial_admin_password);
     if (walk_in_client) ensure_walk_in_client(conn);
 }

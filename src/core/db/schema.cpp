@@ -276,6 +276,87 @@ std::vector<std::string> product_search_fill_sql() {
                 folded_text("p") + " FROM producto p"};
 }
 
+namespace {
+// The separator of name and code in the folded text, and the padding behind it, so that every
+// character starts a run of three and a search of one or two characters finds it as a prefix.
+const char* const kMySQLUnitSeparator = "_utf8mb4 X'1F' COLLATE utf8mb4_bin";
+
+std::string mysql_folded_text(const std::string& row) {
+    return mysql_fold_sql("CONCAT(" + row + ".producto_nombre, " + kMySQLUnitSeparator + ", COALESCE(" + row +
+                          ".producto_codigo, ''))");
+}
+
+// Trigger body pieces. `t` holds a folded text; the loop writes or removes its runs of three.
+std::string mysql_trigram_loop(const std::string& statement) {
+    return "SET t = CONCAT(t, " + std::string(kMySQLUnitSeparator) + ", " + kMySQLUnitSeparator +
+           "); SET i = 1; WHILE i <= CHAR_LENGTH(t) - 2 DO " + statement + "; SET i = i + 1; END WHILE;";
+}
+
+std::string mysql_index_new_row() {
+    return "SET t = " + mysql_folded_text("NEW") +
+           "; INSERT INTO producto_busqueda (producto_id, texto) VALUES (NEW.producto_id, t) "
+           "ON DUPLICATE KEY UPDATE texto = VALUES(texto); " +
+           mysql_trigram_loop("INSERT IGNORE INTO producto_trigrama (trigrama, producto_id) VALUES "
+                              "(SUBSTRING(t, i, 3), NEW.producto_id)");
+}
+
+std::string mysql_unindex_old_row() {
+    return "SET t = (SELECT CONVERT(texto USING utf8mb4) FROM producto_busqueda WHERE producto_id = OLD.producto_id); "
+           "IF t IS NOT NULL THEN " +
+           mysql_trigram_loop("DELETE FROM producto_trigrama WHERE trigrama = SUBSTRING(t, i, 3) AND producto_id = "
+                              "OLD.producto_id") +
+           " DELETE FROM producto_busqueda WHERE producto_id = OLD.producto_id; END IF;";
+}
+
+const char* const kMySQLTriggerVariables =
+    "DECLARE t VARCHAR(460) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT NULL; DECLARE i INT DEFAULT 1; ";
+}  // namespace
+
+std::vector<std::string> mysql_product_search_tables_sql() {
+    // Bytes, not text: a text collation pads with spaces when it compares, so the separator
+    // (below the space) would fall outside the range a prefix looks in. Folded UTF-8 compared
+    // byte for byte is what the search wants anyway.
+    return {
+        "CREATE TABLE IF NOT EXISTS producto_busqueda (producto_id INT NOT NULL PRIMARY KEY, texto VARBINARY(1800) "
+        "NOT NULL) ENGINE=InnoDB",
+        // No key on the product alone: a product's runs are removed one by one from its stored text.
+        "CREATE TABLE IF NOT EXISTS producto_trigrama (trigrama VARBINARY(12) NOT NULL, producto_id INT NOT NULL, "
+        "PRIMARY KEY (trigrama, producto_id)) ENGINE=InnoDB",
+    };
+}
+
+std::vector<NamedStatement> mysql_product_search_triggers() {
+    const std::string head = " FOR EACH ROW BEGIN " + std::string(kMySQLTriggerVariables);
+    return {
+        {"producto_busqueda_insert",
+         "CREATE TRIGGER producto_busqueda_insert AFTER INSERT ON producto" + head + mysql_index_new_row() + " END"},
+        {"producto_busqueda_delete",
+         "CREATE TRIGGER producto_busqueda_delete AFTER DELETE ON producto" + head + mysql_unindex_old_row() + " END"},
+        // A sale's stock update passes the test and leaves the index alone.
+        {"producto_busqueda_update",
+         "CREATE TRIGGER producto_busqueda_update AFTER UPDATE ON producto" + head +
+             "IF NOT (CAST(NEW.producto_nombre AS BINARY) <=> CAST(OLD.producto_nombre AS BINARY)) OR NOT "
+             "(CAST(NEW.producto_codigo AS BINARY) <=> CAST(OLD.producto_codigo AS BINARY)) OR NEW.producto_id <> "
+             "OLD.producto_id THEN " +
+             mysql_unindex_old_row() + " " + mysql_index_new_row() + " END IF; END"},
+    };
+}
+
+std::vector<std::string> mysql_product_search_fill_sql() {
+    return {
+        "DELETE FROM producto_trigrama",
+        "DELETE FROM producto_busqueda",
+        "INSERT IGNORE INTO producto_busqueda (producto_id, texto) SELECT p.producto_id, " + mysql_folded_text("p") +
+            " FROM producto p",
+        // Every position of each text (the longest is 447 characters), as one set-based statement.
+        "INSERT IGNORE INTO producto_trigrama (trigrama, producto_id) SELECT SUBSTRING(CONCAT(b.t, " +
+            std::string(kMySQLUnitSeparator) + ", " + kMySQLUnitSeparator +
+            "), n.i, 3), b.producto_id FROM (SELECT producto_id, CONVERT(texto USING utf8mb4) COLLATE utf8mb4_bin AS t "
+            "FROM producto_busqueda) AS b JOIN (WITH RECURSIVE s (i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE "
+            "i < 450) SELECT i FROM s) AS n ON n.i <= CHAR_LENGTH(b.t)",
+    };
+}
+
 std::string create_table_sql(const TableDef& t, const std::string& engine) {
     bool my = engine == "mysql";
     std::string sql = (my ? "CREATE TABLE IF NOT EXISTS `" : "CREATE TABLE IF NOT EXISTS ") + t.name +

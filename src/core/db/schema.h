@@ -30,7 +30,7 @@ struct IndexDef {
 const std::vector<TableDef>& schema_tables();
 const std::vector<IndexDef>& schema_indexes();
 // Bumped whenever the lists above change.
-inline constexpr int SCHEMA_VERSION = 5;
+inline constexpr int SCHEMA_VERSION = 6;
 
 // The walk-in client every sale without a client is recorded to: one row, found by its
 // document number, which the unique key on the document keeps single.
@@ -48,6 +48,21 @@ inline constexpr const char* PRODUCT_SEARCH_COPY = "producto_busqueda";
 // that fill both from the products already there.
 std::vector<std::string> product_search_index_sql();
 std::vector<std::string> product_search_fill_sql();
+
+// MySQL's search index over products: the folded name and code of each product
+// (`producto_busqueda`, as bytes) and every run of three characters of it
+// (`producto_trigrama`), kept up by triggers on `producto`. A search looks up its rarest run of
+// three and checks the few products that hold it, instead of reading the whole catalogue.
+inline constexpr const char* PRODUCT_TRIGRAM_TABLE = "producto_trigrama";
+struct NamedStatement {
+    std::string name;
+    std::string sql;
+};
+// The two tables (idempotent), the three triggers by name (each created where missing), and
+// the statements that fill both tables from the products already there.
+std::vector<std::string> mysql_product_search_tables_sql();
+std::vector<NamedStatement> mysql_product_search_triggers();
+std::vector<std::string> mysql_product_search_fill_sql();
 
 std::string create_table_sql(const TableDef& t, const std::string& engine);
 std::string add_column_sql(const std::string& table, const ColumnDef& c, const std::string& engine);

@@ -43,7 +43,64 @@ std::optional<Row> ProductRepository::get_product_by_code(const std::string& cod
     return std::nullopt;
 }
 
-std::string ProductRepository::products_query(const ProductSelection& sel, Params& params) const {
+bool ProductRepository::mysql_search_index(UniversalConnection& conn) const {
+    int state = mysql_search_index_.load();
+    if (state < 0) {
+        auto row = conn.execute("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = DATABASE() "
+                                "AND TRIGGER_NAME IN ('producto_busqueda_insert', 'producto_busqueda_update', "
+                                "'producto_busqueda_delete')")
+                       .fetchone();
+        state = row && (*row)[0].as_int() == 3 ? 1 : 0;
+        if (!state)
+            logger_.warning("El servidor no mantiene el índice de búsqueda de productos (faltan sus disparadores): "
+                            "cada búsqueda recorre el catálogo.");
+        mysql_search_index_.store(state);
+    }
+    return state == 1;
+}
+
+ProductRepository::MySQLSearchPlan ProductRepository::plan_mysql_search(UniversalConnection& conn,
+                                                                        const std::string& folded) const {
+    // Up to this many products are checked one by one; a run held by more is common enough that
+    // a walk in name order fills a page sooner.
+    constexpr int64_t kMostCandidates = 4000;
+    constexpr size_t kMostGrams = 6;
+    std::vector<std::string> grams;
+    bool prefix = utf8_length(folded) < 3;
+    if (prefix) {
+        grams.push_back(like_escape(folded) + "%");
+    } else {
+        std::vector<std::string> all = utf8_trigrams(folded);
+        // A long search counts a spread of its runs: the first, the last and some between.
+        for (size_t k = 0; k < std::min(all.size(), kMostGrams); ++k)
+            grams.push_back(all.size() <= kMostGrams ? all[k] : all[k * (all.size() - 1) / (kMostGrams - 1)]);
+    }
+    std::string sql = "SELECT ";
+    Params params;
+    for (size_t k = 0; k < grams.size(); ++k) {
+        sql += (k ? ", " : "") + std::string("(SELECT COUNT(*) FROM (SELECT 1 FROM producto_trigrama WHERE trigrama ") +
+               (prefix ? "LIKE %s ESCAPE '!'" : "= %s") + " LIMIT " + std::to_string(kMostCandidates + 1) + ") AS g" +
+               std::to_string(k) + ")";
+        params.push_back(grams[k]);
+    }
+    auto counts = conn.execute(sql, params).fetchone();
+    MySQLSearchPlan plan;
+    plan.prefix = prefix;
+    int64_t fewest = kMostCandidates + 1;
+    for (size_t k = 0; counts && k < grams.size(); ++k) {
+        int64_t n = (*counts)[k].as_int();
+        if (n < fewest) {
+            fewest = n;
+            plan.gram = grams[k];
+        }
+    }
+    if (fewest == 0) plan.way = MySQLSearchPlan::Way::Nothing;
+    else if (fewest <= kMostCandidates) plan.way = MySQLSearchPlan::Way::Candidates;
+    return plan;
+}
+
+std::string ProductRepository::products_query(const ProductSelection& sel, Params& params,
+                                              const MySQLSearchPlan* plan) const {
     std::vector<std::string> where;
     // The column the rows are ordered (and paged) by: the product's name.
     std::string name_col = "p.producto_nombre";
@@ -68,6 +125,17 @@ std::string ProductRepository::products_query(const ProductSelection& sel, Param
                 where.push_back("coalesce(p.producto_id, 0) > 0");
                 params.push_back(folded);
             }
+        } else if (plan && plan->way == MySQLSearchPlan::Way::Candidates) {
+            // The products holding the rarest run, those of them whose folded text holds the
+            // whole search, then the page of those in name order.
+            sql = std::string(kProductSelect) +
+                  " FROM (SELECT DISTINCT t.producto_id FROM producto_trigrama t JOIN producto_busqueda b ON "
+                  "b.producto_id = t.producto_id WHERE t.trigrama " +
+                  (plan->prefix ? "LIKE %s ESCAPE '!'" : "= %s") +
+                  " AND b.texto LIKE %s ESCAPE '!') AS f JOIN producto p ON p.producto_id = f.producto_id "
+                  "LEFT JOIN categoria c ON p.categoria_id = c.categoria_id";
+            params.push_back(plan->gram);
+            params.push_back("%" + like_escape(fold_search_text(sel.search)) + "%");
         } else {
             // The columns' utf8mb4_unicode_ci collation ignores case and accents already.
             std::string pattern = "%" + like_escape(sel.search) + "%";
@@ -98,7 +166,7 @@ std::string ProductRepository::products_query(const ProductSelection& sel, Param
     for (size_t i = 0; i < where.size(); ++i) conditions += (i ? " AND " : " WHERE ") + where[i];
     const bool bounded = sel.limit && *sel.limit >= 0;
     if (bounded) params.push_back(*sel.limit);
-    if (engine_ != "sqlite" && bounded) {
+    if (engine_ != "sqlite" && bounded && !(plan && plan->way == MySQLSearchPlan::Way::Candidates)) {
         // MySQL: the page's keys first, from the name index alone (it holds every column the
         // conditions read), then the page's rows.
         return std::string(kProductSelect) + " FROM (SELECT p.producto_id FROM producto p" + conditions +
@@ -111,9 +179,14 @@ std::string ProductRepository::products_query(const ProductSelection& sel, Param
 }
 
 Rows ProductRepository::select(const ProductSelection& sel) {
-    Params params;
-    std::string sql = products_query(sel, params);
     auto conn = get_connection();
+    std::optional<MySQLSearchPlan> plan;
+    if (engine_ != "sqlite" && !sel.search.empty() && mysql_search_index(conn)) {
+        plan = plan_mysql_search(conn, fold_search_text(sel.search));
+        if (plan->way == MySQLSearchPlan::Way::Nothing) return {};
+    }
+    Params params;
+    std::string sql = products_query(sel, params, plan ? &*plan : nullptr);
     return conn.execute(sql, params).fetchall();
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <functional>
 #include <map>
 #include <optional>
@@ -110,10 +111,24 @@ private:
         bool sellable_only = false;
         bool tie_by_id = false;
     };
+    // How a MySQL search is answered: from the few products that hold the search's rarest run
+    // of three characters (`gram`; a prefix of one for a search of one or two), by a walk of the
+    // name index when every run is common (the matches are then many and a page fills soon), or
+    // with nothing when a run is held by no product.
+    struct MySQLSearchPlan {
+        enum class Way { Candidates, Walk, Nothing } way = Way::Walk;
+        std::string gram;
+        bool prefix = false;
+    };
+    MySQLSearchPlan plan_mysql_search(UniversalConnection& conn, const std::string& folded) const;
+    // Whether the server keeps the trigram index (its triggers exist); asked once.
+    bool mysql_search_index(UniversalConnection& conn) const;
+    mutable std::atomic<int> mysql_search_index_{-1};
     // The SELECT of product rows for `sel`, its values added to `params`. The search: on SQLite
     // the trigram index over the folded copy (three characters or more) or a walk of the copy in
-    // name order (fewer); on MySQL LIKE under the columns' accent- and case-insensitive collation.
-    std::string products_query(const ProductSelection& sel, Params& params) const;
+    // name order (fewer); on MySQL as `plan` says, the walk testing LIKE under the columns'
+    // accent- and case-insensitive collation (also without a plan, when the server keeps no index).
+    std::string products_query(const ProductSelection& sel, Params& params, const MySQLSearchPlan* plan) const;
     Rows select(const ProductSelection& sel);
 };
 

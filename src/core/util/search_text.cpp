@@ -74,6 +74,31 @@ std::string sqlite_fold_sql(const std::string& expr) {
     return "(" + sql + ")";
 }
 
+std::string mysql_fold_sql(const std::string& expr) {
+    // Byte-wise from the start, so each replace sees the letter itself and not what a collation
+    // takes it for; the accents first (upper-case ones map straight to the plain lower-case
+    // letter), then the ASCII capitals. LOWER() is not used: it lowers every alphabet, and the
+    // search text is folded in the program, which lowers ASCII only.
+    std::string e = "CONVERT(" + expr + " USING utf8mb4) COLLATE utf8mb4_bin";
+    for (const auto& [letter, base] : accent_table()) e = "REPLACE(" + e + ", '" + letter + "', '" + base + "')";
+    for (char c = 'A'; c <= 'Z'; ++c)
+        e = "REPLACE(" + e + ", '" + std::string(1, c) + "', '" + std::string(1, static_cast<char>(c - 'A' + 'a')) + "')";
+    return e;
+}
+
+std::vector<std::string> utf8_trigrams(std::string_view text) {
+    std::vector<size_t> starts;
+    for (size_t i = 0; i < text.size(); ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) starts.push_back(i);
+    starts.push_back(text.size());
+    std::vector<std::string> out;
+    for (size_t k = 0; k + 3 < starts.size(); ++k) {
+        std::string g(text.substr(starts[k], starts[k + 3] - starts[k]));
+        if (std::find(out.begin(), out.end(), g) == out.end()) out.push_back(std::move(g));
+    }
+    return out;
+}
+
 size_t utf8_length(std::string_view text) {
     size_t n = 0;
     for (char ch : text)

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vendara {
 
@@ -13,6 +14,14 @@ std::string fold_search_text(std::string_view text);
 // The same folding as an SQLite expression over `expr` (nested replace() over lower()), so
 // triggers written in plain SQL keep a folded copy whatever program writes the row.
 std::string sqlite_fold_sql(const std::string& expr);
+
+// The same folding as a MySQL/MariaDB expression over `expr`, giving text in the binary
+// utf8mb4 collation, so the server keeps a folded copy that compares byte for byte.
+std::string mysql_fold_sql(const std::string& expr);
+
+// The distinct runs of three characters (UTF-8 code points) of `text`, in the order they first
+// appear; none when it is shorter.
+std::vector<std::string> utf8_trigrams(std::string_view text);
 
 // Number of characters (UTF-8 code points) of `text`.
 size_t utf8_length(std::string_view text);

@@ -23,7 +23,8 @@ std::vector<std::string> table_names(DatabaseManager& db) {
                     ? db.get_raw_data("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' "
                                       "AND name NOT LIKE 'producto!_fts%' ESCAPE '!' AND name <> 'producto_busqueda' ORDER BY name")
                     : db.get_raw_data("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
-                                      "AND TABLE_NAME <> 'vendara_schema_version' ORDER BY TABLE_NAME");
+                                      "AND TABLE_NAME NOT IN ('vendara_schema_version', 'producto_busqueda', "
+                                      "'producto_trigrama') ORDER BY TABLE_NAME");
     std::vector<std::string> out;
     for (auto& r : rows) out.push_back(r[0].as_text());
     return out;

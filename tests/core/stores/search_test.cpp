@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "store_fixture.h"
+#include "db/schema.h"
 #include "util/search_text.h"
 
 namespace vendara::test {
@@ -28,6 +29,7 @@ protected:
         std::sort(out.begin(), out.end());
         return out;
     }
+    void expect_product_cases();
     std::vector<std::string> sellable(const std::string& search) {
         std::vector<std::string> out;
         for (const auto& r : db->get_sellable_page(search, std::nullopt, std::nullopt, 50))
@@ -39,7 +41,7 @@ protected:
 
 using Names = std::vector<std::string>;
 
-TEST_P(SearchTest, ProductsAreFoundWithoutLetterCaseOrAccentsAndWildcardsArePlain) {
+void SearchTest::expect_product_cases() {
     struct Case {
         std::string typed;
         Names expected;
@@ -68,6 +70,7 @@ TEST_P(SearchTest, ProductsAreFoundWithoutLetterCaseOrAccentsAndWildcardsArePlai
         {"ú", {"Descuento 50% Jabón"}},
         {"Ó", {"Arroz_Extra", "Café Molido Ñapa", "Cafetera Ómega", "Descuento 50% Jabón"}},
         {"zz", {}},
+        {"-1", {"Café Molido Ñapa", "Cafetera Ómega"}},  // the last characters of a code
         {"' OR 1=1 --", {}},
     };
     for (const auto& k : cases) {
@@ -80,6 +83,69 @@ TEST_P(SearchTest, ProductsAreFoundWithoutLetterCaseOrAccentsAndWildcardsArePlai
         for (const auto& n : expected)
             if (n != "Cafetera Ómega") in_stock.push_back(n);
         EXPECT_EQ(sellable(k.typed), in_stock);
+    }
+}
+
+TEST_P(SearchTest, ProductsAreFoundWithoutLetterCaseOrAccentsAndWildcardsArePlain) { expect_product_cases(); }
+
+// A server that refuses triggers keeps no index: the search reads the catalogue, by the same rules.
+TEST_P(SearchTest, WithoutTheServersIndexTheSameProductsAreFound) {
+    if (!is_mysql()) GTEST_SKIP() << "the index is the server's";
+    for (const char* t : {"producto_busqueda_insert", "producto_busqueda_update", "producto_busqueda_delete"})
+        exec(std::string("DROP TRIGGER ") + t);
+    exec("DROP TABLE producto_trigrama");
+    exec("DROP TABLE producto_busqueda");
+    db.reset();
+    db = make_facade(config, data_dir->path());
+    expect_product_cases();
+}
+
+// A store of the previous version gets the index on its first start, filled from its products,
+// and the triggers then keep exactly what a fill would build.
+TEST_P(SearchTest, AnUpgradedServerIndexesItsProductsAndTheTriggersKeepItAsAFillWould) {
+    if (!is_mysql()) GTEST_SKIP() << "the index is the server's";
+    for (const char* t : {"producto_busqueda_insert", "producto_busqueda_update", "producto_busqueda_delete"})
+        exec(std::string("DROP TRIGGER ") + t);
+    exec("DROP TABLE producto_trigrama");
+    exec("DROP TABLE producto_busqueda");
+    exec("UPDATE vendara_schema_version SET version = 5");
+    db.reset();
+    db = make_facade(config, data_dir->path());
+    expect_product_cases();
+
+    int64_t cafe = scalar("SELECT producto_id FROM producto WHERE producto_codigo = 'CM-1'").as_int();
+    ASSERT_TRUE(db->update_product(cafe, "CM-1", "Cacao Ñandú", 1, 2, 10, "Unidad").ok);
+    exec("UPDATE producto SET producto_codigo = 'Z-9' WHERE producto_codigo = 'HM-2'");
+    exec("UPDATE producto SET producto_stock_total = 7");
+    exec("DELETE FROM producto WHERE producto_codigo = 'D-50'");
+    exec("INSERT INTO producto (producto_codigo, producto_nombre) VALUES ('N-1', 'Ñame Ü')");
+    auto index_text = [&] {
+        std::string out;
+        auto conn = db->get_connection();
+        for (const auto& r : conn.execute("SELECT HEX(trigrama), producto_id FROM producto_trigrama ORDER BY 1, 2").fetchall())
+            out += r[0].as_text() + ":" + std::to_string(r[1].as_int()) + " ";
+        for (const auto& r : conn.execute("SELECT producto_id, HEX(texto) FROM producto_busqueda ORDER BY 1").fetchall())
+            out += std::to_string(r[0].as_int()) + "=" + r[1].as_text() + " ";
+        return out;
+    };
+    const std::string kept = index_text();
+    {
+        auto conn = db->get_connection();
+        for (const auto& sql : mysql_product_search_fill_sql()) conn.execute(sql);
+        conn.commit();
+    }
+    EXPECT_EQ(kept, index_text());
+    EXPECT_EQ(found("nandu"), Names{"Cacao Ñandú"});
+    EXPECT_EQ(found("z-9"), Names{"Harina de Maíz"});
+    EXPECT_EQ(found("ame u"), Names{"Ñame Ü"});
+}
+
+// The engine's own folding (kept in triggers) and the program's (applied to what is typed) agree.
+TEST_P(SearchTest, TheDatabaseFoldsAsTheProgramDoes) {
+    for (std::string text : {"Café", "MAÍZ", "Ñapa", "ÀÁÂÃÄÅ àáâãäå Çç ÈÉÊË èéêë ÌÍÎÏ ìíîï", "ÒÓÔÕÖ òóôõö ÙÚÛÜ ùúûü Ýýÿ",
+                             "ABCDEFGHIJKLMNOPQRSTUVWXYZ 0123456789", "50% _x_ !", "Øre € Łódź ß"}) {
+        const std::string expr = is_mysql() ? mysql_fold_sql("%s") : sqlite_fold_sql("%s");
+        EXPECT_EQ(scalar("SELECT " + expr, {text}).as_text(), fold_search_text(text)) << text;
     }
 }
 
@@ -145,6 +211,8 @@ TEST(SearchText, FoldingMatchesBetweenTheProgramAndTheDatabase) {
     for (const auto& k : cases) EXPECT_EQ(fold_search_text(k.in), k.out) << k.in;
     EXPECT_EQ(like_escape("a%b_c!d"), "a!%b!_c!!d");
     EXPECT_EQ(utf8_length("Ñapa"), 4u);
+    EXPECT_EQ(utf8_trigrams("Ñapa ñapa"), (std::vector<std::string>{"Ñap", "apa", "pa ", "a ñ", " ña", "ñap"}));
+    EXPECT_EQ(utf8_trigrams("pa"), std::vector<std::string>{});
 }
 
 VENDARA_ENGINES(SearchTest);
