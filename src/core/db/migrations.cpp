@@ -98,9 +98,13 @@ void ensure_mysql_product_search_index(UniversalConnection& conn) {
             fill = true;
         }
     } catch (const std::exception&) {
-        for (const auto& t : triggers) conn.execute("DROP TRIGGER IF EXISTS " + t.name);
-        conn.execute(std::string("DROP TABLE IF EXISTS ") + PRODUCT_TRIGRAM_TABLE);
-        conn.execute(std::string("DROP TABLE IF EXISTS ") + PRODUCT_SEARCH_COPY);
+        try {
+            for (const auto& t : triggers) conn.execute("DROP TRIGGER IF EXISTS " + t.name);
+            conn.execute(std::string("DROP TABLE IF EXISTS ") + PRODUCT_TRIGRAM_TABLE);
+            conn.execute(std::string("DROP TABLE IF EXISTS ") + PRODUCT_SEARCH_COPY);
+        } catch (const std::exception&) {
+            // Whatever is left is not used: the search asks for all three triggers.
+        }
         return;
     }
     // An upgrade cut short between the fill's statements is finished on the next start.

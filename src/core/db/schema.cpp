@@ -349,11 +349,13 @@ std::vector<std::string> mysql_product_search_fill_sql() {
         "INSERT IGNORE INTO producto_busqueda (producto_id, texto) SELECT p.producto_id, " + mysql_folded_text("p") +
             " FROM producto p",
         // Every position of each text (the longest is 447 characters), as one set-based statement.
-        "INSERT IGNORE INTO producto_trigrama (trigrama, producto_id) SELECT SUBSTRING(CONCAT(b.t, " +
+        // Written in key order, the table's pages are filled instead of split: 100k products
+        // take about 100 MB this way and over 250 MB in product order.
+        "INSERT IGNORE INTO producto_trigrama (trigrama, producto_id) SELECT CAST(SUBSTRING(CONCAT(b.t, " +
             std::string(kMySQLUnitSeparator) + ", " + kMySQLUnitSeparator +
-            "), n.i, 3), b.producto_id FROM (SELECT producto_id, CONVERT(texto USING utf8mb4) COLLATE utf8mb4_bin AS t "
-            "FROM producto_busqueda) AS b JOIN (WITH RECURSIVE s (i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE "
-            "i < 450) SELECT i FROM s) AS n ON n.i <= CHAR_LENGTH(b.t)",
+            "), n.i, 3) AS BINARY), b.producto_id FROM (SELECT producto_id, CONVERT(texto USING utf8mb4) COLLATE "
+            "utf8mb4_bin AS t FROM producto_busqueda) AS b JOIN (WITH RECURSIVE s (i) AS (SELECT 1 UNION ALL SELECT i + "
+            "1 FROM s WHERE i < 450) SELECT i FROM s) AS n ON n.i <= CHAR_LENGTH(b.t) ORDER BY 1, 2",
     };
 }
 

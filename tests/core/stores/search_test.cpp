@@ -2,9 +2,13 @@
 // "%" and "_" are plain characters, on both engines, through every writer of the catalogue.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
 
 #include "store_fixture.h"
+#include "db/mysql_source.h"
 #include "db/schema.h"
 #include "util/search_text.h"
 
@@ -16,6 +20,9 @@ protected:
     void SetUp() override {
         StoreTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
+        stock_the_shelf();
+    }
+    void stock_the_shelf() {
         // Through the store, and with plain SQL as a bulk import or another program writes.
         ASSERT_TRUE(db->add_product("CM-1", "Café Molido Ñapa", 1, 2, 10, "Unidad").ok);
         ASSERT_TRUE(db->add_product("HM-2", "Harina de Maíz", 1, 2, 10, "Unidad").ok);
@@ -98,6 +105,41 @@ TEST_P(SearchTest, WithoutTheServersIndexTheSameProductsAreFound) {
     db.reset();
     db = make_facade(config, data_dir->path());
     expect_product_cases();
+}
+
+// An account without the right to make triggers opens a new store all the same: no index is
+// left half made, and the search finds what it always did.
+TEST_P(SearchTest, AnAccountWithoutTheTriggerRightGetsAStoreWithoutIndexThatStillFinds) {
+    if (!is_mysql()) GTEST_SKIP() << "the index is the server's";
+    EngineConfig limited = config;
+    limited.database = unique_mysql_database("notrig");
+    limited.user = "vendara_notrig_" + std::to_string(::getpid());
+    limited.password = "sin-disparadores-" + std::to_string(::getpid());
+    exec("CREATE USER '" + limited.user + "'@'%' IDENTIFIED BY '" + limited.password + "'");
+    struct Cleanup {
+        EngineConfig server;
+        std::string database, user;
+        ~Cleanup() {
+            drop_mysql_database(server, database);
+            try {
+                MySQLParams p{server.host, server.port, server.user, server.password, "", true, 5};
+                UniversalConnection(open_mysql(p), "mysql").execute("DROP USER IF EXISTS '" + user + "'@'%'");
+            } catch (...) {
+            }
+        }
+    } cleanup{config, limited.database, limited.user};
+    exec("GRANT SELECT, INSERT, UPDATE, DELETE, CREATE, DROP, INDEX, ALTER, REFERENCES, LOCK TABLES, "
+         "CREATE TEMPORARY TABLES ON `" + limited.database + "`.* TO '" + limited.user + "'@'%'");
+    std::filesystem::create_directories(data_dir->path() / "notrig");
+    db = make_facade(limited, data_dir->path() / "notrig");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = DATABASE()").as_int(), 0);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME "
+                     "IN ('producto_busqueda', 'producto_trigrama')")
+                  .as_int(),
+              0);
+    stock_the_shelf();
+    expect_product_cases();
+    db.reset();
 }
 
 // A store of the previous version gets the index on its first start, filled from its products,
