@@ -138,7 +138,8 @@ TEST(Startup, MysqlSectionCreatesTheDatabaseAndItsTablesOnTheServer) {
         EXPECT_EQ(ctx->db->engine, "mysql");
         EXPECT_EQ(ctx->db->db_path, server->host + "/" + name);
         auto n = ctx->db->get_raw_data("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
-                                       "AND TABLE_NAME <> 'vendara_schema_version'");
+                                       "AND TABLE_NAME NOT IN ('vendara_schema_version', 'producto_busqueda', "
+                                       "'producto_trigrama')");
         EXPECT_EQ(n[0][0].as_int(), 24);
         EXPECT_TRUE(ctx->auth->authenticate("admin", "admin").ok);
     }
