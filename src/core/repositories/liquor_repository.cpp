@@ -37,20 +37,28 @@ Rows LiquorRepository::get_liquor_deposits(const std::string& search, bool show_
 }
 
 Rows LiquorRepository::get_client_pending_items(int64_t cliente_id, int64_t limit) {
+    // A sale line of liquor or a service that is not on deposit yet.
+    const std::string pending_line =
+        "JOIN producto p ON p.producto_id = d.producto_id LEFT JOIN categoria c ON c.categoria_id = p.categoria_id "
+        "WHERE d.venta_codigo = v.venta_codigo AND (LOWER(c.categoria_nombre) LIKE %s OR LOWER(p.producto_nombre) LIKE "
+        "%s) AND NOT EXISTS (SELECT 1 FROM licoreria_deposito ld WHERE ld.venta_codigo = v.venta_codigo AND "
+        "ld.producto_id = d.producto_id)";
+    const int64_t bound = limit > 0 ? limit : 200;
     try {
         auto conn = get_connection();
+        // The client's newest sales that hold such a line come first, walked down the client's
+        // date index and no further than the bound (a page never needs more sales than lines),
+        // then their lines in order. The walk-in client buys every day: sorting every line of
+        // its history took over a second on MariaDB.
         return conn
             .execute("SELECT v.venta_codigo AS factura, p.producto_id AS id, p.producto_nombre AS nombre, "
-                     "d.venta_detalle_cantidad AS cantidad, v.venta_fecha AS fecha FROM venta v "
-                     "JOIN venta_detalle d ON d.venta_codigo = v.venta_codigo "
-                     "JOIN producto p ON p.producto_id = d.producto_id "
-                     "LEFT JOIN categoria c ON c.categoria_id = p.categoria_id "
-                     "WHERE v.cliente_id = %s "
-                     "AND (LOWER(c.categoria_nombre) LIKE %s OR LOWER(p.producto_nombre) LIKE %s) "
-                     "AND NOT EXISTS (SELECT 1 FROM licoreria_deposito ld "
-                     "WHERE ld.venta_codigo = v.venta_codigo AND ld.producto_id = d.producto_id) "
-                     "ORDER BY v.venta_fecha DESC, v.venta_id DESC, d.detalle_id LIMIT %s",
-                     {cliente_id, "%licor%", "%servicio%", limit > 0 ? limit : 200})
+                     "d.venta_detalle_cantidad AS cantidad, v.venta_fecha AS fecha FROM "
+                     "(SELECT v.venta_id, v.venta_codigo, v.venta_fecha FROM venta v WHERE v.cliente_id = %s AND "
+                     "EXISTS (SELECT 1 FROM venta_detalle d " + pending_line + ") "
+                     "ORDER BY v.venta_fecha DESC, v.venta_id DESC LIMIT %s) AS v "
+                     "JOIN venta_detalle d ON d.venta_codigo = v.venta_codigo " + pending_line +
+                     " ORDER BY v.venta_fecha DESC, v.venta_id DESC, d.detalle_id LIMIT %s",
+                     {cliente_id, "%licor%", "%servicio%", bound, "%licor%", "%servicio%", bound})
             .fetchall();
     } catch (const std::exception& e) {
         std::cout << "Error liquor pending items: " << e.what() << std::endl;

@@ -195,6 +195,24 @@ TEST_P(LiquorStoreTest, PendingItemsAreLiquorOrServiceLinesNotYetOnDeposit) {
     auto newest = db->get_client_pending_items(ana, 1);  // bounded, newest first
     ASSERT_EQ(newest.size(), 1u);
     EXPECT_EQ(newest[0]["factura"].as_text(), "V-B");
+
+    // The bound counts lines, not sales; a sale's lines keep their order.
+    add_sale("V-D", "2026-03-07", 9, "Contado", ana);
+    add_sale_line("V-D", ron, 1);
+    add_sale_line("V-D", arroz, 1);
+    add_sale_line("V-D", whisky, 1);
+    add_sale_line("V-D", servicio, 1);
+    auto lines = [&](int64_t bound) {
+        std::vector<std::string> out;
+        for (const auto& r : db->get_client_pending_items(ana, bound))
+            out.push_back(r["factura"].as_text() + " " + std::to_string(r["id"].as_int()));
+        return out;
+    };
+    auto line = [](const char* sale, int64_t id) { return std::string(sale) + " " + std::to_string(id); };
+    EXPECT_EQ(lines(2), (std::vector<std::string>{line("V-D", ron), line("V-D", whisky)}));
+    EXPECT_EQ(lines(4), (std::vector<std::string>{line("V-D", ron), line("V-D", whisky), line("V-D", servicio),
+                                                  line("V-B", servicio)}));
+    EXPECT_EQ(lines(0).size(), 5u);  // no bound given: the default one
 }
 
 TEST_P(LiquorStoreTest, PendingMatchIgnoresLetterCase) {
