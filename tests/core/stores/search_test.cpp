@@ -37,6 +37,14 @@ protected:
         return out;
     }
     void expect_product_cases();
+    // The server's search index as a store of the previous version (or an account without the
+    // trigger right) has it: none.
+    void drop_server_index() {
+        for (const char* t : {"producto_busqueda_insert", "producto_busqueda_update", "producto_busqueda_delete"})
+            exec(std::string("DROP TRIGGER ") + t);
+        exec("DROP TABLE producto_trigrama");
+        exec("DROP TABLE producto_busqueda");
+    }
     std::vector<std::string> sellable(const std::string& search) {
         std::vector<std::string> out;
         for (const auto& r : db->get_sellable_page(search, std::nullopt, std::nullopt, 50))
@@ -98,10 +106,7 @@ TEST_P(SearchTest, ProductsAreFoundWithoutLetterCaseOrAccentsAndWildcardsArePlai
 // A server that refuses triggers keeps no index: the search reads the catalogue, by the same rules.
 TEST_P(SearchTest, WithoutTheServersIndexTheSameProductsAreFound) {
     if (!is_mysql()) GTEST_SKIP() << "the index is the server's";
-    for (const char* t : {"producto_busqueda_insert", "producto_busqueda_update", "producto_busqueda_delete"})
-        exec(std::string("DROP TRIGGER ") + t);
-    exec("DROP TABLE producto_trigrama");
-    exec("DROP TABLE producto_busqueda");
+    drop_server_index();
     db.reset();
     db = make_facade(config, data_dir->path());
     expect_product_cases();
@@ -146,10 +151,7 @@ TEST_P(SearchTest, AnAccountWithoutTheTriggerRightGetsAStoreWithoutIndexThatStil
 // and the triggers then keep exactly what a fill would build.
 TEST_P(SearchTest, AnUpgradedServerIndexesItsProductsAndTheTriggersKeepItAsAFillWould) {
     if (!is_mysql()) GTEST_SKIP() << "the index is the server's";
-    for (const char* t : {"producto_busqueda_insert", "producto_busqueda_update", "producto_busqueda_delete"})
-        exec(std::string("DROP TRIGGER ") + t);
-    exec("DROP TABLE producto_trigrama");
-    exec("DROP TABLE producto_busqueda");
+    drop_server_index();
     exec("UPDATE vendara_schema_version SET version = 5");
     db.reset();
     db = make_facade(config, data_dir->path());
