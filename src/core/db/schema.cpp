@@ -351,11 +351,14 @@ std::vector<std::string> mysql_product_search_fill_sql() {
         // Every position of each text (the longest is 447 characters), as one set-based statement.
         // Written in key order, the table's pages are filled instead of split: 100k products
         // take about 100 MB this way and over 250 MB in product order.
-        "INSERT IGNORE INTO producto_trigrama (trigrama, producto_id) SELECT CAST(SUBSTRING(CONCAT(b.t, " +
+        // The length in bytes is tested first: it is cheap, and it turns away most of the 450
+        // positions before the length in characters is counted.
+        "INSERT IGNORE INTO producto_trigrama (trigrama, producto_id) SELECT CAST(SUBSTRING(CONCAT(CONVERT(b.texto "
+        "USING utf8mb4) COLLATE utf8mb4_bin, " +
             std::string(kMySQLUnitSeparator) + ", " + kMySQLUnitSeparator +
-            "), n.i, 3) AS BINARY), b.producto_id FROM (SELECT producto_id, CONVERT(texto USING utf8mb4) COLLATE "
-            "utf8mb4_bin AS t FROM producto_busqueda) AS b JOIN (WITH RECURSIVE s (i) AS (SELECT 1 UNION ALL SELECT i + "
-            "1 FROM s WHERE i < 450) SELECT i FROM s) AS n ON n.i <= CHAR_LENGTH(b.t) ORDER BY 1, 2",
+            "), n.i, 3) AS BINARY), b.producto_id FROM producto_busqueda b JOIN (WITH RECURSIVE s (i) AS (SELECT 1 "
+            "UNION ALL SELECT i + 1 FROM s WHERE i < 450) SELECT i FROM s) AS n ON n.i <= LENGTH(b.texto) AND n.i <= "
+            "CHAR_LENGTH(CONVERT(b.texto USING utf8mb4)) ORDER BY 1, 2",
     };
 }
 
