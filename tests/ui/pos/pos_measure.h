@@ -127,7 +127,7 @@ inline int measure_terminal(const char* db_file) {
             t.start();
             QTest::keyClick(pos->search_field(), ch.toLatin1());
             pos->product_view()->viewport()->repaint();
-            into.add(t.nsecsElapsed() / 1e6); if (getenv("VERBOSE_KEYS")) std::printf("%s %.1f\n", pos->search_field()->text().toStdString().c_str(), t.nsecsElapsed() / 1e6);
+            into.add(t.nsecsElapsed() / 1e6);
         }
     };
     for (const char* w : {"harina", "ron santa", "queso", "cafe", "aceite", "pasta"}) type_word(w, per_key);
