@@ -328,13 +328,13 @@ std::vector<std::string> mysql_product_search_tables_sql() {
 std::vector<NamedStatement> mysql_product_search_triggers() {
     const std::string head = " FOR EACH ROW BEGIN " + std::string(kMySQLTriggerVariables);
     return {
-        {"producto_busqueda_insert",
-         "CREATE TRIGGER producto_busqueda_insert AFTER INSERT ON producto" + head + mysql_index_new_row() + " END"},
-        {"producto_busqueda_delete",
-         "CREATE TRIGGER producto_busqueda_delete AFTER DELETE ON producto" + head + mysql_unindex_old_row() + " END"},
+        {PRODUCT_SEARCH_TRIGGERS[0], "CREATE TRIGGER " + std::string(PRODUCT_SEARCH_TRIGGERS[0]) +
+                                         " AFTER INSERT ON producto" + head + mysql_index_new_row() + " END"},
+        {PRODUCT_SEARCH_TRIGGERS[1], "CREATE TRIGGER " + std::string(PRODUCT_SEARCH_TRIGGERS[1]) +
+                                         " AFTER DELETE ON producto" + head + mysql_unindex_old_row() + " END"},
         // A sale's stock update passes the test and leaves the index alone.
-        {"producto_busqueda_update",
-         "CREATE TRIGGER producto_busqueda_update AFTER UPDATE ON producto" + head +
+        {PRODUCT_SEARCH_TRIGGERS[2],
+         "CREATE TRIGGER " + std::string(PRODUCT_SEARCH_TRIGGERS[2]) + " AFTER UPDATE ON producto" + head +
              "IF NOT (CAST(NEW.producto_nombre AS BINARY) <=> CAST(OLD.producto_nombre AS BINARY)) OR NOT "
              "(CAST(NEW.producto_codigo AS BINARY) <=> CAST(OLD.producto_codigo AS BINARY)) OR NEW.producto_id <> "
              "OLD.producto_id THEN " +

@@ -54,6 +54,9 @@ std::vector<std::string> product_search_fill_sql();
 // (`producto_trigrama`), kept up by triggers on `producto`. A search looks up its rarest run of
 // three and checks the few products that hold it, instead of reading the whole catalogue.
 inline constexpr const char* PRODUCT_TRIGRAM_TABLE = "producto_trigrama";
+// The index is kept only while all three stand.
+inline constexpr const char* PRODUCT_SEARCH_TRIGGERS[] = {"producto_busqueda_insert", "producto_busqueda_delete",
+                                                          "producto_busqueda_update"};
 struct NamedStatement {
     std::string name;
     std::string sql;

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <stdexcept>
 
+#include "db/schema.h"
 #include "repositories/store_writes.h"
 #include "util/money.h"
 #include "util/search_text.h"
@@ -47,10 +49,10 @@ bool ProductRepository::mysql_search_index(UniversalConnection& conn) const {
     int state = mysql_search_index_.load();
     if (state < 0) {
         auto row = conn.execute("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = DATABASE() "
-                                "AND TRIGGER_NAME IN ('producto_busqueda_insert', 'producto_busqueda_update', "
-                                "'producto_busqueda_delete')")
+                                "AND TRIGGER_NAME IN (%s, %s, %s)",
+                                {PRODUCT_SEARCH_TRIGGERS[0], PRODUCT_SEARCH_TRIGGERS[1], PRODUCT_SEARCH_TRIGGERS[2]})
                        .fetchone();
-        state = row && (*row)[0].as_int() == 3 ? 1 : 0;
+        state = row && (*row)[0].as_int() == static_cast<int64_t>(std::size(PRODUCT_SEARCH_TRIGGERS)) ? 1 : 0;
         if (!state)
             logger_.warning("El servidor no mantiene el índice de búsqueda de productos (faltan sus disparadores): "
                             "cada búsqueda recorre el catálogo.");

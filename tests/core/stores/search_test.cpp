@@ -40,8 +40,7 @@ protected:
     // The server's search index as a store of the previous version (or an account without the
     // trigger right) has it: none.
     void drop_server_index() {
-        for (const char* t : {"producto_busqueda_insert", "producto_busqueda_update", "producto_busqueda_delete"})
-            exec(std::string("DROP TRIGGER ") + t);
+        for (const char* t : PRODUCT_SEARCH_TRIGGERS) exec(std::string("DROP TRIGGER ") + t);
         exec("DROP TABLE producto_trigrama");
         exec("DROP TABLE producto_busqueda");
     }

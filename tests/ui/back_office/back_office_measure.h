@@ -25,24 +25,15 @@
 namespace vendara::test {
 
 inline int measure_back_office(const char* db_file) {
-    namespace fs = std::filesystem;
-    if (!fs::exists(db_file)) {
-        std::fprintf(stderr, "no such database: %s\n", db_file);
-        return 2;
-    }
-    AppLogger::set_console(false);
-    ui::set_dialogs(std::make_shared<ScriptedDialogs>());
-    FacadeOptions fo;
-    fo.optimize_at_start = false;
-    fs::path path = fs::absolute(db_file);
     QElapsedTimer open;
     open.start();
-    DatabaseManager db({{"engine", "sqlite"}, {"database", path.string()}}, Logger("ROV_Ivo"), path.parent_path(), fo);
+    auto store = open_measure_store(db_file);
+    if (!store) return 2;
     std::printf("facade opened (schema upgrade included): %.1f ms\n", open.nsecsElapsed() / 1e6);
-    AuthSystem auth(db);
-    auth.current_user = CurrentUser{1, "Benchmark", "admin", "admin"};
+    DatabaseManager& db = store->db;
+    AuthSystem& auth = store->auth;
     PrintService printer(db.logger);
-    std::printf("store: %lld sales in %s\n", static_cast<long long>(db.count_sales()), path.string().c_str());
+    std::printf("store: %lld sales in %s\n", static_cast<long long>(db.count_sales()), db.db_path.c_str());
 
     QWidget window;
     window.resize(1366, 768);

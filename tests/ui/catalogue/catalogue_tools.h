@@ -42,19 +42,9 @@ inline void print_times(const char* what, const std::vector<double>& ms) {
 }
 
 inline int measure_inventory(const char* db_file) {
-    namespace fs = std::filesystem;
-    if (!fs::exists(db_file)) {
-        std::fprintf(stderr, "no such database: %s\n", db_file);
-        return 2;
-    }
-    AppLogger::set_console(false);
-    ui::set_dialogs(std::make_shared<ScriptedDialogs>());
-    FacadeOptions fo;
-    fo.optimize_at_start = false;
-    fs::path path = fs::absolute(db_file);
-    DatabaseManager db({{"engine", "sqlite"}, {"database", path.string()}}, Logger("ROV_Ivo"), path.parent_path(), fo);
-    auto n = db.get_raw_data("SELECT COUNT(*) AS n FROM producto").front()["n"].as_int();
-    std::printf("catalogue: %lld products in %s\n", static_cast<long long>(n), path.string().c_str());
+    auto store = open_measure_store(db_file);
+    if (!store) return 2;
+    DatabaseManager& db = store->db;
 
     for (int round = 0; round < 3; ++round) {
         QElapsedTimer t;
