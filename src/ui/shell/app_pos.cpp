@@ -15,12 +15,12 @@
 #include "modules/placeholder/placeholder_module.h"
 #include "modules/welcome/welcome_module.h"
 #include "settings/app_paths.h"
-#include "shell/gui_post.h"
+#include "support/gui_post.h"
 #include "shell/login_screen.h"
 #include "shell/module_window.h"
 #include "rates/rate_age.h"
 #include "shell/rate_dialog.h"
-#include "shell/scheduler.h"
+#include "support/scheduler.h"
 #include "shell/sidebar.h"
 #include "shell/tray.h"
 #include "theme/theme.h"
@@ -392,6 +392,19 @@ void AppPOS::close_window(View view) {
     }
     slot = nullptr;
     if (view == View::Pos) pos_instance_ = nullptr;
+}
+
+void AppPOS::close_module_windows() {
+    for (View view : {View::Pos, View::Inventory, View::Cxc, View::Bakery}) close_window(view);
+}
+
+QWidget* AppPOS::dialog_parent() { return current_view_ ? current_view_.data() : this; }
+
+void AppPOS::refresh_user() {
+    const auto& u = auth().current_user;
+    if (u && user_label_)
+        user_label_->setText(QString("%1 | %2").arg(QString::fromStdString(u->nombre),
+                                                   QString::fromStdString(u->rol).toUpper()));
 }
 
 void AppPOS::on_pos_window_close() { close_window(View::Pos); }

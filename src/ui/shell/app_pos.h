@@ -16,7 +16,9 @@
 #include "shell/login_screen.h"
 #include "shell/module_window.h"
 #include "shell/rate_dialog.h"
+#include "shell/shell_services.h"
 #include "shell/sidebar.h"
+#include "support/restaurant_order_target.h"
 #include "widgets/session_timer.h"
 
 #include <QFrame>
@@ -56,18 +58,21 @@ struct ShellOptions {
 // menu and content area, the routing to every view and separate window, the rates, the tray and
 // the shutdown. Everything here runs on the GUI thread; background work reaches it only through
 // GuiPost.
-class AppPOS : public QMainWindow {
+class AppPOS : public QMainWindow, public ShellServices {
     Q_OBJECT
 public:
     explicit AppPOS(std::shared_ptr<AppContext> context, ShellOptions options = {});
     ~AppPOS() override;
 
-    AppContext& context() { return *ctx_; }
-    // For background work that must keep the core alive while it runs.
-    std::shared_ptr<AppContext> context_ptr() const { return ctx_; }
-    DatabaseManager& db() { return *ctx_->db; }
-    AuthSystem& auth() { return *ctx_->auth; }
-    PrintService& printer() { return *printer_; }
+    AppContext& context() override { return *ctx_; }
+    std::shared_ptr<AppContext> context_ptr() const override { return ctx_; }
+    DatabaseManager& db() override { return *ctx_->db; }
+    AuthSystem& auth() override { return *ctx_->auth; }
+    PrintService& printer() override { return *printer_; }
+    void close_module_windows() override;
+    QWidget* dialog_parent() override;
+    QObject* lifetime_anchor() override { return this; }
+    void refresh_user() override;
     const Logger& logger() const { return ctx_->logger; }
     const IconFactory& icon_factory() const { return icon_factory_; }
     QIcon get_icon(const QString& name, int size = 20, const QString& color = "white") const;
@@ -78,7 +83,7 @@ public:
     void show_login();
     void process_login();
     void show_main_shell();
-    void set_status(const QString& text, const QString& type = "info");
+    void set_status(const QString& text, const QString& type = "info") override;
     void toggle_sidebar();
     // Every child of the window goes, the separate windows included.
     void clear_frames();
@@ -102,7 +107,7 @@ public:
     void show_config() { route(View::Config); }
     void show_welcome();
     // Opens the terminal and, 300 ms later, hands it the restaurant order.
-    void show_pos_with_order(const Value& orden_id, const Value& mesa_id);
+    void show_pos_with_order(const Value& orden_id, const Value& mesa_id) override;
     // Replaces the content area's view; returns the new view.
     QWidget* switch_module(View view);
     void on_pos_window_close();
@@ -111,11 +116,11 @@ public:
     void on_bakery_window_close();
 
     // --- rates ---
-    double tasa_val() const { return tasa_.tasa_val; }
-    double usdt_val() const { return tasa_.usdt_val; }
-    double euro_val() const { return tasa_.euro_val; }
-    TasaObservers::Token subscribe_to_tasa(TasaObservers::Callback callback, const void* owner = nullptr);
-    void unsubscribe_from_tasa(TasaObservers::Token token);
+    double tasa_val() const override { return tasa_.tasa_val; }
+    double usdt_val() const override { return tasa_.usdt_val; }
+    double euro_val() const override { return tasa_.euro_val; }
+    TasaObservers::Token subscribe_to_tasa(TasaObservers::Callback callback, const void* owner = nullptr) override;
+    void unsubscribe_from_tasa(TasaObservers::Token token) override;
     void notify_tasa_change(double nueva_tasa, std::optional<double> usdt = std::nullopt,
                             std::optional<double> euro = std::nullopt);
     // The stored rate's source and date, as the menu shows them.
@@ -124,7 +129,7 @@ public:
     // The parallel rate, shown (labelled) only when no official rate could be fetched.
     std::optional<double> paralelo_val() const { return paralelo_val_; }
     // The manual rate dialog (modal, returns at once); `reason` is a line above the entry.
-    void update_tasa_ui(const QString& reason = {});
+    void update_tasa_ui(const QString& reason = {}) override;
     // At login, once per day: the rate dialog when the stored rate is the 1.00 of a new store or
     // older than a day. Waits for the start-up synchronisation when it is still running.
     void prompt_daily_rate();
@@ -137,15 +142,15 @@ public:
     void perform_silent_update();
     // The update check in its non-silent mode, off the GUI thread; its answer is shown, then
     // `done` runs on the GUI thread (not when the shell went first).
-    void check_for_updates_now(std::function<void()> done);
+    void check_for_updates_now(std::function<void()> done) override;
 
     // --- background and lifecycle ---
     void start_background_tasks();
     void withdraw_to_tray();
     void show_from_tray();
-    void quit_app();
+    void quit_app() override;
     // Ends the process at once, without the shutdown backup (after a factory reset).
-    void end_process(int code);
+    void end_process(int code) override;
 
     // --- what the shell shows now (for the views and for tests) ---
     LoginScreen* login_screen() const { return login_; }
@@ -206,13 +211,6 @@ private:
     QPointer<ModuleWindow> pos_window_, inv_window_, cxc_window_, bakery_window_;
     QPointer<QWidget> pos_instance_;
     QPointer<RateDialog> rate_dialog_;
-};
-
-// The POS view implements this to take a restaurant order handed over by the shell.
-class RestaurantOrderTarget {
-public:
-    virtual ~RestaurantOrderTarget() = default;
-    virtual void load_order_from_restaurant(const Value& orden_id, const Value& mesa_id) = 0;
 };
 
 // Starts the program's core and builds the shell. When the database (or anything else of the

@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "shell/scheduler.h"
+#include "support/scheduler.h"
 
 namespace vendara::test {
 

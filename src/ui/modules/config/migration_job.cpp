@@ -3,7 +3,7 @@
 #include <thread>
 
 #include "shell/app_pos.h"
-#include "shell/gui_post.h"
+#include "support/gui_post.h"
 #include "widgets/dialogs.h"
 
 namespace vendara::ui {

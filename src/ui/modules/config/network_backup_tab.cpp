@@ -11,7 +11,7 @@
 
 #include "modules/config/config_widgets.h"
 #include "shell/app_pos.h"
-#include "shell/gui_post.h"
+#include "support/gui_post.h"
 #include "theme/icon_factory.h"
 #include "theme/theme.h"
 #include "util/constants.h"

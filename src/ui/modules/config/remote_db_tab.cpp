@@ -16,7 +16,7 @@
 #include "modules/config/migration_job.h"
 #include "modules/config/migration_model.h"
 #include "shell/app_pos.h"
-#include "shell/gui_post.h"
+#include "support/gui_post.h"
 #include "theme/theme.h"
 #include "widgets/dialogs.h"
 #include "widgets/native_scrollable_frame.h"

@@ -8,8 +8,8 @@
 
 #include "database_manager.h"
 #include "documents/print_service.h"
-#include "shell/document_watch.h"
-#include "shell/gui_post.h"
+#include "support/document_watch.h"
+#include "support/gui_post.h"
 #include "theme/icon_factory.h"
 #include "theme/theme.h"
 #include "util/clock.h"

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "database_manager.h"
-#include "shell/gui_post.h"
+#include "support/gui_post.h"
 #include "theme/icon_factory.h"
 #include "theme/theme.h"
 #include "util/money.h"

@@ -19,6 +19,7 @@
 #include "rates/tasa_observers.h"
 #include "repositories/caja_repository.h"
 #include "repositories/config_repository.h"
+#include "support/restaurant_order_target.h"
 #include "shell/app_pos.h"
 
 class QComboBox;

@@ -13,7 +13,7 @@
 #include "models/order_lines_model.h"
 #include "modules/restaurant/restaurant_module.h"
 #include "shell/app_pos.h"
-#include "shell/document_watch.h"
+#include "support/document_watch.h"
 #include "theme/theme.h"
 #include "widgets/dialogs.h"
 

@@ -21,7 +21,7 @@
 #include "modules/restaurant/mesa_form.h"
 #include "modules/restaurant/order_window.h"
 #include "modules/restaurant/product_selector.h"
-#include "shell/gui_post.h"
+#include "support/gui_post.h"
 #include "theme/icon_factory.h"
 #include "theme/theme.h"
 #include "util/pynum.h"

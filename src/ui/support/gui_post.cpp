@@ -1,4 +1,4 @@
-#include "shell/gui_post.h"
+#include "support/gui_post.h"
 
 namespace vendara::ui {
 

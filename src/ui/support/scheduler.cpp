@@ -1,4 +1,4 @@
-#include "shell/scheduler.h"
+#include "support/scheduler.h"
 
 #include <QTimer>
 

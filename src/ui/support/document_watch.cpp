@@ -1,4 +1,4 @@
-#include "shell/document_watch.h"
+#include "support/document_watch.h"
 
 #include <thread>
 

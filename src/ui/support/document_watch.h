@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "documents/print_service.h"
-#include "shell/gui_post.h"
+#include "support/gui_post.h"
 
 namespace vendara {
 class DatabaseManager;
