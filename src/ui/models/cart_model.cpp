@@ -1,12 +1,11 @@
 #include "models/cart_model.h"
 
 #include "util/money.h"
+#include "support/text.h"
 
 namespace vendara::ui {
 
 namespace {
-
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 

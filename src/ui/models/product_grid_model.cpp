@@ -2,12 +2,11 @@
 
 #include "util/money.h"
 #include "util/pynum.h"
+#include "support/text.h"
 
 namespace vendara::ui {
 
 namespace {
-
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 

@@ -29,12 +29,11 @@
 #include "widgets/dialogs.h"
 #include "widgets/session_timer.h"
 #include "widgets/toast.h"
+#include "support/text.h"
 
 namespace vendara::ui {
 
 namespace {
-
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 bool config_flag(const Row& row, const char* key) {
     const Value* v = row.find(key);

@@ -2,6 +2,8 @@
 #include <QLabel>
 #include <QString>
 
+#include "support/text.h"
+
 namespace vendara::ui {
 
 // A label in the theme font at a pixel size, optionally with one of the sheet's tones
@@ -9,8 +11,6 @@ namespace vendara::ui {
 QLabel* make_label(const QString& text, int size, bool bold, const char* tone, QWidget* parent);
 // A lucide icon at a size and colour, as a fixed-size label.
 QLabel* make_icon_label(const QString& name, int size, const QString& color, QWidget* parent);
-// UTF-8 text from the core as a QString.
-inline QString qstr(const std::string& s) { return QString::fromStdString(s); }
 // Dollars in the program's money format ("$ 1,234.50"), or without the symbol.
 QString money_text(double value, bool symbol = true);
 // Lower case without accents, so that "perez" finds "Pérez".

@@ -58,7 +58,7 @@ AbonoDialog::AbonoDialog(QWidget* parent, DatabaseManager& db, int64_t cuenta_id
     }
     int preset = -1;
     for (const MetodoPago& m : metodos_) {
-        method_->addItem(qstr(m.metodo_pago_nombre));
+        method_->addItem(qs(m.metodo_pago_nombre));
         // The first cash method is the usual way a debt is paid at the counter.
         if (preset < 0 && is_cash_method(m.metodo_pago_nombre)) preset = method_->count() - 1;
     }
@@ -95,13 +95,13 @@ void AbonoDialog::on_procesar() {
     const QString nombre = method_->currentText();
     int64_t metodo_id = 1;
     for (const MetodoPago& m : metodos_)
-        if (qstr(m.metodo_pago_nombre) == nombre) {
+        if (qs(m.metodo_pago_nombre) == nombre) {
             metodo_id = m.metodo_pago_id;
             break;
         }
     Result r = db_.registrar_abono(cuenta_id_, pago, usuario_id_, nombre.toStdString(), sesion_id_, metodo_id);
     if (!r.ok) {
-        dialogs().error(this, "Error", qstr(r.message));
+        dialogs().error(this, "Error", qs(r.message));
         return;
     }
     accept();

@@ -218,7 +218,7 @@ void AccountsReceivableModule::show_client_detail() {
     client_name_->setText(c ? c->nombre : QString());
     client_info_->setText("RIF/Doc: " + (c ? c->doc : QString()) +
                           " | Cartera Pendiente: " + money_text(c ? c->deuda : 0.0));
-    receivables_->set_rows(db_.get_open_receivables(*selected_), qstr(today_ymd()));
+    receivables_->set_rows(db_.get_open_receivables(*selected_), qs(today_ymd()));
     right_->setCurrentIndex(1);
 }
 
@@ -248,7 +248,7 @@ AbonoDialog* AccountsReceivableModule::on_registrar_abono() {
     try {
         caja = db_.get_caja_abierta(user_id());
     } catch (const std::exception& e) {
-        dialogs().error(this, "Error", qstr(e.what()));
+        dialogs().error(this, "Error", qs(e.what()));
         return nullptr;
     }
     if (!caja) {
@@ -257,7 +257,7 @@ AbonoDialog* AccountsReceivableModule::on_registrar_abono() {
     }
     const QString saldo_text = receivables_->data(receivables_->index(row, ReceivablesModel::Saldo)).toString();
     if (abono_) abono_->deleteLater();
-    abono_ = new AbonoDialog(this, db_, (*r)["cuenta_id"].as_int(), qstr((*r)["venta_codigo"].as_text()),
+    abono_ = new AbonoDialog(this, db_, (*r)["cuenta_id"].as_int(), qs((*r)["venta_codigo"].as_text()),
                              (*r)["cuenta_saldo"].as_double(), saldo_text, user_id(), caja->sesion_id);
     const int64_t client = *selected_;
     connect(abono_, &QDialog::accepted, this, [this, client] {
@@ -294,13 +294,13 @@ QDialog* AccountsReceivableModule::on_historial_pagos() {
     model->setHorizontalHeaderLabels({"Fecha", "Referencia/Factura", "Monto", "Tipo"});
     for (const Row& p : pagos) {
         QList<QStandardItem*> items;
-        items << new QStandardItem(qstr(p["pago_fecha"].as_text())) << new QStandardItem(qstr(p["venta_codigo"].as_text()))
-              << new QStandardItem(money_text(p["pago_monto"].as_double())) << new QStandardItem(qstr(p["tipo"].as_text()));
+        items << new QStandardItem(qs(p["pago_fecha"].as_text())) << new QStandardItem(qs(p["venta_codigo"].as_text()))
+              << new QStandardItem(money_text(p["pago_monto"].as_double())) << new QStandardItem(qs(p["tipo"].as_text()));
         for (auto* i : items) {
             i->setTextAlignment(Qt::AlignCenter);
             i->setEditable(false);
             // The method stays at hand for whoever asks which way a payment came.
-            if (!p["pago_metodo"].is_null()) i->setToolTip(qstr(p["pago_metodo"].as_text()));
+            if (!p["pago_metodo"].is_null()) i->setToolTip(qs(p["pago_metodo"].as_text()));
         }
         model->appendRow(items);
     }

@@ -12,8 +12,8 @@ void ClientDebtModel::set_rows(const Rows& rows) {
     beginResetModel();
     all_.clear();
     for (const Row& r : rows)
-        all_.push_back({r["id"].as_int(), qstr(r["nombre"].as_text()),
-                        r["doc"].is_null() ? QString() : qstr(r["doc"].as_text()), r["deuda"].as_double()});
+        all_.push_back({r["id"].as_int(), qs(r["nombre"].as_text()),
+                        r["doc"].is_null() ? QString() : qs(r["doc"].as_text()), r["deuda"].as_double()});
     shown_.clear();
     for (size_t i = 0; i < all_.size(); ++i) shown_.push_back(i);
     endResetModel();

@@ -42,15 +42,15 @@ QVariant ReceivablesModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::TextAlignmentRole)
         return int(index.column() == Factura ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
     if (role == Qt::ForegroundRole) {
-        if (qstr((*r)["cuenta_fecha_vencimiento"].as_text()) < today_) return QBrush(QColor(Theme::DANGER));
+        if (qs((*r)["cuenta_fecha_vencimiento"].as_text()) < today_) return QBrush(QColor(Theme::DANGER));
         return {};
     }
     if (role != Qt::DisplayRole) return {};
     switch (index.column()) {
         case Id: return QString::number((*r)["cuenta_id"].as_int());
-        case Factura: return qstr((*r)["venta_codigo"].as_text());
-        case Emision: return qstr((*r)["venta_fecha"].as_text());
-        case Vence: return qstr((*r)["cuenta_fecha_vencimiento"].as_text());
+        case Factura: return qs((*r)["venta_codigo"].as_text());
+        case Emision: return qs((*r)["venta_fecha"].as_text());
+        case Vence: return qs((*r)["cuenta_fecha_vencimiento"].as_text());
         case Monto: return money_text((*r)["cuenta_monto_total"].as_double());
         case Saldo: return money_text((*r)["cuenta_saldo"].as_double());
         default: return {};

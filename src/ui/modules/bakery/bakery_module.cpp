@@ -22,12 +22,12 @@
 #include "widgets/amount_text.h"
 #include "widgets/dialogs.h"
 #include "widgets/text_label.h"
+#include "support/text.h"
 
 namespace vendara::ui {
 
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 QString money(double v) { return qs(format_currency(v)); }
 
 QLabel* make_label(QWidget* parent, const QString& text, int size, bool bold, const QString& tone) {

@@ -10,11 +10,11 @@
 #include "theme/theme.h"
 #include "util/money.h"
 #include "widgets/dialogs.h"
+#include "support/text.h"
 
 namespace vendara::ui {
 
 namespace {
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 }  // namespace
 
 QString ProductPickerDialog::product_text(const Row& row, Price price) {

@@ -6,11 +6,11 @@
 #include "theme/theme.h"
 #include "util/money.h"
 #include "util/pynum.h"
+#include "support/text.h"
 
 namespace vendara::ui {
 
 namespace {
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 }  // namespace
 
 int RecipeLinesModel::column_width(int column) {

@@ -15,12 +15,11 @@
 #include "theme/theme.h"
 #include "util/money.h"
 #include "widgets/dialogs.h"
+#include "support/text.h"
 
 namespace vendara::ui {
 
 namespace {
-QString qs(const std::string& s) { return QString::fromStdString(s); }
-
 void paint_button(QPainter* p, const QRect& r, const QString& color, const QString& icon, const QString& text) {
     QPainterPath path;
     path.addRoundedRect(QRectF(r), 6, 6);

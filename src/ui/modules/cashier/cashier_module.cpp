@@ -18,12 +18,12 @@
 #include "util/money.h"
 #include "widgets/dialogs.h"
 #include "widgets/toast.h"
+#include "support/text.h"
 
 namespace vendara::ui {
 
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 QString money(double v) { return qs(format_currency(v)); }
 
 QLabel* text_label(const QString& text, int size, bool bold, const char* tone, QWidget* parent) {

@@ -17,11 +17,11 @@
 #include "theme/theme.h"
 #include "widgets/dialogs.h"
 #include "widgets/list_header.h"
+#include "support/text.h"
 
 namespace vendara::ui {
 
 namespace {
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 }  // namespace
 
 RowsTableModel* CategoryModule::make_model(QObject* parent) {

@@ -9,11 +9,11 @@
 #include "database_manager.h"
 #include "theme/theme.h"
 #include "widgets/dialogs.h"
+#include "support/text.h"
 
 namespace vendara::ui {
 
 namespace {
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 }  // namespace
 
 CategoryForm::CategoryForm(QWidget* parent, DatabaseManager& db, std::optional<Row> category)

@@ -15,12 +15,11 @@
 #include "util/pynum.h"
 #include "widgets/dialogs.h"
 #include "widgets/native_scrollable_frame.h"
+#include "support/text.h"
 
 namespace vendara::ui {
 
 namespace {
-
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 QString text_of(const Row& row, const char* column) {
     const Value* v = row.find(column);

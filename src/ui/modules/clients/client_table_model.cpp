@@ -2,11 +2,11 @@
 
 #include "theme/theme.h"
 #include "util/money.h"
+#include "support/text.h"
 
 namespace vendara::ui {
 
 namespace {
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 }  // namespace
 
 const QStringList& ClientTableModel::headings() {

@@ -5,11 +5,11 @@
 #include "shell/app_pos.h"
 #include "support/gui_post.h"
 #include "widgets/dialogs.h"
+#include "support/text.h"
 
 namespace vendara::ui {
 
 namespace {
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 }  // namespace
 
 nlohmann::json mysql_section(const MySQLTarget& t) {

@@ -17,12 +17,11 @@
 #include "util/constants.h"
 #include "widgets/dialogs.h"
 #include "widgets/native_scrollable_frame.h"
+#include "support/text.h"
 
 namespace vendara::ui {
 
 namespace {
-QString qs(const std::string& s) { return QString::fromStdString(s); }
-
 QFrame* card(QWidget* parent) {
     auto* c = new QFrame(parent);
     Theme::apply_card_style(c);

@@ -21,12 +21,11 @@
 #include "widgets/dialogs.h"
 #include "widgets/native_scrollable_frame.h"
 #include "widgets/switch.h"
+#include "support/text.h"
 
 namespace vendara::ui {
 
 namespace {
-QString qs(const std::string& s) { return QString::fromStdString(s); }
-
 struct FormField {
     const char* key;
     const char* label;

@@ -74,7 +74,7 @@ QWidget* make_trend_chart(const Rows& series, QWidget* parent) {
         double total = series[i]["total"].as_double();
         line->append(static_cast<qreal>(i), total);
         base->append(static_cast<qreal>(i), 0);
-        days << qstr(series[i]["dia"].as_text());
+        days << qs(series[i]["dia"].as_text());
         top = std::max(top, total);
     }
     // The area between the line and zero, the line itself on top with its markers.
@@ -125,7 +125,7 @@ QWidget* make_distribution_chart(const Rows& distribution, QWidget* parent) {
     for (const Row& r : distribution) {
         const int64_t n = r["cantidad"].as_int();
         if (n <= 0) continue;
-        auto* slice = pie->append(wedge_label(qstr(r["venta_tipo"].as_text()), double(n) / double(total)), double(n));
+        auto* slice = pie->append(wedge_label(qs(r["venta_tipo"].as_text()), double(n) / double(total)), double(n));
         slice->setColor(QColor(colors[i++ % 5]));
         slice->setBorderColor(QColor(Theme::BG_PRIMARY));
         slice->setLabelVisible(true);

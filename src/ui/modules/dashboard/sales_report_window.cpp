@@ -62,7 +62,7 @@ SalesReportWindow::SalesReportWindow(QWidget* parent, DatabaseManager& db, Print
     bh->setContentsMargins(20, 0, 20, 0);
     bh->setSpacing(8);
     auto date_entry = [&](const std::string& value) {
-        auto* e = new QLineEdit(qstr(value), bar);
+        auto* e = new QLineEdit(qs(value), bar);
         e->setPlaceholderText("YYYY-MM-DD");
         e->setFixedSize(120, 34);
         e->setFont(Theme::font(12));
@@ -163,17 +163,17 @@ void SalesReportWindow::on_filtrar() {
         rows = db_.get_sales(desde, hasta, PREVIEW_LIMIT);
         sum = db_.get_sales_summary(desde, hasta);
     } catch (const std::exception& e) {
-        dialogs().error(this, "Error", qstr(e.what()));
+        dialogs().error(this, "Error", qs(e.what()));
     }
     model_->removeRows(0, model_->rowCount());
     for (const Row& r : rows) {
         QList<QStandardItem*> items;
-        items << new QStandardItem(qstr(r["venta_codigo"].as_text()))
-              << new QStandardItem(qstr(r["fecha_completa"].as_text()))
-              << new QStandardItem(qstr(r["usuario_nombre"].as_text()))
+        items << new QStandardItem(qs(r["venta_codigo"].as_text()))
+              << new QStandardItem(qs(r["fecha_completa"].as_text()))
+              << new QStandardItem(qs(r["usuario_nombre"].as_text()))
               << new QStandardItem(QString::number(r["venta_total"].as_double(), 'f', 2))
               << new QStandardItem(QString::number(r["total_bs"].as_double(), 'f', 2))
-              << new QStandardItem(qstr(r["venta_tipo"].as_text()));
+              << new QStandardItem(qs(r["venta_tipo"].as_text()));
         items[3]->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         items[4]->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         items[5]->setTextAlignment(Qt::AlignCenter);
@@ -192,7 +192,7 @@ std::optional<Rows> SalesReportWindow::fetch_for_export() {
     try {
         rows = db_.get_sales(desde, hasta);
     } catch (const std::exception& e) {
-        dialogs().error(this, "Error", qstr(e.what()));
+        dialogs().error(this, "Error", qs(e.what()));
         return std::nullopt;
     }
     if (rows.empty()) {

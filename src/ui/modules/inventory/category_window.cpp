@@ -10,11 +10,11 @@
 #include "theme/theme.h"
 #include "widgets/dialogs.h"
 #include "widgets/toast.h"
+#include "support/text.h"
 
 namespace vendara::ui {
 
 namespace {
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 }  // namespace
 
 CategoryWindow::CategoryWindow(QWidget* parent, DatabaseManager& db, std::optional<Row> category)

@@ -16,12 +16,11 @@
 #include "theme/theme.h"
 #include "util/money.h"
 #include "widgets/dialogs.h"
+#include "support/text.h"
 
 namespace vendara::ui {
 
 namespace {
-
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 QTableView* make_table(QStandardItemModel* model, QWidget* parent) {
     auto* t = new QTableView(parent);

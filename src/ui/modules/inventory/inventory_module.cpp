@@ -31,12 +31,11 @@
 #include "widgets/list_header.h"
 #include "widgets/native_scrollable_frame.h"
 #include "widgets/toast.h"
+#include "support/text.h"
 
 namespace vendara::ui {
 
 namespace {
-
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 // A file larger than this is no shop's catalogue.
 constexpr qint64 kMaxImportBytes = 64ll * 1024 * 1024;

@@ -2,12 +2,11 @@
 
 #include "util/money.h"
 #include "widgets/labels.h"
+#include "support/text.h"
 
 namespace vendara::ui {
 
 namespace {
-
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 double number(const Row& r, const char* k) {
     const Value* v = r.find(k);

@@ -18,12 +18,11 @@
 #include "widgets/amount_text.h"
 #include "widgets/dialogs.h"
 #include "widgets/native_scrollable_frame.h"
+#include "support/text.h"
 
 namespace vendara::ui {
 
 namespace {
-
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 // A number that may carry a minus sign (a margin may be negative); empty counts as 0.
 std::optional<double> signed_amount(const QString& text) {

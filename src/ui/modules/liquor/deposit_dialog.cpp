@@ -17,11 +17,11 @@
 #include "widgets/amount_text.h"
 #include "widgets/dialogs.h"
 #include "widgets/text_label.h"
+#include "support/text.h"
 
 namespace vendara::ui {
 
 namespace {
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 QLabel* label(QWidget* parent, const QString& text, int size, bool bold, const QString& tone = "text") {
     return make_text_label(parent, text, size, bold, tone);
 }

@@ -17,11 +17,11 @@
 #include "theme/theme.h"
 #include "widgets/dialogs.h"
 #include "widgets/switch.h"
+#include "support/text.h"
 
 namespace vendara::ui {
 
 namespace {
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 QPushButton* make_button(QWidget* parent, const QString& text, int size, QSize box, const char* kind) {
     auto* b = new QPushButton(text, parent);
     b->setFont(Theme::font(size, true));

@@ -16,12 +16,12 @@
 #include "util/money.h"
 #include "widgets/amount_text.h"
 #include "widgets/segmented_button.h"
+#include "support/text.h"
 
 namespace vendara::ui {
 
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 QString usd(double v) { return qs(format_currency(v)); }
 QString bs(double v) { return "Bs " + qs(format_currency(v, false)); }
 double dollars(long long c) { return static_cast<double>(c) / 100; }

@@ -20,12 +20,11 @@
 #include "util/money.h"
 #include "widgets/dialogs.h"
 #include "widgets/segmented_button.h"
+#include "support/text.h"
 
 namespace vendara::ui {
 
 namespace {
-
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 // The stored tenders of a sale, as its ticket prints them.
 std::vector<TicketTender> ticket_tenders(DatabaseManager& db, const std::string& code) {

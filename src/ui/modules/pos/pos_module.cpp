@@ -37,12 +37,11 @@
 #include "widgets/segmented_button.h"
 #include "widgets/amount_text.h"
 #include "widgets/toast.h"
+#include "support/text.h"
 
 namespace vendara::ui {
 
 namespace {
-
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 constexpr const char* TODAS = "Todas las Categorías";
 

@@ -10,12 +10,11 @@
 #include "modules/pos/pos_module.h"
 #include "widgets/dialogs.h"
 #include "widgets/toast.h"
+#include "support/text.h"
 
 namespace vendara::ui {
 
 namespace {
-
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 constexpr const char* VENTA_DIRECTA = "Venta Directa";
 

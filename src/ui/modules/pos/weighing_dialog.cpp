@@ -9,12 +9,11 @@
 #include "util/money.h"
 #include "widgets/amount_text.h"
 #include "widgets/dialogs.h"
+#include "support/text.h"
 
 namespace vendara::ui {
 
 namespace {
-
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 QLabel* make_label(QWidget* parent, const QString& text, int size, bool bold, const QString& tone = "text") {
     auto* l = new QLabel(text, parent);

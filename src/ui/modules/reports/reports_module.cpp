@@ -140,7 +140,7 @@ void ReportsModule::load_data() {
     try {
         model_->reload();
     } catch (const std::exception& e) {
-        dialogs().error(this, "Error", qstr(e.what()));
+        dialogs().error(this, "Error", qs(e.what()));
     }
     const int64_t n = model_->total();
     empty_->setVisible(n == 0);
@@ -203,7 +203,7 @@ SaleDetailDialog* ReportsModule::open_detail(int row) {
         if (!sale) return nullptr;
         items = db_.get_sale_items((*sale)["venta_id"].as_int());
     } catch (const std::exception& e) {
-        dialogs().error(this, "Error", qstr(e.what()));
+        dialogs().error(this, "Error", qs(e.what()));
         return nullptr;
     }
     if (detail_) detail_->deleteLater();
@@ -221,7 +221,7 @@ void ReportsModule::on_export_pdf() {
     auto finish = [self = this](std::vector<ReportRow> rows, std::optional<BusinessConfig> config, std::string error) {
         self->export_btn_->setEnabled(true);
         if (!error.empty()) {
-            dialogs().error(self, "Error", QString("No se pudo generar el reporte: %1").arg(qstr(error)));
+            dialogs().error(self, "Error", QString("No se pudo generar el reporte: %1").arg(qs(error)));
             return;
         }
         if (rows.empty()) {
@@ -253,7 +253,7 @@ void ReportsModule::on_export_pdf() {
         });
     } catch (const std::system_error& e) {
         export_btn_->setEnabled(true);
-        dialogs().error(this, "Error", QString("No se pudo generar el reporte: %1").arg(qstr(e.what())));
+        dialogs().error(this, "Error", QString("No se pudo generar el reporte: %1").arg(qs(e.what())));
     }
 }
 

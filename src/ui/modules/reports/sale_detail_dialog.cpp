@@ -22,7 +22,7 @@ namespace {
 
 QString quantity_text(const Value& v) {
     // The quantity as stored: 2.0 stays "2.0", 0.75 stays "0.75".
-    if (v.is_text()) return qstr(v.as_text());
+    if (v.is_text()) return qs(v.as_text());
     double q = v.as_double();
     QString s = QString::number(q, 'g', 15);
     if (!s.contains('.') && !s.contains('e')) s += ".0";
@@ -40,7 +40,7 @@ SaleDetailDialog::SaleDetailDialog(QWidget* parent, DatabaseManager& db, AuthSys
       post_(std::make_shared<GuiPost>(this)),
       sale_(std::move(sale)),
       items_(std::move(items)) {
-    const QString codigo = qstr(sale_["venta_codigo"].as_text());
+    const QString codigo = qs(sale_["venta_codigo"].as_text());
     setWindowTitle("Detalle de Venta: " + codigo);
     setModal(true);
     setFixedSize(500, 650);
@@ -59,10 +59,10 @@ SaleDetailDialog::SaleDetailDialog(QWidget* parent, DatabaseManager& db, AuthSys
         v->addLayout(line);
     };
     const std::string cliente = sale_["cliente_nombre"].is_null() ? "" : sale_["cliente_nombre"].as_text();
-    info("calendar", "Fecha: " + qstr(sale_["venta_fecha"].as_text()));
-    info("user", "Cajero: " + qstr(sale_["usuario_nombre"].as_text()));
-    info("users", "Cliente: " + (cliente.empty() ? QString("Ocasional") : qstr(cliente)));
-    info("credit-card", "Método Pago: " + qstr(sale_["venta_tipo"].as_text()));
+    info("calendar", "Fecha: " + qs(sale_["venta_fecha"].as_text()));
+    info("user", "Cajero: " + qs(sale_["usuario_nombre"].as_text()));
+    info("users", "Cliente: " + (cliente.empty() ? QString("Ocasional") : qs(cliente)));
+    info("credit-card", "Método Pago: " + qs(sale_["venta_tipo"].as_text()));
     v->addSpacing(6);
 
     items_model_ = new QStandardItemModel(0, 4, this);
@@ -71,7 +71,7 @@ SaleDetailDialog::SaleDetailDialog(QWidget* parent, DatabaseManager& db, AuthSys
         double q = it["venta_detalle_cantidad"].as_double();
         double p = it["venta_detalle_precio_venta"].as_double();
         QList<QStandardItem*> row;
-        row << new QStandardItem(qstr(it["venta_detalle_descripcion"].as_text()))
+        row << new QStandardItem(qs(it["venta_detalle_descripcion"].as_text()))
             << new QStandardItem(quantity_text(it["venta_detalle_cantidad"])) << new QStandardItem(money_text(p))
             << new QStandardItem(money_text(round_to(q * p, 2)));
         for (int c = 1; c < 4; ++c) row[c]->setTextAlignment(Qt::AlignCenter);
@@ -156,18 +156,18 @@ void SaleDetailDialog::on_void() {
         dialogs().warning(this, ACCESS_DENIED_TITLE, ACCESS_DENIED_MESSAGE);
         return;
     }
-    const QString codigo = qstr(sale_["venta_codigo"].as_text());
+    const QString codigo = qs(sale_["venta_codigo"].as_text());
     if (!dialogs().ask_yes_no(this, "Confirmar Anulación",
                               "¿Desea ANULAR la venta " + codigo +
                                   "?\nEsta acción devolverá los productos al inventario y eliminará el registro."))
         return;
     Result r = db_.delete_sale(sale_["venta_id"].as_int(), uid);
     if (!r.ok) {
-        if (r.message == ACCESS_DENIED_MESSAGE) dialogs().warning(this, ACCESS_DENIED_TITLE, qstr(r.message));
-        else dialogs().error(this, "Error", qstr(r.message));
+        if (r.message == ACCESS_DENIED_MESSAGE) dialogs().warning(this, ACCESS_DENIED_TITLE, qs(r.message));
+        else dialogs().error(this, "Error", qs(r.message));
         return;
     }
-    dialogs().info(this, "Éxito", qstr(r.message));
+    dialogs().info(this, "Éxito", qs(r.message));
     emit sale_voided();
     accept();
 }

@@ -68,12 +68,12 @@ int SalesHistoryModel::columnCount(const QModelIndex& parent) const { return par
 
 QString SalesHistoryModel::cell_text(const Row& r, int column) {
     switch (column) {
-        case Codigo: return qstr(r["venta_codigo"].as_text());
-        case Fecha: return qstr(r["fecha_completa"].as_text());
-        case Cajero: return qstr(r["usuario_nombre"].as_text());
+        case Codigo: return qs(r["venta_codigo"].as_text());
+        case Fecha: return qs(r["fecha_completa"].as_text());
+        case Cajero: return qs(r["usuario_nombre"].as_text());
         case TotalUsd: return money_text(r["venta_total"].as_double());
         case TotalBs: return money_text(r["total_bs"].as_double(), false);
-        case Metodo: return qstr(r["venta_tipo"].as_text());
+        case Metodo: return qs(r["venta_tipo"].as_text());
         default: return {};
     }
 }

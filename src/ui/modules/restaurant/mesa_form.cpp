@@ -10,12 +10,11 @@
 #include "database_manager.h"
 #include "theme/theme.h"
 #include "widgets/dialogs.h"
+#include "support/text.h"
 
 namespace vendara::ui {
 
 namespace {
-
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 QString text_of(const Row& r, const char* key) {
     const Value& v = r[key];

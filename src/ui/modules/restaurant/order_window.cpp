@@ -16,12 +16,11 @@
 #include "support/document_watch.h"
 #include "theme/theme.h"
 #include "widgets/dialogs.h"
+#include "support/text.h"
 
 namespace vendara::ui {
 
 namespace {
-
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 QPushButton* make_button(const QString& text, const char* role, int font_size, QWidget* parent) {
     auto* b = new QPushButton(text, parent);

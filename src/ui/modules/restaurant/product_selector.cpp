@@ -16,12 +16,11 @@
 #include "widgets/amount_text.h"
 #include "widgets/dialogs.h"
 #include "widgets/empty_state.h"
+#include "support/text.h"
 
 namespace vendara::ui {
 
 namespace {
-
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 constexpr int PAGE_SIZE = 60;
 

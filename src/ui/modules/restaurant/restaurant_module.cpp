@@ -28,12 +28,11 @@
 #include "widgets/dialogs.h"
 #include "widgets/empty_state.h"
 #include "widgets/segmented_button.h"
+#include "support/text.h"
 
 namespace vendara::ui {
 
 namespace {
-
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 QLabel* title_label(const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);

@@ -12,12 +12,11 @@
 #include "theme/theme.h"
 #include "widgets/dialogs.h"
 #include "widgets/native_scrollable_frame.h"
+#include "support/text.h"
 
 namespace vendara::ui {
 
 namespace {
-QString qs(const std::string& s) { return QString::fromStdString(s); }
-
 // The choice a stored role name shows as; other names show as they are.
 QString choice_for_role(const QString& role) {
     if (role == "admin") return "Administrador";

@@ -19,11 +19,11 @@
 #include "theme/theme.h"
 #include "widgets/dialogs.h"
 #include "widgets/list_header.h"
+#include "support/text.h"
 
 namespace vendara::ui {
 
 namespace {
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 }  // namespace
 
 UsersModule::UsersModule(QWidget* parent, DatabaseManager& db, AuthSystem& auth, std::optional<int64_t> user_id_filter,
