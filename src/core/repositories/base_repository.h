@@ -5,16 +5,9 @@
 #include "db/connection.h"
 #include "db/simple_cache.h"
 #include "util/log.h"
+#include "util/result.h"
 
 namespace vendara {
-
-// Outcome of a write: ok plus a Spanish sentence or the engine's text (or a new key).
-struct Result {
-    bool ok = false;
-    std::string message;
-    static Result success(std::string m) { return {true, std::move(m)}; }
-    static Result failure(std::string m) { return {false, std::move(m)}; }
-};
 
 // Base of every store: each operation takes a connection from the shared source for its own
 // unit of work and gives it back at the end.
