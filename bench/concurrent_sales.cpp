@@ -72,7 +72,7 @@ int run_child(const Target& t, const std::string& journal, int index, int sales,
             s.total += price;
         }
         auto t0 = std::chrono::steady_clock::now();
-        Result r = db->process_sale(s);
+        auto r = db->process_sale(s);
         double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
         log << (r.ok ? "ok " : "fail ") << us << "\n";
         if (!r.ok) std::fprintf(stderr, "sale failed: %s\n", r.message.c_str());

@@ -189,9 +189,9 @@ int main(int argc, char** argv) {
     // Record each operation once; the engine's side replays what was recorded.
     std::string sale_code;
     Trace sale_trace = recorder.record([&] {
-        Result r = db.process_sale(cart);
+        auto r = db.process_sale(cart);
         check(r, "process_sale");
-        sale_code = r.message;
+        sale_code = r.value;
     });
     const std::string probe_code = "B-" + run_tag + "-probe";
     int64_t probe_id = make_sale(probe_code);

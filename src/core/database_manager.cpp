@@ -9,6 +9,7 @@
 #include "db/mysql_source.h"
 #include "db/schema.h"
 #include "db/sqlite_source.h"
+#include "db/transaction.h"
 #include "settings/settings_file.h"
 #include "util/clock.h"
 #include "util/strings.h"
@@ -451,8 +452,10 @@ Result DatabaseManager::factory_reset() {
                                    "licoreria_deposito", "licoreria_despacho", "receta", "receta_detalle"};
     try {
         auto conn = get_connection();
+        // On MySQL TRUNCATE commits by itself, so only SQLite's deletes run in one transaction.
+        std::optional<Transaction> tx;
         if (engine == "sqlite") {
-            conn.execute("BEGIN TRANSACTION");
+            tx.emplace(conn);
             for (const char* t : tables) {
                 conn.execute(std::string("DELETE FROM ") + t);
                 conn.execute("DELETE FROM sqlite_sequence WHERE name = %s", {t});
@@ -467,7 +470,8 @@ Result DatabaseManager::factory_reset() {
                      "(1, 'Caja Principal', 0, 'abierta')");
         // And sales without a client still have their walk-in client.
         ensure_walk_in_client(conn);
-        conn.commit();
+        if (tx) tx->commit();
+        else conn.commit();
         conn.close();
         cache->clear();
         sale_service->forget_public_client();

@@ -217,12 +217,12 @@ public:
 
     // --- sales (sale service, sales store) ---
     // FORWARDING-SALES
-    Result process_sale(const SaleData& sale_data) {
-        if (auto refusal = check_sale(sale_data)) return Result::failure(*refusal);
+    ResultOf<std::string> process_sale(const SaleData& sale_data) {
+        if (auto refusal = check_sale(sale_data)) return ResultOf<std::string>::failure(*refusal);
         return sale_service->process_sale(sale_data);
     }
-    Result registrar_venta(const SaleData& sale, std::optional<std::string> sale_code = std::nullopt) {
-        if (auto refusal = check_sale(sale)) return Result::failure(*refusal);
+    ResultOf<std::string> registrar_venta(const SaleData& sale, std::optional<std::string> sale_code = std::nullopt) {
+        if (auto refusal = check_sale(sale)) return ResultOf<std::string>::failure(*refusal);
         return sales->registrar_venta(sale, std::move(sale_code));
     }
     Rows get_sales(std::optional<std::string> date_from = std::nullopt, std::optional<std::string> date_to = std::nullopt,

@@ -5,6 +5,7 @@
 
 #include "db/schema.h"
 #include "db/sqlite_source.h"
+#include "db/transaction.h"
 #include "password_hash.h"
 
 namespace vendara {
@@ -192,17 +193,14 @@ void ensure_sqlite_db(const std::filesystem::path& db_path, const Logger& logger
         if (!found) logger.info("Inicializando esquema completo en " + db_path.string() + "...");
         // Terminals starting at once take turns here: the write lock comes first, and what the
         // others did before is seen inside it.
-        conn.execute("BEGIN TRANSACTION");
+        Transaction tx(conn);
         int now_version = static_cast<int>(conn.execute("PRAGMA user_version").fetchone()->operator[](0).as_int());
         bool now_found = table_exists(conn, "usuario");
-        if (now_found && now_version >= SCHEMA_VERSION) {
-            conn.rollback();
-            return;
-        }
+        if (now_found && now_version >= SCHEMA_VERSION) return;  // another terminal did it meanwhile
         found = now_found;
         create_or_upgrade_schema(conn, !found, initial_admin_password);
         conn.execute("PRAGMA user_version = " + std::to_string(SCHEMA_VERSION));
-        conn.commit();
+        tx.commit();
         if (!found) logger.info("Estructura de base de datos SQLite creada exitosamente.");
         else logger.info("Esquema de base de datos actualizado a la versión " + std::to_string(SCHEMA_VERSION) + ".");
     } catch (const std::exception& e) {

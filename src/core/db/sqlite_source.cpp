@@ -48,10 +48,12 @@ enum class Kind { Plain, Begin, Write };
 Kind classify(const std::string& sql) {
     std::string head = to_upper(trim(sql.substr(0, 32)));
     // A transaction that will write takes the write lock before it reads anything, so a busy
-    // database waits out its timeout instead of failing half-way (deadlock).
+    // database waits out its timeout instead of failing half-way (deadlock). The guard's
+    // BEGIN IMMEDIATE and a BEGIN without a mode both run the handle's own prepared one; only
+    // an explicit DEFERRED or EXCLUSIVE is taken as written.
     if (head.rfind("BEGIN", 0) == 0)
-        return head.find("IMMEDIATE") == std::string::npos && head.find("EXCLUSIVE") == std::string::npos ? Kind::Begin
-                                                                                                        : Kind::Plain;
+        return head.find("DEFERRED") == std::string::npos && head.find("EXCLUSIVE") == std::string::npos ? Kind::Begin
+                                                                                                       : Kind::Plain;
     for (const char* kw : {"INSERT", "UPDATE", "DELETE", "REPLACE"})
         if (head.rfind(kw, 0) == 0) return Kind::Write;
     return Kind::Plain;

@@ -3,6 +3,7 @@
 #include <regex>
 #include <unordered_map>
 
+#include "db/transaction.h"
 #include "util/strings.h"
 
 namespace vendara {
@@ -10,7 +11,7 @@ namespace vendara {
 std::string translate_statement(std::string_view query, std::string_view engine) {
     std::string q(query);
     if (q.empty()) return q;
-    if (to_upper(trim(q)) == "BEGIN TRANSACTION") return engine == "mysql" ? "START TRANSACTION" : "BEGIN TRANSACTION";
+    if (auto begin = engine_begin_statement(q, engine)) return *begin;
     if (engine == "sqlite") {
         // An argument holds neither a comma nor a closing parenthesis; blanks after commas go.
         static const std::regex concat3(R"(CONCAT\(([^,)]+),\s*([^,)]+),\s*([^,)]+)\))", std::regex::icase);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "db/transaction.h"
 #include "util/cash_rule.h"
 #include "util/money.h"
 
@@ -66,7 +67,7 @@ Result CajaRepository::abrir_caja_monedas(int64_t usuario_id, double monto_usd, 
     const double monto = round_to(usd + bs / tasa, 2);
     try {
         auto conn = get_connection();
-        conn.execute("BEGIN TRANSACTION");
+        Transaction tx(conn);
         lock_register_row(conn);
         // Checked under the lock, so two windows of the same user cannot both open one.
         auto open = conn.execute("SELECT sesion_id FROM sesion_caja WHERE usuario_id = %s AND estado = 'abierta'",
@@ -78,7 +79,7 @@ Result CajaRepository::abrir_caja_monedas(int64_t usuario_id, double monto_usd, 
             "monto_inicial_bs) VALUES (%s, %s, %s, 'abierta', %s, %s, %s)",
             {usuario_id, monto, monto, usd, bs, bs});
         conn.execute("UPDATE caja SET caja_efectivo = ROUND(caja_efectivo + %s, 2) WHERE caja_id = 1", {monto});
-        conn.commit();
+        tx.commit();
         return Result::success("Caja abierta correctamente");
     } catch (const std::exception& e) {
         logger_.error(std::string("Error al abrir caja: ") + e.what());
@@ -91,7 +92,7 @@ Result CajaRepository::cerrar_caja(int64_t sesion_id, double monto_real) {
     double real = round_to(monto_real, 2);
     try {
         auto conn = get_connection();
-        conn.execute("BEGIN TRANSACTION");
+        Transaction tx(conn);
         lock_register_row(conn);
         auto row = conn.execute("SELECT monto_sistema, monto_inicial, estado FROM sesion_caja WHERE sesion_id = %s",
                                 {sesion_id})
@@ -106,7 +107,7 @@ Result CajaRepository::cerrar_caja(int64_t sesion_id, double monto_real) {
             "diferencia = %s WHERE sesion_id = %s",
             {real, diff, sesion_id});
         conn.execute("UPDATE caja SET caja_efectivo = ROUND(caja_efectivo - %s, 2) WHERE caja_id = 1", {real});
-        conn.commit();
+        tx.commit();
         char buf[64];
         std::snprintf(buf, sizeof buf, "%.2f", diff);
         return Result::success(std::string("Caja cerrada. Diferencia: $") + buf);
@@ -122,7 +123,7 @@ Result CajaRepository::cerrar_caja_monedas(int64_t sesion_id, double contado_usd
     const double usd = round_to(contado_usd, 2), bs = round_to(contado_bs, 2);
     try {
         auto conn = get_connection();
-        conn.execute("BEGIN TRANSACTION");
+        Transaction tx(conn);
         lock_register_row(conn);
         auto row = conn.execute("SELECT monto_sistema, efectivo_usd, efectivo_bs, estado FROM sesion_caja "
                                 "WHERE sesion_id = %s",
@@ -143,7 +144,7 @@ Result CajaRepository::cerrar_caja_monedas(int64_t sesion_id, double contado_usd
             "diferencia = %s, real_usd = %s, real_bs = %s WHERE sesion_id = %s",
             {real, diff, usd, bs, sesion_id});
         conn.execute("UPDATE caja SET caja_efectivo = ROUND(caja_efectivo - %s, 2) WHERE caja_id = 1", {real});
-        conn.commit();
+        tx.commit();
         char buf[96];
         std::snprintf(buf, sizeof buf, "%.2f", dif_usd);
         std::string message = std::string("Caja cerrada. Diferencia: $") + buf;

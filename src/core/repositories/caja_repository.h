@@ -47,8 +47,8 @@ struct SessionSummary {
 };
 
 // Takes the lock that orders every transaction moving the register's money (sales, voids,
-// payments on account, opening and closing sessions). Call it right after "BEGIN TRANSACTION".
-// On SQLite that statement already holds the database's write lock; on MySQL the register row
+// payments on account, opening and closing sessions). Call it first thing in the transaction.
+// On SQLite the transaction began holding the database's write lock; on MySQL the register row
 // is locked, so such transactions run one after another and never deadlock among themselves,
 // and every plain read after it sees what the earlier ones committed.
 void lock_register_row(UniversalConnection& conn);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "db/transaction.h"
 #include "repositories/caja_repository.h"
 #include "util/money.h"
 #include "util/pynum.h"
@@ -204,7 +205,7 @@ Result ClientRepository::registrar_abono(int64_t cuenta_id, double monto, std::o
     if (pago <= 0) return Result::failure("El monto del abono debe ser mayor que cero");
     try {
         auto conn = get_connection();
-        conn.execute("BEGIN TRANSACTION");
+        Transaction tx(conn);
         lock_register_row(conn);
         auto row = conn.execute("SELECT cuenta_saldo FROM cuenta_por_cobrar WHERE cuenta_id = %s", {cuenta_id})
                        .fetchone();
@@ -236,7 +237,7 @@ Result ClientRepository::registrar_abono(int64_t cuenta_id, double monto, std::o
             conn.execute("UPDATE caja SET caja_efectivo = ROUND(caja_efectivo + %s, 2) WHERE caja_id = 1", {pago});
             if (!session.is_null()) add_to_drawer(conn, session.as_int(), pago, moneda, en_moneda);
         }
-        conn.commit();
+        tx.commit();
         return Result::success("Abono registrado exitosamente");
     } catch (const std::exception& e) {
         logger_.error(std::string("Error al registrar abono: ") + e.what());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "db/transaction.h"
 #include "password_hash.h"
 #include "repositories/store_writes.h"
 #include "util/clock.h"
@@ -88,13 +89,13 @@ Result ConfigRepository::update_config(const std::string& clave, const Value& va
             }
         } else {
             // `clave` is one of the accepted keys above, so it is safe as a column name.
-            conn.execute("BEGIN TRANSACTION");
+            Transaction tx(conn);
             conn.execute("UPDATE empresa_config SET " + clave + " = %s WHERE empresa_config_id = 1", {valor});
             if (clave == "empresa_email" && !valor.as_text().empty()) {
                 conn.execute("UPDATE usuario SET usuario_email = %s, usuario_usuario = %s WHERE usuario_id = 1",
                              {valor.as_text(), valor.as_text()});
             }
-            conn.commit();
+            tx.commit();
             result = Result::success("Parámetro actualizado");
         }
     } catch (const std::exception& e) {

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "db/transaction.h"
 #include "repositories/caja_repository.h"
 #include "repositories/client_repository.h"
 #include "services/tender_math.h"
@@ -228,27 +229,28 @@ std::map<int64_t, std::pair<long long, std::string>> quantities_by_product(const
 
 std::string SaleRepository::make_sale_code() { return "V-" + now_local("%Y%m%d%H%M%S"); }
 
-Result SaleRepository::registrar_venta(const SaleData& sale, std::optional<std::string> sale_code) {
+ResultOf<std::string> SaleRepository::registrar_venta(const SaleData& sale, std::optional<std::string> sale_code) {
     const bool credito = sale.tipo_pago == "Crédito";
-    if (!credito && sale.tipo_pago != "Contado") return Result::failure("Tipo de pago no válido: " + sale.tipo_pago);
-    if (!std::isfinite(sale.total) || !std::isfinite(sale.tasa)) return Result::failure("Total no válido");
+    using Outcome = ResultOf<std::string>;
+    if (!credito && sale.tipo_pago != "Contado") return Outcome::failure("Tipo de pago no válido: " + sale.tipo_pago);
+    if (!std::isfinite(sale.total) || !std::isfinite(sale.tasa)) return Outcome::failure("Total no válido");
     for (const SaleLine& line : sale.items) {
         if (!std::isfinite(line.cantidad) || round_to(line.cantidad, 3) <= 0 || !std::isfinite(line.precio))
-            return Result::failure("Cantidad no válida para " + line.nombre);
+            return Outcome::failure("Cantidad no válida para " + line.nombre);
     }
     const double total = round_to(sale.total, 2);
     Value due_date = sale.fecha_vencimiento && !sale.fecha_vencimiento->empty() ? Value(*sale.fecha_vencimiento)
                                                                                 : Value();
     try {
         auto conn = get_connection();
-        conn.execute("BEGIN TRANSACTION");
+        Transaction tx(conn);
         lock_register_row(conn);
 
         // Checked again here, under the lock: two terminals selling on credit to the same
         // client cannot both spend the same room.
         if (credito) {
             Result credit = ClientRepository::credit_decision(conn, sale.cliente_id.value_or(0), total);
-            if (!credit.ok) return Result::failure("Límite de crédito excedido: " + credit.message);
+            if (!credit.ok) return Outcome::failure("Límite de crédito excedido: " + credit.message);
         }
 
         std::vector<TenderRow> tenders;
@@ -256,7 +258,7 @@ Result SaleRepository::registrar_venta(const SaleData& sale, std::optional<std::
         if (!credito) {
             std::string error;
             tenders = resolve_tenders(conn, sale, total, error, plan);
-            if (!error.empty()) return Result::failure(error);
+            if (!error.empty()) return Outcome::failure(error);
         }
 
         std::string code = insert_sale_row(conn, sale_code.value_or(make_sale_code()), sale, due_date);
@@ -289,7 +291,7 @@ Result SaleRepository::registrar_venta(const SaleData& sale, std::optional<std::
                 auto row = conn.execute("SELECT producto_stock_total FROM producto WHERE producto_id = %s", {pid})
                                .fetchone();
                 double disponible = row ? (*row)[0].as_double() : 0.0;
-                return Result::failure("Stock insuficiente para " + need.second + ": Disponible " + pynum(disponible));
+                return Outcome::failure("Stock insuficiente para " + need.second + ": Disponible " + pynum(disponible));
             }
         }
 
@@ -314,11 +316,11 @@ Result SaleRepository::registrar_venta(const SaleData& sale, std::optional<std::
         if (sale.restaurante_orden_id)
             conn.execute("UPDATE restaurante_orden SET orden_estado = 'pagada' WHERE orden_id = %s",
                          {*sale.restaurante_orden_id});
-        conn.commit();
-        return Result::success(code);
+        tx.commit();
+        return Outcome::success(code, "Venta " + code + " registrada");
     } catch (const std::exception& e) {
         logger_.error(std::string("Error al registrar venta: ") + e.what());
-        return Result::failure(e.what());
+        return Outcome::failure(e.what());
     }
 }
 
@@ -420,7 +422,7 @@ Rows SaleRepository::get_sale_items(int64_t venta_id) {
 Result SaleRepository::delete_sale(int64_t venta_id) {
     try {
         auto conn = get_connection();
-        conn.execute("BEGIN TRANSACTION");
+        Transaction tx(conn);
         lock_register_row(conn);
         auto sale = conn.execute(
                             "SELECT venta_codigo, venta_total, venta_tipo, caja_id, sesion_id FROM venta "
@@ -505,7 +507,7 @@ Result SaleRepository::delete_sale(int64_t venta_id) {
 
         conn.execute("DELETE FROM licoreria_deposito WHERE venta_codigo = %s", {code});
         conn.execute("DELETE FROM venta WHERE venta_id = %s", {venta_id});
-        conn.commit();
+        tx.commit();
         std::string message = "Venta " + code + " anulada. Saldo reintegrado: " + two_decimals(cash_back);
         if (!other.empty()) {
             double sum = 0;

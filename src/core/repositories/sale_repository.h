@@ -28,9 +28,10 @@ public:
     // line the stock no longer covers refuses the whole sale with "Stock insuficiente para
     // {nombre}: Disponible {stock}"), the cash (register and session) or the receivable after
     // the credit check ("Límite de crédito excedido: {msg}"), and an attached restaurant order
-    // marked "pagada". ok=true carries the sale code in `message`: `sale_code` (built from the
-    // clock when none) or, when that code is already taken, the code with "-2", "-3", ...
-    Result registrar_venta(const SaleData& sale, std::optional<std::string> sale_code = std::nullopt);
+    // marked "pagada". ok=true carries the sale code in `value`: `sale_code` (built from the
+    // clock when none) or, when that code is already taken, the code with "-2", "-3", ...; the
+    // message is "Venta {code} registrada".
+    ResultOf<std::string> registrar_venta(const SaleData& sale, std::optional<std::string> sale_code = std::nullopt);
 
     // Rows by name: venta_codigo, fecha_completa, usuario_nombre, venta_total, total_bs,
     // venta_tipo, tasa_cambio; newest first. Filtered by venta_fecha only when both dates are

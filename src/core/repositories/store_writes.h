@@ -1,26 +1,22 @@
 #pragma once
 #include <string>
 
+#include "db/transaction.h"
 #include "repositories/base_repository.h"
 
 namespace vendara::store_writes {
 
 // Runs `body` inside one transaction on a fresh connection: committed whole, or rolled back with
-// the failure's text. "BEGIN TRANSACTION" comes first, so on SQLite the write lock is taken
-// before anything is read.
+// the failure's text. The transaction begins before `body` runs, so on SQLite the write lock is
+// taken before anything is read.
 template <class Body>
 Result in_transaction(const BaseRepository& repo, const std::string& ok_message, Body&& body) {
     try {
         auto conn = repo.get_connection();
-        try {
-            conn.execute("BEGIN TRANSACTION");
-            body(conn);
-            conn.commit();
-            return Result::success(ok_message);
-        } catch (const std::exception& e) {
-            conn.rollback();
-            return Result::failure(e.what());
-        }
+        Transaction tx(conn);
+        body(conn);
+        tx.commit();
+        return Result::success(ok_message);
     } catch (const std::exception& e) {
         return Result::failure(e.what());
     }

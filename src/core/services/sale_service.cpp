@@ -6,6 +6,7 @@
 
 #include "database_manager.h"
 #include "db/migrations.h"
+#include "db/transaction.h"
 #include "util/pynum.h"
 #include "util/strings.h"
 
@@ -14,14 +15,14 @@ namespace vendara {
 int64_t SaleService::ensure_public_client() {
     if (int64_t id = public_client_.load()) return id;
     auto conn = db_.get_connection();
-    conn.execute("BEGIN TRANSACTION");
+    Transaction tx(conn);
     int64_t id = ensure_walk_in_client(conn);
-    conn.commit();
+    tx.commit();
     public_client_.store(id);
     return id;
 }
 
-Result SaleService::process_sale(const SaleData& sale_data) {
+ResultOf<std::string> SaleService::process_sale(const SaleData& sale_data) {
     SaleData sale = sale_data;
     try {
         // A quick look before the transaction, for the usual refusal; the store checks the
@@ -35,21 +36,21 @@ Result SaleService::process_sale(const SaleData& sale_data) {
             auto found = stock.find(pid);
             double current_stock = found == stock.end() ? 0.0 : found->second;
             if (std::llround(current_stock * 1000) < need.first)
-                return Result::failure("Stock insuficiente para " + need.second + ": Disponible " +
-                                       pynum(current_stock));
+                return ResultOf<std::string>::failure("Stock insuficiente para " + need.second +
+                                                      ": Disponible " + pynum(current_stock));
         }
         if (!sale.cliente_id || *sale.cliente_id == 0) sale.cliente_id = ensure_public_client();
         // A sale on credit is always checked, the walk-in client's too (whose limit is 0).
         if (sale.tipo_pago == "Crédito") {
             Result credit = db_.clients->verificar_cupo_credito(*sale.cliente_id, sale.total);
-            if (!credit.ok) return Result::failure("Límite de crédito excedido: " + credit.message);
+            if (!credit.ok) return ResultOf<std::string>::failure("Límite de crédito excedido: " + credit.message);
         }
     } catch (const std::exception& e) {
         logger_.error(std::string("Error al procesar venta: ") + e.what());
-        return Result::failure(e.what());
+        return ResultOf<std::string>::failure(e.what());
     }
-    Result result = db_.sales->registrar_venta(sale, SaleRepository::make_sale_code());
-    if (result.ok) logger_.info("Venta procesada exitosamente: " + result.message);
+    ResultOf<std::string> result = db_.sales->registrar_venta(sale, SaleRepository::make_sale_code());
+    if (result.ok) logger_.info("Venta procesada exitosamente: " + result.value);
     else logger_.error("Error al procesar venta: " + result.message);
     return result;
 }

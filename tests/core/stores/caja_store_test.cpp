@@ -38,12 +38,12 @@ TEST_P(CajaStoreTest, ExpectedCashFollowsCashSalesAndVoids) {
     int64_t sid = open_session(1, 20);
     int64_t pid = product("Pan", 100);
     int64_t cliente = client("Fiado", 100);
-    Result a = db->process_sale(sale({line(pid, 1, 5.0)}, std::nullopt, "Contado", sid));
+    auto a = db->process_sale(sale({line(pid, 1, 5.0)}, std::nullopt, "Contado", sid));
     ASSERT_TRUE(a.ok) << a.message;
     ASSERT_TRUE(db->process_sale(sale({line(pid, 1, 9.0)}, cliente, "Crédito", sid)).ok);
     ASSERT_TRUE(db->process_sale(sale({line(pid, 3, 2.5)}, std::nullopt, "Contado", sid)).ok);
     EXPECT_DOUBLE_EQ(db->get_caja_total(sid), 32.5);
-    ASSERT_TRUE(db->sales->delete_sale(sale_id(a.message)).ok);
+    ASSERT_TRUE(db->sales->delete_sale(sale_id(a.value)).ok);
     EXPECT_DOUBLE_EQ(db->get_caja_total(sid), 27.5);
     EXPECT_DOUBLE_EQ(db->get_caja_total(sid + 10), 0.0);
 }

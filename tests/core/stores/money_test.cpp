@@ -90,11 +90,11 @@ TEST_P(MoneyTest, SalesKeepTheirTenderAndOnlyCashMovesTheDrawer) {
         const double cash_before = cash(), expected_before = expected_cash(sid);
         std::optional<int64_t> mid;
         if (!c.metodo.empty()) mid = method_id(c.metodo);
-        Result r = db->process_sale(cash_sale(pid, 1, c.price, sid, mid, c.ref));
+        auto r = db->process_sale(cash_sale(pid, 1, c.price, sid, mid, c.ref));
         ASSERT_TRUE(r.ok) << r.message;
         const double total = round_to(c.price, 2);
 
-        Rows pagos = db->get_raw_data("SELECT * FROM venta_pago WHERE venta_codigo = %s", {r.message});
+        Rows pagos = db->get_raw_data("SELECT * FROM venta_pago WHERE venta_codigo = %s", {r.value});
         ASSERT_EQ(pagos.size(), 1u);
         const Row& p = pagos[0];
         EXPECT_EQ(p["metodo_pago_nombre"].as_text(), c.metodo.empty() ? "Efectivo" : c.metodo);
@@ -111,9 +111,9 @@ TEST_P(MoneyTest, SalesKeepTheirTenderAndOnlyCashMovesTheDrawer) {
         EXPECT_DOUBLE_EQ(cash(), round_to(cash_before + moved, 2));
         EXPECT_DOUBLE_EQ(expected_cash(sid), round_to(expected_before + moved, 2));
 
-        Result v = db->delete_sale(sale_id(r.message), 1);
+        Result v = db->delete_sale(sale_id(r.value), 1);
         ASSERT_TRUE(v.ok) << v.message;
-        std::string want = "Venta " + r.message + " anulada. Saldo reintegrado: " + (c.cash ? two(total) : "0.00");
+        std::string want = "Venta " + r.value + " anulada. Saldo reintegrado: " + (c.cash ? two(total) : "0.00");
         if (!c.other.empty())
             want += " (efectivo sacado de la caja). Pagado por otros métodos, a devolver por la misma vía: " + c.other;
         EXPECT_EQ(v.message, want);
@@ -130,22 +130,22 @@ TEST_P(MoneyTest, CreditSalesWriteNoTenderAndOlderSalesStillVoidWhole) {
     const int64_t sid = open_session(1, 0);
     const int64_t pid = product("TV", 10);
     const int64_t ana = client("Ana", 1000);
-    Result credit = db->process_sale(sale({line(pid, 1, 300)}, ana, "Crédito", sid));
+    auto credit = db->process_sale(sale({line(pid, 1, 300)}, ana, "Crédito", sid));
     ASSERT_TRUE(credit.ok) << credit.message;
     EXPECT_EQ(count("venta_pago"), 0);
     EXPECT_DOUBLE_EQ(cash(), 0);
 
     // A cash sale recorded before tenders were kept: its whole total went into the drawer.
-    Result old = db->process_sale(sale({line(pid, 1, 12.5)}, std::nullopt, "Contado", sid));
+    auto old = db->process_sale(sale({line(pid, 1, 12.5)}, std::nullopt, "Contado", sid));
     ASSERT_TRUE(old.ok);
-    exec("DELETE FROM venta_pago WHERE venta_codigo = %s", {old.message});
+    exec("DELETE FROM venta_pago WHERE venta_codigo = %s", {old.value});
     EXPECT_DOUBLE_EQ(cash(), 12.5);
     auto summary = db->get_resumen_sesion(sid);
     ASSERT_TRUE(summary);
     ASSERT_EQ(summary->ventas.size(), 1u);
     EXPECT_EQ(summary->ventas[0].metodo, "Efectivo");
     EXPECT_DOUBLE_EQ(summary->ventas[0].monto_usd, 12.5);
-    EXPECT_EQ(db->delete_sale(sale_id(old.message), 1).message, "Venta " + old.message + " anulada. Saldo reintegrado: 12.50");
+    EXPECT_EQ(db->delete_sale(sale_id(old.value), 1).message, "Venta " + old.value + " anulada. Saldo reintegrado: 12.50");
     EXPECT_DOUBLE_EQ(cash(), 0);
     EXPECT_DOUBLE_EQ(expected_cash(sid), 0);
 }
@@ -166,12 +166,12 @@ TEST_P(MoneyTest, AMethodWithTheReferenceFlagNeedsDigits) {
                  {std::string(65, '1'), "La referencia del pago es demasiado largo: máximo 64 caracteres."}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
-        Result r = db->process_sale(cash_sale(pid, 1, 5, sid, movil, c.ref));
+        auto r = db->process_sale(cash_sale(pid, 1, 5, sid, movil, c.ref));
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.message, c.message);
         EXPECT_EQ(books(), before);
     }
-    Result ok = db->process_sale(cash_sale(pid, 1, 5, sid, movil, " 004512 "));
+    auto ok = db->process_sale(cash_sale(pid, 1, 5, sid, movil, " 004512 "));
     ASSERT_TRUE(ok.ok) << ok.message;
     EXPECT_EQ(scalar("SELECT pago_referencia FROM venta_pago").as_text(), "004512");
 }
@@ -191,9 +191,9 @@ TEST_P(MoneyTest, PaymentsOnAccountInEveryMethod) {
                  {"EFECTIVO", 2.25, true, 0},       {"Zelle", 3, false, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.metodo);
-        Result r = db->process_sale(sale({line(pid, 1, 50)}, ana, "Crédito", sid));
+        auto r = db->process_sale(sale({line(pid, 1, 50)}, ana, "Crédito", sid));
         ASSERT_TRUE(r.ok) << r.message;
-        int64_t cuenta = scalar("SELECT cuenta_id FROM cuenta_por_cobrar WHERE venta_codigo = %s", {r.message}).as_int();
+        int64_t cuenta = scalar("SELECT cuenta_id FROM cuenta_por_cobrar WHERE venta_codigo = %s", {r.value}).as_int();
         method_id(c.metodo);
         const double cash0 = cash(), exp0 = expected_cash(sid);
         const double bs0 = scalar("SELECT efectivo_bs FROM sesion_caja WHERE sesion_id = %s", {sid}).as_double();
@@ -206,15 +206,15 @@ TEST_P(MoneyTest, PaymentsOnAccountInEveryMethod) {
         EXPECT_EQ(scalar("SELECT sesion_id FROM cuenta_por_cobrar_pago WHERE cuenta_id = %s", {cuenta}).as_int(), sid);
 
         // Voiding the sale takes the cash payment back out of the drawer it went into.
-        Result v = db->delete_sale(sale_id(r.message), 1);
+        Result v = db->delete_sale(sale_id(r.value), 1);
         ASSERT_TRUE(v.ok) << v.message;
         EXPECT_DOUBLE_EQ(cash(), cash0);
         EXPECT_DOUBLE_EQ(expected_cash(sid), exp0);
         EXPECT_DOUBLE_EQ(scalar("SELECT efectivo_bs FROM sesion_caja WHERE sesion_id = %s", {sid}).as_double(), bs0);
     }
     // A payment handed a closed session's id still goes into the register, not into that session.
-    Result r = db->process_sale(sale({line(pid, 1, 50)}, ana, "Crédito"));
-    int64_t cuenta = scalar("SELECT cuenta_id FROM cuenta_por_cobrar WHERE venta_codigo = %s", {r.message}).as_int();
+    auto r = db->process_sale(sale({line(pid, 1, 50)}, ana, "Crédito"));
+    int64_t cuenta = scalar("SELECT cuenta_id FROM cuenta_por_cobrar WHERE venta_codigo = %s", {r.value}).as_int();
     ASSERT_TRUE(db->cerrar_caja(sid, 10).ok);
     const double closed = expected_cash(sid);
     ASSERT_TRUE(db->registrar_abono(cuenta, 6, 1, "Efectivo Divisa", sid).ok);
@@ -233,13 +233,13 @@ TEST_P(MoneyTest, TheClosureExpectsCashOnlyAndTotalsEachMethod) {
     ASSERT_TRUE(db->process_sale(cash_sale(pid, 1, 24.25, sid, method_id("Pago Móvil"), "1234")).ok);
     ASSERT_TRUE(db->process_sale(cash_sale(pid, 2, 2.5, sid, method_id("Efectivo Divisa"))).ok);
     ASSERT_TRUE(db->process_sale(cash_sale(pid, 1, 99, other_sid, method_id("Efectivo Divisa"))).ok);  // not ours
-    Result credit = db->process_sale(sale({line(pid, 1, 30)}, ana, "Crédito", sid));
+    auto credit = db->process_sale(sale({line(pid, 1, 30)}, ana, "Crédito", sid));
     ASSERT_TRUE(credit.ok);
     int64_t cuenta = scalar("SELECT cuenta_id FROM cuenta_por_cobrar").as_int();
     ASSERT_TRUE(db->registrar_abono(cuenta, 5, 1, "Efectivo Divisa", sid).ok);
     ASSERT_TRUE(db->registrar_abono(cuenta, 3, 1, "Pago Móvil", sid).ok);
-    Result voided = db->process_sale(cash_sale(pid, 1, 7, sid, method_id("Efectivo Divisa")));
-    ASSERT_TRUE(db->delete_sale(sale_id(voided.message), 1).ok);
+    auto voided = db->process_sale(cash_sale(pid, 1, 7, sid, method_id("Efectivo Divisa")));
+    ASSERT_TRUE(db->delete_sale(sale_id(voided.value), 1).ok);
 
     auto s = db->get_resumen_sesion(sid);
     ASSERT_TRUE(s);
@@ -276,7 +276,7 @@ TEST_P(MoneyTest, TheFacadeRefusesAmountsAndTextsThatMakeNoSense) {
     const int64_t ana = client("Ana", 100);
     int64_t cuenta = 0;
     {
-        Result r = db->process_sale(sale({line(pid, 1, 20)}, ana, "Crédito"));
+        auto r = db->process_sale(sale({line(pid, 1, 20)}, ana, "Crédito"));
         ASSERT_TRUE(r.ok) << r.message;
         cuenta = scalar("SELECT cuenta_id FROM cuenta_por_cobrar").as_int();
     }

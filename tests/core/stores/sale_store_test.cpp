@@ -15,12 +15,13 @@ TEST_P(SaleStoreTest, ACashSaleIsRecordedWhole) {
     int64_t queso = product("Queso", 2.5);
     SaleData s = sale({line(pan, 2, 1.255, "Pan"), line(queso, 0.755, 4.0, "Queso")}, std::nullopt, "Contado", sid);
     s.tasa = 36.5;
-    Result r = db->process_sale(s);
+    auto r = db->process_sale(s);
     ASSERT_TRUE(r.ok) << r.message;
-    EXPECT_EQ(r.message, "V-20260302090507");
+    EXPECT_EQ(r.value, "V-20260302090507");
+    EXPECT_EQ(r.message, "Venta V-20260302090507 registrada");
 
     Row v = db->get_raw_data("SELECT * FROM venta").at(0);
-    EXPECT_EQ(v["venta_codigo"].as_text(), r.message);
+    EXPECT_EQ(v["venta_codigo"].as_text(), r.value);
     EXPECT_EQ(v["venta_fecha"].as_text(), "2026-03-02");
     EXPECT_EQ(v["venta_hora"].as_text(), "09:05:07");
     EXPECT_DOUBLE_EQ(v["venta_total"].as_double(), s.total);  // as passed
@@ -72,7 +73,7 @@ TEST_P(SaleStoreTest, StockIsCheckedLineByLineAndARefusalWritesNothing) {
     double cash_before = cash();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
-        Result r = db->process_sale(sale(c.lines));
+        auto r = db->process_sale(sale(c.lines));
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.message, c.message);
         EXPECT_EQ(count("venta"), sales_before);
@@ -86,7 +87,7 @@ TEST_P(SaleStoreTest, StockIsCheckedLineByLineAndARefusalWritesNothing) {
 TEST_P(SaleStoreTest, StockTakenAfterTheServiceLookedIsStillRefused) {
     // The store alone, as when another terminal sold between the service's look and the write.
     int64_t a = product("Harina", 1);
-    Result r = db->registrar_venta(sale({line(a, 2, 1, "Harina")}));
+    auto r = db->registrar_venta(sale({line(a, 2, 1, "Harina")}));
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.message, "Stock insuficiente para Harina: Disponible 1.0");
     // Two lines of 3 against a stock of 5: the store says 5, not what the first line left.
@@ -103,9 +104,9 @@ TEST_P(SaleStoreTest, CreditSalesLeaveAReceivable) {
     int64_t pid = product("TV", 10);
     int64_t ana = client("Ana", 1000);
 
-    Result r1 = db->process_sale(sale({line(pid, 1, 300.004)}, ana, "Crédito", sid));
+    auto r1 = db->process_sale(sale({line(pid, 1, 300.004)}, ana, "Crédito", sid));
     ASSERT_TRUE(r1.ok) << r1.message;
-    Row c1 = db->get_raw_data("SELECT * FROM cuenta_por_cobrar WHERE venta_codigo = %s", {r1.message}).at(0);
+    Row c1 = db->get_raw_data("SELECT * FROM cuenta_por_cobrar WHERE venta_codigo = %s", {r1.value}).at(0);
     EXPECT_EQ(c1["cliente_id"].as_int(), ana);
     EXPECT_DOUBLE_EQ(c1["cuenta_monto_total"].as_double(), 300);
     EXPECT_DOUBLE_EQ(c1["cuenta_saldo"].as_double(), 300);
@@ -116,14 +117,14 @@ TEST_P(SaleStoreTest, CreditSalesLeaveAReceivable) {
 
     SaleData s2 = sale({line(pid, 1, 200)}, ana, "Crédito", sid);
     s2.fecha_vencimiento = "2027-02-01";
-    Result r2 = db->process_sale(s2);
+    auto r2 = db->process_sale(s2);
     ASSERT_TRUE(r2.ok) << r2.message;
-    EXPECT_EQ(scalar("SELECT fecha_vencimiento FROM venta WHERE venta_codigo = %s", {r2.message}).as_text(),
+    EXPECT_EQ(scalar("SELECT fecha_vencimiento FROM venta WHERE venta_codigo = %s", {r2.value}).as_text(),
               "2027-02-01");
-    EXPECT_EQ(scalar("SELECT cuenta_fecha_vencimiento FROM cuenta_por_cobrar WHERE venta_codigo = %s", {r2.message})
+    EXPECT_EQ(scalar("SELECT cuenta_fecha_vencimiento FROM cuenta_por_cobrar WHERE venta_codigo = %s", {r2.value})
                   .as_text(),
               "2027-02-01");
-    EXPECT_NE(r1.message, r2.message);  // same second, still two sales
+    EXPECT_NE(r1.value, r2.value);  // same second, still two sales
 }
 
 TEST_P(SaleStoreTest, CreditIsRefusedBeyondWhatIsLeftAndForBlockedClients) {
@@ -142,7 +143,7 @@ TEST_P(SaleStoreTest, CreditIsRefusedBeyondWhatIsLeftAndForBlockedClients) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
-        Result r = db->process_sale(sale({line(pid, 1, c.price)}, c.cliente, "Crédito"));
+        auto r = db->process_sale(sale({line(pid, 1, c.price)}, c.cliente, "Crédito"));
         EXPECT_EQ(r.message, c.message);
         EXPECT_EQ(count("venta"), 1);
         EXPECT_DOUBLE_EQ(stock_of(pid), 9);
@@ -185,14 +186,14 @@ TEST_P(SaleStoreTest, SalesInTheSameSecondGetSuffixes) {
     set_now(local_time(2026, 5, 1, 8, 0, 0));
     int64_t pid = product("Pan", 100);
     std::vector<std::string> codes;
-    for (int i = 0; i < 3; ++i) codes.push_back(db->process_sale(sale({line(pid, 1)})).message);
+    for (int i = 0; i < 3; ++i) codes.push_back(db->process_sale(sale({line(pid, 1)})).value);
     EXPECT_EQ(codes, (std::vector<std::string>{"V-20260501080000", "V-20260501080000-2", "V-20260501080000-3"}));
 
     // A voided sale's code stays taken: its lines are kept under it.
     ASSERT_TRUE(db->sales->delete_sale(sale_id(codes[1])).ok);
-    Result next = db->process_sale(sale({line(pid, 1)}));
-    EXPECT_EQ(next.message, "V-20260501080000-4");
-    EXPECT_EQ(db->get_sale_items(sale_id(next.message)).size(), 1u);
+    auto next = db->process_sale(sale({line(pid, 1)}));
+    EXPECT_EQ(next.value, "V-20260501080000-4");
+    EXPECT_EQ(db->get_sale_items(sale_id(next.value)).size(), 1u);
 }
 
 TEST_P(SaleStoreTest, AFailureHalfWayRollsEverythingBack) {
@@ -203,7 +204,7 @@ TEST_P(SaleStoreTest, AFailureHalfWayRollsEverythingBack) {
              "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'fallo provocado'");
     else
         exec("CREATE TRIGGER no_session BEFORE UPDATE ON sesion_caja BEGIN SELECT RAISE(ABORT, 'fallo provocado'); END");
-    Result r = db->process_sale(sale({line(pid, 4, 2.5)}, std::nullopt, "Contado", sid));
+    auto r = db->process_sale(sale({line(pid, 4, 2.5)}, std::nullopt, "Contado", sid));
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.message.find("fallo provocado"), std::string::npos) << r.message;
     EXPECT_EQ(count("venta"), 0);
@@ -216,14 +217,14 @@ TEST_P(SaleStoreTest, VoidingACashSale) {
     int64_t sid = open_session(1, 20);
     int64_t a = product("A", 10);
     int64_t b = product("B", 5);
-    Result r = db->process_sale(sale({line(a, 2, 5.0), line(b, 0.5, 5.0)}, std::nullopt, "Contado", sid));
+    auto r = db->process_sale(sale({line(a, 2, 5.0), line(b, 0.5, 5.0)}, std::nullopt, "Contado", sid));
     ASSERT_TRUE(r.ok);
     exec("INSERT INTO licoreria_deposito (venta_codigo, cliente_id, producto_id, cantidad_total) VALUES (%s, 1, %s, 2)",
-         {r.message, a});
+         {r.value, a});
     EXPECT_DOUBLE_EQ(cash(), 32.5);
 
-    Result v = db->sales->delete_sale(sale_id(r.message));
-    EXPECT_EQ(v.message, "Venta " + r.message + " anulada. Saldo reintegrado: 12.50");
+    Result v = db->sales->delete_sale(sale_id(r.value));
+    EXPECT_EQ(v.message, "Venta " + r.value + " anulada. Saldo reintegrado: 12.50");
     EXPECT_DOUBLE_EQ(cash(), 20);
     EXPECT_DOUBLE_EQ(expected_cash(sid), 20);
     EXPECT_DOUBLE_EQ(stock_of(a), 10);
@@ -252,10 +253,10 @@ TEST_P(SaleStoreTest, VoidingACreditSaleSettlesItsReceivable) {
                  {{}, "0.00", ""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.returned);
-        Result r = db->process_sale(sale({line(pid, 1, 100)}, ana, "Crédito"));
+        auto r = db->process_sale(sale({line(pid, 1, 100)}, ana, "Crédito"));
         ASSERT_TRUE(r.ok) << r.message;
         int64_t cuenta =
-            scalar("SELECT cuenta_id FROM cuenta_por_cobrar WHERE venta_codigo = %s", {r.message}).as_int();
+            scalar("SELECT cuenta_id FROM cuenta_por_cobrar WHERE venta_codigo = %s", {r.value}).as_int();
         for (const auto& [amount, method] : c.payments) {
             if (method) {
                 ASSERT_TRUE(db->registrar_abono(cuenta, amount, 1, *method).ok);
@@ -265,8 +266,8 @@ TEST_P(SaleStoreTest, VoidingACreditSaleSettlesItsReceivable) {
             }
         }
         double before = cash();
-        Result v = db->sales->delete_sale(sale_id(r.message));
-        EXPECT_EQ(v.message, "Venta " + r.message + " anulada. Saldo reintegrado: " + c.returned + c.rest);
+        Result v = db->sales->delete_sale(sale_id(r.value));
+        EXPECT_EQ(v.message, "Venta " + r.value + " anulada. Saldo reintegrado: " + c.returned + c.rest);
         EXPECT_DOUBLE_EQ(cash(), round_to(before - std::stod(c.returned), 2));
         Row rec = db->get_raw_data("SELECT cuenta_saldo, estado FROM cuenta_por_cobrar WHERE cuenta_id = %s", {cuenta})
                       .at(0);
@@ -285,12 +286,12 @@ TEST_P(SaleStoreTest, ListingAndReadingSales) {
     set_now(local_time(2026, 1, 10, 10));
     SaleData s1 = sale({line(pid, 2, 1.5, "Pan")});
     s1.tasa = 40;
-    std::string c1 = db->process_sale(s1).message;
+    std::string c1 = db->process_sale(s1).value;
     set_now(local_time(2026, 1, 12, 11));
     SaleData s2 = sale({line(pid, 1, 3)}, ana, "Crédito");
-    std::string c2 = db->process_sale(s2).message;
+    std::string c2 = db->process_sale(s2).value;
     set_now(local_time(2026, 1, 15, 12));
-    std::string c3 = db->process_sale(sale({line(pid, 1, 3)})).message;
+    std::string c3 = db->process_sale(sale({line(pid, 1, 3)})).value;
     exec("UPDATE venta SET usuario_id = 99 WHERE venta_codigo = %s", {c3});  // a user that is gone
 
     Rows all = db->get_sales();

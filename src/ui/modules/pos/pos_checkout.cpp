@@ -351,12 +351,12 @@ void POSModule::complete_sale(const CheckoutChoice& choice, const std::optional<
         sale.moneda_cambio = paid->moneda_cambio;
     }
 
-    Result r = db_.process_sale(sale);
+    auto r = db_.process_sale(sale);
     if (!r.ok) {
         dialogs().error(this, "Error", "No se pudo completar la venta: " + qs(r.message));
         return;
     }
-    const std::string code = r.message;
+    const std::string code = r.value;
     if (sale.restaurante_orden_id) free_charged_table(*sale.restaurante_orden_id);
     if (printer_) {
         try {
