@@ -10,6 +10,7 @@
 
 #include "util/amount_parser.h"
 #include "util/constants.h"
+#include "util/search_text.h"
 #include "util/strings.h"
 
 namespace vendara {
@@ -18,21 +19,12 @@ namespace {
 
 enum class Column { Code, Name, Purchase, Selling, Stock, Unit, Category };
 
-// Lower case, accents dropped, only letters and digits kept: "Precio Compra ($)" -> "preciocompra".
+// A heading or a unit as the search folds it (no case, no accents), then only its letters and
+// digits: "Precio Compra ($)" -> "preciocompra", "CATEGORÍA" -> "categoria".
 std::string fold_key(std::string_view text) {
     std::string out;
-    for (char32_t cp : utf8_decode(text)) {
-        if (cp >= 'A' && cp <= 'Z') cp = cp - 'A' + 'a';
-        if (cp >= 0xC0 && cp <= 0xDE && cp != 0xD7) cp += 0x20;  // Latin-1 capitals
-        if (cp >= 0xE0 && cp <= 0xE5) cp = 'a';
-        else if (cp >= 0xE8 && cp <= 0xEB) cp = 'e';
-        else if (cp >= 0xEC && cp <= 0xEF) cp = 'i';
-        else if (cp >= 0xF2 && cp <= 0xF6) cp = 'o';
-        else if (cp >= 0xF9 && cp <= 0xFC) cp = 'u';
-        else if (cp == 0xF1) cp = 'n';
-        else if (cp == 0xE7) cp = 'c';
-        if ((cp >= 'a' && cp <= 'z') || (cp >= '0' && cp <= '9')) out += static_cast<char>(cp);
-    }
+    for (char c : fold_search_text(text))
+        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) out += c;
     return out;
 }
 

@@ -52,6 +52,22 @@ TEST(CatalogueCsv, ReadsCommaAndSemicolonFilesWithHeadersInAnyOrderAndSpelling) 
     }
 }
 
+TEST(CatalogueCsv, CapitalAccentedHeadingsAndUnitsFoldLikeTheSearch) {
+    CatalogueFile f = parse_catalogue_csv(
+        "CÓDIGO;NOMBRE DEL PRODUCTO;PRECIO COMPRA;PRECIO VENTA;EXISTENCIA;UNIDAD DE MEDIDA;CATEGORÍA\n"
+        "K1;Kerosén;2;3;4;GALÓN;Ferretería\n"
+        "K2;Cloro;1;2;3;Kgs.;Limpieza\n");
+    ASSERT_TRUE(f.fatal.empty()) << f.fatal;
+    ASSERT_EQ(f.rows.size(), 2u);
+    EXPECT_TRUE(f.errors.empty());
+    EXPECT_EQ(f.rows[0].code, "K1");
+    EXPECT_EQ(f.rows[0].name, "Kerosén");
+    EXPECT_DOUBLE_EQ(f.rows[0].stock, 4);
+    EXPECT_EQ(f.rows[0].unit, std::optional<std::string>("Galon"));
+    EXPECT_EQ(f.rows[0].category, std::optional<std::string>("Ferretería"));
+    EXPECT_EQ(f.rows[1].unit, std::optional<std::string>("Kilogramo"));
+}
+
 TEST(CatalogueCsv, WindowsCodePageAndByteOrderMarkAreRead) {
     // "Café" and "Víveres" as Excel writes them on a Spanish Windows.
     std::string cp = "codigo;nombre;precio compra;precio venta;stock;categoria\r\nC1;Caf\xE9 \x80;1;2;3;V\xEDveres\r\n";
