@@ -12,6 +12,7 @@
 
 #include "database_manager.h"
 #include "modules/bakery/ingredient_quantity_dialog.h"
+#include "modules/bakery/margin_field.h"
 #include "modules/bakery/product_picker_dialog.h"
 #include "modules/bakery/recipe_lines_model.h"
 #include "modules/bakery/saved_recipes_dialog.h"

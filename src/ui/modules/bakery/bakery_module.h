@@ -8,7 +8,7 @@
 #include "db/value.h"
 #include "modules/bakery/ingredient_quantity_dialog.h"
 #include "modules/bakery/product_picker_dialog.h"
-#include "modules/bakery/recipe_costing.h"
+#include "services/recipe_costing.h"
 
 class QLabel;
 class QLineEdit;

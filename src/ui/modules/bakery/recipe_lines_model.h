@@ -2,7 +2,7 @@
 #include <QAbstractTableModel>
 #include <vector>
 
-#include "modules/bakery/recipe_costing.h"
+#include "services/recipe_costing.h"
 
 namespace vendara::ui {
 

@@ -1,13 +1,11 @@
 #pragma once
-#include <QString>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
-namespace vendara::ui {
+namespace vendara {
 
-// One ingredient line on screen: the ingredient's product id, name, quantity per unit of the
+// One ingredient line of a recipe: the ingredient's product id, name, quantity per unit of the
 // final product, its purchase price when the line was added or loaded, and its unit type. A line
 // whose ingredient is no longer in the catalogue has no name, unit or cost; it is `eliminado`.
 struct InsumoLinea {
@@ -31,9 +29,4 @@ double price_from_margin(double cost, double margin);
 double batch_cost(double unit_cost, double units);
 bool has_missing_ingredient(const std::vector<InsumoLinea>& lines);
 
-// The margin field: a number with a decimal comma or point, negative for a loss, above -100
-// (a margin of -100 % or less gives no price) and at most MAX_MARGIN.
-inline constexpr double MAX_MARGIN = 10000.0;
-std::optional<double> parse_margin(const QString& text);
-
-}  // namespace vendara::ui
+}  // namespace vendara
