@@ -213,7 +213,7 @@ private slots:
         ShellOptions o;
         o.builtin_modules = false;
         o.register_modules = [](ModuleRegistry& r) {
-            r.set(View::Clients, [](QWidget* parent, AppPOS&) {
+            r.set("clients", [](QWidget* parent, ShellServices&) {
                 auto* w = new QLabel("clientes reales", parent);
                 w->setObjectName("clientsView");
                 return w;
@@ -310,7 +310,7 @@ private slots:
         ShellEnv env;
         ShellOptions o;
         o.register_modules = [](ModuleRegistry& r) {
-            r.set(View::Pos, [](QWidget* parent, AppPOS&) { return new FakePos(parent); });
+            r.set(module_ids::pos, [](QWidget* parent, ShellServices&) { return new FakePos(parent); });
         };
         auto shell = env.make_shell(o);
         prepare_users(*shell);
