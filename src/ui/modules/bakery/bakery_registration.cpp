@@ -5,16 +5,17 @@
 namespace vendara::ui {
 
 void register_bakery_module(ModuleRegistry& registry) {
-    registry.add({.id = "bakery",
-                  .label = "Panadería",
-                  .icon = "chef-hat",
-                  .position = 60,
-                  .enabled_by = "mod_panaderia",
-                  .window = WindowSpec{"Módulo de Panadería - Escandallos y Producción", {1100, 750},
-                                       "PRODUCCIÓN Y COSTEO"},
-                  .factory = [](QWidget* parent, ShellServices& shell) -> QWidget* {
-                      return new BakeryModule(parent, shell.db());
-                  }});
+    ModuleSpec spec;
+    spec.id = "bakery";
+    spec.label = "Panadería";
+    spec.icon = "chef-hat";
+    spec.position = 60;
+    spec.enabled_by = "mod_panaderia";
+    spec.window = WindowSpec{"Módulo de Panadería - Escandallos y Producción", {1100, 750}, "PRODUCCIÓN Y COSTEO"};
+    spec.factory = [](QWidget* parent, ShellServices& shell) -> QWidget* {
+        return new BakeryModule(parent, shell.db());
+    };
+    registry.add(std::move(spec));
 }
 
 }  // namespace vendara::ui

@@ -5,13 +5,15 @@
 namespace vendara::ui {
 
 void register_cashier_module(ModuleRegistry& registry) {
-    registry.add({.id = "caja",
-                  .label = "Caja Virtual",
-                  .icon = "banknote",
-                  .position = 30,
-                  .factory = [](QWidget* parent, ShellServices& shell) -> QWidget* {
-                      return new CashierModule(parent, shell.db(), shell.auth(), shell.printer());
-                  }});
+    ModuleSpec spec;
+    spec.id = "caja";
+    spec.label = "Caja Virtual";
+    spec.icon = "banknote";
+    spec.position = 30;
+    spec.factory = [](QWidget* parent, ShellServices& shell) -> QWidget* {
+        return new CashierModule(parent, shell.db(), shell.auth(), shell.printer());
+    };
+    registry.add(std::move(spec));
 }
 
 }  // namespace vendara::ui

@@ -5,14 +5,16 @@
 namespace vendara::ui {
 
 void register_categories_module(ModuleRegistry& registry) {
-    registry.add({.id = "categories",
-                  .label = "Categorías",
-                  .icon = "layers",
-                  .position = 110,
-                  .shown_to = MenuAudience::Admins,
-                  .factory = [](QWidget* parent, ShellServices& shell) -> QWidget* {
-                      return new CategoryModule(parent, shell.db());
-                  }});
+    ModuleSpec spec;
+    spec.id = "categories";
+    spec.label = "Categorías";
+    spec.icon = "layers";
+    spec.position = 110;
+    spec.shown_to = MenuAudience::Admins;
+    spec.factory = [](QWidget* parent, ShellServices& shell) -> QWidget* {
+        return new CategoryModule(parent, shell.db());
+    };
+    registry.add(std::move(spec));
 }
 
 }  // namespace vendara::ui

@@ -5,13 +5,15 @@
 namespace vendara::ui {
 
 void register_clients_module(ModuleRegistry& registry) {
-    registry.add({.id = "clients",
-                  .label = "Clientes",
-                  .icon = "user",
-                  .position = 70,
-                  .factory = [](QWidget* parent, ShellServices& shell) -> QWidget* {
-                      return new ClientsModule(parent, shell.db());
-                  }});
+    ModuleSpec spec;
+    spec.id = "clients";
+    spec.label = "Clientes";
+    spec.icon = "user";
+    spec.position = 70;
+    spec.factory = [](QWidget* parent, ShellServices& shell) -> QWidget* {
+        return new ClientsModule(parent, shell.db());
+    };
+    registry.add(std::move(spec));
 }
 
 }  // namespace vendara::ui

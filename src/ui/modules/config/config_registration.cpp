@@ -5,14 +5,16 @@
 namespace vendara::ui {
 
 void register_config_module(ModuleRegistry& registry) {
-    registry.add({.id = "config",
-                  .label = "Configuración",
-                  .icon = "settings",
-                  .position = 140,
-                  .admin_only = true,
-                  .factory = [](QWidget* parent, ShellServices& shell) -> QWidget* {
-                      return new ConfigModule(parent, shell.db(), shell.auth(), shell);
-                  }});
+    ModuleSpec spec;
+    spec.id = "config";
+    spec.label = "Configuración";
+    spec.icon = "settings";
+    spec.position = 140;
+    spec.admin_only = true;
+    spec.factory = [](QWidget* parent, ShellServices& shell) -> QWidget* {
+        return new ConfigModule(parent, shell.db(), shell.auth(), shell);
+    };
+    registry.add(std::move(spec));
 }
 
 }  // namespace vendara::ui

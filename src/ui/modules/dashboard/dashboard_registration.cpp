@@ -5,13 +5,15 @@
 namespace vendara::ui {
 
 void register_dashboard_module(ModuleRegistry& registry) {
-    registry.add({.id = "dashboard",
-                  .label = "Inicio",
-                  .icon = "house",
-                  .position = 10,
-                  .factory = [](QWidget* parent, ShellServices& shell) -> QWidget* {
-                      return new DashboardModule(parent, shell.db(), &shell.printer());
-                  }});
+    ModuleSpec spec;
+    spec.id = module_ids::dashboard;
+    spec.label = "Inicio";
+    spec.icon = "house";
+    spec.position = 10;
+    spec.factory = [](QWidget* parent, ShellServices& shell) -> QWidget* {
+        return new DashboardModule(parent, shell.db(), &shell.printer());
+    };
+    registry.add(std::move(spec));
 }
 
 }  // namespace vendara::ui

@@ -5,14 +5,16 @@
 namespace vendara::ui {
 
 void register_inventory_module(ModuleRegistry& registry) {
-    registry.add({.id = "inventory",
-                  .label = "Inventario",
-                  .icon = "package",
-                  .position = 40,
-                  .window = WindowSpec{"Gestión de Inventario", {1100, 700}, "INVENTARIO"},
-                  .factory = [](QWidget* parent, ShellServices& shell) -> QWidget* {
-                      return new InventoryModule(parent, shell.db());
-                  }});
+    ModuleSpec spec;
+    spec.id = "inventory";
+    spec.label = "Inventario";
+    spec.icon = "package";
+    spec.position = 40;
+    spec.window = WindowSpec{"Gestión de Inventario", {1100, 700}, "INVENTARIO"};
+    spec.factory = [](QWidget* parent, ShellServices& shell) -> QWidget* {
+        return new InventoryModule(parent, shell.db());
+    };
+    registry.add(std::move(spec));
 }
 
 }  // namespace vendara::ui

@@ -5,15 +5,17 @@
 namespace vendara::ui {
 
 void register_liquor_module(ModuleRegistry& registry) {
-    registry.add({.id = "liquor",
-                  .label = "Licorería",
-                  .icon = "beer",
-                  .position = 100,
-                  .shown_to = MenuAudience::Admins,
-                  .enabled_by = "mod_licoreria",
-                  .factory = [](QWidget* parent, ShellServices& shell) -> QWidget* {
-                      return new LiquorStoreModule(parent, shell.db());
-                  }});
+    ModuleSpec spec;
+    spec.id = "liquor";
+    spec.label = "Licorería";
+    spec.icon = "beer";
+    spec.position = 100;
+    spec.shown_to = MenuAudience::Admins;
+    spec.enabled_by = "mod_licoreria";
+    spec.factory = [](QWidget* parent, ShellServices& shell) -> QWidget* {
+        return new LiquorStoreModule(parent, shell.db());
+    };
+    registry.add(std::move(spec));
 }
 
 }  // namespace vendara::ui

@@ -5,14 +5,16 @@
 namespace vendara::ui {
 
 void register_pos_module(ModuleRegistry& registry) {
-    registry.add({.id = "pos",
-                  .label = "Ventas (POS)",
-                  .icon = "shopping-cart",
-                  .position = 20,
-                  .window = WindowSpec{"Terminal de Ventas - Vendara POS", {1200, 800}, "TERMINAL DE VENTAS"},
-                  .factory = [](QWidget* parent, ShellServices& shell) -> QWidget* {
-                      return new POSModule(parent, shell.db(), shell.auth(), &shell.printer());
-                  }});
+    ModuleSpec spec;
+    spec.id = module_ids::pos;
+    spec.label = "Ventas (POS)";
+    spec.icon = "shopping-cart";
+    spec.position = 20;
+    spec.window = WindowSpec{"Terminal de Ventas - Vendara POS", {1200, 800}, "TERMINAL DE VENTAS"};
+    spec.factory = [](QWidget* parent, ShellServices& shell) -> QWidget* {
+        return new POSModule(parent, shell.db(), shell.auth(), &shell.printer());
+    };
+    registry.add(std::move(spec));
 }
 
 }  // namespace vendara::ui

@@ -5,13 +5,15 @@
 namespace vendara::ui {
 
 void register_reports_module(ModuleRegistry& registry) {
-    registry.add({.id = "reports",
-                  .label = "Reportes",
-                  .icon = "chart-column",
-                  .position = 90,
-                  .factory = [](QWidget* parent, ShellServices& shell) -> QWidget* {
-                      return new ReportsModule(parent, shell.db(), shell.auth(), &shell.printer());
-                  }});
+    ModuleSpec spec;
+    spec.id = "reports";
+    spec.label = "Reportes";
+    spec.icon = "chart-column";
+    spec.position = 90;
+    spec.factory = [](QWidget* parent, ShellServices& shell) -> QWidget* {
+        return new ReportsModule(parent, shell.db(), shell.auth(), &shell.printer());
+    };
+    registry.add(std::move(spec));
 }
 
 }  // namespace vendara::ui

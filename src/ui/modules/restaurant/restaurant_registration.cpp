@@ -5,14 +5,16 @@
 namespace vendara::ui {
 
 void register_restaurant_module(ModuleRegistry& registry) {
-    registry.add({.id = "restaurant",
-                  .label = "Restaurante",
-                  .icon = "utensils",
-                  .position = 50,
-                  .enabled_by = "mod_restaurante",
-                  .factory = [](QWidget* parent, ShellServices& shell) -> QWidget* {
-                      return new RestaurantModule(parent, shell.db(), &shell.auth(), &shell.printer(), &shell);
-                  }});
+    ModuleSpec spec;
+    spec.id = "restaurant";
+    spec.label = "Restaurante";
+    spec.icon = "utensils";
+    spec.position = 50;
+    spec.enabled_by = "mod_restaurante";
+    spec.factory = [](QWidget* parent, ShellServices& shell) -> QWidget* {
+        return new RestaurantModule(parent, shell.db(), &shell.auth(), &shell.printer(), &shell);
+    };
+    registry.add(std::move(spec));
 }
 
 }  // namespace vendara::ui

@@ -23,19 +23,27 @@ ModuleFactory users_view(bool profile) {
 }  // namespace
 
 void register_users_module(ModuleRegistry& registry) {
-    registry.add({.id = "users",
-                  .label = "Usuarios",
-                  .icon = "users-round",
-                  .position = 120,
-                  .shown_to = MenuAudience::Admins,
-                  .admin_only = true,
-                  .factory = users_view(false)});
-    registry.add({.id = "user_profile",
-                  .label = "Mi Perfil",
-                  .icon = "user-cog",
-                  .position = 130,
-                  .shown_to = MenuAudience::Sellers,
-                  .factory = users_view(true)});
+    {
+        ModuleSpec spec;
+        spec.id = "users";
+        spec.label = "Usuarios";
+        spec.icon = "users-round";
+        spec.position = 120;
+        spec.shown_to = MenuAudience::Admins;
+        spec.admin_only = true;
+        spec.factory = users_view(false);
+        registry.add(std::move(spec));
+    }
+    {
+        ModuleSpec spec;
+        spec.id = "user_profile";
+        spec.label = "Mi Perfil";
+        spec.icon = "user-cog";
+        spec.position = 130;
+        spec.shown_to = MenuAudience::Sellers;
+        spec.factory = users_view(true);
+        registry.add(std::move(spec));
+    }
 }
 
 }  // namespace vendara::ui
