@@ -213,7 +213,7 @@ private slots:
         ShellOptions o;
         o.builtin_modules = false;
         o.register_modules = [](ModuleRegistry& r) {
-            r.set(View::Clients, [](QWidget* parent, AppPOS&) {
+            r.set("clients", [](QWidget* parent, ShellServices&) {
                 auto* w = new QLabel("clientes reales", parent);
                 w->setObjectName("clientsView");
                 return w;
@@ -238,6 +238,84 @@ private slots:
         settle();
         QCOMPARE(shell->current_view()->objectName(), QString("clientsView"));
         QVERIFY(env.dialogs->calls.empty());
+    }
+
+    // What a new module brings is enough for the shell: its entry at its position, its switch,
+    // its audience and gate, its window, and the shell it is handed is the main window.
+    void a_module_registered_from_outside_takes_its_place() {
+        ShellServices* handed = nullptr;
+        ShellOptions o;
+        o.register_modules = [&handed](ModuleRegistry& r) {
+            ModuleSpec gated;
+            gated.id = "bodega";
+            gated.label = "Bodega";
+            gated.icon = "building";
+            gated.position = 75;  // between Clientes (70) and CxC (80)
+            gated.admin_only = true;
+            gated.enabled_by = "mod_licoreria";
+            gated.factory = [&handed](QWidget* parent, ShellServices& shell) -> QWidget* {
+                handed = &shell;
+                auto* w = new QLabel("bodega", parent);
+                w->setObjectName("bodegaView");
+                return w;
+            };
+            r.add(std::move(gated));
+            ModuleSpec windowed;
+            windowed.id = "etiquetas";
+            windowed.label = "Etiquetas";
+            windowed.icon = "calendar";
+            windowed.position = 5;
+            windowed.shown_to = MenuAudience::Admins;
+            windowed.window = WindowSpec{"Etiquetas de Precio", {900, 600}, "ETIQUETAS"};
+            windowed.factory = [](QWidget* parent, ShellServices&) -> QWidget* { return new QLabel("e", parent); };
+            r.add(std::move(windowed));
+        };
+
+        // Its switch off: no entry.
+        {
+            ShellEnv off;
+            auto shell = off.make_shell(o);
+            prepare_users(*shell, false, false, false);
+            login(*shell, "admin", "admin");
+            QVERIFY(!shell->sidebar()->menu_labels().contains("Bodega"));
+            QCOMPARE(shell->sidebar()->menu_labels().first(), QString("Etiquetas"));
+        }
+        ShellEnv env;
+        auto shell = env.make_shell(o);
+        prepare_users(*shell, false, false, true);
+        login(*shell, "admin", "admin");
+        const QStringList labels = shell->sidebar()->menu_labels();
+        QCOMPARE(labels.indexOf("Bodega"), labels.indexOf("Clientes") + 1);
+        QCOMPARE(labels.indexOf("CxC"), labels.indexOf("Bodega") + 1);
+        QCOMPARE(labels.first(), QString("Etiquetas"));
+        QVERIFY(!shell->sidebar()->menu_button("Bodega")->icon().isNull());
+
+        shell->sidebar()->menu_button("Bodega")->click();
+        settle();
+        QCOMPARE(shell->current_view()->objectName(), QString("bodegaView"));
+        QCOMPARE(handed, static_cast<ShellServices*>(shell.get()));
+        QVERIFY(drawn_active(shell->sidebar(), "Bodega"));
+
+        shell->sidebar()->menu_button("Etiquetas")->click();
+        settle();
+        ModuleWindow* w = shell->module_window("etiquetas");
+        QVERIFY(w && w->isVisible());
+        QCOMPARE(w->windowTitle(), QString("Etiquetas de Precio"));
+        QCOMPARE(w->tag(), QString("ETIQUETAS"));
+        QCOMPARE(shell->current_view()->objectName(), QString("bodegaView"));
+
+        // A seller sees neither the admins' entry nor, once routed, gets past the gate.
+        shell->show_login();
+        settle();
+        QVERIFY(shell->findChildren<ModuleWindow*>().isEmpty());
+        login(*shell, "vera", "clave123");
+        QVERIFY(!shell->sidebar()->menu_labels().contains("Etiquetas"));
+        QVERIFY(shell->sidebar()->menu_labels().contains("Bodega"));
+        QWidget* before = shell->current_view();
+        shell->sidebar()->menu_button("Bodega")->click();
+        settle();
+        QCOMPARE(env.dialogs->count("warning", "Acceso Denegado"), 1);
+        QCOMPARE(shell->current_view(), before);
     }
 
     void separate_windows_exist_once_and_close_on_logout() {
@@ -310,7 +388,7 @@ private slots:
         ShellEnv env;
         ShellOptions o;
         o.register_modules = [](ModuleRegistry& r) {
-            r.set(View::Pos, [](QWidget* parent, AppPOS&) { return new FakePos(parent); });
+            r.set(module_ids::pos, [](QWidget* parent, ShellServices&) { return new FakePos(parent); });
         };
         auto shell = env.make_shell(o);
         prepare_users(*shell);

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -47,10 +48,10 @@ struct ShellOptions {
     std::function<RateRecord()> fetch_rates;
     // The update feed and checkout; from settings.json when empty.
     std::optional<UpdaterOptions> updater_options;
-    // The program's own views (register_builtin_modules); without them every entry opens the
-    // placeholder unless register_modules adds it.
+    // The program's own views; without them the menu stays as it is but every entry opens the
+    // placeholder unless register_modules gives its view.
     bool builtin_modules = true;
-    // Views other than the built-in ones (tests, later modules).
+    // Views added or replaced after the program's own (tests).
     std::function<void(ModuleRegistry&)> register_modules;
 };
 
@@ -73,6 +74,9 @@ public:
     QWidget* dialog_parent() override;
     QObject* lifetime_anchor() override { return this; }
     void refresh_user() override;
+    void refresh_menu() override;
+    void setup_finished() override;
+    const IconFactory& icons() const override { return icon_factory_; }
     const Logger& logger() const { return ctx_->logger; }
     const IconFactory& icon_factory() const { return icon_factory_; }
     QIcon get_icon(const QString& name, int size = 20, const QString& color = "white") const;
@@ -89,31 +93,41 @@ public:
     void clear_frames();
 
     // --- routing ---
-    // The operation of a menu entry, with its gate.
-    void route(View view);
-    void show_dashboard() { route(View::Dashboard); }
-    void show_pos() { route(View::Pos); }
-    void show_caja() { route(View::Caja); }
-    void show_inventory() { route(View::Inventory); }
-    void show_restaurant() { route(View::Restaurant); }
-    void show_bakery() { route(View::Bakery); }
-    void show_clients() { route(View::Clients); }
-    void show_cxc() { route(View::Cxc); }
-    void show_reports() { route(View::Reports); }
-    void show_liquor_store() { route(View::Liquor); }
-    void show_categories() { route(View::Categories); }
-    void show_users() { route(View::Users); }
-    void show_user_profile() { route(View::UserProfile); }
-    void show_config() { route(View::Config); }
-    void show_welcome();
+    // The operation of a menu entry, with its gate: a view opens in the content area, or in its
+    // own window when its module gives one.
+    void route(const ModuleId& id);
     // Opens the terminal and, 300 ms later, hands it the restaurant order.
     void show_pos_with_order(const Value& orden_id, const Value& mesa_id) override;
     // Replaces the content area's view; returns the new view.
-    QWidget* switch_module(View view);
-    void on_pos_window_close();
-    void on_inv_window_close();
-    void on_cxc_window_close();
-    void on_bakery_window_close();
+    QWidget* switch_module(const ModuleId& id);
+    // The separate window of a view while it is open, else null.
+    ModuleWindow* module_window(const ModuleId& id) const;
+    void close_window(const ModuleId& id);
+    // The first-run wizard in place of the menu and the content area.
+    void show_welcome();
+
+    // Shorthands of route() and module_window() for tests and scripts; a new module needs none.
+    void show_dashboard() { route(module_ids::dashboard); }
+    void show_pos() { route(module_ids::pos); }
+    void show_caja() { route("caja"); }
+    void show_inventory() { route("inventory"); }
+    void show_restaurant() { route("restaurant"); }
+    void show_bakery() { route("bakery"); }
+    void show_clients() { route("clients"); }
+    void show_cxc() { route("cxc"); }
+    void show_reports() { route("reports"); }
+    void show_liquor_store() { route("liquor"); }
+    void show_categories() { route("categories"); }
+    void show_users() { route("users"); }
+    void show_user_profile() { route("user_profile"); }
+    void show_config() { route("config"); }
+    void on_pos_window_close() { close_window(module_ids::pos); }
+    ModuleWindow* pos_window() const { return module_window(module_ids::pos); }
+    ModuleWindow* inv_window() const { return module_window("inventory"); }
+    ModuleWindow* cxc_window() const { return module_window("cxc"); }
+    ModuleWindow* bakery_window() const { return module_window("bakery"); }
+    // The terminal's view while its window is open.
+    QWidget* pos_instance() const;
 
     // --- rates ---
     double tasa_val() const override { return tasa_.tasa_val; }
@@ -161,11 +175,6 @@ public:
     QLabel* user_label() const { return user_label_; }
     SessionTimer* session_timer() const { return session_timer_; }
     QWidget* header_bar() const { return header_bar_; }
-    ModuleWindow* pos_window() const { return pos_window_; }
-    ModuleWindow* inv_window() const { return inv_window_; }
-    ModuleWindow* cxc_window() const { return cxc_window_; }
-    ModuleWindow* bakery_window() const { return bakery_window_; }
-    QWidget* pos_instance() const { return pos_instance_; }
     RateDialog* rate_dialog() const { return rate_dialog_; }
     Tray* tray() const { return tray_; }
     std::optional<std::chrono::system_clock::time_point> login_time() const { return login_time_; }
@@ -174,10 +183,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    QWidget* build_view(View view, QWidget* parent);
-    void open_window(View view);
-    QPointer<ModuleWindow>& window_slot(View view);
-    void close_window(View view);
+    QWidget* build_view(const ModuleId& id, QWidget* parent);
+    void open_window(const ModuleId& id);
     void show_welcome_done();
 
     std::shared_ptr<AppContext> ctx_;
@@ -208,8 +215,7 @@ private:
     QPointer<QLabel> status_label_;
     QPointer<SessionTimer> session_timer_;
     QGridLayout* shell_grid_ = nullptr;
-    QPointer<ModuleWindow> pos_window_, inv_window_, cxc_window_, bakery_window_;
-    QPointer<QWidget> pos_instance_;
+    std::map<ModuleId, QPointer<ModuleWindow>> windows_;
     QPointer<RateDialog> rate_dialog_;
 };
 

@@ -2,7 +2,6 @@
 #include <QSize>
 #include <QString>
 #include <functional>
-#include <map>
 #include <optional>
 #include <vector>
 
@@ -10,52 +9,85 @@ class QWidget;
 
 namespace vendara::ui {
 
-class AppPOS;
+class ShellServices;
 
-// Every view the menu can open.
-enum class View {
-    Dashboard, Pos, Caja, Inventory, Restaurant, Bakery, Clients, Cxc, Reports, Liquor, Categories, Users,
-    UserProfile, Config
-};
+// A view's name in the registry, chosen by its module ("caja", "inventory", ...).
+using ModuleId = QString;
 
-struct MenuEntry {
-    QString label;
-    View view;
-    QString icon;
-};
+// The few ids the shell routes to by itself: the first view after login, the first-run wizard,
+// and the terminal a restaurant order is handed to.
+namespace module_ids {
+inline const ModuleId dashboard = "dashboard";
+inline const ModuleId welcome = "welcome";
+inline const ModuleId pos = "pos";
+}  // namespace module_ids
 
-// The menu for a role and the business's module switches, in menu order.
-std::vector<MenuEntry> menu_entries(bool is_admin, bool mod_restaurante, bool mod_panaderia, bool mod_licoreria);
-// The menu label of a view ("Inicio", "Ventas (POS)", ...).
-QString view_label(View view);
-// Views that only administrators may open ("Acceso Denegado" for others).
-bool view_admin_only(View view);
+// Who sees a menu entry.
+enum class MenuAudience { Everyone, Admins, Sellers };
 
-// The four views that live in a top-level window of their own.
+// A view that lives in a top-level window of its own.
 struct WindowSpec {
     QString title;
     QSize size;
     QString tag;  // the header strip's label
 };
-std::optional<WindowSpec> window_spec(View view);
 
-// Builds a view. `parent` is the content frame or the separate window; the shell gives access to
-// the facade (shell.db()), the session (shell.auth()), the print service (shell.printer()) and
-// to itself (rates, status line, routing).
-using ModuleFactory = std::function<QWidget*(QWidget* parent, AppPOS& shell)>;
+// Builds a view. `parent` is the content frame or the separate window.
+using ModuleFactory = std::function<QWidget*(QWidget* parent, ShellServices& shell)>;
+// Builds the stand-in of a view that has no factory, named by the view's menu label.
+using PlaceholderFactory = std::function<QWidget*(QWidget* parent, ShellServices& shell, const QString& label)>;
 
-// Which views exist. A view without a factory opens the "Módulo en construcción" placeholder.
-class ModuleRegistry {
-public:
-    void set(View view, ModuleFactory factory) { factories_[view] = std::move(factory); }
-    const ModuleFactory* find(View view) const;
-    bool has(View view) const { return find(view) != nullptr; }
-
-private:
-    std::map<View, ModuleFactory> factories_;
+// What a module tells the shell about one of its views.
+struct ModuleSpec {
+    ModuleId id;
+    QString label;  // the menu entry and the placeholder's name
+    QString icon;   // a lucide icon name
+    // Menu order, lowest first; a view without a position is not in the menu (it is routed to).
+    std::optional<int> position;
+    MenuAudience shown_to = MenuAudience::Everyone;
+    // Others are refused with "Acceso Denegado" when they try to open it.
+    bool admin_only = false;
+    // The configuration switch that puts the entry in the menu ("mod_restaurante"); none: always.
+    QString enabled_by;
+    std::optional<WindowSpec> window;
+    ModuleFactory factory;
 };
 
-// The program's views; the one place where a module's header is included and its view registered.
+struct MenuEntry {
+    QString label;
+    ModuleId id;
+    QString icon;
+};
+
+// Which views exist. A view without a factory opens the placeholder.
+class ModuleRegistry {
+public:
+    // Adds a view or replaces the one with the same id.
+    void add(ModuleSpec spec);
+    // Replaces the factory of a view already added (tests bring their own views).
+    void set(const ModuleId& id, ModuleFactory factory);
+    void set_placeholder(PlaceholderFactory factory) { placeholder_ = std::move(factory); }
+    // Every menu entry opens the placeholder from now on; routed-only views keep their factories.
+    void drop_menu_views();
+
+    const ModuleSpec* spec(const ModuleId& id) const;
+    const ModuleFactory* find(const ModuleId& id) const;
+    bool has(const ModuleId& id) const { return find(id) != nullptr; }
+    const PlaceholderFactory& placeholder() const { return placeholder_; }
+
+    // The menu for a role, in menu order; `switch_on` answers whether a configuration switch is on.
+    std::vector<MenuEntry> menu_entries(bool is_admin, const std::function<bool(const QString&)>& switch_on) const;
+    // The menu label of a view ("Inicio", "Ventas (POS)", ...); the id itself when unknown.
+    QString label(const ModuleId& id) const;
+    bool admin_only(const ModuleId& id) const;
+    std::optional<WindowSpec> window_spec(const ModuleId& id) const;
+
+private:
+    std::vector<ModuleSpec> specs_;
+    PlaceholderFactory placeholder_;
+};
+
+// The program's modules: each one's registration, listed once in modules/module_list.cpp.
 void register_builtin_modules(ModuleRegistry& registry);
 
 }  // namespace vendara::ui

@@ -18,6 +18,8 @@ class Value;
 
 namespace vendara::ui {
 
+class IconFactory;
+
 // What a module may ask of the shell it lives in: the core it works on, the session's rates,
 // routing to another view, the status line and the program's lifecycle. Modules receive this,
 // never the main window, so a module depends on this page and on nothing else of the shell.
@@ -57,6 +59,14 @@ public:
     virtual void set_status(const QString& text, const QString& type = "info") = 0;
     // The header and the menu show the logged-in user's name and role again (after an edit).
     virtual void refresh_user() = 0;
+    // The menu is built again from the role and the module switches (after a switch changed);
+    // the entry drawn active stays.
+    virtual void refresh_menu() = 0;
+    // The first-run wizard has written the setup: the menu comes back and the dashboard opens.
+    // Safe to call from the wizard's own button: the content is rebuilt once that click is over.
+    virtual void setup_finished() = 0;
+    // The program's icons (lucide names), drawn in the theme's sizes.
+    virtual const IconFactory& icons() const = 0;
 
     // --- lifecycle ---
     // The update check in its non-silent mode; `done` runs on the GUI thread afterwards.

@@ -155,8 +155,8 @@ void Sidebar::refresh_menu(const QString& active_text) {
         config = app_.db().get_config();
     } catch (const std::exception&) {
     }
-    std::vector<MenuEntry> entries = menu_entries(app_.auth().is_admin(), flag(config, "mod_restaurante"),
-                                                  flag(config, "mod_panaderia"), flag(config, "mod_licoreria"));
+    std::vector<MenuEntry> entries = app_.modules().menu_entries(
+        app_.auth().is_admin(), [&config](const QString& key) { return flag(config, key.toStdString().c_str()); });
     auto same_labels = [&] {
         if (entries.size() != entries_.size() || menu_buttons_.size() != static_cast<int>(entries.size())) return false;
         for (size_t i = 0; i < entries.size(); ++i)
@@ -187,10 +187,10 @@ void Sidebar::refresh_menu(const QString& active_text) {
         b->setCursor(Qt::PointingHandCursor);
         b->setProperty("label", e.label);
         style_entry(b, e, e.label == active_text);
-        View view = e.view;
+        ModuleId id = e.id;
         QString label = e.label;
-        connect(b, &QPushButton::clicked, this, [this, view, label] {
-            app_.route(view);
+        connect(b, &QPushButton::clicked, this, [this, id, label] {
+            app_.route(id);
             refresh_menu(label);
         });
         entries_layout_->insertWidget(pos++, b);

@@ -112,7 +112,7 @@ inline int back_office_screenshots(const QString& dir, const QString& mode, QSiz
         w->close();
     }
 
-    b.shell->route(View::Reports);
+    b.shell->route("reports");
     settle();
     if (auto* h = dynamic_cast<ReportsModule*>(b.shell->current_view())) {
         QSignalSpy ready(h, &ReportsModule::totals_ready);

@@ -92,7 +92,7 @@ DashboardModule* open_dashboard(PosBench& b) {
 
 ReportsModule* open_history(PosBench& b) {
     ensure_main_shell(b);
-    b.shell->route(View::Reports);
+    b.shell->route("reports");
     settle();
     auto* v = dynamic_cast<ReportsModule*>(b.shell->current_view());
     if (!v) qFatal("the shell shows no sales history");
@@ -147,7 +147,7 @@ void BackOfficeTest::shell_opens_the_dashboard_after_login() {
     settle();
     QVERIFY(dynamic_cast<DashboardModule*>(b.shell->current_view()));
     // The menu's entries open the real views in place of the placeholders.
-    b.shell->route(View::Reports);
+    b.shell->route("reports");
     settle();
     QVERIFY(dynamic_cast<ReportsModule*>(b.shell->current_view()));
     b.shell->show_cxc();

@@ -387,7 +387,7 @@ private slots:
         vendara::test::ScopedEnv profile("USERPROFILE", (env.root() / "profile").string());
         auto shell = env.make_shell();
         vendara::test::login(*shell, "admin", "admin");
-        shell->route(View::Caja);
+        shell->route("caja");
         settle();
         auto* cashier = qobject_cast<CashierModule*>(shell->current_view());
         QVERIFY(cashier);
@@ -401,7 +401,7 @@ private slots:
         QVERIFY2(report.ok, report.error.c_str());
         // The toast sits on the main window.
         QCOMPARE(toast_texts(shell.get(), "success").size(), 1);
-        shell->route(View::Clients);
+        shell->route("clients");
         settle();
         QVERIFY(qobject_cast<ClientsModule*>(shell->current_view()));
         shell->printer().wait_idle();

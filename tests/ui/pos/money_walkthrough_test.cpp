@@ -36,7 +36,7 @@ void sell(POSModule* pos, const QString& code, const QString& method, const QStr
 }
 
 CashierModule* open_cashier(PosBench& b) {
-    b.shell->route(View::Caja);
+    b.shell->route("caja");
     settle();
     return qobject_cast<CashierModule*>(b.shell->current_view());
 }
@@ -91,7 +91,7 @@ private slots:
         // Logged in at the login screen, the operator opens the register in "Caja Virtual".
         vendara::test::login(*b.shell, "admin", "admin");
         settle();
-        b.shell->route(View::Caja);
+        b.shell->route("caja");
         settle();
         auto* cashier = qobject_cast<CashierModule*>(b.shell->current_view());
         QVERIFY(cashier);

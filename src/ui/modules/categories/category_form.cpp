@@ -8,6 +8,7 @@
 
 #include "database_manager.h"
 #include "theme/theme.h"
+#include "widgets/card_frame.h"
 #include "widgets/dialogs.h"
 #include "support/text.h"
 
@@ -22,20 +23,9 @@ CategoryForm::CategoryForm(QWidget* parent, DatabaseManager& db, std::optional<R
     const QString title_text = category ? "Editar Categoría" : "Nueva Categoría";
     setWindowTitle(title_text);
     setModal(true);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(20, 20, 20, 20);
-    auto* card = new QFrame(this);
-    Theme::apply_card_style(card);
-    outer->addWidget(card);
-    auto* v = new QVBoxLayout(card);
-    v->setContentsMargins(20, 20, 20, 20);
-    v->setSpacing(6);
+    auto* card = new CardFrame(this, title_text);
+    auto* v = card->body();
     v->setAlignment(Qt::AlignHCenter);
-    auto* title = new QLabel(title_text, card);
-    title->setFont(Theme::font(18, true));
-    Theme::set_role(title, "tone", "primary");
-    v->addWidget(title, 0, Qt::AlignHCenter);
-    v->addSpacing(10);
     auto field = [&](const QString& label, const QString& placeholder) {
         auto* l = new QLabel(label, card);
         l->setFont(Theme::font(12, true));

@@ -1,7 +1,6 @@
 #include "modules/config/config_module.h"
 
 #include <QLabel>
-#include <QPointer>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -13,12 +12,14 @@
 #include "modules/config/network_backup_tab.h"
 #include "modules/config/payment_methods_tab.h"
 #include "modules/config/remote_db_tab.h"
-#include "shell/app_pos.h"
+#include "app_context.h"
+#include "database_manager.h"
+#include "shell/shell_services.h"
 #include "theme/theme.h"
 
 namespace vendara::ui {
 
-ConfigModule::ConfigModule(QWidget* parent, DatabaseManager& db, AuthSystem&, AppPOS& shell) : QFrame(parent) {
+ConfigModule::ConfigModule(QWidget* parent, DatabaseManager& db, AuthSystem&, ShellServices& shell) : QFrame(parent) {
     Theme::set_role(this, "card", "transparent");
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
@@ -49,10 +50,8 @@ ConfigModule::ConfigModule(QWidget* parent, DatabaseManager& db, AuthSystem&, Ap
 
     payments_ = new PaymentMethodsTab(tabs_, db);
     business_ = new BusinessTab(tabs_, db);
-    QPointer<AppPOS> app = &shell;
-    modules_ = new ModulesTab(tabs_, db, [app] {
-        if (app && app->sidebar()) app->sidebar()->refresh_menu("Configuración");
-    });
+    // The menu shows or hides the business modules' entries as soon as their switch changes.
+    modules_ = new ModulesTab(tabs_, db, [&shell] { shell.refresh_menu(); });
     advanced_ = new AdvancedTab(tabs_, db, shell.context());
     network_ = new NetworkBackupTab(tabs_, shell);
     remote_ = new RemoteDbTab(tabs_, shell);

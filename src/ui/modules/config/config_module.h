@@ -10,7 +10,7 @@ class DatabaseManager;
 
 namespace vendara::ui {
 
-class AppPOS;
+class ShellServices;
 class AdvancedTab;
 class BusinessTab;
 class ModulesTab;
@@ -23,7 +23,7 @@ class RemoteDbTab;
 class ConfigModule : public QFrame {
     Q_OBJECT
 public:
-    ConfigModule(QWidget* parent, DatabaseManager& db, AuthSystem& auth, AppPOS& shell);
+    ConfigModule(QWidget* parent, DatabaseManager& db, AuthSystem& auth, ShellServices& shell);
 
     QTabWidget* tabs() const { return tabs_; }
     PaymentMethodsTab* payment_tab() const { return payments_; }

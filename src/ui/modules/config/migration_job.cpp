@@ -2,7 +2,9 @@
 
 #include <thread>
 
-#include "shell/app_pos.h"
+#include "app_context.h"
+#include "database_manager.h"
+#include "shell/shell_services.h"
 #include "support/gui_post.h"
 #include "widgets/dialogs.h"
 #include "support/text.h"
@@ -16,12 +18,13 @@ nlohmann::json mysql_section(const MySQLTarget& t) {
     return {{"host", t.host}, {"port", t.port}, {"user", t.user}, {"password", t.password}, {"database", t.database}};
 }
 
-MigrationJob* MigrationJob::of(AppPOS& shell) {
-    if (auto* job = shell.findChild<MigrationJob*>(QString(), Qt::FindDirectChildrenOnly)) return job;
+MigrationJob* MigrationJob::of(ShellServices& shell) {
+    if (auto* job = shell.lifetime_anchor()->findChild<MigrationJob*>(QString(), Qt::FindDirectChildrenOnly)) return job;
     return new MigrationJob(shell);
 }
 
-MigrationJob::MigrationJob(AppPOS& shell) : QObject(&shell), shell_(shell), post_(std::make_shared<GuiPost>(this)) {}
+MigrationJob::MigrationJob(ShellServices& shell)
+    : QObject(shell.lifetime_anchor()), shell_(shell), post_(std::make_shared<GuiPost>(this)) {}
 
 MigrationJob::~MigrationJob() { post_->detach(); }
 
@@ -53,7 +56,7 @@ void MigrationJob::finish(const MigrationReport& report, const MySQLTarget& targ
     if (!report.tables.empty()) tables_ = report.tables;
     last_ = report;
     emit finished();
-    QWidget* parent = shell_.current_view() ? shell_.current_view() : &shell_;
+    QWidget* parent = shell_.dialog_parent();
     if (!report.result.ok) {
         dialogs().error(parent, "Error", qs(report.result.message));
         return;

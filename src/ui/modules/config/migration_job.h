@@ -8,7 +8,7 @@
 
 namespace vendara::ui {
 
-class AppPOS;
+class ShellServices;
 class GuiPost;
 
 // The server settings as the shell keeps them (the password goes to the credential store).
@@ -21,7 +21,7 @@ class MigrationJob : public QObject {
     Q_OBJECT
 public:
     // The shell's job, created on first use.
-    static MigrationJob* of(AppPOS& shell);
+    static MigrationJob* of(ShellServices& shell);
     ~MigrationJob() override;
 
     bool running() const { return running_; }
@@ -39,9 +39,9 @@ signals:
     void finished();
 
 private:
-    explicit MigrationJob(AppPOS& shell);
+    explicit MigrationJob(ShellServices& shell);
 
-    AppPOS& shell_;
+    ShellServices& shell_;
     std::shared_ptr<GuiPost> post_;
     bool running_ = false;
     std::vector<MigrationTable> tables_;

@@ -10,7 +10,9 @@
 #include <thread>
 
 #include "modules/config/config_widgets.h"
-#include "shell/app_pos.h"
+#include "app_context.h"
+#include "database_manager.h"
+#include "shell/shell_services.h"
 #include "support/gui_post.h"
 #include "theme/icon_factory.h"
 #include "theme/theme.h"
@@ -29,7 +31,7 @@ QFrame* card(QWidget* parent) {
 }
 }  // namespace
 
-NetworkBackupTab::NetworkBackupTab(QWidget* parent, AppPOS& shell)
+NetworkBackupTab::NetworkBackupTab(QWidget* parent, ShellServices& shell)
     : QWidget(parent), shell_(shell), post_(std::make_shared<GuiPost>(this)) {
     QVBoxLayout* v = scrolling_page(this, 30, 20);
     QWidget* in = v->parentWidget();
@@ -227,8 +229,7 @@ void NetworkBackupTab::factory_reset() {
         return;
     if (!dialogs().ask_yes_no(this, "Última Confirmación", "¿Realmente desea borrar TODO el sistema?")) return;
     try {
-        shell_.on_pos_window_close();
-        shell_.on_inv_window_close();
+        shell_.close_module_windows();
     } catch (...) {
     }
     Result r = shell_.db().factory_reset();

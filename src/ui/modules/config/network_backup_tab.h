@@ -8,7 +8,7 @@ class QPushButton;
 
 namespace vendara::ui {
 
-class AppPOS;
+class ShellServices;
 class GuiPost;
 
 // "Red y Respaldo": the data folder (changing it ends the program), the backup folder, the
@@ -16,7 +16,7 @@ class GuiPost;
 class NetworkBackupTab : public QWidget {
     Q_OBJECT
 public:
-    NetworkBackupTab(QWidget* parent, AppPOS& shell);
+    NetworkBackupTab(QWidget* parent, ShellServices& shell);
     ~NetworkBackupTab() override;
 
     void change_data_dir();
@@ -37,7 +37,7 @@ public:
 private:
     void refresh_backup_note();
 
-    AppPOS& shell_;
+    ShellServices& shell_;
     QLabel* data_path_;
     QLineEdit* backup_entry_;
     QLabel* backup_note_;

@@ -15,7 +15,9 @@
 #include "modules/config/config_widgets.h"
 #include "modules/config/migration_job.h"
 #include "modules/config/migration_model.h"
-#include "shell/app_pos.h"
+#include "app_context.h"
+#include "database_manager.h"
+#include "shell/shell_services.h"
 #include "support/gui_post.h"
 #include "theme/theme.h"
 #include "widgets/dialogs.h"
@@ -48,7 +50,7 @@ const Export kExports[] = {{"productos", "producto"}, {"ventas", "venta"}, {"cli
 QString count_text(int64_t n) { return QLocale(QLocale::Spanish, QLocale::Venezuela).toString(qlonglong(n)); }
 }  // namespace
 
-RemoteDbTab::RemoteDbTab(QWidget* parent, AppPOS& shell)
+RemoteDbTab::RemoteDbTab(QWidget* parent, ShellServices& shell)
     : QWidget(parent), shell_(shell), post_(std::make_shared<GuiPost>(this)) {
     QVBoxLayout* v = scrolling_page(this, 40, 30);
     QWidget* in = v->parentWidget();

@@ -12,7 +12,7 @@ class QTableView;
 
 namespace vendara::ui {
 
-class AppPOS;
+class ShellServices;
 class GuiPost;
 class MigrationJob;
 class MigrationModel;
@@ -24,7 +24,7 @@ class Switch;
 class RemoteDbTab : public QWidget {
     Q_OBJECT
 public:
-    RemoteDbTab(QWidget* parent, AppPOS& shell);
+    RemoteDbTab(QWidget* parent, ShellServices& shell);
     ~RemoteDbTab() override;
 
     // The form as server settings; nullopt (after an error box) when the port is not a number.
@@ -56,7 +56,7 @@ private:
     // The button, the panel and the table as the shell's migration job stands.
     void show_job_state();
 
-    AppPOS& shell_;
+    ShellServices& shell_;
     std::shared_ptr<GuiPost> post_;
     MigrationJob* job_ = nullptr;
     std::vector<std::pair<QString, QLineEdit*>> fields_;

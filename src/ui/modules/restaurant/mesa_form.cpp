@@ -9,6 +9,7 @@
 
 #include "database_manager.h"
 #include "theme/theme.h"
+#include "widgets/card_frame.h"
 #include "widgets/dialogs.h"
 #include "support/text.h"
 
@@ -28,20 +29,8 @@ MesaForm::MesaForm(QWidget* parent, DatabaseManager& db, std::optional<Row> mesa
     const QString title = mesa_ ? "Editar Mesa" : "Nueva Mesa";
     setWindowTitle(title);
     setFixedSize(400, 600);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(20, 20, 20, 20);
-    auto* card = new QFrame(this);
-    Theme::apply_card_style(card);
-    outer->addWidget(card);
-    auto* v = new QVBoxLayout(card);
-    v->setContentsMargins(20, 20, 20, 20);
-    v->setSpacing(6);
-    auto* heading = new QLabel(title, card);
-    heading->setFont(Theme::font(20, true));
-    Theme::set_role(heading, "tone", "primary");
-    heading->setAlignment(Qt::AlignCenter);
-    v->addWidget(heading);
-    v->addSpacing(12);
+    auto* card = new CardFrame(this, title, 20, 12);
+    auto* v = card->body();
 
     auto field = [&](const QString& label, QWidget* w) {
         auto* l = new QLabel(label, card);

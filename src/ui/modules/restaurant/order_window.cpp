@@ -12,7 +12,7 @@
 #include "documents/print_service.h"
 #include "models/order_lines_model.h"
 #include "modules/restaurant/restaurant_module.h"
-#include "shell/app_pos.h"
+#include "shell/shell_services.h"
 #include "support/document_watch.h"
 #include "theme/theme.h"
 #include "widgets/dialogs.h"
@@ -247,8 +247,7 @@ void OrderWindow::charge_in_pos() {
     const QString mesa = module_->mesa_nombre(mesa_id_);
     if (!dialogs().ask_yes_no(this, "Finalizar", QString("¿Abrir terminal de ventas para cobrar la %1?").arg(mesa)))
         return;
-    AppPOS* shell = nullptr;
-    for (QWidget* w = module_; w && !shell; w = w->parentWidget()) shell = qobject_cast<AppPOS*>(w);
+    ShellServices* shell = module_->shell();
     if (!shell) {
         dialogs().error(this, "Error", "No se pudo conectar con el terminal de ventas.");
         return;

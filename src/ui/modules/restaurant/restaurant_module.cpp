@@ -60,8 +60,9 @@ void show_empty(QWidget* board, bool empty) {
 
 }  // namespace
 
-RestaurantModule::RestaurantModule(QWidget* parent, DatabaseManager& db, AuthSystem* auth, PrintService* printer)
-    : QFrame(parent), db_(db), auth_(auth), printer_(printer), post_(std::make_shared<GuiPost>(this)) {
+RestaurantModule::RestaurantModule(QWidget* parent, DatabaseManager& db, AuthSystem* auth, PrintService* printer,
+                                   ShellServices* shell)
+    : QFrame(parent), db_(db), auth_(auth), printer_(printer), shell_(shell), post_(std::make_shared<GuiPost>(this)) {
     setObjectName("restaurantModule");
     setStyleSheet(QString("QFrame#restaurantModule { background-color: %1; }").arg(Theme::BG_ACCENT));
     setup_ui();

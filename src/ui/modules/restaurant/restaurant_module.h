@@ -31,6 +31,7 @@ class OrderBoardModel;
 class OrderWindow;
 class ProductSelector;
 class SegmentedButton;
+class ShellServices;
 
 // Table service: "Vista de Mesas" (every dining table as a card in its state's colour, where a
 // waiter opens or continues an order), the kitchen board (orders "abierta" and "en_preparacion"),
@@ -47,8 +48,10 @@ public:
     static inline const QString TAB_ENTREGAS = "Entregas (Listos)";
     static inline const QString TAB_GESTION = "Gestión de Mesas";
 
-    // `auth` and `printer` may be null (user 1 opens the orders; no documents are printed).
-    RestaurantModule(QWidget* parent, DatabaseManager& db, AuthSystem* auth, PrintService* printer);
+    // `auth` and `printer` may be null (user 1 opens the orders; no documents are printed);
+    // `shell` too (an order cannot be handed to the terminal then).
+    RestaurantModule(QWidget* parent, DatabaseManager& db, AuthSystem* auth, PrintService* printer,
+                     ShellServices* shell = nullptr);
     ~RestaurantModule() override;
 
     void show_tab(const QString& name);
@@ -77,6 +80,8 @@ public:
     int64_t current_user_id() const;
     DatabaseManager& db() { return db_; }
     PrintService* printer() const { return printer_; }
+    // The shell the module lives in, where the terminal an order is charged at is opened.
+    ShellServices* shell() const { return shell_; }
     const std::shared_ptr<GuiPost>& post() const { return post_; }
 
     // --- what is shown, for tests ---
@@ -108,6 +113,7 @@ private:
     DatabaseManager& db_;
     AuthSystem* auth_;
     PrintService* printer_;
+    ShellServices* shell_;
     std::shared_ptr<GuiPost> post_;
 
     SegmentedButton* tabs_ = nullptr;
