@@ -5,7 +5,6 @@
 
 #include "util/json_py.h"
 #include "util/money.h"
-#include "util/pynum.h"
 #include "util/strings.h"
 
 namespace vendara::ui {
