@@ -214,6 +214,8 @@ public:
         if (auto refusal = check_adjustment(q, "El ajuste de stock")) return Result::failure(*refusal);
         return inventory_service->adjust_stock(pid, q, r);
     }
+    // The stock of each product that exists; a missing product has no entry. Throws DbError.
+    std::map<int64_t, double> get_stocks(const std::vector<int64_t>& ids) { return products->get_stocks(ids); }
 
     // --- sales (sale service, sales store) ---
     // FORWARDING-SALES
@@ -242,6 +244,10 @@ public:
     SalesSummary get_sales_summary(std::optional<std::string> date_from = std::nullopt,
                                    std::optional<std::string> date_to = std::nullopt) {
         return sales->get_sales_summary(std::move(date_from), std::move(date_to));
+    }
+    // The tenders stored with a sale, as its ticket prints them. Throws DbError.
+    std::vector<TicketTender> get_sale_tenders(const std::string& venta_codigo) {
+        return sales->get_sale_tenders(venta_codigo);
     }
 
     // --- clients and receivables (clients store) ---

@@ -419,6 +419,19 @@ Rows SaleRepository::get_sale_items(int64_t venta_id) {
         .fetchall();
 }
 
+std::vector<TicketTender> SaleRepository::get_sale_tenders(const std::string& venta_codigo) {
+    auto conn = get_connection();
+    std::vector<TicketTender> out;
+    for (const Row& r : conn.execute("SELECT metodo_pago_nombre, pago_moneda, pago_monto, pago_referencia, "
+                                     "pago_cambio, pago_igtf FROM venta_pago WHERE venta_codigo = %s ORDER BY pago_id",
+                                     {venta_codigo})
+                            .fetchall())
+        out.push_back({r[0].as_text(), r[1].as_text(), r[2].as_double(),
+                       r[3].is_null() ? std::nullopt : std::optional<std::string>(r[3].as_text()), r[4].as_int() != 0,
+                       r[5].as_double()});
+    return out;
+}
+
 Result SaleRepository::delete_sale(int64_t venta_id) {
     try {
         auto conn = get_connection();

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "documents/document_data.h"
 #include "repositories/base_repository.h"
 #include "repositories/sale_data.h"
 
@@ -56,6 +57,10 @@ public:
     // venta_detalle_descripcion, venta_detalle_cantidad, venta_detalle_precio_venta, unidad.
     // Throws DbError.
     Rows get_sale_items(int64_t venta_id);
+    // The sale's tenders in the order they were stored (the change given back last, negative):
+    // method, currency, amount in that currency, reference, change flag and IGTF. Empty for a
+    // credit sale or an unknown code. Throws DbError.
+    std::vector<TicketTender> get_sale_tenders(const std::string& venta_codigo);
     // Takes back out of the register and the session's drawer exactly the cash the sale put in
     // (its cash tenders; for a credit sale, the cash paid on account), returns the stock,
     // settles the receivable of a credit sale (balance 0, "Anulada"), deletes the sale's

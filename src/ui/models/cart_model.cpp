@@ -5,10 +5,6 @@
 
 namespace vendara::ui {
 
-namespace {
-
-}  // namespace
-
 CartModel::CartModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void CartModel::set_lines(const std::vector<CartLine>* lines) {

@@ -2,7 +2,7 @@
 #include <QAbstractTableModel>
 #include <vector>
 
-#include "modules/pos/sale_tab.h"
+#include "models/cart_line.h"
 
 namespace vendara::ui {
 

@@ -50,7 +50,7 @@ struct PosBench {
     FakePicker picker;
 
     explicit PosBench(const std::string& user = "admin", const std::string& password = "admin") {
-        shell = env.make_shell();
+        shell = make_shell();
         if (shell->db().engine != (engine.mysql ? "mysql" : "sqlite")) qFatal("the bench runs on the wrong engine");
         login_as(user, password);
     }
@@ -89,8 +89,18 @@ struct PosBench {
         shell->printer().wait_idle();
         shell.reset();
         settle();
-        shell = env.make_shell();
+        shell = make_shell();
         login_as(user_, password_);
+    }
+    // The shell, with the terminal built as the program builds it: under the shell's services.
+    std::unique_ptr<vendara::ui::AppPOS> make_shell() {
+        vendara::ui::ShellOptions options;
+        options.register_modules = [](vendara::ui::ModuleRegistry& registry) {
+            registry.set(vendara::ui::View::Pos, [](QWidget* parent, auto& host) -> QWidget* {
+                return new vendara::ui::POSModule(parent, host.db(), host.auth(), &host.printer(), &host);
+            });
+        };
+        return env.make_shell(std::move(options));
     }
 
     int64_t open_cash(double float_amount = 20.0) {

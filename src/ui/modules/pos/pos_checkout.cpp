@@ -1,22 +1,15 @@
-// The paying side of the terminal: payment controls, client choice and the checkout.
+// The paying side of the terminal: the pay type, the client choice, the payment methods and the
+// checkout with its ticket. The controls themselves are PaymentControls.
 #include <QComboBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QRegularExpression>
-#include <QRegularExpressionValidator>
+#include <QPointer>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include "auth.h"
 #include "database_manager.h"
 #include "modules/pos/due_date_dialog.h"
 #include "modules/pos/payment_window.h"
 #include "modules/pos/pos_module.h"
-#include "theme/icon_factory.h"
-#include "theme/theme.h"
-#include "util/clock.h"
 #include "util/money.h"
 #include "widgets/dialogs.h"
 #include "widgets/segmented_button.h"
@@ -24,161 +17,16 @@
 
 namespace vendara::ui {
 
-namespace {
-
-// The stored tenders of a sale, as its ticket prints them.
-std::vector<TicketTender> ticket_tenders(DatabaseManager& db, const std::string& code) {
-    std::vector<TicketTender> out;
-    for (const Row& r : db.get_raw_data("SELECT metodo_pago_nombre, pago_moneda, pago_monto, pago_referencia, "
-                                        "pago_cambio, pago_igtf FROM venta_pago WHERE venta_codigo = %s ORDER BY pago_id",
-                                        {code}))
-        out.push_back({r[0].as_text(), r[1].as_text(), r[2].as_double(),
-                       r[3].is_null() ? std::nullopt : std::optional<std::string>(r[3].as_text()), r[4].as_int() != 0,
-                       r[5].as_double()});
-    return out;
-}
-
-QPushButton* small_button(QWidget* parent, const QString& text, const QString& object_name, int w, int h,
-                          const QString& bg, const QString& hover) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(object_name);
-    b->setFixedSize(w, h);
-    b->setCursor(Qt::PointingHandCursor);
-    // A sheet's size rules win over setFixedSize once the sheet is polished: state the size there too.
-    b->setStyleSheet(QString("QPushButton#%1 { background-color: %2; color: %3; border: none; border-radius: 6px;"
-                             " padding: 0px; min-width: %5px; max-width: %5px; min-height: %6px; max-height: %6px; }"
-                             "QPushButton#%1:hover { background-color: %4; }")
-                         .arg(object_name, bg, Theme::TEXT_PRIMARY, hover)
-                         .arg(w)
-                         .arg(h));
-    return b;
-}
-
-}  // namespace
-
-QWidget* POSModule::build_payment_controls(QWidget* parent) {
-    auto* box = new QWidget(parent);
-    auto* v = new QVBoxLayout(box);
-    v->setContentsMargins(0, 4, 0, 0);
-    v->setSpacing(6);
-
-    pay_type_ = new SegmentedButton({"Contado", "Crédito"}, box);
-    pay_type_->setFixedHeight(35);
-    for (const QString& s : pay_type_->values()) pay_type_->segment(s)->setFont(Theme::font(11, true));
-    connect(pay_type_, &SegmentedButton::clicked, this, [this](const QString& value) { on_pay_type_change(value); });
-    v->addWidget(pay_type_);
-
-    method_row_ = new QWidget(box);
-    auto* mr = new QHBoxLayout(method_row_);
-    mr->setContentsMargins(0, 0, 0, 0);
-    mr->setSpacing(6);
-    method_ = new QComboBox(method_row_);
-    method_->setFixedHeight(36);
-    method_->setFont(Theme::get_combo_params().font);
-    for (const auto& m : metodos_data_) method_->addItem(qs(m.metodo_pago_nombre));
-    if (method_->count() == 0) method_->addItem("Efectivo");
-    connect(method_, &QComboBox::activated, this, [this](int) { save_current_settings(); });
-    mr->addWidget(method_, 1);
-    method_refresh_ = small_button(method_row_, QString::fromUtf8("↻"), "methodRefresh", 30, 28, Theme::BG_ACCENT,
-                                   Theme::BORDER);
-    method_refresh_->setFont(Theme::font(14, true));
-    method_refresh_->setToolTip("Recargar métodos de pago");
-    connect(method_refresh_, &QPushButton::clicked, this, [this] { refresh_payment_methods(); });
-    mr->addWidget(method_refresh_);
-    v->addWidget(method_row_);
-
-
-    due_row_ = new QWidget(box);
-    auto* dr = new QHBoxLayout(due_row_);
-    dr->setContentsMargins(0, 0, 0, 0);
-    dr->setSpacing(6);
-    auto* vence = new QLabel("Vence:", due_row_);
-    vence->setFont(Theme::font(11, true));
-    dr->addWidget(vence);
-    due_date_ = new QLineEdit(qs(add_days_ymd(today_ymd(), 15)), due_row_);
-    due_date_->setFixedSize(120, 30);
-    due_date_->setFont(Theme::font(12));
-    connect(due_date_, &QLineEdit::editingFinished, this, [this] { save_current_settings(); });
-    dr->addWidget(due_date_);
-    date_btn_ = small_button(due_row_, QString(), "dateButton", 35, 30, Theme::BG_ACCENT, Theme::BORDER);
-    // The program's font has no calendar glyph: the icon, or a plain mark without it.
-    date_btn_->setIcon(icons().icon("calendar", 16, Theme::TEXT_PRIMARY));
-    date_btn_->setIconSize(QSize(16, 16));
-    if (date_btn_->icon().isNull()) date_btn_->setText("...");
-    date_btn_->setToolTip("Seleccionar Fecha");
-    connect(date_btn_, &QPushButton::clicked, this, [this] { open_date_window(); });
-    dr->addWidget(date_btn_);
-    dr->addStretch(1);
-    due_row_->hide();
-    v->addWidget(due_row_);
-
-    auto* client_row = new QFrame(box);
-    client_row->setObjectName("clientStrip");
-    client_row->setFixedHeight(35);
-    client_row->setStyleSheet(QString("QFrame#clientStrip { background-color: %1; border-radius: %2px; }")
-                                  .arg(Theme::BG_ACCENT)
-                                  .arg(Theme::INPUT_CORNER_RADIUS));
-    auto* cr = new QHBoxLayout(client_row);
-    cr->setContentsMargins(4, 2, 4, 2);
-    cr->setSpacing(2);
-    client_btn_ = new QPushButton(VENTA_GENERAL, client_row);
-    client_btn_->setObjectName("clientText");
-    client_btn_->setFont(Theme::font(11));
-    client_btn_->setCursor(Qt::PointingHandCursor);
-    client_btn_->setStyleSheet(QString("QPushButton#clientText { background: transparent; color: %1; border: none;"
-                                       " border-radius: 6px; text-align: left; padding: 0px 8px; }"
-                                       "QPushButton#clientText:hover { background-color: %2; }")
-                                   .arg(Theme::TEXT_PRIMARY, Theme::BORDER));
-    connect(client_btn_, &QPushButton::clicked, this, [this] { abrir_modal_credito(); });
-    cr->addWidget(client_btn_, 1);
-    client_search_ = small_button(client_row, QString(), "clientSearch", 30, 30, "transparent", Theme::PRIMARY);
-    client_search_->setIcon(icons().icon("search", 16, Theme::TEXT_PRIMARY));
-    client_search_->setIconSize(QSize(16, 16));
-    client_search_->setToolTip("Buscar cliente");
-    connect(client_search_, &QPushButton::clicked, this, [this] { abrir_modal_credito(); });
-    cr->addWidget(client_search_);
-    client_clear_ = small_button(client_row, QString(), "clientClear", 30, 30, "transparent", Theme::DANGER);
-    client_clear_->setIcon(icons().icon("x", 14, Theme::TEXT_PRIMARY));
-    client_clear_->setIconSize(QSize(14, 14));
-    client_clear_->setToolTip("Quitar cliente");
-    if (client_clear_->icon().isNull()) client_clear_->setText(QString::fromUtf8("✕"));
-    if (client_search_->icon().isNull()) client_search_->setText(QString::fromUtf8("🔍"));
-    connect(client_clear_, &QPushButton::clicked, this, [this] { limpiar_cliente(); });
-    cr->addWidget(client_clear_);
-    v->addWidget(client_row);
-
-    if (mod_restaurante_ && !mesas_existentes_.empty()) {
-        mesa_ = new QComboBox(box);
-        mesa_->setFixedHeight(36);
-        mesa_->setFont(Theme::get_combo_params().font);
-        mesa_->addItem("Venta Directa");
-        for (const Row& m : mesas_existentes_) mesa_->addItem("Mesa " + qs(m["mesa_numero"].as_text()));
-        connect(mesa_, &QComboBox::textActivated, this, [this](const QString& value) { on_mesa_change(value); });
-        auto* ml = new QVBoxLayout();
-        ml->setContentsMargins(0, 5, 0, 5);
-        ml->addWidget(mesa_);
-        v->addLayout(ml);
-    }
-    return box;
-}
-
 void POSModule::set_client_text(const QString& text) {
     client_text_ = text;
-    client_btn_->setText(text);
-    client_btn_->setToolTip(text);
+    payment_->set_client_text(text);
 }
 
 void POSModule::on_pay_type_change(const QString& value) {
     save_current_settings();
-    client_btn_->parentWidget()->show();
-    if (value == "Crédito") {
-        method_row_->hide();
-        due_row_->show();
-        if (client_text_ == VENTA_GENERAL) abrir_modal_credito();
-    } else {
-        method_row_->show();
-        due_row_->hide();
-    }
+    const bool credito = value == "Crédito";
+    payment_->show_pay_type(credito);
+    if (credito && client_text_ == VENTA_GENERAL) abrir_modal_credito();
 }
 
 void POSModule::abrir_modal_credito() {
@@ -214,18 +62,13 @@ void POSModule::refresh_payment_methods() {
         db_.logger.error(std::string("Error al refrescar métodos: ") + e.what());
         return;
     }
-    const QString selected = method_->currentText();
-    method_->clear();
-    for (const auto& m : metodos_data_) method_->addItem(qs(m.metodo_pago_nombre));
-    if (method_->count() == 0) method_->addItem("Efectivo");
-    int i = method_->findText(selected);
-    method_->setCurrentIndex(i >= 0 ? i : 0);
+    payment_->set_methods(metodos_data_);
 }
 
 void POSModule::open_date_window() {
     if (date_window_) date_window_->close();
-    auto* dlg = new DueDateDialog(this, due_date_->text(), [this](const QString& date) {
-        due_date_->setText(date);
+    auto* dlg = new DueDateDialog(this, payment_->due_date_field()->text(), [this](const QString& date) {
+        payment_->due_date_field()->setText(date);
         save_current_settings();
     });
     date_window_ = dlg;
@@ -248,7 +91,7 @@ void POSModule::finalizar_venta() {
     }
     save_current_settings();
     const double total = cart_total_unrounded(*carrito_);
-    const std::string tipo = pay_type_->value().toStdString();
+    const std::string tipo = payment_->pay_type_selector()->value().toStdString();
     const std::string cliente = client_text_.toStdString();
     const bool has_client = cliente != VENTA_GENERAL;
     const bool credito = tipo == "Crédito";
@@ -303,7 +146,7 @@ void POSModule::open_payment_window(const CheckoutChoice& choice) {
     if (payment_window_) payment_window_->close();
     QPointer<POSModule> self(this);
     auto* w = new PaymentWindow(this, choice.total, terminal_rate().value, igtf_in_force(), metodos_data_,
-                                method_->currentText(), [self, choice](const PaymentResult& paid) {
+                                payment_->method_selector()->currentText(), [self, choice](const PaymentResult& paid) {
                                     if (self) self->complete_sale(choice, paid);
                                 });
     payment_window_ = w;
@@ -326,14 +169,14 @@ void POSModule::complete_sale(const CheckoutChoice& choice, const std::optional<
     if (!tab || !carrito_ || carrito_->empty()) return;
     const TerminalRate rate = terminal_rate();
     std::optional<int64_t> metodo_id;
-    const std::string metodo = method_->currentText().toStdString();
+    const std::string metodo = payment_->method_selector()->currentText().toStdString();
     for (const auto& m : metodos_data_)
         if (m.metodo_pago_nombre == metodo) {
             metodo_id = m.metodo_pago_id;
             break;
         }
     std::optional<std::string> vencimiento;
-    if (credito) vencimiento = due_date_->text().toStdString();
+    if (credito) vencimiento = payment_->due_date_field()->text().toStdString();
 
     SaleData sale;
     sale.usuario_id = user_id().value_or(0);
@@ -377,7 +220,7 @@ void POSModule::complete_sale(const CheckoutChoice& choice, const std::optional<
                 auto dash = cliente.find(" - ");
                 ticket.cliente_nombre = dash == std::string::npos ? cliente : cliente.substr(dash + 3);
             }
-            if (paid) ticket.pagos = ticket_tenders(db_, code);
+            if (paid) ticket.pagos = db_.get_sale_tenders(code);
             watch_document(printer_->generate_ticket(std::move(ticket)), "Ticket generado: ",
                            "No se pudo generar el ticket: ");
         } catch (const std::exception& e) {
@@ -386,9 +229,7 @@ void POSModule::complete_sale(const CheckoutChoice& choice, const std::optional<
         }
     }
     dialogs().info(this, "Éxito", "Venta " + qs(tipo) + " registrada: " + qs(code));
-    int index = -1;
-    for (int i = 0; i < static_cast<int>(ventas_activas_.size()); ++i)
-        if (ventas_activas_[static_cast<size_t>(i)].get() == tab) index = i;
+    const int index = sales_.index_of(tab);
     if (index >= 0) cerrar_venta_tab(index);
     refresh_products();
     QTimer::singleShot(100, this, [this] { focus_barcode(); });

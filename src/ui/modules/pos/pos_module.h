@@ -10,20 +10,22 @@
 
 #include "documents/print_service.h"
 #include "models/product_catalog.h"
+#include "modules/pos/cart_panel.h"
 #include "modules/pos/client_picker.h"
 #include "modules/pos/due_date_dialog.h"
+#include "modules/pos/open_sales.h"
+#include "modules/pos/payment_controls.h"
 #include "modules/pos/payment_window.h"
-#include "modules/pos/sale_tab.h"
+#include "modules/pos/product_panel.h"
+#include "modules/pos/sale_tab_bar.h"
 #include "modules/pos/terminal_rate.h"
 #include "modules/pos/weighing_dialog.h"
-#include "rates/tasa_observers.h"
+#include "modules/restaurant/terminal_order_link.h"
 #include "repositories/caja_repository.h"
 #include "repositories/config_repository.h"
 #include "support/restaurant_order_target.h"
-#include "shell/app_pos.h"
 
 class QComboBox;
-class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -44,12 +46,19 @@ class EmptyState;
 class GuiPost;
 class ProductGridModel;
 class SegmentedButton;
+class ShellRateFeed;
+class ShellServices;
 
 // The sales terminal: up to eight open sales as tabs, each with its cart, payment settings and
 // client; products found by barcode, by search with a category filter or from the grid; goods
 // sold by weight through the weighing window; the checkout; and, with the restaurant module, the
 // link between a tab and a dining table's order. Every open tab with something in it is parked in
 // the database for its user after each change and comes back when the terminal opens again.
+//
+// The view puts its parts together and decides what the operator's actions do: the tab strip
+// (SaleTabBar) over the open sales (OpenSales), the product side (ProductPanel), the cart and its
+// totals (CartPanel, with the rules of cart_rules.h), the payment controls (PaymentControls) and
+// the restaurant's TerminalOrderLink. The checkout is in pos_checkout.cpp.
 //
 // Facade calls run on the GUI thread; the only background work is the ticket and kitchen-ticket
 // files, whose outcome comes back as a toast.
@@ -58,8 +67,11 @@ class POSModule : public QFrame, public RestaurantOrderTarget {
 public:
     static constexpr int MAX_TABS = 8;
 
-    // `printer` may be null: the terminal then produces no documents.
-    POSModule(QWidget* parent, DatabaseManager& db, AuthSystem& auth, PrintService* printer);
+    // `printer` may be null: the terminal then produces no documents. Under a shell the
+    // terminal follows its rates (and the USDT and euro rates count); without one it uses the
+    // stored official rate.
+    POSModule(QWidget* parent, DatabaseManager& db, AuthSystem& auth, PrintService* printer,
+              ShellServices* shell = nullptr);
     ~POSModule() override;
 
     // Replaces how a client is chosen (the credit-sale modal by default).
@@ -109,76 +121,61 @@ public:
     void load_order_from_restaurant(const Value& orden_id, const Value& mesa_id) override;
 
     // --- state, for the shell and for tests ---
-    const std::vector<std::unique_ptr<SaleTab>>& ventas_activas() const { return ventas_activas_; }
-    int idx_actual() const { return idx_actual_; }
-    SaleTab* current_tab() const;
+    const std::vector<std::unique_ptr<SaleTab>>& ventas_activas() const { return sales_.all(); }
+    int idx_actual() const { return sales_.active_index(); }
+    SaleTab* current_tab() const { return sales_.active(); }
     const std::optional<CajaSesionRow>& sesion_caja() const { return sesion_caja_; }
     const std::vector<MetodoPago>& metodos_data() const { return metodos_data_; }
     QString client_text() const { return client_text_; }
     bool shortcuts_bound() const { return shortcuts_bound_; }
 
-    QLineEdit* barcode_field() const { return barcode_; }
-    QLineEdit* search_field() const { return search_; }
-    QComboBox* category_filter() const { return category_; }
-    QListView* product_view() const { return grid_view_; }
-    QStackedWidget* product_stack() const { return product_stack_; }
-    EmptyState* no_results() const { return no_results_; }
-    QScrollArea* tab_scroll() const { return tab_scroll_; }
-    ProductGridModel* product_model() const { return grid_model_; }
-    QTableView* cart_view() const { return cart_view_; }
-    CartModel* cart_model() const { return cart_model_; }
-    QStackedWidget* cart_stack() const { return cart_stack_; }
-    QLabel* cart_title() const { return cart_title_; }
-    QLabel* total_label() const { return total_; }
-    QLabel* total_bs_label() const { return total_bs_; }
-    SegmentedButton* pay_type_selector() const { return pay_type_; }
-    QWidget* method_row() const { return method_row_; }
-    QComboBox* method_selector() const { return method_; }
-    QPushButton* method_refresh_button() const { return method_refresh_; }
+    QLineEdit* barcode_field() const { return products_->barcode_field(); }
+    QLineEdit* search_field() const { return products_->search_field(); }
+    QComboBox* category_filter() const { return products_->category_filter(); }
+    QListView* product_view() const { return products_->product_view(); }
+    QStackedWidget* product_stack() const { return products_->product_stack(); }
+    EmptyState* no_results() const { return products_->no_results(); }
+    QScrollArea* tab_scroll() const { return tab_bar_->scroll(); }
+    ProductGridModel* product_model() const { return products_->product_model(); }
+    QTableView* cart_view() const { return cart_->cart_view(); }
+    CartModel* cart_model() const { return cart_->cart_model(); }
+    QStackedWidget* cart_stack() const { return cart_->cart_stack(); }
+    QLabel* cart_title() const { return cart_->cart_title(); }
+    QLabel* total_label() const { return cart_->total_label(); }
+    QLabel* total_bs_label() const { return cart_->total_bs_label(); }
+    SegmentedButton* pay_type_selector() const { return payment_->pay_type_selector(); }
+    QWidget* method_row() const { return payment_->method_row(); }
+    QComboBox* method_selector() const { return payment_->method_selector(); }
+    QPushButton* method_refresh_button() const { return payment_->method_refresh_button(); }
     // The payment window of the cash sale being charged, if one is open.
     PaymentWindow* payment_window() const { return payment_window_; }
-    QWidget* due_row() const { return due_row_; }
-    QLineEdit* due_date_field() const { return due_date_; }
-    QPushButton* date_button() const { return date_btn_; }
-    QPushButton* client_button() const { return client_btn_; }
-    QPushButton* client_search_button() const { return client_search_; }
-    QPushButton* client_clear_button() const { return client_clear_; }
-    QComboBox* mesa_selector() const { return mesa_; }            // null without restaurant tables
+    QWidget* due_row() const { return payment_->due_row(); }
+    QLineEdit* due_date_field() const { return payment_->due_date_field(); }
+    QPushButton* date_button() const { return payment_->date_button(); }
+    QPushButton* client_button() const { return payment_->client_button(); }
+    QPushButton* client_search_button() const { return payment_->client_search_button(); }
+    QPushButton* client_clear_button() const { return payment_->client_clear_button(); }
+    QComboBox* mesa_selector() const { return payment_->mesa_selector(); }  // null without restaurant tables
     QPushButton* kitchen_button() const { return kitchen_btn_; }  // null without the restaurant module
     QLabel* closed_register_warning() const { return closed_warning_; }  // null with an open session
     QPushButton* checkout_button() const { return checkout_btn_; }
-    QPushButton* clear_button() const { return clear_btn_; }
-    QPushButton* new_tab_button() const { return new_tab_btn_; }
-    const std::vector<QPushButton*>& tab_buttons() const { return tab_buttons_; }
-    const std::vector<QPushButton*>& tab_close_buttons() const { return tab_close_buttons_; }
+    QPushButton* clear_button() const { return cart_->clear_button(); }
+    QPushButton* new_tab_button() const { return tab_bar_->new_tab_button(); }
+    const std::vector<QPushButton*>& tab_buttons() const { return tab_bar_->tab_buttons(); }
+    const std::vector<QPushButton*>& tab_close_buttons() const { return tab_bar_->close_buttons(); }
     WeighingDialog* weighing_window() const { return weighing_; }
     DueDateDialog* date_window() const { return date_window_; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    void build_tab_bar();
+    void connect_parts();
+    void build_checkout_buttons();
     // Adds `cantidad` of the product through the stock check; the box of a refusal opens over `over`.
     bool add_line(const ProductItem& p, const Value& cantidad, QWidget* over);
-    // Selects the line and brings it into view.
-    void show_line(int row);
-    void show_product_results();
-    // The restored tabs whose lines no longer fit the stock, said once when the terminal opens.
-    void warn_restored_stock();
-    void ensure_tab_visible();
-    QWidget* build_product_panel();
-    QWidget* build_cart_panel();
-    QWidget* build_payment_controls(QWidget* parent);
     void bind_shortcuts();
     void draw_tab_bar();
     void focus_barcode();
 
-    std::optional<int64_t> user_id() const;
-    std::unique_ptr<SaleTab> new_tab(int64_t id) const;
-    int64_t next_tab_id() const;
-    void park(const SaleTab& tab);
-    void load_parked_sales();
+    std::optional<int64_t> user_id() const { return sales_.user_id(); }
     void set_client_text(const QString& text);
     // What the checkout settled before the money is taken.
     struct CheckoutChoice {
@@ -196,77 +193,39 @@ private:
     void set_mesa_selector_from_tab(const SaleTab& tab);
     // The dining table's label for the summary ("4" for "Mesa 4"), none for a tab without one.
     std::optional<std::string> mesa_label(const SaleTab& tab) const;
-    QString mesa_text_for(int64_t mesa_id) const;
+    // Writes the cart through to the tab's order; a failure is said with a toast.
     void sync_order(const SaleTab& tab);
-    // Takes the attached order's stored lines into the tab's cart when they differ from it (the
-    // restaurant's order window added to the order); true when the cart changed.
-    bool refresh_attached_order(SaleTab& tab);
-    // The same for the active tab, redrawn with a toast when it changed.
+    // Takes the attached order's stored lines into the active tab (the restaurant's order window
+    // added to the order), redrawn with a toast when it changed.
     bool take_order_changes();
     // After a sale charged an order: its table is free again.
     void free_charged_table(int64_t orden_id);
-    std::vector<CartLine> order_lines(int64_t orden_id);
     // Turns the outcome of a document job into a toast on the GUI thread.
     void watch_document(DocumentJob job, const QString& done_prefix, const QString& failed_prefix);
 
     DatabaseManager& db_;
     AuthSystem& auth_;
     PrintService* printer_;
-    QPointer<AppPOS> shell_;
-    TasaObservers::Token tasa_token_ = 0;
+    std::unique_ptr<ShellRateFeed> rate_feed_;
     std::shared_ptr<GuiPost> post_;
     ClientPicker client_picker_;
+    OpenSales sales_;
+    TerminalOrderLink orders_;
 
-    std::vector<std::unique_ptr<SaleTab>> ventas_activas_;
-    int idx_actual_ = -1;
     std::vector<CartLine>* carrito_ = nullptr;
     std::optional<CajaSesionRow> sesion_caja_;
     std::vector<MetodoPago> metodos_data_;
-    Rows categories_data_;
-    Rows mesas_existentes_;
-    bool mod_restaurante_ = false;
     QString client_text_ = VENTA_GENERAL;
     bool shortcuts_bound_ = false;
 
-    QFrame* tab_bar_ = nullptr;
-    QScrollArea* tab_scroll_ = nullptr;
-    QPushButton* tab_left_ = nullptr;
-    QPushButton* tab_right_ = nullptr;
-    QHBoxLayout* tabs_layout_ = nullptr;
-    QPushButton* new_tab_btn_ = nullptr;
-    std::vector<QPushButton*> tab_buttons_;
-    std::vector<QPushButton*> tab_close_buttons_;
-
-    QLineEdit* barcode_ = nullptr;
-    QLineEdit* search_ = nullptr;
-    QComboBox* category_ = nullptr;
-    QListView* grid_view_ = nullptr;
-    QStackedWidget* product_stack_ = nullptr;
-    EmptyState* no_results_ = nullptr;
-    ProductGridModel* grid_model_ = nullptr;
-
-    QLabel* cart_title_ = nullptr;
-    QStackedWidget* cart_stack_ = nullptr;
-    QTableView* cart_view_ = nullptr;
-    CartModel* cart_model_ = nullptr;
-    QLabel* total_ = nullptr;
-    QLabel* total_bs_ = nullptr;
-    SegmentedButton* pay_type_ = nullptr;
-    QWidget* method_row_ = nullptr;
-    QComboBox* method_ = nullptr;
-    QPushButton* method_refresh_ = nullptr;
-    QPointer<PaymentWindow> payment_window_;
-    QWidget* due_row_ = nullptr;
-    QLineEdit* due_date_ = nullptr;
-    QPushButton* date_btn_ = nullptr;
-    QPushButton* client_btn_ = nullptr;
-    QPushButton* client_search_ = nullptr;
-    QPushButton* client_clear_ = nullptr;
-    QComboBox* mesa_ = nullptr;
+    SaleTabBar* tab_bar_ = nullptr;
+    ProductPanel* products_ = nullptr;
+    CartPanel* cart_ = nullptr;
+    PaymentControls* payment_ = nullptr;
     QPushButton* kitchen_btn_ = nullptr;
     QLabel* closed_warning_ = nullptr;
     QPushButton* checkout_btn_ = nullptr;
-    QPushButton* clear_btn_ = nullptr;
+    QPointer<PaymentWindow> payment_window_;
     QPointer<WeighingDialog> weighing_;
     QPointer<DueDateDialog> date_window_;
 };

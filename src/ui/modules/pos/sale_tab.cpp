@@ -5,7 +5,6 @@
 
 #include "util/json_py.h"
 #include "util/money.h"
-#include "util/pynum.h"
 #include "util/strings.h"
 
 namespace vendara::ui {
@@ -39,17 +38,6 @@ std::string utf8_prefix(const std::string& s, size_t n) {
 }
 
 }  // namespace
-
-std::string quantity_text(const Value& cantidad) {
-    if (cantidad.is_int()) return std::to_string(cantidad.as_int());
-    if (cantidad.is_double()) return pynum(cantidad.as_double());
-    return cantidad.as_text();
-}
-
-Value add_quantity(const Value& a, const Value& b) {
-    if (a.is_int() && b.is_int()) return Value(a.as_int() + b.as_int());
-    return Value(a.as_double() + b.as_double());
-}
 
 nlohmann::ordered_json tab_to_json(const SaleTab& tab) {
     nlohmann::ordered_json lines = nlohmann::ordered_json::array();
@@ -123,20 +111,6 @@ std::optional<int64_t> client_id_of(const std::string& cliente) {
     }
 }
 
-double line_subtotal(const CartLine& line) { return round_to(line.quantity() * line.precio, 2); }
-
-double cart_total_unrounded(const std::vector<CartLine>& lines) {
-    double total = 0.0;
-    for (const auto& l : lines) total += l.quantity() * l.precio;
-    return total;
-}
-
-double cart_total_shown(const std::vector<CartLine>& lines) {
-    double total = 0.0;
-    for (const auto& l : lines) total = round_to(total + line_subtotal(l), 2);
-    return total;
-}
-
 std::string sale_summary(const std::vector<CartLine>& lines, double total, bool credito,
                          const std::optional<std::string>& mesa_label) {
     const std::string rule(30, '=');
@@ -148,14 +122,6 @@ std::string sale_summary(const std::vector<CartLine>& lines, double total, bool 
     if (credito) s += "TIPO: VENTA A CRÉDITO\n";
     if (mesa_label) s += "UBICACIÓN: Mesa " + *mesa_label + "\n";
     return s;
-}
-
-std::vector<SaleLine> sale_lines(const std::vector<CartLine>& lines) {
-    std::vector<SaleLine> out;
-    out.reserve(lines.size());
-    for (const auto& l : lines)
-        out.push_back(SaleLine{l.id, l.nombre, l.precio, l.quantity(), l.max_stock.as_double(), l.unidad});
-    return out;
 }
 
 }  // namespace vendara::ui

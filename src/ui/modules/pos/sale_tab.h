@@ -6,26 +6,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "db/value.h"
-#include "repositories/sale_data.h"
+#include "models/cart_line.h"
 
 namespace vendara::ui {
 
 // The client text of a tab that has no client.
 inline constexpr const char* VENTA_GENERAL = "Venta General";
-
-// One line of a terminal cart. `cantidad` keeps its kind: a count of units stays a whole number
-// (1, 2), a weight is a decimal as typed (0.75, 1.0); both are shown and parked "as stored".
-struct CartLine {
-    int64_t id = 0;
-    std::string nombre;
-    double precio = 0.0;
-    Value cantidad = Value(1);
-    Value max_stock = Value(0.0);  // the stock when the line was made; 9999 for restaurant lines
-    std::string unidad = "Unidad";
-
-    double quantity() const { return cantidad.as_double(); }
-};
 
 // One open sale of the terminal.
 struct SaleTab {
@@ -42,11 +28,6 @@ struct SaleTab {
     bool worth_parking() const { return !carrito.empty() || has_client(); }
 };
 
-// A quantity as it was stored: "2" for units, "0.75" / "1.0" for weights.
-std::string quantity_text(const Value& cantidad);
-// Sum keeping the kind: units plus units stay units, anything with a weight becomes a decimal.
-Value add_quantity(const Value& a, const Value& b);
-
 // The tab as the parked JSON object, keys in the order the parked record keeps them.
 nlohmann::ordered_json tab_to_json(const SaleTab& tab);
 // The parked text (Python-style separators and \u escapes).
@@ -60,17 +41,8 @@ std::string tab_label(const SaleTab& tab);
 // The client id of a client text "12 - Ana": the whole number before the first " - ".
 std::optional<int64_t> client_id_of(const std::string& cliente);
 
-// quantity x price for every line, unrounded.
-double cart_total_unrounded(const std::vector<CartLine>& lines);
-// What the cart shows: each line rounded to cents, summed with rounding at every step.
-double cart_total_shown(const std::vector<CartLine>& lines);
-double line_subtotal(const CartLine& line);
-
 // The confirmation summary of the checkout.
 std::string sale_summary(const std::vector<CartLine>& lines, double total, bool credito,
                          const std::optional<std::string>& mesa_label);
-
-// The cart as the sale payload's lines.
-std::vector<SaleLine> sale_lines(const std::vector<CartLine>& lines);
 
 }  // namespace vendara::ui
