@@ -92,16 +92,8 @@ struct PosBench {
         shell = make_shell();
         login_as(user_, password_);
     }
-    // The shell, with the terminal built as the program builds it: under the shell's services.
-    std::unique_ptr<vendara::ui::AppPOS> make_shell() {
-        vendara::ui::ShellOptions options;
-        options.register_modules = [](vendara::ui::ModuleRegistry& registry) {
-            registry.set(vendara::ui::View::Pos, [](QWidget* parent, auto& host) -> QWidget* {
-                return new vendara::ui::POSModule(parent, host.db(), host.auth(), &host.printer(), &host);
-            });
-        };
-        return env.make_shell(std::move(options));
-    }
+    // The shell with the program's own modules: the terminal is built under the shell's services.
+    std::unique_ptr<vendara::ui::AppPOS> make_shell() { return env.make_shell({}); }
 
     int64_t open_cash(double float_amount = 20.0) {
         auto r = db().abrir_caja(uid(), float_amount);

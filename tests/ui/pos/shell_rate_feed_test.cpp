@@ -45,6 +45,9 @@ public:
     QObject* lifetime_anchor() override { return anchor_; }
     void set_status(const QString&, const QString&) override {}
     void refresh_user() override {}
+    void refresh_menu() override {}
+    void setup_finished() override {}
+    const vendara::ui::IconFactory& icons() const override { throw std::logic_error("icons"); }
     void check_for_updates_now(std::function<void()>) override {}
     void quit_app() override {}
     void end_process(int) override {}

@@ -12,7 +12,7 @@ void register_pos_module(ModuleRegistry& registry) {
     spec.position = 20;
     spec.window = WindowSpec{"Terminal de Ventas - Vendara POS", {1200, 800}, "TERMINAL DE VENTAS"};
     spec.factory = [](QWidget* parent, ShellServices& shell) -> QWidget* {
-        return new POSModule(parent, shell.db(), shell.auth(), &shell.printer());
+        return new POSModule(parent, shell.db(), shell.auth(), &shell.printer(), &shell);
     };
     registry.add(std::move(spec));
 }
