@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "db/value.h"
-#include "repositories/product_repository.h"
+#include "records/catalogue.h"
 
 namespace vendara {
 

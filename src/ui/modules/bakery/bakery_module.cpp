@@ -431,7 +431,7 @@ void BakeryModule::update_selling_price() {
 void BakeryModule::run_production() {
     if (!producto_) return;
     auto units = parse_amount_text(quantity_->text());
-    if (!units || *units <= 0 || *units > BakeryRepository::MAX_CANTIDAD_PRODUCIR) {
+    if (!units || *units <= 0 || *units > RECETA_MAX_CANTIDAD_PRODUCIR) {
         dialogs().error(this, "Error", "Cantidad a producir inválida");
         return;
     }
