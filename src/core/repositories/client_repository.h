@@ -20,6 +20,8 @@ public:
     // Name or document containing `search` (LIKE, so % and _ act as wildcards), by id.
     // A failed read is logged and gives an empty list.
     std::vector<ClientListRow> get_clients(const std::string& search = "");
+    // The client with that id; none when there is none. A failed read is logged and gives none.
+    std::optional<Client> get_client(int64_t cliente_id);
     // An empty document is stored as null, so several clients may go without one.
     Result add_client(const std::string& nombre, const std::string& documento, const std::string& telefono,
                       double limite_credito = 0, int64_t dias_credito = 30, const std::string& estado = "Activo");
