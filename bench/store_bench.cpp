@@ -42,51 +42,28 @@ private:
     mutable std::atomic<int64_t> ticks_{0};
 };
 
-// The facade's stores, rebuilt over a tracing source and swapped in while an operation is
+// The facade's business-data stores, moved onto a tracing source while an operation is
 // recorded once.
 class Recorder {
 public:
-    Recorder(DatabaseManager& db) : db_(db), source_(std::make_shared<TracingSource>(db.pool)) {}
+    Recorder(DatabaseManager& db) : db_(db), source_(std::make_shared<TracingSource>(db.connection_source())) {}
 
     Trace record(const std::function<void()>& op) {
-        swap();
+        auto previous = db_.move_stores_to(source_);
         source_->take();
         try {
             op();
         } catch (...) {
-            swap();
+            db_.move_stores_to(previous);
             throw;
         }
-        swap();
+        db_.move_stores_to(previous);
         return source_->take();
     }
 
 private:
-    template <class Store>
-    void swap_one(std::unique_ptr<Store>& live, std::unique_ptr<Store>& spare) {
-        if (!spare) spare = std::make_unique<Store>(source_, db_.logger, db_.cache, db_.engine);
-        std::swap(live, spare);
-    }
-    void swap() {
-        swap_one(db_.products, products_);
-        swap_one(db_.clients, clients_);
-        swap_one(db_.sales, sales_);
-        swap_one(db_.caja, caja_);
-        swap_one(db_.stats, stats_);
-        swap_one(db_.bakery, bakery_);
-        swap_one(db_.restaurant, restaurant_);
-        swap_one(db_.liquor, liquor_);
-    }
     DatabaseManager& db_;
     std::shared_ptr<TracingSource> source_;
-    std::unique_ptr<ProductRepository> products_;
-    std::unique_ptr<ClientRepository> clients_;
-    std::unique_ptr<SaleRepository> sales_;
-    std::unique_ptr<CajaRepository> caja_;
-    std::unique_ptr<StatsRepository> stats_;
-    std::unique_ptr<BakeryRepository> bakery_;
-    std::unique_ptr<RestaurantRepository> restaurant_;
-    std::unique_ptr<LiquorRepository> liquor_;
 };
 
 // Keeps each run's time per iteration, for the summary table.
@@ -195,7 +172,7 @@ int main(int argc, char** argv) {
     });
     const std::string probe_code = "B-" + run_tag + "-probe";
     int64_t probe_id = make_sale(probe_code);
-    Trace delete_trace = recorder.record([&] { check(db.sales->delete_sale(probe_id), "delete_sale"); });
+    Trace delete_trace = recorder.record([&] { check(db.delete_sale(probe_id, 1), "delete_sale"); });
 
     auto barcode_lookup = [&] {
         if (db.get_product_by_code(barcode)) return;
@@ -232,7 +209,7 @@ int main(int argc, char** argv) {
                    {}});
     int64_t next_id = 0;
     std::string next_code;
-    ops.push_back({"delete_sale", [&] { check(db.sales->delete_sale(next_id), "delete_sale"); },
+    ops.push_back({"delete_sale", [&] { check(db.delete_sale(next_id, 1), "delete_sale"); },
                    [&] {
                        raw->replay(substitute(delete_trace, {{Value(probe_id), Value(next_id)},
                                                              {Value(probe_code), Value(next_code)}}));

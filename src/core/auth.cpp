@@ -21,7 +21,7 @@ bool AuthSystem::is_admin() const { return current_user && is_admin_role(current
 
 void AuthSystem::refresh_session_data() {
     if (!current_user) return;
-    auto users = db_.users->get_users("", current_user->id);
+    auto users = db_.get_users("", current_user->id);
     if (users.empty()) return;
     current_user->nombre = users.front().usuario_nombre;
     current_user->rol = users.front().rol_nombre;

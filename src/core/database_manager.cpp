@@ -1,5 +1,6 @@
 #include "database_manager.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "auth.h"
@@ -45,6 +46,18 @@ std::string csv_field(const Value& v) {
 }
 
 }  // namespace
+
+struct DatabaseManager::SpareStores {
+    std::shared_ptr<ConnectionSource> source;
+    std::unique_ptr<ProductRepository> products;
+    std::unique_ptr<ClientRepository> clients;
+    std::unique_ptr<SaleRepository> sales;
+    std::unique_ptr<CajaRepository> caja;
+    std::unique_ptr<StatsRepository> stats;
+    std::unique_ptr<BakeryRepository> bakery;
+    std::unique_ptr<RestaurantRepository> restaurant;
+    std::unique_ptr<LiquorRepository> liquor;
+};
 
 DatabaseManager::DatabaseManager(const nlohmann::json& engine_section, Logger logger_in,
                                  std::optional<fs::path> data_dir_in, FacadeOptions options)
@@ -93,6 +106,35 @@ DatabaseManager::DatabaseManager(const nlohmann::json& engine_section, Logger lo
 
 DatabaseManager::~DatabaseManager() {
     if (options_.maintenance_at_close) close_maintenance();
+}
+
+std::shared_ptr<ConnectionSource> DatabaseManager::move_stores_to(std::shared_ptr<ConnectionSource> source) {
+    if (!spare_stores_) spare_stores_ = std::make_unique<SpareStores>();
+    SpareStores& spare = *spare_stores_;
+    if (spare.source != source) {
+        spare.source = source;
+        spare.products = std::make_unique<ProductRepository>(source, logger, cache, engine);
+        spare.clients = std::make_unique<ClientRepository>(source, logger, cache, engine);
+        spare.sales = std::make_unique<SaleRepository>(source, logger, cache, engine);
+        spare.caja = std::make_unique<CajaRepository>(source, logger, cache, engine);
+        spare.stats = std::make_unique<StatsRepository>(source, logger, cache, engine);
+        spare.bakery = std::make_unique<BakeryRepository>(source, logger, cache, engine);
+        spare.restaurant = std::make_unique<RestaurantRepository>(source, logger, cache, engine);
+        spare.liquor = std::make_unique<LiquorRepository>(source, logger, cache, engine);
+    }
+    std::swap(products, spare.products);
+    std::swap(clients, spare.clients);
+    std::swap(sales, spare.sales);
+    std::swap(caja, spare.caja);
+    std::swap(stats, spare.stats);
+    std::swap(bakery, spare.bakery);
+    std::swap(restaurant, spare.restaurant);
+    std::swap(liquor, spare.liquor);
+    // The spare set now holds the stores just moved away from; remember which source they use.
+    std::shared_ptr<ConnectionSource> previous = stores_source_ ? stores_source_ : pool;
+    stores_source_ = source;
+    spare.source = previous;
+    return previous;
 }
 
 void DatabaseManager::close_maintenance() {
@@ -439,6 +481,33 @@ Result DatabaseManager::export_query_to_csv(const std::string& query, const fs::
     } catch (const std::exception& e) {
         return Result::failure(e.what());
     }
+}
+
+const std::vector<std::string>& DatabaseManager::exportable_tables() {
+    static const std::vector<std::string> tables = {"producto", "venta", "cliente", "usuario", "categoria"};
+    return tables;
+}
+
+Result DatabaseManager::export_table_to_csv(const std::string& table, const fs::path& file_path) {
+    const auto& allowed = exportable_tables();
+    if (std::find(allowed.begin(), allowed.end(), table) == allowed.end())
+        return Result::failure("La tabla «" + table + "» no se puede exportar");
+    std::string columns = "*";
+    if (table == "usuario") {
+        // Every column but the password hash, read from the table itself so a column added later
+        // is exported too.
+        columns.clear();
+        try {
+            auto conn = get_connection();
+            auto cur = conn.execute("SELECT * FROM usuario WHERE 1 = 0");
+            for (const auto& c : cur.description())
+                if (c != "usuario_clave") columns += (columns.empty() ? "" : ", ") + c;
+        } catch (const std::exception& e) {
+            return Result::failure(e.what());
+        }
+        if (columns.empty()) return Result::failure("no se pudieron leer las columnas");
+    }
+    return export_query_to_csv("SELECT " + columns + " FROM " + table, file_path);
 }
 
 // ---------------------------------------------------------------- factory reset

@@ -102,22 +102,7 @@ public:
     std::string db_path;
     std::filesystem::path data_dir;
     Logger logger;
-    std::shared_ptr<SimpleCache> cache;
-    std::shared_ptr<ConnectionSource> pool;
     std::shared_ptr<CredentialStore> secrets;
-
-    std::unique_ptr<UserRepository> users;
-    std::unique_ptr<ProductRepository> products;
-    std::unique_ptr<ClientRepository> clients;
-    std::unique_ptr<SaleRepository> sales;
-    std::unique_ptr<CajaRepository> caja;
-    std::unique_ptr<ConfigRepository> config;
-    std::unique_ptr<LiquorRepository> liquor;
-    std::unique_ptr<RestaurantRepository> restaurant;
-    std::unique_ptr<BakeryRepository> bakery;
-    std::unique_ptr<StatsRepository> stats;
-    std::unique_ptr<SaleService> sale_service;
-    std::unique_ptr<InventoryService> inventory_service;
 
     UniversalConnection get_connection();
     Rows get_raw_data(const std::string& query, const Params& params = {});
@@ -167,13 +152,14 @@ public:
 
     // --- products, categories and stock (products store, inventory service) ---
     // FORWARDING-PRODUCTS
-    std::optional<Row> get_product_by_code(const std::string& code) { return products->get_product_by_code(code); }
-    Rows get_products(const std::string& search = "", std::optional<int64_t> category_id = std::nullopt,
+    std::optional<Product> get_product_by_code(const std::string& code) { return products->get_product_by_code(code); }
+    std::vector<Product> get_products(const std::string& search = "", std::optional<int64_t> category_id = std::nullopt,
                       std::optional<int64_t> limit = std::nullopt) {
         return products->get_products(search, category_id, limit);
     }
-    Rows get_sellable_page(const std::string& search, std::optional<int64_t> category_id,
-                           const std::optional<std::pair<std::string, int64_t>>& after, int64_t limit) {
+    std::vector<Product> get_sellable_page(const std::string& search, std::optional<int64_t> category_id,
+                                           const std::optional<std::pair<std::string, int64_t>>& after,
+                                           int64_t limit) {
         return products->get_sellable_page(search, category_id, after, limit);
     }
     Result add_product(const std::string& code, const std::string& name, double pi, double po, double s,
@@ -216,6 +202,12 @@ public:
     }
     // The stock of each product that exists; a missing product has no entry. Throws DbError.
     std::map<int64_t, double> get_stocks(const std::vector<int64_t>& ids) { return products->get_stocks(ids); }
+    // 0.0 when there is no such product. Throws DbError.
+    double get_stock(int64_t pid) { return products->get_stock(pid); }
+    // Whether the product's stock covers `required_qty`; false when the read fails.
+    bool validate_stock_availability(int64_t pid, double required_qty) {
+        return inventory_service->validate_stock_availability(pid, required_qty);
+    }
 
     // --- sales (sale service, sales store) ---
     // FORWARDING-SALES
@@ -253,6 +245,8 @@ public:
     // --- clients and receivables (clients store) ---
     // FORWARDING-CLIENTS
     std::vector<ClientListRow> get_clients(const std::string& search = "") { return clients->get_clients(search); }
+    // None when there is no such client (or the read failed, which is logged).
+    std::optional<Client> get_client(int64_t cid) { return clients->get_client(cid); }
     Result add_client(const std::string& n, const std::string& d, const std::string& t, double limite = 0,
                       int64_t dias = 30, const std::string& estado = "Activo") {
         if (auto refusal = client_refusal(n, d, t, limite, dias, estado)) return Result::failure(*refusal);
@@ -269,6 +263,10 @@ public:
         return r;
     }
     Rows get_vencimientos_hoy() { return clients->get_vencimientos_hoy(today_ymd()); }
+    // The same for another day ("YYYY-MM-DD"): what is due on or before it.
+    Rows get_vencimientos_hasta(const std::string& fecha) { return clients->get_vencimientos_hoy(fecha); }
+    // The walk-in client ("Publico"), created when the store has none; sales without a client go to it.
+    void ensure_public_client() { sale_service->ensure_public_client(); }
     Rows get_client_debts() { return clients->get_client_debts(); }
     double get_overdue_total() { return clients->get_overdue_total(today_ymd()); }
     Rows get_open_receivables(int64_t cid) { return clients->get_open_receivables(cid); }
@@ -314,6 +312,8 @@ public:
     // --- statistics (statistics store) ---
     // FORWARDING-STATS
     Row get_daily_stats() { return stats->get_daily_stats(get_tasa_dolar()); }
+    // The same figures with the bolívar total at `tasa`.
+    Row get_daily_stats_at(double tasa) { return stats->get_daily_stats(tasa); }
     Rows get_sales_last_7_days() { return stats->get_sales_last_7_days(); }
     Rows get_payment_methods_dist() { return stats->get_payment_methods_dist(); }
 
@@ -405,10 +405,29 @@ public:
     // The same test against the given server (what the form shows, password included).
     Result test_mysql_connection(const MySQLTarget& target);
     Result export_query_to_csv(const std::string& query, const std::filesystem::path& file_path);
+    // One whole table as CSV (as export_query_to_csv writes it), for the tables a business may take
+    // away: producto, venta, cliente, usuario (without its password hash) and categoria. Any other
+    // name is refused and nothing is written.
+    Result export_table_to_csv(const std::string& table, const std::filesystem::path& file_path);
+    static const std::vector<std::string>& exportable_tables();
     Result factory_reset();
     // Compacts the database when an administrator asks: SQLite VACUUM, MySQL OPTIMIZE TABLE.
     // Takes time in proportion to the data: run it off the GUI thread.
     Result vacuum_database() { return stats->vacuum_database(); }
+    // The closing maintenance itself (PRAGMA optimize, VACUUM past 20% free pages), whenever asked;
+    // false (logged) when it fails.
+    bool optimize_database() { return stats->optimize_database(); }
+    // Forgets every cached read (configuration row, rate), so the next read goes to the database.
+    void clear_cache() { cache->clear(); }
+    // The source every store takes its connections from.
+    std::shared_ptr<ConnectionSource> connection_source() const { return pool; }
+    // For the benchmarks, which record the statements of one operation: the business-data stores
+    // (products, clients, sales, cash, statistics, bakery, restaurant, liquor; not users and
+    // configuration) move onto `source`, typically a recording wrapper of connection_source(), and
+    // the source they used is handed back; the same call with that one moves them back. The
+    // stores built for the other source are kept, so moving back and forth reads nothing and
+    // each store's own once-only lookups stay done.
+    std::shared_ptr<ConnectionSource> move_stores_to(std::shared_ptr<ConnectionSource> source);
     // The closing maintenance (PRAGMA optimize, VACUUM when free pages pass 20%), once; also
     // run by the destructor.
     void close_maintenance();
@@ -424,6 +443,31 @@ public:
     bool clear_temp_carts(int64_t uid);
 
 private:
+    // The services are the facade's own rules over several stores: they reach the stores directly.
+    friend class SaleService;
+    friend class InventoryService;
+
+    std::shared_ptr<SimpleCache> cache;
+    std::shared_ptr<ConnectionSource> pool;
+
+    std::unique_ptr<UserRepository> users;
+    std::unique_ptr<ProductRepository> products;
+    std::unique_ptr<ClientRepository> clients;
+    std::unique_ptr<SaleRepository> sales;
+    std::unique_ptr<CajaRepository> caja;
+    std::unique_ptr<ConfigRepository> config;
+    std::unique_ptr<LiquorRepository> liquor;
+    std::unique_ptr<RestaurantRepository> restaurant;
+    std::unique_ptr<BakeryRepository> bakery;
+    std::unique_ptr<StatsRepository> stats;
+    std::unique_ptr<SaleService> sale_service;
+    std::unique_ptr<InventoryService> inventory_service;
+
+    // The business-data stores over the source they are not using now (move_stores_to).
+    struct SpareStores;
+    std::unique_ptr<SpareStores> spare_stores_;
+    std::shared_ptr<ConnectionSource> stores_source_;  // none: the stores use `pool`
+
     void ensure_sqlite_db();
     std::string backup_source_id() const;
     std::string backup_fingerprint();

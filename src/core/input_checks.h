@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "repositories/sale_data.h"
+#include "records/sale.h"
 
 namespace vendara {
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "db/value.h"
+#include "records/cash_session.h"
 
 namespace vendara {
 
@@ -62,15 +63,8 @@ struct PrecuentaData {
     bool es_comanda = false;
 };
 
-// What one method took in the session, as the closure prints it.
-struct ClosureMethod {
-    std::string metodo;
-    std::string moneda = "USD";  // the currency of `monto`
-    bool efectivo = false;       // in the drawer
-    double monto_usd = 0.0;
-    double monto = 0.0;
-    int64_t pagos = 0;
-};
+// What one method took in the session, as the closure prints it: the session summary's own record.
+using ClosureMethod = MethodTotal;
 
 // What the cash-closure report prints about the session.
 struct ClosureData {

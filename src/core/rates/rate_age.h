@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "repositories/config_repository.h"
+#include "records/rate.h"
 
 namespace vendara {
 

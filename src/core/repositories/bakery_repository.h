@@ -2,16 +2,10 @@
 #include <optional>
 #include <vector>
 
+#include "records/recipe.h"
 #include "repositories/base_repository.h"
 
 namespace vendara {
-
-// One ingredient of a recipe as callers hand it over: the ingredient's product id and the
-// quantity needed for one unit of the final product.
-struct RecetaLinea {
-    int64_t id = 0;
-    double cantidad = 0;
-};
 
 // Recipes (a final product and its ingredients, all catalogue products) and production runs,
 // which take the ingredients out of stock and put the made units in, all or nothing.
@@ -19,10 +13,8 @@ class BakeryRepository : public BaseRepository {
 public:
     using BaseRepository::BaseRepository;
 
-    // The most of one ingredient per unit, and the most units of one run: anything larger is a
-    // typing slip, not a recipe.
-    static constexpr double MAX_CANTIDAD_INSUMO = 100000.0;
-    static constexpr double MAX_CANTIDAD_PRODUCIR = 1000000.0;
+    static constexpr double MAX_CANTIDAD_INSUMO = RECETA_MAX_CANTIDAD_INSUMO;
+    static constexpr double MAX_CANTIDAD_PRODUCIR = RECETA_MAX_CANTIDAD_PRODUCIR;
 
     // Creates the product's recipe or renames it (keeping its id) and replaces its lines. Refuses
     // a final product or an ingredient that is not in the catalogue, the product as its own

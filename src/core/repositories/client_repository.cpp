@@ -155,6 +155,26 @@ Rows ClientRepository::get_client_payments(int64_t cliente_id) {
         {cliente_id});
 }
 
+std::optional<Client> ClientRepository::get_client(int64_t cliente_id) {
+    Rows rows = get_raw_data(
+        "SELECT cliente_id, cliente_nombre, cliente_numero_documento, cliente_telefono, cliente_direccion, "
+        "cliente_limite_credito, cliente_dias_credito, cliente_estado FROM cliente WHERE cliente_id = %s",
+        {cliente_id});
+    if (rows.empty()) return std::nullopt;
+    const Row& r = rows.front();
+    auto text = [](const Value& v) { return v.is_null() ? std::string() : v.as_text(); };
+    Client c;
+    c.cliente_id = r[0].as_int();
+    c.cliente_nombre = text(r[1]);
+    c.cliente_numero_documento = text(r[2]);
+    c.cliente_telefono = text(r[3]);
+    c.cliente_direccion = text(r[4]);
+    if (!r[5].is_null()) c.cliente_limite_credito = r[5].as_double();
+    if (!r[6].is_null()) c.cliente_dias_credito = r[6].as_int();
+    c.cliente_estado = text(r[7]);
+    return c;
+}
+
 std::vector<int64_t> ClientRepository::get_clients_due_on(const std::string& fecha) {
     std::vector<int64_t> out;
     for (const Row& r : get_raw_data("SELECT DISTINCT cliente_id FROM cuenta_por_cobrar "

@@ -3,24 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "records/client.h"
 #include "repositories/base_repository.h"
 #include "util/cash_rule.h"
 #include "util/clock.h"
 
 namespace vendara {
-
-// A client as the client list shows it, positional: id, name, document, phone, credit limit,
-// open balance (sum of the client's pending receivables), stored credit days, status.
-struct ClientListRow {
-    int64_t cliente_id = 0;
-    std::string cliente_nombre;
-    std::string cliente_numero_documento;
-    std::string cliente_telefono;
-    double cliente_limite_credito = 0;
-    double saldo = 0;
-    int64_t dias = 0;
-    std::string cliente_estado;
-};
 
 // Clients, the credit decision, receivables that fall due and payments on account. A payment
 // by a cash method (is_cash_method) goes into the register and the open session's drawer.
@@ -32,6 +20,8 @@ public:
     // Name or document containing `search` (LIKE, so % and _ act as wildcards), by id.
     // A failed read is logged and gives an empty list.
     std::vector<ClientListRow> get_clients(const std::string& search = "");
+    // The client with that id; none when there is none. A failed read is logged and gives none.
+    std::optional<Client> get_client(int64_t cliente_id);
     // An empty document is stored as null, so several clients may go without one.
     Result add_client(const std::string& nombre, const std::string& documento, const std::string& telefono,
                       double limite_credito = 0, int64_t dias_credito = 30, const std::string& estado = "Activo");

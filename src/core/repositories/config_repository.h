@@ -2,31 +2,12 @@
 #include <memory>
 #include <vector>
 
+#include "records/payment_method.h"
+#include "records/rate.h"
 #include "repositories/base_repository.h"
 #include "settings/credential_store.h"
 
 namespace vendara {
-
-// A payment method as views list it; `estado` is "Activo" or "Inactivo".
-struct MetodoPago {
-    int64_t metodo_pago_id = 0;
-    std::string metodo_pago_nombre;
-    int metodo_pago_referencia = 0;
-    std::string estado;
-    std::string moneda = "USD";  // "USD" (dollars) or "VES" (bolívares)
-};
-
-// The stored BCV rate with where it came from. `fecha` is the source's publication time or the
-// time it was typed (local "YYYY-MM-DD HH:MM:SS"); for rows older than those columns, the time
-// the row was written. `stored` is false on a store that never had a rate (tasa is then 1.0).
-struct TasaInfo {
-    double tasa = 1.0;
-    std::string fuente;
-    std::string fecha;
-    bool stored = false;
-};
-
-inline constexpr const char* TASA_FUENTE_MANUAL = "manual";
 
 // The business-wide settings kept in the database: the empresa_config row, the dollar-rate
 // history and the payment methods. The row and the rate pass through the shared cache.

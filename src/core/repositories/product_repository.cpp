@@ -35,13 +35,44 @@ const char* const kProductSelect = VENDARA_PRODUCT_SELECT;
 const char* const kProductColumns =
     VENDARA_PRODUCT_SELECT " FROM producto p LEFT JOIN categoria c ON p.categoria_id = c.categoria_id";
 #undef VENDARA_PRODUCT_SELECT
+
+// A row of kProductSelect as a product: the one place its columns are read by name.
+Product product_from_row(const Row& r) {
+    auto text = [&](const char* k) {
+        const Value& v = r[k];
+        return v.is_null() ? std::string() : v.as_text();
+    };
+    auto number = [&](const char* k) {
+        const Value& v = r[k];
+        return v.is_null() ? 0.0 : v.as_double();
+    };
+    Product p;
+    const Value& id = r["producto_id"];
+    p.id = id.is_null() ? 0 : id.as_int();
+    p.codigo = text("producto_codigo");
+    p.nombre = text("producto_nombre");
+    p.precio_compra = number("producto_precio_compra");
+    p.precio_venta = number("producto_precio_venta_1");
+    p.margen = number("producto_margen_utilidad");
+    p.stock = number("producto_stock_total");
+    p.unidad = text("producto_tipo_unidad");
+    if (const Value& c = r["categoria_nombre"]; !c.is_null()) p.categoria = c.as_text();
+    return p;
+}
+
+std::vector<Product> products_from_rows(const Rows& rows) {
+    std::vector<Product> out;
+    out.reserve(rows.size());
+    for (const Row& r : rows) out.push_back(product_from_row(r));
+    return out;
+}
 }  // namespace
 
-std::optional<Row> ProductRepository::get_product_by_code(const std::string& code) {
+std::optional<Product> ProductRepository::get_product_by_code(const std::string& code) {
     auto conn = get_connection();
     // A case-insensitive collation (MySQL) may match "abc" for "ABC": only the exact code counts.
     for (auto& r : conn.execute(std::string(kProductColumns) + " WHERE p.producto_codigo = %s", {code}).fetchall())
-        if (r["producto_codigo"].as_text() == code) return r;
+        if (r["producto_codigo"].as_text() == code) return product_from_row(r);
     return std::nullopt;
 }
 
@@ -180,7 +211,7 @@ std::string ProductRepository::products_query(const ProductSelection& sel, Param
     return sql + conditions + order + (bounded ? " LIMIT %s" : "");
 }
 
-Rows ProductRepository::select(const ProductSelection& sel) {
+std::vector<Product> ProductRepository::select(const ProductSelection& sel) {
     auto conn = get_connection();
     std::optional<MySQLSearchPlan> plan;
     if (engine_ != "sqlite" && !sel.search.empty() && mysql_search_index(conn)) {
@@ -189,17 +220,18 @@ Rows ProductRepository::select(const ProductSelection& sel) {
     }
     Params params;
     std::string sql = products_query(sel, params, plan ? &*plan : nullptr);
-    return conn.execute(sql, params).fetchall();
+    return products_from_rows(conn.execute(sql, params).fetchall());
 }
 
-Rows ProductRepository::get_products(const std::string& search, std::optional<int64_t> category_id,
-                                     std::optional<int64_t> limit) {
+std::vector<Product> ProductRepository::get_products(const std::string& search, std::optional<int64_t> category_id,
+                                                     std::optional<int64_t> limit) {
     return select({search, category_id, std::nullopt, limit, false, false});
 }
 
-Rows ProductRepository::get_sellable_page(const std::string& search, std::optional<int64_t> category_id,
-                                          const std::optional<std::pair<std::string, int64_t>>& after,
-                                          int64_t limit) {
+std::vector<Product> ProductRepository::get_sellable_page(const std::string& search,
+                                                          std::optional<int64_t> category_id,
+                                                          const std::optional<std::pair<std::string, int64_t>>& after,
+                                                          int64_t limit) {
     return select({search, category_id, after, limit, true, true});
 }
 
@@ -455,13 +487,13 @@ ProductRepository::CatalogueTotals ProductRepository::get_catalogue_totals() {
     return t;
 }
 
-Rows ProductRepository::get_low_stock_products(double threshold) {
+std::vector<Product> ProductRepository::get_low_stock_products(double threshold) {
     auto conn = get_connection();
-    return conn
+    return products_from_rows(conn
         .execute(std::string(kProductColumns) +
                      " WHERE COALESCE(p.producto_stock_total, 0) < %s ORDER BY p.producto_nombre ASC",
                  {threshold})
-        .fetchall();
+        .fetchall());
 }
 
 std::map<int64_t, double> ProductRepository::get_stocks(const std::vector<int64_t>& ids) {

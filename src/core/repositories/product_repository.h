@@ -7,31 +7,11 @@
 #include <utility>
 #include <vector>
 
+#include "records/catalogue.h"
+#include "records/product.h"
 #include "repositories/base_repository.h"
 
 namespace vendara {
-
-// One product as a catalogue file holds it. `unit` and `category` are absent when the file has
-// no such column (an existing product then keeps its own); an empty category means none.
-struct CatalogueRow {
-    int line = 0;  // the row's number in the file, the header being row 1
-    std::string code;
-    std::string name;
-    double purchase_price = 0;
-    double selling_price = 0;
-    double stock = 0;
-    std::optional<std::string> unit;
-    std::optional<std::string> category;
-};
-
-// What a catalogue import did; nothing was written when ok is false.
-struct ImportOutcome {
-    bool ok = false;
-    std::string message;
-    int64_t added = 0;
-    int64_t updated = 0;
-    int64_t categories_created = 0;
-};
 
 // The product catalogue, its categories and the stock on hand. Reads let engine failures
 // through (DbError); writes return a Result with "Ok" / a confirmation or the engine's text.
@@ -39,21 +19,20 @@ class ProductRepository : public BaseRepository {
 public:
     using BaseRepository::BaseRepository;
 
-    // Rows: producto_id, producto_codigo, producto_nombre, producto_precio_compra,
-    // producto_precio_venta_1, producto_margen_utilidad, producto_stock_total,
-    // producto_tipo_unidad, categoria_nombre (null without an existing category); by name.
+    // The products with their category's name (none without an existing category), by name.
     // `search` matches name or code anywhere, without letter case or accents ("cafe" finds
     // "Café"); "%" and "_" are plain characters. A category of 0 filters nothing.
-    Rows get_products(const std::string& search = "", std::optional<int64_t> category_id = std::nullopt,
-                      std::optional<int64_t> limit = std::nullopt);
-    // One page of what a terminal can sell (stock above 0), with the columns of get_products and
-    // the same search, in name order with the id breaking ties; `after` (name, id) continues
+    std::vector<Product> get_products(const std::string& search = "",
+                                      std::optional<int64_t> category_id = std::nullopt,
+                                      std::optional<int64_t> limit = std::nullopt);
+    // One page of what a terminal can sell (stock above 0), with the same search as get_products, in name order with the id breaking ties; `after` (name, id) continues
     // behind the last product of the previous page.
-    Rows get_sellable_page(const std::string& search, std::optional<int64_t> category_id,
-                           const std::optional<std::pair<std::string, int64_t>>& after, int64_t limit);
-    // The one product whose code is exactly `code` (the barcode path), with the columns of
-    // get_products; found through the unique index on the code.
-    std::optional<Row> get_product_by_code(const std::string& code);
+    std::vector<Product> get_sellable_page(const std::string& search, std::optional<int64_t> category_id,
+                                           const std::optional<std::pair<std::string, int64_t>>& after,
+                                           int64_t limit);
+    // The one product whose code is exactly `code` (the barcode path), found through the unique
+    // index on the code.
+    std::optional<Product> get_product_by_code(const std::string& code);
     // Prices and margin are stored to 2 decimals, stock to 3.
     Result add_product(const std::string& code, const std::string& name, double pi, double po, double s,
                        const std::string& u, std::optional<int64_t> cid = 1, double margin = 0);
@@ -78,9 +57,8 @@ public:
         double value = 0;
     };
     CatalogueTotals get_catalogue_totals();
-    // Product rows (as get_products) whose stock, a missing one counting as 0, is below
-    // `threshold`; by name.
-    Rows get_low_stock_products(double threshold);
+    // The products whose stock, a missing one counting as 0, is below `threshold`; by name.
+    std::vector<Product> get_low_stock_products(double threshold);
 
     // 0.0 when there is no such product.
     double get_stock(int64_t product_id);
@@ -129,7 +107,7 @@ private:
     // name order (fewer); on MySQL as `plan` says, the walk testing LIKE under the columns'
     // accent- and case-insensitive collation (also without a plan, when the server keeps no index).
     std::string products_query(const ProductSelection& sel, Params& params, const MySQLSearchPlan* plan) const;
-    Rows select(const ProductSelection& sel);
+    std::vector<Product> select(const ProductSelection& sel);
 };
 
 }  // namespace vendara

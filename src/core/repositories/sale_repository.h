@@ -5,20 +5,13 @@
 
 #include "documents/document_data.h"
 #include "repositories/base_repository.h"
-#include "repositories/sale_data.h"
+#include "records/sale.h"
 
 namespace vendara {
 
 // The rounded quantity each product of a cart takes, in thousandths, with the name of its
 // first line; the lines of one product are checked against its stock together.
 std::map<int64_t, std::pair<long long, std::string>> quantities_by_product(const std::vector<SaleLine>& items);
-
-// Count and totals of every recorded sale, from one aggregate query.
-struct SalesSummary {
-    int64_t count = 0;
-    double total_usd = 0.0;  // sum of venta_total, rounded to cents
-    double total_bs = 0.0;   // sum of venta_total × the sale's own rate, rounded to cents
-};
 
 // Sales: recording one whole in a transaction, listing, reading and voiding.
 class SaleRepository : public BaseRepository {

@@ -2,28 +2,17 @@
 #include <optional>
 #include <vector>
 
+#include "records/user.h"
 #include "repositories/base_repository.h"
 
 namespace vendara {
-
-struct LoginResult {
-    int64_t usuario_id = 0;
-    std::string usuario_nombre;
-    std::string rol_nombre;
-};
-
-// A user as listed: (usuario_id, usuario_usuario, usuario_nombre, usuario_apellido, usuario_email, rol_nombre).
-struct UserRow {
-    int64_t usuario_id = 0;
-    std::string usuario_usuario, usuario_nombre, usuario_apellido, usuario_email, rol_nombre;
-};
 
 // User accounts with bcrypt passwords; legacy SHA-256 hashes move to bcrypt at the first login.
 class UserRepository : public BaseRepository {
 public:
     using BaseRepository::BaseRepository;
     // The main administrator: never deleted, never without an administrator role.
-    static constexpr int64_t MAIN_ADMIN_ID = 1;
+    static constexpr int64_t MAIN_ADMIN_ID = MAIN_ADMIN_USER_ID;
 
     // By login name or e-mail, first in key order. Throws DbError when the database fails.
     std::optional<LoginResult> login(const std::string& u, const std::string& p);

@@ -319,27 +319,18 @@ std::string write_catalogue_csv(const std::vector<CatalogueRow>& rows) {
     return out;
 }
 
-std::vector<CatalogueRow> catalogue_rows_from_products(const Rows& products) {
+std::vector<CatalogueRow> catalogue_rows_from_products(const std::vector<Product>& products) {
     std::vector<CatalogueRow> out;
     out.reserve(products.size());
-    auto text = [](const Row& r, const char* k) {
-        const Value* v = r.find(k);
-        return v && !v->is_null() ? v->as_text() : std::string();
-    };
-    auto number = [](const Row& r, const char* k) {
-        const Value* v = r.find(k);
-        return v && !v->is_null() ? v->as_double() : 0.0;
-    };
     for (const auto& p : products) {
         CatalogueRow r;
-        r.code = text(p, "producto_codigo");
-        r.name = text(p, "producto_nombre");
-        r.purchase_price = number(p, "producto_precio_compra");
-        r.selling_price = number(p, "producto_precio_venta_1");
-        r.stock = number(p, "producto_stock_total");
-        std::string u = text(p, "producto_tipo_unidad");
-        r.unit = u.empty() ? std::string("Unidad") : u;
-        r.category = text(p, "categoria_nombre");
+        r.code = p.codigo;
+        r.name = p.nombre;
+        r.purchase_price = p.precio_compra;
+        r.selling_price = p.precio_venta;
+        r.stock = p.stock;
+        r.unit = p.unidad.empty() ? std::string("Unidad") : p.unidad;
+        r.category = p.categoria.value_or("");
         out.push_back(std::move(r));
     }
     return out;

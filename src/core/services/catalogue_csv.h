@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "db/value.h"
-#include "repositories/product_repository.h"
+#include "records/catalogue.h"
+#include "records/product.h"
 
 namespace vendara {
 
@@ -41,9 +42,8 @@ CatalogueFile parse_catalogue_csv(std::string_view bytes);
 // CRLF line ends, every column present. A text that a spreadsheet would run as a formula (it
 // starts with =, +, -, @) gets a leading apostrophe, which the reader drops.
 std::string write_catalogue_csv(const std::vector<CatalogueRow>& rows);
-// Product rows of the store (producto_codigo, producto_nombre, ..., categoria_nombre) as
-// catalogue rows; a product without a category gets an empty one.
-std::vector<CatalogueRow> catalogue_rows_from_products(const Rows& products);
+// The store's products as catalogue rows; a product without a category gets an empty one.
+std::vector<CatalogueRow> catalogue_rows_from_products(const std::vector<Product>& products);
 
 // The largest price or stock a catalogue row may carry.
 inline constexpr double CATALOGUE_MAX_AMOUNT = 1e9;

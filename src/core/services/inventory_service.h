@@ -3,18 +3,11 @@
 #include <string>
 
 #include "db/value.h"
+#include "records/product.h"
 #include "repositories/base_repository.h"
 #include "services/base_service.h"
 
 namespace vendara {
-
-// The catalogue figures of the inventory view.
-struct InventoryKpis {
-    int64_t total_items = 0;
-    double inventory_value = 0;  // sum of purchase price x stock, 2 decimals
-    int64_t low_stock_count = 0;
-    Rows low_stock_items;        // product rows whose stock is below LOW_STOCK_THRESHOLD
-};
 
 // Catalogue figures, the guarded stock adjustment and the availability check.
 class InventoryService : public BaseService {

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "repositories/base_repository.h"
-#include "repositories/sale_data.h"
+#include "records/sale.h"
 #include "services/base_service.h"
 
 namespace vendara {

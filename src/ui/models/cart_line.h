@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "db/value.h"
-#include "repositories/sale_data.h"
+#include "records/sale.h"
 
 namespace vendara::ui {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "db/value.h"
+#include "records/product.h"
 
 namespace vendara {
 class DatabaseManager;
@@ -23,8 +23,8 @@ struct ProductItem {
     std::optional<std::string> categoria;  // none when the product has no existing category
 };
 
-// Reads a product row of the catalogue (by the product store's column names).
-ProductItem product_from_row(const Row& row);
+// A catalogue product as the terminal sells it.
+ProductItem product_item(const Product& product);
 
 // What the grid shows: products with stock above 0 whose name or code contains `search`, of one
 // category or of all.

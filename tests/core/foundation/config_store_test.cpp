@@ -169,7 +169,7 @@ TEST_P(ConfigStoreTest, MissingConfigurationRowReadsAsTheFallback) {
     auto conn = db->get_connection();
     conn.execute("DELETE FROM empresa_config");
     conn.commit();
-    db->cache->clear();
+    db->clear_cache();
     auto cfg = db->get_config();
     EXPECT_EQ(cfg["empresa_nombre"].as_text(), "POS");
     EXPECT_EQ(cfg.size(), 1u);

@@ -125,6 +125,29 @@ TEST_P(MaintenanceTest, CsvExportQuotesAndEndsLinesWithCrLf) {
     EXPECT_FALSE(fs::exists(data_dir->path() / "x.csv"));
 }
 
+TEST_P(MaintenanceTest, TableExportKnowsItsTablesAndLeavesThePasswordHashOut) {
+    auto db = make_facade(config, data_dir->path());
+    auto users = data_dir->path() / "usuarios.csv";
+    ASSERT_TRUE(db->export_table_to_csv("usuario", users).ok);
+    std::string text = read_text(users);
+    EXPECT_EQ(text.find("usuario_clave"), std::string::npos);
+    EXPECT_EQ(text.find("$2b$"), std::string::npos);
+    EXPECT_EQ(text.rfind("usuario_id,usuario_usuario,", 0), 0u) << text;
+    EXPECT_NE(text.find("admin"), std::string::npos);
+
+    auto products = data_dir->path() / "productos.csv";
+    db->add_product("P1", "Arroz, tipo 1", 1, 2, 3, "Unidad");
+    ASSERT_TRUE(db->export_table_to_csv("producto", products).ok);
+    EXPECT_NE(read_text(products).find("\"Arroz, tipo 1\""), std::string::npos);
+
+    for (const char* other : {"empresa_config", "usuario; DROP TABLE venta", "", "producto WHERE 1=1"}) {
+        auto file = data_dir->path() / "otra.csv";
+        Result r = db->export_table_to_csv(other, file);
+        EXPECT_FALSE(r.ok) << other;
+        EXPECT_FALSE(fs::exists(file)) << other;
+    }
+}
+
 TEST_P(MaintenanceTest, BackupWritesARestorableCopy) {
     auto db = make_facade(config, data_dir->path());
     db->update_tasa_dolar(41.25);

@@ -166,7 +166,7 @@ TEST_P(ClientStoreTest, DueReceivables) {
     receivable(b, 20, "2026-02-28");
     receivable(a, 30, "2026-03-01");
     receivable(b, 40, "2026-02-01", "Pagada");
-    Rows due = db->clients->get_vencimientos_hoy("2026-02-28");
+    Rows due = db->get_vencimientos_hasta("2026-02-28");
     ASSERT_EQ(due.size(), 2u);
     EXPECT_EQ(due[0].columns(), (std::vector<std::string>{"cliente_nombre", "cuenta_saldo", "cliente_telefono"}));
     double sum = 0;

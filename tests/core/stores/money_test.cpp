@@ -154,7 +154,7 @@ TEST_P(MoneyTest, AMethodWithTheReferenceFlagNeedsDigits) {
     const int64_t sid = open_session(1, 0);
     const int64_t pid = product("Pan", 10);
     const int64_t movil = method_id("Pago Móvil");
-    db->sale_service->ensure_public_client();
+    db->ensure_public_client();
     const std::string before = books();
     struct Case {
         std::optional<std::string> ref;

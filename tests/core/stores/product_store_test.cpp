@@ -7,9 +7,9 @@ namespace {
 
 class ProductStoreTest : public StoreTest {};
 
-std::vector<std::string> names(const Rows& rows) {
+std::vector<std::string> names(const std::vector<Product>& rows) {
     std::vector<std::string> out;
-    for (const auto& r : rows) out.push_back(r["producto_nombre"].as_text());
+    for (const auto& r : rows) out.push_back(r.nombre);
     return out;
 }
 
@@ -21,15 +21,15 @@ TEST_P(ProductStoreTest, ListsFiltersAndOrdersProducts) {
     ASSERT_TRUE(db->add_product("B2", "Pan 7 granos", 0.3, 0.6, 5, "Unidad", std::nullopt).ok);
     ASSERT_TRUE(db->add_product("C3", "Cafe", 2, 3, 1, "Unidad", 999).ok);  // category that does not exist
 
-    Rows all = db->get_products();
+    std::vector<Product> all = db->get_products();
     EXPECT_EQ(names(all), (std::vector<std::string>{"Arroz", "Cafe", "Pan 7 granos", "Refresco"}));
-    EXPECT_EQ(all[0].columns(),
-              (std::vector<std::string>{"producto_id", "producto_codigo", "producto_nombre", "producto_precio_compra",
-                                        "producto_precio_venta_1", "producto_margen_utilidad",
-                                        "producto_stock_total", "producto_tipo_unidad", "categoria_nombre"}));
-    EXPECT_EQ(all[0]["categoria_nombre"].as_text(), "Viveres");
-    EXPECT_TRUE(all[1]["categoria_nombre"].is_null());
-    EXPECT_TRUE(all[2]["categoria_nombre"].is_null());
+    // Every column of the row reaches its field.
+    Product arroz{scalar("SELECT producto_id FROM producto WHERE producto_codigo = 'A1'").as_int(),
+                  "A1", "Arroz", 0.8, 1.2, 0, 20, "Kilogramo", std::string("Viveres")};
+    EXPECT_EQ(all[0], arroz);
+    EXPECT_EQ(all[0].categoria.value_or(""), "Viveres");
+    EXPECT_FALSE(all[1].categoria.has_value());
+    EXPECT_FALSE(all[2].categoria.has_value());
 
     // "7" is in one code and one name.
     EXPECT_EQ(names(db->get_products("7")), (std::vector<std::string>{"Pan 7 granos", "Refresco"}));
@@ -47,8 +47,8 @@ TEST_P(ProductStoreTest, BarcodeFindsOnlyTheExactCodeThroughItsIndex) {
     ASSERT_TRUE(db->add_product("abc", "Galleta", 0.2, 0.4, 9, "Unidad").ok);
     auto hit = db->get_product_by_code("7701");
     ASSERT_TRUE(hit.has_value());
-    EXPECT_EQ((*hit)["producto_nombre"].as_text(), "Refresco");
-    EXPECT_EQ(hit->columns(), db->get_products()[0].columns());
+    EXPECT_EQ(hit->nombre, "Refresco");
+    EXPECT_EQ(*hit, db->get_products("Refresco")[0]);
     EXPECT_FALSE(db->get_product_by_code("770").has_value());
     EXPECT_FALSE(db->get_product_by_code("ABC").has_value());  // no case folding, even on MySQL
     EXPECT_FALSE(db->get_product_by_code("").has_value());
@@ -63,12 +63,12 @@ TEST_P(ProductStoreTest, BarcodeFindsOnlyTheExactCodeThroughItsIndex) {
 
 TEST_P(ProductStoreTest, WritesRoundPricesAndStockAndRefuseDuplicates) {
     ASSERT_TRUE(db->add_product("X1", "Queso", 1.005, 2.005, 1.23456, "Kilogramo", std::nullopt, 12.345).ok);
-    Row p = db->get_products("Queso").at(0);
-    EXPECT_DOUBLE_EQ(p["producto_precio_compra"].as_double(), 1.01);
-    EXPECT_DOUBLE_EQ(p["producto_precio_venta_1"].as_double(), 2.01);
-    EXPECT_DOUBLE_EQ(p["producto_stock_total"].as_double(), 1.235);
-    EXPECT_DOUBLE_EQ(p["producto_margen_utilidad"].as_double(), 12.35);
-    EXPECT_EQ(p["producto_tipo_unidad"].as_text(), "Kilogramo");
+    Product p = db->get_products("Queso").at(0);
+    EXPECT_DOUBLE_EQ(p.precio_compra, 1.01);
+    EXPECT_DOUBLE_EQ(p.precio_venta, 2.01);
+    EXPECT_DOUBLE_EQ(p.stock, 1.235);
+    EXPECT_DOUBLE_EQ(p.margen, 12.35);
+    EXPECT_EQ(p.unidad, "Kilogramo");
 
     Result dup = db->add_product("X1", "Otro queso", 1, 2, 3, "Unidad");
     EXPECT_FALSE(dup.ok);
@@ -76,20 +76,20 @@ TEST_P(ProductStoreTest, WritesRoundPricesAndStockAndRefuseDuplicates) {
     EXPECT_EQ(count("producto"), 1);
     EXPECT_FALSE(db->add_product("X2", "Malo", std::nan(""), 2, 3, "Unidad").ok);
 
-    int64_t id = p["producto_id"].as_int();
+    int64_t id = p.id;
     ASSERT_TRUE(db->update_product(id, "X9", "Queso llanero", 1.5, 2.499, 7.0005, "Unidad", std::nullopt, 5).ok);
-    Row q = db->get_products("llanero").at(0);
-    EXPECT_EQ(q["producto_codigo"].as_text(), "X9");
-    EXPECT_DOUBLE_EQ(q["producto_precio_venta_1"].as_double(), 2.5);
-    EXPECT_DOUBLE_EQ(q["producto_stock_total"].as_double(), 7.001);
+    Product q = db->get_products("llanero").at(0);
+    EXPECT_EQ(q.codigo, "X9");
+    EXPECT_DOUBLE_EQ(q.precio_venta, 2.5);
+    EXPECT_DOUBLE_EQ(q.stock, 7.001);
 
     ASSERT_TRUE(db->update_product_stock_only(id, 4.12345).ok);
-    EXPECT_DOUBLE_EQ(db->products->get_stock(id), 4.12345);  // written as given
+    EXPECT_DOUBLE_EQ(db->get_stock(id), 4.12345);  // written as given
     Result price = db->update_selling_price(id, 3.333);
     EXPECT_EQ(price.message, "Precio actualizado correctamente");
-    EXPECT_DOUBLE_EQ(db->get_products("llanero").at(0)["producto_precio_venta_1"].as_double(), 3.333);
+    EXPECT_DOUBLE_EQ(db->get_products("llanero").at(0).precio_venta, 3.333);
 
-    EXPECT_DOUBLE_EQ(db->products->get_stock(id + 100), 0.0);
+    EXPECT_DOUBLE_EQ(db->get_stock(id + 100), 0.0);
     EXPECT_TRUE(db->delete_product(id).ok);
     EXPECT_EQ(count("producto"), 0);
 }
@@ -113,11 +113,11 @@ TEST_P(ProductStoreTest, DeletingACategoryLeavesItsProductsWithoutOne) {
     // The last category goes, so SQLite would hand its key to the next one: the products must
     // not turn up there.
     EXPECT_EQ(db->delete_category(bebidas).message, "Categoría eliminada");
-    EXPECT_TRUE(db->get_products("Refresco").at(0)["categoria_nombre"].is_null());
+    EXPECT_FALSE(db->get_products("Refresco").at(0).categoria.has_value());
     EXPECT_TRUE(scalar("SELECT categoria_id FROM producto WHERE producto_codigo = 'R1'").is_null());
     ASSERT_TRUE(db->add_category("Nueva", "").ok);
-    EXPECT_TRUE(db->get_products("Refresco").at(0)["categoria_nombre"].is_null());
-    EXPECT_EQ(db->get_products("Jabon").at(0)["categoria_nombre"].as_text(), "Aseo");
+    EXPECT_FALSE(db->get_products("Refresco").at(0).categoria.has_value());
+    EXPECT_EQ(db->get_products("Jabon").at(0).categoria.value_or(""), "Aseo");
 }
 
 TEST_P(ProductStoreTest, AProductOtherRowsPointAtIsNotDeleted) {
@@ -176,21 +176,21 @@ TEST_P(ProductStoreTest, ImportAddsUpdatesAndCreatesCategoriesInOneTransaction) 
               "Se importaron 5 productos: 3 nuevos y 2 actualizados. Categorías creadas: 1.");
     EXPECT_EQ(seen.back(), (std::pair<size_t, size_t>{5, 5}));
 
-    Row a1 = *db->get_product_by_code("A1");
-    EXPECT_EQ(a1["producto_nombre"].as_text(), "Harina PAN");
-    EXPECT_DOUBLE_EQ(a1["producto_precio_compra"].as_double(), 1.0);
-    EXPECT_DOUBLE_EQ(a1["producto_precio_venta_1"].as_double(), 1.36);
-    EXPECT_DOUBLE_EQ(a1["producto_stock_total"].as_double(), 10.0);
-    EXPECT_DOUBLE_EQ(a1["producto_margen_utilidad"].as_double(), 26.47);  // new price, its own margin
-    EXPECT_EQ(a1["producto_tipo_unidad"].as_text(), "Unidad");
-    EXPECT_EQ(a1["categoria_nombre"].as_text(), "Víveres");
-    Row a2 = *db->get_product_by_code("A2");
-    EXPECT_EQ(a2["producto_tipo_unidad"].as_text(), "Paquete");
-    EXPECT_EQ(a2["categoria_nombre"].as_text(), "Víveres");
-    EXPECT_DOUBLE_EQ(a2["producto_margen_utilidad"].as_double(), 12.5);  // same prices, typed margin kept
-    EXPECT_EQ(db->get_product_by_code("B1")->operator[]("categoria_nombre").as_text(), "Charcutería");
-    EXPECT_EQ(db->get_product_by_code("B2")->operator[]("categoria_nombre").as_text(), "Charcutería");
-    EXPECT_TRUE(db->get_product_by_code("B3")->operator[]("categoria_nombre").is_null());
+    Product a1 = *db->get_product_by_code("A1");
+    EXPECT_EQ(a1.nombre, "Harina PAN");
+    EXPECT_DOUBLE_EQ(a1.precio_compra, 1.0);
+    EXPECT_DOUBLE_EQ(a1.precio_venta, 1.36);
+    EXPECT_DOUBLE_EQ(a1.stock, 10.0);
+    EXPECT_DOUBLE_EQ(a1.margen, 26.47);  // new price, its own margin
+    EXPECT_EQ(a1.unidad, "Unidad");
+    EXPECT_EQ(a1.categoria.value_or(""), "Víveres");
+    Product a2 = *db->get_product_by_code("A2");
+    EXPECT_EQ(a2.unidad, "Paquete");
+    EXPECT_EQ(a2.categoria.value_or(""), "Víveres");
+    EXPECT_DOUBLE_EQ(a2.margen, 12.5);  // same prices, typed margin kept
+    EXPECT_EQ(db->get_product_by_code("B1")->categoria.value_or(""), "Charcutería");
+    EXPECT_EQ(db->get_product_by_code("B2")->categoria.value_or(""), "Charcutería");
+    EXPECT_FALSE(db->get_product_by_code("B3")->categoria.has_value());
     EXPECT_EQ(count("categoria"), 2);
     EXPECT_EQ(count("producto"), 5);
 
@@ -200,7 +200,7 @@ TEST_P(ProductStoreTest, ImportAddsUpdatesAndCreatesCategoriesInOneTransaction) 
                                                {3, "D1", "Segundo", 1, 2, 4, "Unidad", ""},
                                                {4, "b1", "Queso en minúscula", 4, 5, 2.5, std::nullopt, std::nullopt}});
     ASSERT_TRUE(twice.ok) << twice.message;
-    EXPECT_EQ(db->get_product_by_code("D1")->operator[]("producto_nombre").as_text(), "Segundo");
+    EXPECT_EQ(db->get_product_by_code("D1")->nombre, "Segundo");
     if (is_mysql()) {
         EXPECT_EQ(twice.message, "Se importaron 3 productos: 1 nuevos y 2 actualizados.");
         EXPECT_TRUE(db->get_product_by_code("b1"));
@@ -237,7 +237,7 @@ TEST_P(ProductStoreTest, ImportAddsUpdatesAndCreatesCategoriesInOneTransaction) 
 TEST_P(ProductStoreTest, AReadThatFailsReachesTheCaller) {
     exec("DROP TABLE producto");
     EXPECT_THROW(db->get_products(), DbError);
-    EXPECT_THROW(db->products->get_stock(1), DbError);
+    EXPECT_THROW(db->get_stock(1), DbError);
     EXPECT_FALSE(db->add_product("Z", "Z", 1, 1, 1, "Unidad").ok);
     EXPECT_FALSE(db->delete_product(1).ok);
 }
@@ -257,7 +257,7 @@ TEST_P(ProductStoreTest, InventoryFigures) {
     EXPECT_DOUBLE_EQ(k.inventory_value, 17.5);  // 4.999 x 2 + 5 x 1.5 = 17.498 -> 17.50
     EXPECT_EQ(k.low_stock_count, 1);
     ASSERT_EQ(k.low_stock_items.size(), 1u);
-    EXPECT_EQ(k.low_stock_items[0]["producto_nombre"].as_text(), "Casi");
+    EXPECT_EQ(k.low_stock_items[0].nombre, "Casi");
 
     exec("DROP TABLE producto");
     InventoryKpis failed = db->get_inventory_kpis();
@@ -285,8 +285,8 @@ TEST_P(ProductStoreTest, StockAdjustments) {
     }
     EXPECT_EQ(db->adjust_stock(9999, 5).message, "Producto no encontrado");
     EXPECT_EQ(db->adjust_stock(9999, -5).message, "Error: El ajuste resultaría en un stock negativo.");
-    EXPECT_TRUE(db->inventory_service->validate_stock_availability(product("V", 2), 2));
-    EXPECT_FALSE(db->inventory_service->validate_stock_availability(product("W", 2), 2.001));
+    EXPECT_TRUE(db->validate_stock_availability(product("V", 2), 2));
+    EXPECT_FALSE(db->validate_stock_availability(product("W", 2), 2.001));
 }
 
 VENDARA_ENGINES(ProductStoreTest);

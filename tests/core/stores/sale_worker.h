@@ -185,7 +185,7 @@ inline int run_sale_worker(const WorkerPlan& plan) {
             Rows sales = db->get_raw_data("SELECT venta_id, venta_codigo FROM venta");
             if (sales.empty()) continue;
             const Row& v = sales[static_cast<size_t>(pick(static_cast<int>(sales.size())))];
-            Result r = db->sales->delete_sale(v["venta_id"].as_int());
+            Result r = db->delete_sale(v["venta_id"].as_int(), 1);
             if (r.ok) log << "VOID " << v["venta_codigo"].as_text() << "\n";
             else log << "FAIL void: " << r.message << "\n";
         }

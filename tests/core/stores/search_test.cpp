@@ -32,7 +32,7 @@ protected:
     // Names found, sorted here: each engine orders names by its own collation.
     std::vector<std::string> found(const std::string& search) {
         std::vector<std::string> out;
-        for (const auto& r : db->get_products(search)) out.push_back(r["producto_nombre"].as_text());
+        for (const auto& r : db->get_products(search)) out.push_back(r.nombre);
         std::sort(out.begin(), out.end());
         return out;
     }
@@ -47,7 +47,7 @@ protected:
     std::vector<std::string> sellable(const std::string& search) {
         std::vector<std::string> out;
         for (const auto& r : db->get_sellable_page(search, std::nullopt, std::nullopt, 50))
-            out.push_back(r["producto_nombre"].as_text());
+            out.push_back(r.nombre);
         std::sort(out.begin(), out.end());
         return out;
     }

@@ -162,7 +162,7 @@ TEST_P(TendersTest, TenderMixesAreStoredToTheCentAndCountedInTheirDrawer) {
 TEST_P(TendersTest, UnderAndOverPaymentAreRefusedWithoutChange) {
     const int64_t sid = open_session(1, 0);
     const int64_t pid = product("Queso", 10);
-    db->sale_service->ensure_public_client();
+    db->ensure_public_client();
     struct Case {
         std::string what;
         bool igtf;

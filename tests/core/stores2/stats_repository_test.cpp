@@ -52,7 +52,7 @@ TEST_P(StatsStoreTest, DailyFiguresCountOnlyTodayAndUseTheRatePassedIn) {
     EXPECT_DOUBLE_EQ(d["abonos_hoy_usd"].as_double(), 0.0);
 
     // The store itself multiplies by whatever rate it is given, rounding to cents.
-    auto bs = db->stats->get_daily_stats(36.123);
+    auto bs = db->get_daily_stats_at(36.123);
     EXPECT_DOUBLE_EQ(bs["total_bs"].as_double(), 717.04);  // 19.85 × 36.123 = 717.04155
 }
 
@@ -118,7 +118,7 @@ TEST_P(StatsStoreTest, DistributionCountsEverySaleType) {
 TEST_P(StatsStoreTest, OptimizeDatabaseRunsOnTheEngine) {
     add_sale("V-1", "2026-03-01", 1);
     exec("DELETE FROM venta");
-    EXPECT_TRUE(db->stats->optimize_database());
+    EXPECT_TRUE(db->optimize_database());
     EXPECT_EQ(db->get_daily_stats()["ventas_count"].as_int(), 0);  // the database is still usable
     // What an administrator asks for compacts on either engine and leaves the data usable.
     Result r = db->vacuum_database();

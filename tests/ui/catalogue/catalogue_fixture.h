@@ -24,9 +24,9 @@ struct CatalogueFixture : ViewFixture {
     int64_t product(const std::string& code, const std::string& name, double cost, double price, double stock,
                     const std::string& unit = "Unidad", std::optional<int64_t> cid = std::nullopt) {
         if (!db.add_product(code, name, cost, price, stock, unit, cid).ok) qFatal("add_product");
-        return db.get_product_by_code(code)->operator[]("producto_id").as_int();
+        return db.get_product_by_code(code)->id;
     }
-    std::optional<Row> by_code(const std::string& code) { return db.get_product_by_code(code); }
+    std::optional<Product> by_code(const std::string& code) { return db.get_product_by_code(code); }
     int64_t count(const std::string& table) {
         return db.get_raw_data("SELECT COUNT(*) AS n FROM " + table).front()["n"].as_int();
     }

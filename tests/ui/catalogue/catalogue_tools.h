@@ -49,7 +49,7 @@ inline int measure_inventory(const char* db_file) {
     for (int round = 0; round < 3; ++round) {
         QElapsedTimer t;
         t.start();
-        Rows rows = db.get_products();
+        std::vector<Product> rows = db.get_products();
         double read = t.nsecsElapsed() / 1e6;
         t.restart();
         InventoryKpis k = db.get_inventory_kpis();

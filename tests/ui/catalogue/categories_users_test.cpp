@@ -98,7 +98,7 @@ private slots:
         QCOMPARE(fx.boxes().last()->text, QString("3 categoría(s) eliminada(s) correctamente"));
         QCOMPARE(column(view.model(), 1), QStringList{"Bebidas"});
         QVERIFY(!view.delete_button()->isEnabled());
-        QVERIFY((*fx.by_code("A1"))["categoria_nombre"].is_null());
+        QVERIFY(!(*fx.by_code("A1")).categoria.has_value());
         QCOMPARE(fx.count("producto"), int64_t(1));
     }
 

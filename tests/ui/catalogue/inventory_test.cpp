@@ -84,8 +84,10 @@ ProductForm* open_new(InventoryModule& view) {
 QStringList catalogue_snapshot(vendara::DatabaseManager& db) {
     QStringList out;
     for (const auto& r : db.get_products()) {
-        QStringList cells;
-        for (const auto& v : r.values()) cells << (v.is_null() ? QString("∅") : qs(v.as_text()));
+        auto n = [](double d) { return QString::number(d, 'g', 17); };
+        QStringList cells = {QString::number(r.id), qs(r.codigo),      qs(r.nombre), n(r.precio_compra),
+                             n(r.precio_venta),     n(r.margen),       n(r.stock),   qs(r.unidad),
+                             r.categoria ? qs(*r.categoria) : QString("∅")};
         out << cells.join("|");
     }
     return out;
@@ -143,12 +145,12 @@ private slots:
         QCOMPARE(fx.boxes().count("info", "Éxito"), 3);
 
         auto queso = *fx.by_code("QUESO1");
-        QCOMPARE(qs(queso["producto_tipo_unidad"].as_text()), QString("Kilogramo"));
-        QCOMPARE(queso["producto_stock_total"].as_double(), 7.525);
-        QCOMPARE(queso["producto_precio_venta_1"].as_double(), 6.0);
-        QCOMPARE(queso["producto_margen_utilidad"].as_double(), 25.0);
-        QCOMPARE(qs(queso["categoria_nombre"].as_text()), QString("Víveres"));
-        QCOMPARE((*fx.by_code("CAFE1"))["producto_margen_utilidad"].as_double(), 20.0);
+        QCOMPARE(qs(queso.unidad), QString("Kilogramo"));
+        QCOMPARE(queso.stock, 7.525);
+        QCOMPARE(queso.precio_venta, 6.0);
+        QCOMPARE(queso.margen, 25.0);
+        QCOMPARE(qs(queso.categoria.value_or("")), QString("Víveres"));
+        QCOMPARE((*fx.by_code("CAFE1")).margen, 20.0);
         QCOMPARE(view.model()->rowCount(), 3);
         QCOMPARE(visible_names(view), (QStringList{"Café Fama 500 g", "Harina PAN", "Queso Llanero"}));
         QCOMPARE(view.kpi_value(0)->text(), QString("3"));
@@ -173,8 +175,8 @@ private slots:
         QVERIFY(e->save());
         settle();
         auto harina = *fx.by_code("7591001");
-        QCOMPARE(qs(harina["producto_nombre"].as_text()), QString("Harina PAN Blanca 1 kg"));
-        QCOMPARE(harina["producto_stock_total"].as_double(), 3.0);
+        QCOMPARE(qs(harina.nombre), QString("Harina PAN Blanca 1 kg"));
+        QCOMPARE(harina.stock, 3.0);
         QCOMPARE(view.kpi_value(2)->text(), QString("1"));
 
         // Delete one.
@@ -237,7 +239,7 @@ private slots:
             ProductForm* e = view.open_product_window(true);
             type_into(e->stock_entry(), "9");
             QVERIFY(e->save());
-            QCOMPARE((*fx.by_code("TAKEN"))["producto_stock_total"].as_double(), 9.0);
+            QCOMPARE((*fx.by_code("TAKEN")).stock, 9.0);
         }
     }
 
@@ -382,7 +384,7 @@ private slots:
         QCOMPARE(f->category_combo()->currentText(), QString("General"));
         fill(f, {"G1", "Sin categoría", "1", "30", QString(), "1", "Unidad", ""});
         QVERIFY(f->save());
-        QVERIFY((*fx.by_code("G1"))["categoria_nombre"].is_null());
+        QVERIFY(!(*fx.by_code("G1")).categoria.has_value());
     }
 
     void a_spreadsheet_of_a_thousand_products_imports_and_exports_unchanged() {
@@ -452,11 +454,11 @@ private slots:
         QCOMPARE(fx.count("producto"), int64_t(1000));
         QCOMPARE(fx.count("categoria"), int64_t(3));
         auto first = *fx.by_code("P-0001");
-        QCOMPARE(qs(first["producto_nombre"].as_text()), QString("Producto Ñandú 1"));
-        QCOMPARE(first["producto_precio_compra"].as_double(), 1.5);
-        QCOMPARE(qs(first["categoria_nombre"].as_text()), QString("Víveres"));
-        QCOMPARE(qs(first["producto_tipo_unidad"].as_text()), QString("Unidad"));
-        QCOMPARE(qs((*fx.by_code("P-0010"))["producto_tipo_unidad"].as_text()), QString("Kilogramo"));
+        QCOMPARE(qs(first.nombre), QString("Producto Ñandú 1"));
+        QCOMPARE(first.precio_compra, 1.5);
+        QCOMPARE(qs(first.categoria.value_or("")), QString("Víveres"));
+        QCOMPARE(qs(first.unidad), QString("Unidad"));
+        QCOMPARE(qs((*fx.by_code("P-0010")).unidad), QString("Kilogramo"));
         QVERIFY(!fx.by_code("P-1001"));
         QCOMPARE(view.model()->rowCount(), 1000);
         QCOMPARE(view.kpi_value(0)->text(), QString("1000"));

@@ -126,7 +126,7 @@ struct PosBench {
             if (c.cliente_id == id) return c;
         qFatal("no client %lld", static_cast<long long>(id));
     }
-    double stock(int64_t pid) { return db().products->get_stock(pid); }
+    double stock(int64_t pid) { return db().get_stock(pid); }
     vendara::Rows rows(const std::string& sql, const vendara::Params& p = {}) { return db().get_raw_data(sql, p); }
     int count(const std::string& table) {
         return static_cast<int>(rows("SELECT COUNT(*) AS n FROM " + table).front()["n"].as_int());

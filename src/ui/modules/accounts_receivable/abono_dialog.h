@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <vector>
 
-#include "repositories/config_repository.h"
+#include "records/payment_method.h"
 
 namespace vendara {
 class DatabaseManager;

@@ -210,8 +210,8 @@ ProductPickerDialog* BakeryModule::open_final_product_picker() {
     auto self = std::make_shared<QPointer<ProductPickerDialog>>();
     auto* d = new ProductPickerDialog(this, db_, "Seleccionar Producto Final", "Selección de Producto Base",
                                       "Buscar producto...", ProductPickerDialog::Price::Venta,
-                                      [this, self](const Row& product) {
-                                          select_final_product(product);
+                                      [this, self](const Product& product) {
+                                          select_final_product({product.id, product.nombre, product.precio_venta});
                                           if (*self) (*self)->close();
                                       });
     *self = d;
@@ -226,9 +226,8 @@ void BakeryModule::set_current_price(double precio) {
     current_price_label_->setText("Precio de Venta Actual: " + money(precio));
 }
 
-void BakeryModule::select_final_product(const Row& product) {
-    producto_ = ProductoFinal{product["producto_id"].as_int(), product["producto_nombre"].as_text(),
-                              product["producto_precio_venta_1"].as_double()};
+void BakeryModule::select_final_product(const ProductoFinal& product) {
+    producto_ = product;
     product_btn_->setText(qs(producto_->nombre));
     Theme::set_role(product_btn_, "btn", "success");
     apply_colors();
@@ -265,16 +264,15 @@ ProductPickerDialog* BakeryModule::open_add_ingredient() {
     auto self = std::make_shared<QPointer<ProductPickerDialog>>();
     auto* d = new ProductPickerDialog(
         this, db_, "Agregar Insumo", "Selección de Ingrediente", "Buscar insumo (Harina, Azúcar, etc)...",
-        ProductPickerDialog::Price::Compra, [this, self](const Row& product) {
-            if (producto_ && product["producto_id"].as_int() == producto_->id) {
+        ProductPickerDialog::Price::Compra, [this, self](const Product& product) {
+            if (producto_ && product.id == producto_->id) {
                 dialogs().warning(*self, "Atención", "Un producto no puede ser insumo de su propia receta.");
                 return;
             }
             if (quantity_dialog_) quantity_dialog_->close();
             QPointer<ProductPickerDialog> picker = *self;
             auto* q = new IngredientQuantityDialog(picker ? static_cast<QWidget*>(picker.data()) : this,
-                                                   qs(product["producto_nombre"].as_text()),
-                                                   qs(product["producto_tipo_unidad"].as_text()), nullptr);
+                                                   qs(product.nombre), qs(product.unidad), nullptr);
             QPointer<IngredientQuantityDialog> qd = q;
             q->set_on_confirm([this, product, picker, qd](double cantidad) {
                 add_line(product, cantidad);
@@ -291,9 +289,8 @@ ProductPickerDialog* BakeryModule::open_add_ingredient() {
     return d;
 }
 
-void BakeryModule::add_line(const Row& product, double cantidad) {
-    lines_->append({product["producto_id"].as_int(), product["producto_nombre"].as_text(), cantidad,
-                    product["producto_precio_compra"].as_double(), product["producto_tipo_unidad"].as_text(), false});
+void BakeryModule::add_line(const Product& product, double cantidad) {
+    lines_->append({product.id, product.nombre, cantidad, product.precio_compra, product.unidad, false});
     unsaved_ = true;
     draw_lines();
 }
@@ -432,7 +429,7 @@ void BakeryModule::update_selling_price() {
 void BakeryModule::run_production() {
     if (!producto_) return;
     auto units = parse_amount_text(quantity_->text());
-    if (!units || *units <= 0 || *units > BakeryRepository::MAX_CANTIDAD_PRODUCIR) {
+    if (!units || *units <= 0 || *units > RECETA_MAX_CANTIDAD_PRODUCIR) {
         dialogs().error(this, "Error", "Cantidad a producir inválida");
         return;
     }
@@ -469,7 +466,8 @@ bool BakeryModule::load_saved_recipe(const Row& receta) {
         dialogs().error(this, "Error", "Producto original no encontrado.");
         return false;
     }
-    select_final_product(*product);
+    select_final_product({(*product)["producto_id"].as_int(), (*product)["producto_nombre"].as_text(),
+                          (*product)["producto_precio_venta_1"].as_double()});
     return true;
 }
 

@@ -44,7 +44,7 @@ public:
     ProductPickerDialog* open_final_product_picker();
     // Makes the product row (by the product store's column names) the final product and loads
     // its stored recipe.
-    void select_final_product(const Row& product);
+    void select_final_product(const ProductoFinal& product);
     ProductPickerDialog* open_add_ingredient();
     void remove_line(int row);
     void save_recipe();
@@ -85,7 +85,7 @@ private:
     void draw_lines();
     void update_summary();
     void update_batch();
-    void add_line(const Row& product, double cantidad);
+    void add_line(const Product& product, double cantidad);
     void set_current_price(double precio);
 
     DatabaseManager& db_;

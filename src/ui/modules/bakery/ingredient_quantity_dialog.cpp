@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "repositories/bakery_repository.h"
+#include "records/recipe.h"
 #include "theme/theme.h"
 #include "widgets/amount_text.h"
 #include "widgets/dialogs.h"
@@ -51,7 +51,7 @@ IngredientQuantityDialog::IngredientQuantityDialog(QWidget* parent, const QStrin
 
 void IngredientQuantityDialog::confirm() {
     auto q = parse_amount_text(field_->text());
-    if (!q || *q <= 0 || *q > BakeryRepository::MAX_CANTIDAD_INSUMO) {
+    if (!q || *q <= 0 || *q > RECETA_MAX_CANTIDAD_INSUMO) {
         dialogs().error(this, "Error", "Cantidad inválida");
         return;
     }

@@ -6,7 +6,6 @@
 #include <QVBoxLayout>
 
 #include "database_manager.h"
-#include "models/rows_table_model.h"
 #include "theme/theme.h"
 #include "util/money.h"
 #include "widgets/dialogs.h"
@@ -14,20 +13,41 @@
 
 namespace vendara::ui {
 
-namespace {
-}  // namespace
+void ProductListModel::set_products(std::vector<Product> products) {
+    beginResetModel();
+    products_ = std::move(products);
+    endResetModel();
+}
 
-QString ProductPickerDialog::product_text(const Row& row, Price price) {
+const Product* ProductListModel::product_at(int row) const {
+    if (row < 0 || row >= static_cast<int>(products_.size())) return nullptr;
+    return &products_[static_cast<size_t>(row)];
+}
+
+QString ProductListModel::cell_text(int row, int column) const {
+    const Product* p = product_at(row);
+    return p && column == 0 ? text_(*p) : QString();
+}
+
+int ProductListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(products_.size());
+}
+
+QVariant ProductListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || role != Qt::DisplayRole) return {};
+    return cell_text(index.row(), index.column());
+}
+
+QString ProductPickerDialog::product_text(const Product& product, Price price) {
     const bool venta = price == Price::Venta;
-    double amount = row[venta ? "producto_precio_venta_1" : "producto_precio_compra"].as_double();
+    double amount = venta ? product.precio_venta : product.precio_compra;
     return QString("%1 (%2) - %3: %4")
-        .arg(qs(row["producto_nombre"].as_text()), qs(row["producto_tipo_unidad"].as_text()),
-             venta ? "PV" : "Costo", qs(format_currency(amount)));
+        .arg(qs(product.nombre), qs(product.unidad), venta ? "PV" : "Costo", qs(format_currency(amount)));
 }
 
 ProductPickerDialog::ProductPickerDialog(QWidget* parent, DatabaseManager& db, const QString& title,
                                          const QString& heading, const QString& placeholder, Price price,
-                                         std::function<void(const Row&)> on_pick)
+                                         std::function<void(const Product&)> on_pick)
     : QDialog(parent), db_(db), price_(price), on_pick_(std::move(on_pick)) {
     setWindowTitle(title);
     setModal(true);
@@ -49,10 +69,7 @@ ProductPickerDialog::ProductPickerDialog(QWidget* parent, DatabaseManager& db, c
     Theme::apply_card_style(card);
     auto* cv = new QVBoxLayout(card);
     cv->setContentsMargins(4, 4, 4, 4);
-    model_ = new RowsTableModel(
-        {{"Producto", "", 400, Qt::AlignLeft | Qt::AlignVCenter,
-          [price](const Row& r) { return product_text(r, price); }}},
-        this);
+    model_ = new ProductListModel([price](const Product& p) { return product_text(p, price); }, this);
     list_ = new QListView(card);
     list_->setModel(model_);
     list_->setFont(Theme::font(12));
@@ -79,7 +96,7 @@ ProductPickerDialog::ProductPickerDialog(QWidget* parent, DatabaseManager& db, c
 }
 
 void ProductPickerDialog::refresh() {
-    Rows rows;
+    std::vector<Product> rows;
     try {
         rows = db_.get_products(search_->text().trimmed().toStdString(), std::nullopt, LIMIT + 1);
     } catch (const std::exception& e) {
@@ -91,13 +108,13 @@ void ProductPickerDialog::refresh() {
     if (rows.empty()) hint_->setText("No se encontraron productos.");
     else if (more) hint_->setText(QString("Se muestran los primeros %1; escriba más para afinar la búsqueda.").arg(LIMIT));
     else hint_->clear();
-    model_->set_rows(std::move(rows));
+    model_->set_products(std::move(rows));
 }
 
 void ProductPickerDialog::pick(int row) {
-    const Row* r = model_->row_at(row);
-    if (!r || !on_pick_) return;
-    Row copy = *r;
+    const Product* p = model_->product_at(row);
+    if (!p || !on_pick_) return;
+    Product copy = *p;
     on_pick_(copy);
 }
 

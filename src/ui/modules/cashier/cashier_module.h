@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "documents/print_service.h"
-#include "repositories/caja_repository.h"
+#include "records/cash_session.h"
 
 class QVBoxLayout;
 

@@ -21,19 +21,12 @@ namespace vendara::ui {
 
 namespace {
 
-QString text_of(const Row& row, const char* column) {
-    const Value* v = row.find(column);
-    return v && !v->is_null() ? qs(v->as_text()) : QString();
-}
-
 constexpr int kFieldWidth = 380;
 
 }  // namespace
 
-std::optional<Row> ClientForm::read_client(DatabaseManager& db, int64_t cliente_id) {
-    Rows rows = db.get_raw_data("SELECT * FROM cliente WHERE cliente_id = %s", {cliente_id});
-    if (rows.empty()) return std::nullopt;
-    return rows.front();
+std::optional<Client> ClientForm::read_client(DatabaseManager& db, int64_t cliente_id) {
+    return db.get_client(cliente_id);
 }
 
 std::pair<QString, QString> ClientForm::split_document(const QString& stored) {
@@ -42,11 +35,11 @@ std::pair<QString, QString> ClientForm::split_document(const QString& stored) {
     return {stored.left(hyphen), stored.mid(hyphen + 1)};
 }
 
-ClientForm::ClientForm(QWidget* parent, DatabaseManager& db, std::optional<Row> client)
+ClientForm::ClientForm(QWidget* parent, DatabaseManager& db, std::optional<Client> client)
     : QDialog(parent), db_(db) {
     if (client) {
-        if (const Value* id = client->find("cliente_id"); id && !id->is_null()) client_id_ = id->as_int();
-        if (const Value* d = client->find("cliente_dias_credito"); d && !d->is_null()) dias_credito_ = d->as_int();
+        client_id_ = client->cliente_id;
+        if (client->cliente_dias_credito) dias_credito_ = *client->cliente_dias_credito;
     }
     setWindowTitle(is_edit() ? "Editar Cliente" : "Ficha de Cliente");
     setAttribute(Qt::WA_StyledBackground);
@@ -130,17 +123,16 @@ ClientForm::ClientForm(QWidget* parent, DatabaseManager& db, std::optional<Row> 
     connect(save_btn_, &QPushButton::clicked, this, [this] { save(); });
 
     if (client) {
-        name_->setText(text_of(*client, "cliente_nombre"));
-        QString doc = text_of(*client, "cliente_numero_documento");
+        name_->setText(qs(client->cliente_nombre));
+        QString doc = qs(client->cliente_numero_documento);
         auto [letter, number] = doc.isEmpty() ? std::pair<QString, QString>{"V", ""} : split_document(doc);
         // A letter the list does not offer is kept, so saving writes the document back unchanged.
         if (doc_type_->findText(letter) < 0) doc_type_->addItem(letter);
         doc_type_->setCurrentText(letter);
         doc_number_->setText(number);
-        phone_->setText(text_of(*client, "cliente_telefono"));
-        const Value* lim = client->find("cliente_limite_credito");
-        limit_->setText(lim && !lim->is_null() ? qs(pynum(lim->as_double())) : "0");
-        QString estado = text_of(*client, "cliente_estado");
+        phone_->setText(qs(client->cliente_telefono));
+        limit_->setText(client->cliente_limite_credito ? qs(pynum(*client->cliente_limite_credito)) : "0");
+        QString estado = qs(client->cliente_estado);
         if (!estado.isEmpty() && status_->findText(estado) < 0) status_->addItem(estado);
         status_->setCurrentText(estado.isEmpty() ? "Activo" : estado);
     } else {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <utility>
 
-#include "db/value.h"
+#include "records/client.h"
 
 class QComboBox;
 class QLineEdit;
@@ -16,17 +16,17 @@ class DatabaseManager;
 
 namespace vendara::ui {
 
-// "Ficha de Cliente" (a new client) or "Editar Cliente" (the stored row given): name, document
+// "Ficha de Cliente" (a new client) or "Editar Cliente" (the stored client given): name, document
 // (type letter and number), phone, credit limit and status. Not modal by itself: the caller
 // open()s it (window-modal, returns at once) or exec()s it.
 class ClientForm : public QDialog {
     Q_OBJECT
 public:
     // `client`: the full `cliente` row to edit, or none for a new client.
-    ClientForm(QWidget* parent, DatabaseManager& db, std::optional<Row> client = std::nullopt);
+    ClientForm(QWidget* parent, DatabaseManager& db, std::optional<Client> client = std::nullopt);
 
     // The full row of a client by id, through the facade's generic read; none when not found.
-    static std::optional<Row> read_client(DatabaseManager& db, int64_t cliente_id);
+    static std::optional<Client> read_client(DatabaseManager& db, int64_t cliente_id);
     // A stored document as (letter, number): the text before the first hyphen and everything
     // after it; without a hyphen "V" and the whole text.
     static std::pair<QString, QString> split_document(const QString& stored);

@@ -204,7 +204,7 @@ void ClientManager::delete_client() {
 }
 
 ClientForm* ClientManager::open_client_form(bool edit) {
-    std::optional<Row> client;
+    std::optional<Client> client;
     if (edit) {
         auto row = selected_client();
         if (!row) return nullptr;

@@ -4,7 +4,7 @@
 #include <functional>
 #include <optional>
 
-#include "repositories/client_repository.h"
+#include "records/client.h"
 
 class QLineEdit;
 class QPushButton;

@@ -3,7 +3,7 @@
 #include <QStringList>
 #include <vector>
 
-#include "repositories/client_repository.h"
+#include "records/client.h"
 
 namespace vendara::ui {
 

@@ -2,7 +2,7 @@
 #include <QDialog>
 #include <optional>
 
-#include "repositories/config_repository.h"
+#include "records/payment_method.h"
 
 class QCheckBox;
 class QComboBox;

@@ -3,7 +3,7 @@
 #include <QStringList>
 #include <vector>
 
-#include "repositories/config_repository.h"
+#include "records/payment_method.h"
 
 namespace vendara::ui {
 

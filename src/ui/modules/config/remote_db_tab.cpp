@@ -295,25 +295,8 @@ void RemoteDbTab::export_csv() {
     if (!folder || folder->isEmpty()) return;
     QStringList done, files, failed;
     for (const Export& x : kExports) {
-        std::string query = std::string("SELECT * FROM ") + x.table;
-        if (std::string(x.table) == "usuario") {
-            // Every column but the password hash.
-            std::string cols;
-            try {
-                Rows one = shell_.db().get_raw_data("SELECT * FROM usuario LIMIT 1");
-                if (!one.empty())
-                    for (const auto& c : one.front().columns())
-                        if (c != "usuario_clave") cols += (cols.empty() ? "" : ", ") + c;
-            } catch (const std::exception&) {
-            }
-            if (cols.empty()) {
-                failed << QString(x.name) + ": no se pudieron leer las columnas";
-                continue;
-            }
-            query = "SELECT " + cols + " FROM usuario";
-        }
         std::filesystem::path file = std::filesystem::path(folder->toStdString()) / ("export_" + std::string(x.name) + ".csv");
-        Result r = shell_.db().export_query_to_csv(query, file);
+        Result r = shell_.db().export_table_to_csv(x.table, file);
         if (r.ok) {
             done << x.name;
             files << qs(file.string());

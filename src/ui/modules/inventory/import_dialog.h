@@ -2,7 +2,7 @@
 #include <QDialog>
 #include <memory>
 
-#include "repositories/product_repository.h"
+#include "records/catalogue.h"
 #include "services/catalogue_csv.h"
 
 class QLabel;

@@ -304,7 +304,7 @@ void InventoryModule::set_category_filter(const std::optional<QString>& name) {
 }
 
 void InventoryModule::load_products() {
-    Rows rows;
+    std::vector<Product> rows;
     try {
         rows = db_.get_products();
     } catch (const std::exception& e) {

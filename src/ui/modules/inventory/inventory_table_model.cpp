@@ -6,20 +6,6 @@
 
 namespace vendara::ui {
 
-namespace {
-
-double number(const Row& r, const char* k) {
-    const Value* v = r.find(k);
-    return v && !v->is_null() ? v->as_double() : 0.0;
-}
-
-QString text(const Row& r, const char* k) {
-    const Value* v = r.find(k);
-    return v && !v->is_null() ? qs(v->as_text()) : QString();
-}
-
-}  // namespace
-
 const QStringList& InventoryTableModel::headings() {
     static const QStringList h = {"ID", "Código", "Nombre", "Categoría", "P. Compra", "P. Venta", "Stock", "Unidad"};
     return h;
@@ -30,23 +16,21 @@ int InventoryTableModel::column_width(int column) {
     return column >= 0 && column < ColumnCount ? widths[column] : 100;
 }
 
-void InventoryTableModel::set_rows(const Rows& rows) {
+void InventoryTableModel::set_rows(const std::vector<Product>& products) {
     beginResetModel();
     products_.clear();
-    products_.reserve(rows.size());
-    for (const auto& r : rows) {
+    products_.reserve(products.size());
+    for (const Product& r : products) {
         InventoryProduct p;
-        const Value* id = r.find("producto_id");
-        p.id = id && !id->is_null() ? id->as_int() : 0;
-        p.code = text(r, "producto_codigo");
-        p.name = text(r, "producto_nombre");
-        const Value* cat = r.find("categoria_nombre");
-        if (cat && !cat->is_null()) p.category = qs(cat->as_text());
-        p.purchase_price = number(r, "producto_precio_compra");
-        p.selling_price = number(r, "producto_precio_venta_1");
-        p.margin = number(r, "producto_margen_utilidad");
-        p.stock = number(r, "producto_stock_total");
-        p.unit = text(r, "producto_tipo_unidad");
+        p.id = r.id;
+        p.code = qs(r.codigo);
+        p.name = qs(r.nombre);
+        if (r.categoria) p.category = qs(*r.categoria);
+        p.purchase_price = r.precio_compra;
+        p.selling_price = r.precio_venta;
+        p.margin = r.margen;
+        p.stock = r.stock;
+        p.unit = qs(r.unidad);
         p.search_key = folded(p.code + QChar(0x1F) + p.name);
         products_.push_back(std::move(p));
     }

@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "db/value.h"
+#include "records/product.h"
 
 namespace vendara::ui {
 
@@ -33,7 +33,7 @@ public:
     static const QStringList& headings();
     static int column_width(int column);
 
-    void set_rows(const Rows& rows);
+    void set_rows(const std::vector<Product>& products);
     const std::vector<InventoryProduct>& products() const { return products_; }
     const InventoryProduct* product_at(int row) const;
 

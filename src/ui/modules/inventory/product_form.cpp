@@ -248,10 +248,10 @@ bool ProductForm::save() {
     }
     try {
         if (auto other = db_.get_product_by_code(code.toStdString())) {
-            if (!product_id_ || (*other)["producto_id"].as_int() != *product_id_) {
+            if (!product_id_ || other->id != *product_id_) {
                 dialogs().error(this, "Error",
                                 QString("El código «%1» ya pertenece a «%2».")
-                                    .arg(code, qs((*other)["producto_nombre"].as_text())));
+                                    .arg(code, qs(other->nombre)));
                 return false;
             }
         }

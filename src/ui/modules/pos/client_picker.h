@@ -2,7 +2,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "repositories/client_repository.h"
+#include "records/client.h"
 
 namespace vendara {
 class DatabaseManager;

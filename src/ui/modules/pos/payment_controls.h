@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <vector>
 
-#include "repositories/config_repository.h"
+#include "records/payment_method.h"
 
 class QComboBox;
 class QLineEdit;

@@ -4,8 +4,8 @@
 #include <functional>
 #include <vector>
 
-#include "repositories/config_repository.h"
-#include "repositories/sale_data.h"
+#include "records/payment_method.h"
+#include "records/sale.h"
 #include "services/tender_math.h"
 
 class QComboBox;

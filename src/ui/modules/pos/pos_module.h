@@ -21,8 +21,8 @@
 #include "modules/pos/terminal_rate.h"
 #include "modules/pos/weighing_dialog.h"
 #include "modules/restaurant/terminal_order_link.h"
-#include "repositories/caja_repository.h"
-#include "repositories/config_repository.h"
+#include "records/cash_session.h"
+#include "records/payment_method.h"
 #include "support/restaurant_order_target.h"
 
 class QComboBox;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "modules/reports/sale_detail_dialog.h"
-#include "repositories/sale_repository.h"
+#include "records/sale.h"
 
 namespace vendara {
 class AuthSystem;

@@ -2,7 +2,8 @@
 #include <QDialog>
 #include <optional>
 
-#include "repositories/base_repository.h"
+#include "db/value.h"
+#include "util/result.h"
 
 class QComboBox;
 class QLineEdit;

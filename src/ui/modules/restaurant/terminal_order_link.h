@@ -8,7 +8,7 @@
 
 #include "db/value.h"
 #include "models/cart_line.h"
-#include "repositories/restaurant_repository.h"
+#include "records/restaurant.h"
 #include "util/result.h"
 
 namespace vendara {

@@ -96,7 +96,7 @@ UserForm::UserForm(QWidget* parent, DatabaseManager& db, AuthSystem& auth, std::
     connect(save_btn_, &QPushButton::clicked, this, [this] { save(); });
 
     const bool self = user_ && auth_.current_user && auth_.current_user->id == user_->usuario_id;
-    if (user_ && !profile_mode_ && user_->usuario_id != UserRepository::MAIN_ADMIN_ID && !self) {
+    if (user_ && !profile_mode_ && user_->usuario_id != MAIN_ADMIN_USER_ID && !self) {
         delete_btn_ = new QPushButton(" Eliminar", this);
         delete_btn_->setIcon(icons().icon("trash", 18, "white"));
         delete_btn_->setFont(Theme::font(13, true));
@@ -120,7 +120,7 @@ UserForm::UserForm(QWidget* parent, DatabaseManager& db, AuthSystem& auth, std::
         role_->setCurrentText("Vendedor");
     }
     if (profile_mode_) role_->setEnabled(false);
-    if (user_ && user_->usuario_id == UserRepository::MAIN_ADMIN_ID) {
+    if (user_ && user_->usuario_id == MAIN_ADMIN_USER_ID) {
         role_->setEnabled(false);
         role_->setToolTip("El administrador principal siempre es administrador.");
     }
@@ -136,7 +136,7 @@ bool UserForm::save() {
     }
     // Profile mode and the main administrator keep the stored role whatever the box shows.
     std::string role = role_for_choice(role_->currentText()).toStdString();
-    if (user_ && (profile_mode_ || user_->usuario_id == UserRepository::MAIN_ADMIN_ID)) role = user_->rol_nombre;
+    if (user_ && (profile_mode_ || user_->usuario_id == MAIN_ADMIN_USER_ID)) role = user_->rol_nombre;
     Result r;
     if (user_) {
         r = db_.update_user(user_->usuario_id, login, password, name_->text().toStdString(),

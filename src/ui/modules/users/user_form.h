@@ -2,7 +2,7 @@
 #include <QDialog>
 #include <optional>
 
-#include "repositories/user_repository.h"
+#include "records/user.h"
 
 class QComboBox;
 class QLineEdit;

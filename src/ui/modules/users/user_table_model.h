@@ -3,7 +3,7 @@
 #include <QStringList>
 #include <vector>
 
-#include "repositories/user_repository.h"
+#include "records/user.h"
 
 namespace vendara::ui {
 

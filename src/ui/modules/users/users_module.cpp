@@ -109,7 +109,7 @@ void UsersModule::load_data() {
         if (profile_mode()) {
             if (!self.empty()) hint = QString("Usted inicia sesión como «%1».").arg(qs(self.front().usuario_usuario));
         } else {
-            auto main = db_.get_users("", UserRepository::MAIN_ADMIN_ID);
+            auto main = db_.get_users("", MAIN_ADMIN_USER_ID);
             if (!main.empty())
                 hint = QString("El administrador principal inicia sesión como «%1».")
                            .arg(qs(main.front().usuario_usuario));
@@ -134,7 +134,7 @@ void UsersModule::delete_selected_users() {
     for (const QModelIndex& i : picked) {
         const UserRow* r = model_->row_at(i.row());
         if (!r) continue;
-        if (r->usuario_id == UserRepository::MAIN_ADMIN_ID) main_admin = true;
+        if (r->usuario_id == MAIN_ADMIN_USER_ID) main_admin = true;
         else if (r->usuario_id == me) self = true;
         else ids.push_back(r->usuario_id);
     }

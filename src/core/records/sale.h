@@ -49,4 +49,11 @@ struct SaleData {
     std::optional<std::string> moneda_cambio;
 };
 
+// Count and totals of every recorded sale, from one aggregate query.
+struct SalesSummary {
+    int64_t count = 0;
+    double total_usd = 0.0;  // sum of venta_total, rounded to cents
+    double total_bs = 0.0;   // sum of venta_total × the sale's own rate, rounded to cents
+};
+
 }  // namespace vendara
