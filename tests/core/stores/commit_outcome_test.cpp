@@ -24,7 +24,7 @@ protected:
         return UniversalConnection(open_mysql(p), "mysql");
     }
     static int64_t session_of(UniversalConnection& conn) {
-        return conn.execute("SELECT CONNECTION_ID()").fetchone()->at(0).as_int();
+        return conn.execute("SELECT CONNECTION_ID()").fetchone().value()[0].as_int();
     }
     int64_t sales() { return count("venta"); }
     int64_t sale_lines() { return count("venta_detalle"); }
