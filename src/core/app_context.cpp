@@ -2,9 +2,33 @@
 
 #include <algorithm>
 
+#include "db/fault.h"
+#include "db/write_check.h"
 #include "settings/app_paths.h"
 
 namespace vendara {
+
+namespace {
+
+// The sentence for a store that refused the start-up's write: a full disk says so; anything
+// else that stops a write (no permission on the file or its folder, a read-only mount, a
+// journal that cannot be made) has the one remedy of the data folder's permissions.
+std::string store_write_warning(DatabaseManager& db, const Logger& logger) {
+    try {
+        auto conn = db.get_connection();
+        check_store_writable(conn);
+        return {};
+    } catch (const std::exception& e) {
+        auto* fault = dynamic_cast<const DbError*>(&e);
+        // Another terminal writing at that moment is no fault of the store.
+        if (fault && fault->kind() == DbFault::Busy) return {};
+        logger.error(std::string("La base de datos no admite escritura: ") + e.what());
+        if (fault && fault->kind() == DbFault::DiskFull) return DISK_FULL_MESSAGE;
+        return READ_ONLY_MESSAGE;
+    }
+}
+
+}  // namespace
 
 std::unique_ptr<AppContext> AppContext::start(StartOptions options) {
     std::unique_ptr<AppContext> ctx(new AppContext());
@@ -28,11 +52,18 @@ std::unique_ptr<AppContext> AppContext::start(StartOptions options) {
         ctx->db = std::make_unique<DatabaseManager>(ctx->engine_section(), ctx->logger, ctx->data_dir, fo);
         ctx->auth = std::make_unique<AuthSystem>(*ctx->db);
         ctx->logger.info("Núcleos de base de datos, autenticación y servicios cargados");
+        ctx->store_warning = store_write_warning(*ctx->db, ctx->logger);
     } catch (const std::exception& e) {
         ctx->logger.critical(std::string("Error fatal al iniciar bases de datos: ") + e.what());
         throw StartupError(e.what());
     }
     return ctx;
+}
+
+std::optional<std::string> AppContext::take_store_warning() {
+    if (store_warning.empty() || store_warning_taken_) return std::nullopt;
+    store_warning_taken_ = true;
+    return store_warning;
 }
 
 nlohmann::json AppContext::engine_section() const {

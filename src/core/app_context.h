@@ -1,6 +1,7 @@
 #pragma once
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -68,8 +69,17 @@ public:
     // The folder and retention the shutdown backup uses.
     BackupPlan backup_plan() const;
 
+    // What the start-up found wrong with the store before anyone sells: one Spanish sentence
+    // (the store does not take writes: a read-only file or folder, a full disk), empty when
+    // nothing. The engine's text went to the log.
+    std::string store_warning;
+    bool store_writable() const { return store_warning.empty(); }
+    // The warning for the shell to show once: the first call hands it out, later ones nothing.
+    std::optional<std::string> take_store_warning();
+
 private:
     AppContext() = default;
+    bool store_warning_taken_ = false;
 };
 
 }  // namespace vendara

@@ -25,6 +25,10 @@ public:
     virtual RawResult run(const std::string& sql, const Params& params) = 0;
     virtual void commit() = 0;
     virtual void rollback() = 0;
+    // Not to be trusted again: when released it is closed instead of being lent once more.
+    virtual void discard() {}
+    // The server's id of this session (MySQL's CONNECTION_ID()); 0 where there is none.
+    virtual int64_t session_id() const { return 0; }
 };
 
 // Hands out a connection for one operation: SQLite lends the calling thread's long-lived one,
@@ -70,6 +74,11 @@ public:
     // Discards uncommitted work and releases the connection (back to the pool on MySQL, back to
     // the thread's idle connections on SQLite).
     void close();
+    // Marks the connection as broken: close() then closes it instead of giving it back.
+    void discard() {
+        if (raw_) raw_->discard();
+    }
+    int64_t session_id() const { return raw_ ? raw_->session_id() : 0; }
     const std::string& engine() const { return engine_; }
 
 private:

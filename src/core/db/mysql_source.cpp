@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "db/fault.h"
 #include "util/pynum.h"
 
 namespace vendara {
@@ -15,6 +16,12 @@ std::once_flag g_library_once;
 
 std::string error_text(MYSQL* m) {
     return std::to_string(mysql_errno(m)) + " (" + mysql_sqlstate(m) + "): " + mysql_error(m);
+}
+
+// The client's last error as thrown: its text, its kind and its number.
+DbError client_error(MYSQL* m) {
+    unsigned n = mysql_errno(m);
+    return DbError(error_text(m), mysql_fault(n), static_cast<int>(n));
 }
 
 // Parameters are sent as escaped literals in place of each "%s"; "%%" stands for one "%".
@@ -69,14 +76,17 @@ public:
     MySQLConnection(MYSQL* m, MySQLPool* pool) : m_(m), pool_(pool) {}
     ~MySQLConnection() override {
         if (!m_) return;
-        bool healthy = mysql_rollback(m_) == 0;
-        if (pool_) pool_->give_back(m_, healthy);
+        // A connection that failed on the client's side (dropped, timed out, out of step) is
+        // closed, never lent again: even when it answers a rollback, it may have lost track of
+        // what the server did.
+        bool healthy = !broken_ && mysql_rollback(m_) == 0;
+        if (pool_) pool_->give_back(m_, healthy, broken_);
         else mysql_close(m_);
     }
 
     RawResult run(const std::string& sql, const Params& params) override {
         std::string text = interpolate(m_, sql, params);
-        if (mysql_real_query(m_, text.data(), text.size()) != 0) throw DbError(error_text(m_));
+        if (mysql_real_query(m_, text.data(), text.size()) != 0) fail();
         RawResult out;
         MYSQL_RES* res = mysql_store_result(m_);
         if (res) {
@@ -94,7 +104,7 @@ public:
             }
             mysql_free_result(res);
         } else if (mysql_field_count(m_) != 0) {
-            throw DbError(error_text(m_));
+            fail();
         } else {
             out.rowcount = static_cast<int64_t>(mysql_affected_rows(m_));
         }
@@ -106,15 +116,24 @@ public:
         return out;
     }
     void commit() override {
-        if (mysql_commit(m_) != 0) throw DbError(error_text(m_));
+        if (mysql_commit(m_) != 0) fail();
     }
     void rollback() override {
-        if (mysql_rollback(m_) != 0) throw DbError(error_text(m_));
+        if (mysql_rollback(m_) != 0) fail();
     }
+    void discard() override { broken_ = true; }
+    int64_t session_id() const override { return static_cast<int64_t>(mysql_thread_id(m_)); }
 
 private:
+    [[noreturn]] void fail() {
+        DbError e = client_error(m_);
+        if (e.kind() != DbFault::Other) broken_ = true;
+        throw e;
+    }
+
     MYSQL* m_;
     MySQLPool* pool_;
+    bool broken_ = false;
 };
 
 }  // namespace
@@ -133,9 +152,9 @@ MYSQL* mysql_open(const MySQLParams& p) {
     const char* db = p.database.empty() ? nullptr : p.database.c_str();
     if (!mysql_real_connect(m, p.host.c_str(), p.user.c_str(), p.password.c_str(), db,
                             static_cast<unsigned>(p.port), nullptr, 0)) {
-        std::string msg = error_text(m);
+        DbError e = client_error(m);
         mysql_close(m);
-        throw DbError(msg);
+        throw e;
     }
     mysql_autocommit(m, p.autocommit ? 1 : 0);
     return m;
@@ -196,8 +215,12 @@ std::unique_ptr<RawConnection> MySQLPool::connection() {
     }
 }
 
-void MySQLPool::give_back(MYSQL* conn, bool healthy) {
+void MySQLPool::give_back(MYSQL* conn, bool healthy, bool dropped) {
     std::lock_guard lock(mutex_);
+    // When one connection drops, the others to the same server likely did too (a restart, a
+    // network cut): each idle one is pinged before it is lent again, instead of failing a write.
+    if (dropped)
+        for (auto& i : idle_) i.since = std::chrono::steady_clock::time_point{};
     if (healthy && static_cast<int>(idle_.size()) < max_idle_) {
         idle_.push_back({conn, std::chrono::steady_clock::now()});
     } else {

@@ -39,7 +39,9 @@ public:
 
     int open_count() const;
     int idle_count() const;
-    void give_back(MYSQL* conn, bool healthy);
+    // A connection coming back: kept idle when healthy and there is room, closed otherwise.
+    // `dropped`: it failed on the client's side, so the idle ones are checked before their next use.
+    void give_back(MYSQL* conn, bool healthy, bool dropped = false);
 
 private:
     MySQLParams params_;

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "db/fault.h"
 #include "util/strings.h"
 
 namespace vendara {
@@ -77,9 +78,10 @@ public:
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) {
             std::string msg = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+            int code = db_ ? sqlite3_extended_errcode(db_) : rc;
             sqlite3_close(db_);
             db_ = nullptr;
-            throw DbError(msg);
+            throw DbError(msg, sqlite_fault(code), code);
         }
         sqlite3_busy_handler(db_, &Handle::busy_wait, this);
         sqlite3_exec(db_, "PRAGMA foreign_keys = OFF", nullptr, nullptr, nullptr);
@@ -109,6 +111,7 @@ public:
     Handle& operator=(const Handle&) = delete;
 
     bool broken() const { return broken_; }
+    void discard() { broken_ = true; }
     bool in_transaction() const { return !sqlite3_get_autocommit(db_); }
 
     // The file this handle has open was deleted, renamed or replaced under it.
@@ -236,8 +239,11 @@ private:
         if (rc != SQLITE_DONE && rc != SQLITE_ROW) fail(rc);
     }
     [[noreturn]] void fail(int rc) {
-        if (is_broken_code(rc) || is_broken_code(sqlite3_extended_errcode(db_))) broken_ = true;
-        throw DbError(sqlite3_errmsg(db_));
+        const int extended = sqlite3_extended_errcode(db_);
+        if (is_broken_code(rc) || is_broken_code(extended)) broken_ = true;
+        // The extended code when it belongs to this failure, else the step's own.
+        const int code = (extended & 0xFF) == (rc & 0xFF) ? extended : rc;
+        throw DbError(sqlite3_errmsg(db_), sqlite_fault(code), code);
     }
     static void bind(sqlite3_stmt* s, int i, const Value& v) {
         const auto& raw = v.raw();
@@ -275,6 +281,7 @@ public:
     RawResult run(const std::string& sql, const Params& params) override { return h_->run(sql, params); }
     void commit() override { h_->commit(); }
     void rollback() override { h_->rollback(); }
+    void discard() override { h_->discard(); }
 
 private:
     std::unique_ptr<Handle> h_;
@@ -333,6 +340,7 @@ public:
     RawResult run(const std::string& sql, const Params& params) override { return h_->run(sql, params); }
     void commit() override { h_->commit(); }
     void rollback() override { h_->rollback(); }
+    void discard() override { h_->discard(); }
 
 private:
     std::shared_ptr<SQLiteSource::State> state_;

@@ -9,10 +9,33 @@
 
 namespace vendara {
 
-// A failed read that the caller is meant to see (a store that "lets the failure through").
+// What kind of engine fault a DbError reports, as far as the operator needs to tell them apart.
+// Other: a store's own refusal, or an engine error with nothing particular to say to a cashier.
+enum class DbFault {
+    Other,
+    CannotConnect,   // MySQL client 2002/2003/2005: no server at that address
+    LostConnection,  // MySQL client 2006/2013/2055: the connection dropped mid-statement
+    ClientSide,      // any other MySQL client-side error (2000-2999)
+    DiskFull,        // SQLITE_FULL
+    ReadOnly,        // SQLITE_READONLY and its extended codes
+    Busy,            // SQLITE_BUSY / SQLITE_LOCKED after the busy wait
+};
+
+// A failed read that the caller is meant to see (a store that "lets the failure through"), or an
+// engine's failure. what() is the engine's own text (for the log); kind() and code() say what it
+// was, so that the operator can be told it in words (db/fault.h).
 class DbError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit DbError(const std::string& what, DbFault kind = DbFault::Other, int code = 0)
+        : std::runtime_error(what), kind_(kind), code_(code) {}
+    explicit DbError(const char* what) : DbError(std::string(what)) {}
+    DbFault kind() const { return kind_; }
+    // The engine's error number (mysql_errno, or SQLite's extended result code); 0 when none.
+    int code() const { return code_; }
+
+private:
+    DbFault kind_;
+    int code_;
 };
 
 // One SQL value: null, integer, double or text.

@@ -47,6 +47,10 @@ struct SaleData {
     // The currency the change is given in ("USD" or "VES"); tenders beyond the total are refused
     // without it.
     std::optional<std::string> moneda_cambio;
+    // The handle of this sale: the code an earlier attempt of this same cart was answered with
+    // in a failure's `value` (its outcome was not known). Sent again, the store answers with the
+    // stored sale instead of storing it twice.
+    std::optional<std::string> codigo;
 };
 
 // Count and totals of every recorded sale, from one aggregate query.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "db/fault.h"
 #include "db/transaction.h"
 #include "util/cash_rule.h"
 #include "util/money.h"
@@ -83,7 +84,7 @@ Result CajaRepository::abrir_caja_monedas(int64_t usuario_id, double monto_usd, 
         return Result::success("Caja abierta correctamente");
     } catch (const std::exception& e) {
         logger_.error(std::string("Error al abrir caja: ") + e.what());
-        return Result::failure(e.what());
+        return Result::failure(fault_message(e));
     }
 }
 
@@ -113,7 +114,7 @@ Result CajaRepository::cerrar_caja(int64_t sesion_id, double monto_real) {
         return Result::success(std::string("Caja cerrada. Diferencia: $") + buf);
     } catch (const std::exception& e) {
         logger_.error(std::string("Error al cerrar caja: ") + e.what());
-        return Result::failure(e.what());
+        return Result::failure(fault_message(e));
     }
 }
 
@@ -155,7 +156,7 @@ Result CajaRepository::cerrar_caja_monedas(int64_t sesion_id, double contado_usd
         return Result::success(message);
     } catch (const std::exception& e) {
         logger_.error(std::string("Error al cerrar caja: ") + e.what());
-        return Result::failure(e.what());
+        return Result::failure(fault_message(e));
     }
 }
 

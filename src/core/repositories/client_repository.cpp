@@ -1,5 +1,6 @@
 #include "repositories/client_repository.h"
 
+#include "db/fault.h"
 #include "util/search_text.h"
 
 #include <cmath>
@@ -71,7 +72,7 @@ Result ClientRepository::add_client(const std::string& nombre, const std::string
         return Result::success("Ok");
     } catch (const std::exception& e) {
         logger_.error(std::string("Error al crear cliente: ") + e.what());
-        return Result::failure(e.what());
+        return Result::failure(fault_message(e));
     }
 }
 
@@ -90,7 +91,7 @@ Result ClientRepository::update_client(int64_t cliente_id, const std::string& no
         return Result::success("Ok");
     } catch (const std::exception& e) {
         logger_.error(std::string("Error al actualizar cliente: ") + e.what());
-        return Result::failure(e.what());
+        return Result::failure(fault_message(e));
     }
 }
 
@@ -102,7 +103,7 @@ Result ClientRepository::delete_client(int64_t cliente_id) {
         return Result::success("Ok");
     } catch (const std::exception& e) {
         logger_.error(std::string("Error al eliminar cliente: ") + e.what());
-        return Result::failure(e.what());
+        return Result::failure(fault_message(e));
     }
 }
 

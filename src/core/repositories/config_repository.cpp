@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "db/fault.h"
 #include "db/transaction.h"
 #include "password_hash.h"
 #include "repositories/store_writes.h"
@@ -100,7 +101,7 @@ Result ConfigRepository::update_config(const std::string& clave, const Value& va
         }
     } catch (const std::exception& e) {
         logger_.error(std::string("Error al actualizar configuración: ") + e.what());
-        result = Result::failure(e.what());
+        result = Result::failure(fault_message(e));
     }
     if (cache_) cache_->remove(kConfigKey);
     return result;

@@ -6,6 +6,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "db/fault.h"
 #include "db/schema.h"
 #include "repositories/store_writes.h"
 #include "util/money.h"
@@ -249,7 +250,7 @@ Result ProductRepository::add_product(const std::string& code, const std::string
         return Result::success("Ok");
     } catch (const std::exception& e) {
         logger_.error(std::string("Error al crear producto: ") + e.what());
-        return Result::failure(e.what());
+        return Result::failure(fault_message(e));
     }
 }
 
@@ -268,7 +269,7 @@ Result ProductRepository::update_product(int64_t id, const std::string& code, co
         return Result::success("Ok");
     } catch (const std::exception& e) {
         logger_.error(std::string("Error al actualizar producto: ") + e.what());
-        return Result::failure(e.what());
+        return Result::failure(fault_message(e));
     }
 }
 
@@ -528,7 +529,7 @@ Result ProductRepository::update_stock(int64_t product_id, double new_stock) {
         return Result::success("Ok");
     } catch (const std::exception& e) {
         logger_.error(std::string("Error al actualizar stock: ") + e.what());
-        return Result::failure(e.what());
+        return Result::failure(fault_message(e));
     }
 }
 
@@ -563,7 +564,7 @@ Result ProductRepository::update_selling_price(int64_t product_id, double new_pr
         return Result::success("Precio actualizado correctamente");
     } catch (const std::exception& e) {
         logger_.error(std::string("Error al actualizar precio: ") + e.what());
-        return Result::failure(e.what());
+        return Result::failure(fault_message(e));
     }
 }
 
@@ -589,7 +590,7 @@ Result ProductRepository::add_category(const std::string& nombre, const std::str
         return Result::success("Categoría creada con éxito");
     } catch (const std::exception& e) {
         logger_.error(std::string("Error al crear categoría: ") + e.what());
-        return Result::failure(e.what());
+        return Result::failure(fault_message(e));
     }
 }
 
@@ -602,7 +603,7 @@ Result ProductRepository::update_category(int64_t cid, const std::string& nombre
         return Result::success("Categoría actualizada con éxito");
     } catch (const std::exception& e) {
         logger_.error(std::string("Error al actualizar categoría: ") + e.what());
-        return Result::failure(e.what());
+        return Result::failure(fault_message(e));
     }
 }
 

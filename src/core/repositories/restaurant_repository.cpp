@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "db/fault.h"
 #include "repositories/store_writes.h"
 
 namespace vendara {
@@ -114,7 +115,7 @@ Result RestaurantRepository::save_orden_detalle(int64_t orden_id, const Rows& it
         for (const auto& row : items)
             lines.push_back({row["id"].as_int(), row["cantidad"].as_double(), row["precio"].as_double()});
     } catch (const std::exception& e) {
-        return Result::failure(e.what());
+        return Result::failure(fault_message(e));
     }
     return save_orden_detalle(orden_id, lines);
 }

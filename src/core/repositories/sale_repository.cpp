@@ -5,9 +5,12 @@
 #include <cstdio>
 #include <map>
 #include <set>
+#include <tuple>
 
+#include "db/fault.h"
 #include "db/transaction.h"
 #include "repositories/caja_repository.h"
+#include "repositories/sale_commit_seam.h"
 #include "repositories/client_repository.h"
 #include "services/tender_math.h"
 #include "util/clock.h"
@@ -209,6 +212,88 @@ void insert_tenders(UniversalConnection& conn, const std::string& code, double t
                       t.efectivo ? 1 : 0, t.cambio ? 1 : 0, t.igtf});
 }
 
+// A sale as the payload describes it and as a stored sale row and its lines are compared:
+// seller, kind, client, session, total in cents and the lines as (product, thousandths, cents).
+struct SaleShape {
+    int64_t usuario_id = 0;
+    std::string tipo;
+    int64_t cliente_id = 0;  // 0: none
+    int64_t sesion_id = 0;   // 0: none
+    long long total_cents = 0;
+    std::vector<std::tuple<int64_t, long long, long long>> lines;
+    bool operator==(const SaleShape&) const = default;
+};
+
+SaleShape shape_of(const SaleData& sale) {
+    SaleShape s{sale.usuario_id, sale.tipo_pago, sale.cliente_id.value_or(0), sale.sesion_caja_id.value_or(0),
+                std::llround(round_to(sale.total, 2) * 100), {}};
+    for (const SaleLine& l : sale.items)
+        s.lines.emplace_back(l.id, std::llround(round_to(l.cantidad, 3) * 1000), std::llround(round_to(l.precio, 2) * 100));
+    std::sort(s.lines.begin(), s.lines.end());
+    return s;
+}
+
+int64_t int_or_zero(const Value& v) { return v.is_null() ? 0 : v.as_int(); }
+
+// Whether `code` names a stored sale made from this same payload. `wait_for_writer`: on MySQL the
+// sale row is read with a share lock, so a transaction still holding it (a COMMIT the server may
+// still be working through) is waited for instead of read past.
+bool stored_from_payload(UniversalConnection& conn, const std::string& code, const SaleData& sale, bool wait_for_writer) {
+    std::string sql = "SELECT usuario_id, venta_tipo, cliente_id, sesion_id, venta_total FROM venta WHERE venta_codigo = %s";
+    if (wait_for_writer && conn.engine() == "mysql") sql += " LOCK IN SHARE MODE";
+    auto row = conn.execute(sql, {code}).fetchone();
+    if (!row) return false;
+    const Row& v = *row;
+    SaleShape stored{int_or_zero(v[0]), v[1].as_text(), int_or_zero(v[2]), int_or_zero(v[3]),
+                     std::llround(v[4].as_double() * 100), {}};
+    for (const Row& l : conn.execute("SELECT producto_id, venta_detalle_cantidad, venta_detalle_precio_venta "
+                                     "FROM venta_detalle WHERE venta_codigo = %s",
+                                     {code})
+                            .fetchall())
+        stored.lines.emplace_back(int_or_zero(l[0]), std::llround(l[1].as_double() * 1000),
+                                  std::llround(l[2].as_double() * 100));
+    std::sort(stored.lines.begin(), stored.lines.end());
+    return stored == shape_of(sale);
+}
+
+// The connection dropped while the sale `code` was committing, so it may stand or not: a fresh
+// connection looks. The failure carries the code, so that a retry of the same sale passes it
+// back as its handle and finds the stored one instead of storing it twice.
+ResultOf<std::string> confirm_lost_commit(const BaseRepository& repo, const std::string& code, const SaleData& sale) {
+    using Outcome = ResultOf<std::string>;
+    try {
+        auto conn = repo.get_connection();
+        const bool mysql = conn.engine() == "mysql";
+        // A writer the server has not finished with is waited for, but not for the server's
+        // default 50 s: an answer that takes longer is no answer for a cashier.
+        if (mysql) conn.execute("SET SESSION innodb_lock_wait_timeout = 10");
+        bool saved = false;
+        try {
+            saved = stored_from_payload(conn, code, sale, true);
+        } catch (...) {
+            conn.discard();
+            throw;
+        }
+        conn.rollback();
+        if (mysql) conn.execute("SET SESSION innodb_lock_wait_timeout = DEFAULT");
+        if (saved) {
+            repo.logger().info("La venta " + code + " quedó guardada pese a la conexión perdida");
+            return Outcome::success(code, "Venta " + code + " registrada");
+        }
+        repo.logger().info("La venta " + code + " no quedó guardada");
+        Outcome r = Outcome::failure(
+            "La venta no se guardó porque se perdió la conexión con el servidor de base de datos. Vuelva a intentarlo.");
+        r.value = code;
+        return r;
+    } catch (const std::exception& e) {
+        repo.logger().error("No se pudo confirmar la venta " + code + ": " + e.what());
+        Outcome r = Outcome::failure("No se pudo confirmar si la venta " + code +
+                                     " se guardó: verifique en el historial antes de cobrar de nuevo");
+        r.value = code;
+        return r;
+    }
+}
+
 std::string two_decimals(double v) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.2f", round_to(v, 2) + 0.0);
@@ -241,10 +326,19 @@ ResultOf<std::string> SaleRepository::registrar_venta(const SaleData& sale, std:
     const double total = round_to(sale.total, 2);
     Value due_date = sale.fecha_vencimiento && !sale.fecha_vencimiento->empty() ? Value(*sale.fecha_vencimiento)
                                                                                 : Value();
+    // The code a caller hands over (the payload's own handle when it carries one) names this
+    // sale: a retry finds it stored and answers with it.
+    const std::optional<std::string> handle = sale_code ? sale_code : sale.codigo;
     try {
         auto conn = get_connection();
         Transaction tx(conn);
         lock_register_row(conn);
+
+        // Before any check: the stock and credit this sale took are no longer there to check.
+        if (handle && stored_from_payload(conn, *handle, sale, false)) {
+            logger_.info("La venta " + *handle + " ya estaba registrada: no se guarda otra vez");
+            return Outcome::success(*handle, "Venta " + *handle + " registrada");
+        }
 
         // Checked again here, under the lock: two terminals selling on credit to the same
         // client cannot both spend the same room.
@@ -261,7 +355,7 @@ ResultOf<std::string> SaleRepository::registrar_venta(const SaleData& sale, std:
             if (!error.empty()) return Outcome::failure(error);
         }
 
-        std::string code = insert_sale_row(conn, sale_code.value_or(make_sale_code()), sale, due_date);
+        const std::string code = insert_sale_row(conn, handle.value_or(make_sale_code()), sale, due_date);
         insert_tenders(conn, code, sale.tasa, tenders);
         if (!credito)
             conn.execute("UPDATE venta SET venta_pagado = %s, venta_cambio = %s, venta_igtf = %s WHERE venta_codigo = %s",
@@ -316,11 +410,24 @@ ResultOf<std::string> SaleRepository::registrar_venta(const SaleData& sale, std:
         if (sale.restaurante_orden_id)
             conn.execute("UPDATE restaurante_orden SET orden_estado = 'pagada' WHERE orden_id = %s",
                          {*sale.restaurante_orden_id});
-        tx.commit();
+        const seam::SaleCommitHook& hook = seam::sale_commit_hook();
+        try {
+            if (hook) hook(conn, seam::CommitStep::Before);
+            tx.commit();
+            if (hook) hook(conn, seam::CommitStep::After);
+        } catch (const std::exception& e) {
+            if (!outcome_unknown(e)) throw;
+            // The COMMIT may or may not have reached the server: not a failure yet. This
+            // connection goes (closed, never back to the pool) and the look-up takes another.
+            logger_.error("Se perdió la conexión al confirmar la venta " + code + ": " + e.what());
+            conn.discard();
+            conn.close();
+            return confirm_lost_commit(*this, code, sale);
+        }
         return Outcome::success(code, "Venta " + code + " registrada");
     } catch (const std::exception& e) {
         logger_.error(std::string("Error al registrar venta: ") + e.what());
-        return Outcome::failure(e.what());
+        return Outcome::failure(fault_message(e));
     }
 }
 
@@ -535,8 +642,17 @@ Result SaleRepository::delete_sale(int64_t venta_id) {
         return Result::success(message);
     } catch (const std::exception& e) {
         logger_.error(std::string("Error al anular venta: ") + e.what());
-        return Result::failure(e.what());
+        return Result::failure(fault_message(e));
     }
 }
 
 }  // namespace vendara
+
+namespace vendara::seam {
+
+SaleCommitHook& sale_commit_hook() {
+    thread_local SaleCommitHook hook;
+    return hook;
+}
+
+}  // namespace vendara::seam

@@ -22,9 +22,15 @@ public:
     // line the stock no longer covers refuses the whole sale with "Stock insuficiente para
     // {nombre}: Disponible {stock}"), the cash (register and session) or the receivable after
     // the credit check ("Límite de crédito excedido: {msg}"), and an attached restaurant order
-    // marked "pagada". ok=true carries the sale code in `value`: `sale_code` (built from the
-    // clock when none) or, when that code is already taken, the code with "-2", "-3", ...; the
-    // message is "Venta {code} registrada".
+    // marked "pagada". ok=true carries the sale code in `value`: `sale_code` (else the payload's
+    // `codigo`, else built from the clock) or, when that code is already taken, the code with
+    // "-2", "-3", ...; the message is "Venta {code} registrada".
+    // A code handed over is the sale's handle: when it names a stored sale made from this same
+    // payload (seller, kind, client, session, total, lines), that sale is the answer and nothing
+    // is written again. When the connection drops at commit, the answer comes from a look on a
+    // fresh connection: stored, the usual success; not stored, a failure; no look possible,
+    // "No se pudo confirmar si la venta {code} se guardó: ...". Both failures carry the code in
+    // `value`, for the retry of the same sale to pass as its handle.
     ResultOf<std::string> registrar_venta(const SaleData& sale, std::optional<std::string> sale_code = std::nullopt);
 
     // Rows by name: venta_codigo, fecha_completa, usuario_nombre, venta_total, total_bs,

@@ -1,5 +1,6 @@
 #include "repositories/stats_repository.h"
 
+#include "db/fault.h"
 #include "util/strings.h"
 
 #include <algorithm>
@@ -163,7 +164,7 @@ Result StatsRepository::vacuum_database() {
         return Result::success("Base de datos optimizada.");
     } catch (const std::exception& e) {
         logger_.error(std::string("Error en optimización de DB: ") + e.what());
-        return Result::failure(e.what());
+        return Result::failure(fault_message(e));
     }
 }
 

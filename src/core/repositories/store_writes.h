@@ -1,14 +1,23 @@
 #pragma once
 #include <string>
 
+#include "db/fault.h"
 #include "db/transaction.h"
 #include "repositories/base_repository.h"
 
 namespace vendara::store_writes {
 
+// The failure of a write as the operator reads it (db/fault.h), with the engine's own text in
+// the log: a refusal the body threw on purpose is its own sentence and is not logged as a fault.
+inline Result write_failure(const BaseRepository& repo, const std::exception& e) {
+    std::string message = fault_message(e);
+    if (message != e.what()) repo.logger().error(std::string("Error de la base de datos al guardar: ") + e.what());
+    return Result::failure(std::move(message));
+}
+
 // Runs `body` inside one transaction on a fresh connection: committed whole, or rolled back with
-// the failure's text. The transaction begins before `body` runs, so on SQLite the write lock is
-// taken before anything is read.
+// the failure's text (write_failure). The transaction begins before `body` runs, so on SQLite the
+// write lock is taken before anything is read.
 template <class Body>
 Result in_transaction(const BaseRepository& repo, const std::string& ok_message, Body&& body) {
     try {
@@ -18,7 +27,7 @@ Result in_transaction(const BaseRepository& repo, const std::string& ok_message,
         tx.commit();
         return Result::success(ok_message);
     } catch (const std::exception& e) {
-        return Result::failure(e.what());
+        return write_failure(repo, e);
     }
 }
 
@@ -31,7 +40,7 @@ inline Result single_write(const BaseRepository& repo, const std::string& ok_mes
         conn.commit();
         return Result::success(ok_message);
     } catch (const std::exception& e) {
-        return Result::failure(e.what());
+        return write_failure(repo, e);
     }
 }
 

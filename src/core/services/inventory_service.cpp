@@ -1,5 +1,6 @@
 #include "services/inventory_service.h"
 
+#include "db/fault.h"
 #include "database_manager.h"
 #include "util/money.h"
 #include "util/pynum.h"
@@ -40,7 +41,7 @@ Result InventoryService::adjust_stock(int64_t product_id, double quantity, const
         return Result::success("Stock actualizado correctamente");
     } catch (const std::exception& e) {
         logger_.error(std::string("Error procesando ajuste de stock: ") + e.what());
-        return Result::failure(e.what());
+        return Result::failure(fault_message(e));
     }
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "database_manager.h"
+#include "db/fault.h"
 #include "db/migrations.h"
 #include "db/transaction.h"
 #include "util/pynum.h"
@@ -24,32 +25,38 @@ int64_t SaleService::ensure_public_client() {
 
 ResultOf<std::string> SaleService::process_sale(const SaleData& sale_data) {
     SaleData sale = sale_data;
+    // A retry of a sale whose outcome was not known goes straight to the store: when the sale
+    // stands, the stock and credit it took would refuse it here.
+    const bool retry = sale.codigo.has_value();
     try {
         // A quick look before the transaction, for the usual refusal; the store checks the
         // stock again inside it, where a sale on another terminal cannot slip in between.
         // One read for every product (a connection and a round trip per line cost more than the
         // check on a server); the lines of one product are compared with its stock together.
-        std::vector<int64_t> ids;
-        for (const SaleLine& item : sale.items) ids.push_back(item.id);
-        const std::map<int64_t, double> stock = db_.products->get_stocks(ids);
-        for (const auto& [pid, need] : quantities_by_product(sale.items)) {
-            auto found = stock.find(pid);
-            double current_stock = found == stock.end() ? 0.0 : found->second;
-            if (std::llround(current_stock * 1000) < need.first)
-                return ResultOf<std::string>::failure("Stock insuficiente para " + need.second +
-                                                      ": Disponible " + pynum(current_stock));
+        if (!retry) {
+            std::vector<int64_t> ids;
+            for (const SaleLine& item : sale.items) ids.push_back(item.id);
+            const std::map<int64_t, double> stock = db_.products->get_stocks(ids);
+            for (const auto& [pid, need] : quantities_by_product(sale.items)) {
+                auto found = stock.find(pid);
+                double current_stock = found == stock.end() ? 0.0 : found->second;
+                if (std::llround(current_stock * 1000) < need.first)
+                    return ResultOf<std::string>::failure("Stock insuficiente para " + need.second +
+                                                          ": Disponible " + pynum(current_stock));
+            }
         }
         if (!sale.cliente_id || *sale.cliente_id == 0) sale.cliente_id = ensure_public_client();
         // A sale on credit is always checked, the walk-in client's too (whose limit is 0).
-        if (sale.tipo_pago == "Crédito") {
+        if (sale.tipo_pago == "Crédito" && !retry) {
             Result credit = db_.clients->verificar_cupo_credito(*sale.cliente_id, sale.total);
             if (!credit.ok) return ResultOf<std::string>::failure("Límite de crédito excedido: " + credit.message);
         }
     } catch (const std::exception& e) {
         logger_.error(std::string("Error al procesar venta: ") + e.what());
-        return ResultOf<std::string>::failure(e.what());
+        return ResultOf<std::string>::failure(fault_message(e));
     }
-    ResultOf<std::string> result = db_.sales->registrar_venta(sale, SaleRepository::make_sale_code());
+    // The payload's handle names the code on a retry; the store makes one from the clock otherwise.
+    ResultOf<std::string> result = db_.sales->registrar_venta(sale, sale.codigo);
     if (result.ok) logger_.info("Venta procesada exitosamente: " + result.value);
     else logger_.error("Error al procesar venta: " + result.message);
     return result;

@@ -93,6 +93,8 @@ void AppPOS::process_login() {
         logger().warning(std::string("No se pudo guardar la configuración de inicio de sesión: ") + e.what());
     }
     show_main_shell();
+    // Before anyone sells: a store that takes no writes would refuse every sale.
+    if (auto warning = ctx_->take_store_warning()) dialogs().warning(this, "Base de datos", qs(*warning));
 }
 
 void AppPOS::show_main_shell() {
