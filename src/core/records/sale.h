@@ -27,6 +27,11 @@ struct SaleTender {
     std::optional<std::string> referencia;  // the bank reference of a method that asks for one
 };
 
+// The days a client's credit runs: its own `cliente_dias_credito`, or 15 when it has none.
+inline int credit_days_or_default(int64_t stored) {
+    return stored > 0 && stored <= 3650 ? static_cast<int>(stored) : 15;
+}
+
 // The finished cart the checkout hands to process_sale.
 struct SaleData {
     int64_t usuario_id = 0;
@@ -51,6 +56,12 @@ struct SaleData {
     // in a failure's `value` (its outcome was not known). Sent again, the store answers with the
     // stored sale instead of storing it twice.
     std::optional<std::string> codigo;
+    // With change in bolívares: the part of it handed back in dollars, when neither drawer alone
+    // holds the whole change; the rest goes in bolívares.
+    std::optional<double> vuelto_usd;
+    // A bank reference already used by the same method is refused unless this names an
+    // administrator who accepted it on the spot; the terminal never sets it for a seller.
+    std::optional<int64_t> referencia_repetida_aprobada_por;
 };
 
 // Count and totals of every recorded sale, from one aggregate query.

@@ -7,6 +7,7 @@
 #include <set>
 #include <tuple>
 
+#include "auth.h"
 #include "db/fault.h"
 #include "db/transaction.h"
 #include "repositories/caja_repository.h"
@@ -107,6 +108,49 @@ std::pair<std::optional<int64_t>, std::string> change_method(UniversalConnection
     return {std::nullopt, moneda == "VES" ? "Efectivo Bolívares" : "Efectivo Divisa"};
 }
 
+// "YYYY-MM-DD" as the operator reads a date: dd/mm/yyyy.
+std::string dmy(const std::string& ymd) {
+    return ymd.size() >= 10 ? ymd.substr(8, 2) + "/" + ymd.substr(5, 2) + "/" + ymd.substr(0, 4) : ymd;
+}
+
+// A transfer's reference names one movement at the bank: the same reference by the same method
+// within 90 days is the same money, so it pays one sale only. A voided sale's tenders no longer
+// pay anything. Empty when the reference is new.
+std::string reference_in_use(UniversalConnection& conn, const std::optional<int64_t>& metodo_pago_id,
+                             const std::string& metodo_nombre, const std::string& ref) {
+    const std::string method = metodo_pago_id ? "p.metodo_pago_id = %s" : "p.metodo_pago_nombre = %s";
+    auto row = conn.execute("SELECT v.venta_codigo, v.venta_fecha FROM venta_pago p JOIN venta v ON v.venta_codigo = "
+                            "p.venta_codigo WHERE " + method + " AND p.pago_referencia = %s AND p.pago_cambio = 0 "
+                            "AND v.venta_fecha >= %s AND LOWER(COALESCE(v.venta_estado, '')) <> 'anulada' "
+                            "ORDER BY v.venta_id DESC LIMIT 1",
+                            {metodo_pago_id ? Value(*metodo_pago_id) : Value(metodo_nombre), ref,
+                             add_days_ymd(today_ymd(), -90)})
+                   .fetchone();
+    if (!row) return {};
+    return "La referencia " + ref + " ya se usó en la venta " + (*row)[0].as_text() + " del " +
+           dmy((*row)[1].as_text()) + ".";
+}
+
+// Whether `usuario_id` names an administrator, who alone may accept a repeated reference.
+bool approved_by_admin(UniversalConnection& conn, const std::optional<int64_t>& usuario_id) {
+    if (!usuario_id) return false;
+    auto row = conn.execute("SELECT r.rol_nombre FROM usuario u JOIN rol r ON r.rol_id = u.rol_id WHERE u.usuario_id = %s",
+                            {*usuario_id})
+                   .fetchone();
+    return row && AuthSystem::is_admin_role((*row)[0].as_text());
+}
+
+// Cash a session's drawer holds in each currency, in cents; none without a session.
+std::optional<std::pair<long long, long long>> drawer_cents(UniversalConnection& conn,
+                                                            const std::optional<int64_t>& sesion_id) {
+    if (!sesion_id) return std::nullopt;
+    auto row = conn.execute("SELECT efectivo_usd, efectivo_bs FROM sesion_caja WHERE sesion_id = %s", {*sesion_id})
+                   .fetchone();
+    if (!row) return std::nullopt;
+    auto c = [](const Value& v) { return v.is_null() ? 0LL : std::llround(round_to(v.as_double(), 2) * 100); };
+    return std::make_pair(c((*row)[0]), c((*row)[1]));
+}
+
 // The tenders of a cash sale, with each method's name, currency and reference flag read from
 // its row; a sale handed over without tenders is paid whole by its one method (plain cash
 // when it names none). The figures come from plan_tenders, as the payment window shows them;
@@ -157,7 +201,14 @@ std::vector<TenderRow> resolve_tenders(UniversalConnection& conn, const SaleData
             error = "La referencia del pago por " + t.nombre + " solo admite dígitos";
             return {};
         }
-        if (!ref.empty()) t.referencia = ref;
+        if (!ref.empty()) {
+            t.referencia = ref;
+            std::string used = reference_in_use(conn, t.metodo_pago_id, t.nombre, ref);
+            if (!used.empty() && !approved_by_admin(conn, sale.referencia_repetida_aprobada_por)) {
+                error = used;
+                return {};
+            }
+        }
         t.efectivo = is_cash_method(t.nombre);
         rows.push_back(t);
     }
@@ -178,7 +229,7 @@ std::vector<TenderRow> resolve_tenders(UniversalConnection& conn, const SaleData
         t.igtf = static_cast<double>(plan.shares[i].igtf_cents) / 100;
         if (t.efectivo) cash_cents += plan.shares[i].usd_cents;
     }
-    if (plan.change_cents > 0) {
+    if (plan.change_cents > 0 || plan.change_bs_cents > 0) {
         const double change = static_cast<double>(plan.change_cents) / 100;
         if (!sale.moneda_cambio) {
             error = "Los pagos exceden el total en " + format_currency(change) + ": indique la moneda del vuelto";
@@ -188,17 +239,54 @@ std::vector<TenderRow> resolve_tenders(UniversalConnection& conn, const SaleData
             error = "El vuelto (" + format_currency(change) + ") no puede ser mayor que el efectivo recibido";
             return {};
         }
-        TenderRow c;
-        c.moneda = *sale.moneda_cambio == "VES" ? "VES" : "USD";
-        auto [id, nombre] = change_method(conn, c.moneda);
-        c.metodo_pago_id = id;
-        c.nombre = nombre;
-        c.usd = -change;
-        c.bs = -to_bolivares(change, tasa);
-        c.monto = c.moneda == "VES" ? c.bs : c.usd;
-        c.efectivo = true;
-        c.cambio = true;
-        rows.push_back(c);
+        const bool in_usd = *sale.moneda_cambio == "USD";
+        if (!in_usd && sale.vuelto_usd && !(std::isfinite(*sale.vuelto_usd) && *sale.vuelto_usd >= 0)) {
+            error = "El vuelto en dólares no es válido";
+            return {};
+        }
+        const long long usd_part = in_usd ? plan.change_cents
+                                          : std::llround(round_to(sale.vuelto_usd.value_or(0), 2) * 100);
+        const ChangeSplit split = change_with_dollars(plan, tasa, usd_part);
+        // The change comes out of the drawer of its currency, which holds its cash and what this
+        // sale put into it: never more, so no drawer goes below zero.
+        if (auto drawer = drawer_cents(conn, sale.sesion_caja_id)) {
+            long long usd_avail = drawer->first, bs_avail = drawer->second;
+            for (size_t i = 0; i < rows.size(); ++i) {
+                if (!rows[i].efectivo) continue;
+                if (rows[i].moneda == "VES")
+                    bs_avail += plan.shares[i].bs_cents;
+                else
+                    usd_avail += plan.shares[i].usd_cents;
+            }
+            if (split.bs_cents > bs_avail) {
+                error = "No hay suficientes bolívares en caja para el vuelto (disponible: Bs " +
+                        format_currency(static_cast<double>(std::max(0LL, bs_avail)) / 100, false) + ")";
+                return {};
+            }
+            if (split.usd_cents > usd_avail) {
+                error = "No hay suficientes dólares en caja para el vuelto (disponible: " +
+                        format_currency(static_cast<double>(std::max(0LL, usd_avail)) / 100) + ")";
+                return {};
+            }
+        }
+        auto change_row = [&](const std::string& moneda, double usd, double bs) {
+            TenderRow c;
+            c.moneda = moneda;
+            auto [id, nombre] = change_method(conn, c.moneda);
+            c.metodo_pago_id = id;
+            c.nombre = nombre;
+            c.usd = -usd;
+            c.bs = -bs;
+            c.monto = c.moneda == "VES" ? c.bs : c.usd;
+            c.efectivo = true;
+            c.cambio = true;
+            rows.push_back(c);
+        };
+        if (split.usd_cents > 0)
+            change_row("USD", static_cast<double>(split.usd_cents) / 100,
+                       to_bolivares(static_cast<double>(split.usd_cents) / 100, tasa));
+        if (split.bs_cents > 0 || (split.usd_cents == 0 && split.bs_usd_cents > 0))
+            change_row("VES", static_cast<double>(split.bs_usd_cents) / 100, static_cast<double>(split.bs_cents) / 100);
     }
     return rows;
 }
@@ -302,6 +390,16 @@ std::string two_decimals(double v) {
 
 }  // namespace
 
+std::string credit_due_date(UniversalConnection& conn, const std::optional<int64_t>& cliente_id) {
+    int64_t dias = 0;
+    if (cliente_id) {
+        auto row = conn.execute("SELECT cliente_dias_credito FROM cliente WHERE cliente_id = %s", {*cliente_id})
+                       .fetchone();
+        if (row && !(*row)[0].is_null()) dias = (*row)[0].as_int();
+    }
+    return add_days_ymd(today_ymd(), credit_days_or_default(dias));
+}
+
 std::map<int64_t, std::pair<long long, std::string>> quantities_by_product(const std::vector<SaleLine>& items) {
     std::map<int64_t, std::pair<long long, std::string>> out;
     for (const SaleLine& line : items) {
@@ -361,6 +459,8 @@ ResultOf<std::string> SaleRepository::registrar_venta(const SaleData& sale, std:
             conn.execute("UPDATE venta SET venta_pagado = %s, venta_cambio = %s, venta_igtf = %s WHERE venta_codigo = %s",
                          {static_cast<double>(plan.paid_cents) / 100, static_cast<double>(plan.change_cents) / 100,
                           static_cast<double>(plan.igtf_cents) / 100, code});
+        else  // a sale on credit is paid later, by payments on account
+            conn.execute("UPDATE venta SET venta_pagado = 0 WHERE venta_codigo = %s", {code});
 
         for (const SaleLine& line : sale.items) {
             double q = round_to(line.cantidad, 3);
@@ -390,7 +490,7 @@ ResultOf<std::string> SaleRepository::registrar_venta(const SaleData& sale, std:
         }
 
         if (credito) {
-            std::string due = due_date.is_null() ? add_days_ymd(today_ymd(), 15) : due_date.as_text();
+            std::string due = due_date.is_null() ? credit_due_date(conn, sale.cliente_id) : due_date.as_text();
             conn.execute(
                 "INSERT INTO cuenta_por_cobrar (venta_codigo, cliente_id, cuenta_monto_total, cuenta_saldo, "
                 "cuenta_fecha_vencimiento) VALUES (%s, %s, %s, %s, %s)",

@@ -9,6 +9,8 @@
 
 namespace vendara {
 
+// A credit sale's due date when none was typed: today plus the client's credit days.
+std::string credit_due_date(UniversalConnection& conn, const std::optional<int64_t>& cliente_id);
 // The rounded quantity each product of a cart takes, in thousandths, with the name of its
 // first line; the lines of one product are checked against its stock together.
 std::map<int64_t, std::pair<long long, std::string>> quantities_by_product(const std::vector<SaleLine>& items);

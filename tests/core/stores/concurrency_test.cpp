@@ -144,15 +144,21 @@ void ConcurrencyTest::terminals_selling_at_once(const std::string& journal) {
     client("Bloqueado", 1000, "Bloqueado");  // never sold to on credit by the workers
 
     std::vector<WorkerPlan> plans;
-    std::map<int64_t, long long> float_cents;
+    std::map<int64_t, long long> float_cents, float_usd, float_bs;
     for (int w = 0; w < WORKERS; ++w) {
         int64_t uid = w == 0 ? 1
                              : exec("INSERT INTO usuario (usuario_usuario, usuario_clave, usuario_nombre, rol_id) "
                                     "VALUES (%s, 'x', %s, 2)",
                                     {"caja" + std::to_string(w), "Cajero " + std::to_string(w)});
         double opening = 10.0 * (w + 1);
-        int64_t sid = open_session(uid, opening);
-        float_cents[sid] = cents(opening);
+        // Bolívares in each drawer from the start: change in bolívares comes out of them.
+        const double opening_bs = 100000;
+        Result opened = db->abrir_caja_monedas(uid, opening, opening_bs, 40);
+        ASSERT_TRUE(opened.ok) << opened.message;
+        int64_t sid = db->get_caja_abierta(uid)->sesion_id;
+        float_cents[sid] = cents(opening + opening_bs / 40);
+        float_usd[sid] = cents(opening);
+        float_bs[sid] = cents(opening_bs);
         WorkerPlan p;
         p.engine = config;
         p.data_dir = data_dir->path();
@@ -271,7 +277,7 @@ void ConcurrencyTest::terminals_selling_at_once(const std::string& journal) {
     // and a sale paid by Pago Móvil never entered it.
     long long register_cents = 0;
     for (const auto& [sid, f] : float_cents) register_cents += f;
-    std::map<int64_t, long long> session_cents = float_cents, session_usd = float_cents, session_bs;
+    std::map<int64_t, long long> session_cents = float_cents, session_usd = float_usd, session_bs = float_bs;
     size_t mixed = 0;
     for (const auto& [code, r] : l.sales) {
         bool kept = !l.voided.count(code);

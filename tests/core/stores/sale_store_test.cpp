@@ -103,6 +103,8 @@ TEST_P(SaleStoreTest, CreditSalesLeaveAReceivable) {
     int64_t sid = open_session(1, 0);
     int64_t pid = product("TV", 10);
     int64_t ana = client("Ana", 1000);
+    // A client without credit days of its own gets the customary 15.
+    exec("UPDATE cliente SET cliente_dias_credito = NULL WHERE cliente_id = %s", {ana});
 
     auto r1 = db->process_sale(sale({line(pid, 1, 300.004)}, ana, "Crédito", sid));
     ASSERT_TRUE(r1.ok) << r1.message;

@@ -24,7 +24,9 @@ protected:
 };
 
 TEST_P(SaleTendersTest, ASaleGivesBackItsTendersInTheOrderTheyWereStored) {
-    const int64_t sid = open_session(1, 50);
+    // Bolívares in the drawer for the change given in them.
+    ASSERT_TRUE(db->abrir_caja_monedas(1, 50, 500, 40).ok);
+    const int64_t sid = db->get_caja_abierta(1)->sesion_id;
     const int64_t pid = product("Queso", 100);
     ASSERT_TRUE(db->update_config("igtf_activo", 1).ok);
     ASSERT_TRUE(db->update_config("igtf_porcentaje", 3.0).ok);

@@ -131,7 +131,8 @@ inline int run_sale_worker(const WorkerPlan& plan) {
                     t.metodo_pago_id = method;
                     t.moneda = moneda;
                     t.monto = monto;
-                    if (ref) t.referencia = std::to_string(100000 + i);
+                    // One bank movement per tender: no two terminals reuse a reference.
+                    if (ref) t.referencia = std::to_string(100000 + plan.index * 1000000 + i);
                     s.pagos.push_back(t);
                 };
                 switch (pick(4)) {

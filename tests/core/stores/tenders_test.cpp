@@ -72,7 +72,9 @@ TEST(TenderMath, ExactAndOwedInBothCurrencies) {
 }
 
 TEST_P(TendersTest, TenderMixesAreStoredToTheCentAndCountedInTheirDrawer) {
-    const int64_t sid = open_session(1, 50);
+    // Bolívares in the drawer from the start, so change in bolívares has notes to come from.
+    ASSERT_TRUE(db->abrir_caja_monedas(1, 50, 400, kTasa).ok);
+    const int64_t sid = db->get_caja_abierta(1)->sesion_id;
     const int64_t pid = product("Queso", 1000);
     struct Case {
         std::string what;
@@ -198,11 +200,12 @@ TEST_P(TendersTest, ClosingCountsEachCurrencyAgainstItsOwnDrawer) {
     const int64_t sid = open_session(1, 50);
     const int64_t pid = product("Queso", 100);
     ASSERT_TRUE(db->process_sale(paid(pid, sid, {{"Efectivo Divisa", 20}, {"Pago Móvil", 136, "9"}})).ok);
-    ASSERT_TRUE(db->process_sale(paid(pid, sid, {{"Efectivo Divisa", 25}}, "VES")).ok);
+    // The bolívares come in before change is given out of them: the drawer never goes below zero.
     ASSERT_TRUE(db->process_sale(paid(pid, sid, {{"Efectivo Bolívares", 1000}}, "VES")).ok);
+    ASSERT_TRUE(db->process_sale(paid(pid, sid, {{"Efectivo Divisa", 25}}, "VES")).ok);
     const Drawer d = drawer(sid);
     EXPECT_DOUBLE_EQ(d.usd, 95);        // 50 + 20 + 25
-    EXPECT_DOUBLE_EQ(d.bs, 872);        // -64 + 1000 - 64
+    EXPECT_DOUBLE_EQ(d.bs, 872);        // 1000 - 64 - 64
     EXPECT_DOUBLE_EQ(d.sistema, 116.8);  // 50 + 20 + 23.40 + 23.40
     auto s = db->get_resumen_sesion(sid);
     ASSERT_TRUE(s);

@@ -185,8 +185,11 @@ void BackOfficeTest::credit_sale_is_collected_in_cxc() {
     auto* rm = cxc->receivables_model();
     QCOMPARE(rm->rowCount(), 1);
     const QStringList row = table_texts(rm, 0);
+    // Due after the client's own credit days.
+    const int dias = static_cast<int>(
+        b.rows("SELECT cliente_dias_credito FROM cliente WHERE cliente_id = %s", {ana}).front()[0].as_int());
     QCOMPARE(row.mid(1), (QStringList{QString::fromStdString(code), QString::fromStdString(vendara::today_ymd()),
-                                      QString::fromStdString(vendara::add_days_ymd(vendara::today_ymd(), 15)),
+                                      QString::fromStdString(vendara::add_days_ymd(vendara::today_ymd(), dias)),
                                       "$ 26.50", "$ 26.50"}));
 
     // No open cash session: no payment window at all.

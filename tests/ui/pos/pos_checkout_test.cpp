@@ -203,14 +203,24 @@ void PosCheckoutTest::credit_sale_end_to_end() {
     QVERIFY(!pos->method_row()->isVisibleTo(pos));
     QCOMPARE(pos->client_button()->text(), QString("%1 - Ana Pérez").arg(ana));
     QCOMPARE(pos->tab_buttons().at(0)->text(), QString("Ana Pérez"));
-    const QString due = QString::fromStdString(vendara::add_days_ymd(vendara::today_ymd(), 15));
+    // The due date the client's own credit days give.
+    const int64_t dias = b.rows("SELECT cliente_dias_credito FROM cliente WHERE cliente_id = %s", {ana})
+                             .front()["cliente_dias_credito"]
+                             .as_int();
+    QVERIFY(dias != 15);
+    const QString due = QString::fromStdString(vendara::add_days_ymd(vendara::today_ymd(), static_cast<int>(dias)));
     QCOMPARE(pos->due_date_field()->text(), due);
     pos->due_date_field()->setText("2031-02-28");  // typed by hand: recorded as typed
 
     b.boxes().yes_no_answers.push_back(true);
     pos->finalizar_venta();
     settle();
-    QVERIFY(b.box_texts("Confirmar Finalización").at(0).contains("TIPO: VENTA A CRÉDITO\n"));
+    const QString question = b.box_texts("Confirmar Finalización").at(0);
+    QVERIFY(question.contains("TIPO: VENTA A CRÉDITO\n"));
+    // The question names the client, the amount and the due date.
+    QVERIFY2(question.endsWith("\n¿Registrar la venta a crédito de Ana Pérez por $ 25.00, con vencimiento el 28/02/2031?"),
+             qPrintable(question));
+    QVERIFY(!question.contains("¿Proceder con el registro del pago?"));
     QStringList done = b.box_texts("Éxito");
     QCOMPARE(done.size(), 1);
     QVERIFY2(done[0].startsWith("Venta Crédito registrada: V-"), qPrintable(done[0]));
@@ -221,6 +231,7 @@ void PosCheckoutTest::credit_sale_end_to_end() {
     QCOMPARE(venta[0]["cliente_id"].as_int(), ana);
     QCOMPARE(venta[0]["venta_total"].as_double(), 25.0);
     QCOMPARE(venta[0]["fecha_vencimiento"].as_text(), std::string("2031-02-28"));
+    QCOMPARE(venta[0]["venta_pagado"].as_double(), 0.0);  // paid later, on account
     auto cxc = b.rows("SELECT * FROM cuenta_por_cobrar WHERE venta_codigo = %s", {code});
     QCOMPARE(int(cxc.size()), 1);
     QCOMPARE(cxc[0]["cliente_id"].as_int(), ana);

@@ -11,8 +11,10 @@
 #include <QRegularExpressionValidator>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "theme/theme.h"
+#include "util/cash_rule.h"
 #include "util/money.h"
 #include "widgets/amount_text.h"
 #include "widgets/segmented_button.h"
@@ -169,6 +171,11 @@ PaymentWindow::PaymentWindow(QWidget* parent, double total, double tasa, double 
     igtf_line_ = label(QString(), 11, false, this, "secondary");
     v->addWidget(igtf_line_);
 
+    drawer_ = label(QString(), 11, false, this, "secondary");
+    drawer_->setObjectName("drawerCash");
+    drawer_->hide();
+    v->addWidget(drawer_);
+
     change_row_ = new QWidget(this);
     auto* cr = new QHBoxLayout(change_row_);
     cr->setContentsMargins(0, 0, 0, 0);
@@ -210,6 +217,10 @@ PaymentWindow::PaymentWindow(QWidget* parent, double total, double tasa, double 
     connect(amount_, &QLineEdit::returnPressed, this, [this] { add_tender(); });
     connect(reference_, &QLineEdit::returnPressed, this, [this] { add_tender(); });
     connect(method_, &QComboBox::currentIndexChanged, this, [this](int) { on_method_changed(); });
+    connect(change_currency_, &SegmentedButton::clicked, this, [this](const QString&) {
+        message_->clear();
+        refresh();
+    });
 
     plan_ = plan_tenders(total_, tasa_, igtf_, {});
     on_method_changed();
@@ -309,12 +320,24 @@ bool PaymentWindow::charge() {
     if (charged_) return false;
     if (!plan_.settled() || model_->rowCount() == 0) {
         const double owed = dollars(plan_.owed_cents);
-        message_->setText("Falta por pagar " + usd(owed) + " (" + bs(to_bolivares(owed, tasa_)) + ").");
+        message_->setText("Falta por pagar " + usd(owed) + " (" + bs(dollars(plan_.owed_bs_cents)) + ").");
+        return false;
+    }
+    const bool has_change = plan_.change_cents > 0 || plan_.change_bs_cents > 0;
+    if (has_change && !split_.fits) {
+        message_->setText("No hay efectivo suficiente en caja para el vuelto (disponible: " +
+                          bs(dollars(drawer_cents_ ? available().second : 0)) + " y " +
+                          usd(dollars(drawer_cents_ ? available().first : 0)) +
+                          "). Reciba otro pago o quite el último.");
         return false;
     }
     PaymentResult r;
     r.pagos = model_->tenders();
-    if (plan_.change_cents > 0) r.moneda_cambio = change_currency_->value() == "$" ? "USD" : "VES";
+    if (has_change) {
+        const bool all_usd = split_.usd_cents > 0 && split_.bs_cents == 0 && split_.bs_usd_cents == 0;
+        r.moneda_cambio = all_usd ? "USD" : "VES";
+        if (!all_usd && split_.usd_cents > 0) r.vuelto_usd = dollars(split_.usd_cents);
+    }
     charged_ = true;
     auto done = on_charge_;
     accept();
@@ -327,14 +350,62 @@ void PaymentWindow::refresh() {
     if (plan_.settled())
         owed_->setText("Pagado: nada pendiente. Pulse F5 para cobrar.");
     else
-        owed_->setText("Falta: " + usd(owed) + "   ·   " + bs(to_bolivares(owed, tasa_)));
+        owed_->setText("Falta: " + usd(owed) + "   ·   " + bs(dollars(plan_.owed_bs_cents)));
     igtf_line_->setVisible(igtf_ > 0);
     igtf_line_->setText(QString("IGTF (%1%) sobre pagos en divisas: %2")
                        .arg(qs(format_currency(igtf_, false)), usd(dollars(plan_.igtf_cents))));
     const double change = dollars(plan_.change_cents);
-    change_row_->setVisible(plan_.change_cents > 0);
-    change_->setText("Vuelto: " + usd(change) + "   ·   " + bs(to_bolivares(change, tasa_)));
+    propose_change();
+    change_row_->setVisible(plan_.change_cents > 0 || plan_.change_bs_cents > 0);
+    if (split_.usd_cents > 0 && (split_.bs_cents > 0 || split_.bs_usd_cents > 0))
+        change_->setText("Vuelto: " + bs(dollars(split_.bs_cents)) + " + " + usd(dollars(split_.usd_cents)));
+    else
+        change_->setText("Vuelto: " + usd(change) + "   ·   " + bs(dollars(plan_.change_bs_cents)));
     remove_btn_->setEnabled(model_->rowCount() > 0);
+}
+
+void PaymentWindow::set_drawer(double efectivo_usd, double efectivo_bs) {
+    auto c = [](double v) { return std::llround(round_to(std::isfinite(v) ? v : 0, 2) * 100); };
+    drawer_cents_ = std::make_pair(c(efectivo_usd), c(efectivo_bs));
+    drawer_->setText("En caja: " + bs(efectivo_bs) + "   ·   " + usd(efectivo_usd));
+    drawer_->show();
+    refresh();
+}
+
+std::pair<long long, long long> PaymentWindow::available() const {
+    // What the drawers will hold once this sale's cash is in them.
+    std::pair<long long, long long> out = drawer_cents_.value_or(std::make_pair(0LL, 0LL));
+    const auto& tenders = model_->tenders();
+    for (size_t i = 0; i < tenders.size() && i < plan_.shares.size(); ++i) {
+        if (!is_cash_method(tenders[i].metodo_nombre)) continue;
+        if (tenders[i].moneda == "VES")
+            out.second += plan_.shares[i].bs_cents;
+        else
+            out.first += plan_.shares[i].usd_cents;
+    }
+    return out;
+}
+
+void PaymentWindow::propose_change() {
+    const std::string wanted = change_currency_->value() == "$" ? "USD" : "VES";
+    if (!drawer_cents_) {
+        // No drawer to go by: the change goes whole in the chosen currency.
+        split_ = change_with_dollars(plan_, tasa_, wanted == "USD" ? plan_.change_cents : 0);
+        return;
+    }
+    const auto [usd_avail, bs_avail] = available();
+    split_ = vendara::propose_change(plan_, tasa_, wanted, usd_avail, bs_avail);
+    if (plan_.change_cents <= 0 && plan_.change_bs_cents <= 0) return;
+    const bool all_usd = split_.usd_cents > 0 && split_.bs_cents == 0 && split_.bs_usd_cents == 0;
+    const QString shown = all_usd ? "$" : "Bs";
+    if (split_.fits && shown != change_currency_->value()) {
+        // The chosen drawer cannot pay it: say so, and offer the one that can.
+        message_->setText(wanted == "VES" ? "No hay suficientes bolívares en caja para el vuelto (disponible: " +
+                                                bs(dollars(bs_avail)) + ")."
+                                          : "No hay suficientes dólares en caja para el vuelto (disponible: " +
+                                                usd(dollars(usd_avail)) + ").");
+        change_currency_->set_value(shown);
+    }
 }
 
 void PaymentWindow::keyPressEvent(QKeyEvent* e) {

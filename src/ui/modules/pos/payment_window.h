@@ -22,6 +22,7 @@ class SegmentedButton;
 struct PaymentResult {
     std::vector<SaleTender> pagos;
     std::optional<std::string> moneda_cambio;  // when there is change: "VES" or "USD"
+    std::optional<double> vuelto_usd;          // with "VES": the dollars of a change split in both
 };
 
 // The tenders typed so far, one row each: method, amount in its currency, reference, dollars.
@@ -68,6 +69,12 @@ public:
     QLineEdit* reference_field() const { return reference_; }
     QLabel* currency_label() const { return currency_; }
     QLabel* total_label() const { return total_label_; }
+    // The cash the session's drawers hold before this sale: the change is proposed in the currency
+    // that can pay it (bolívares, else dollars, else part in each) and never beyond them.
+    void set_drawer(double efectivo_usd, double efectivo_bs);
+    QLabel* drawer_label() const { return drawer_; }
+    // How the change will be handed back, as the window proposes it.
+    const ChangeSplit& change_split() const { return split_; }
     // A line under the total, such as the dining table the sale is for; hidden when empty.
     void set_note(const QString& text);
     QLabel* note_label() const { return note_; }
@@ -89,6 +96,8 @@ private:
     QString moneda_of_chosen() const;
     void on_method_changed();
     void refresh();
+    void propose_change();
+    std::pair<long long, long long> available() const;
 
     double total_;
     double tasa_;
@@ -97,6 +106,8 @@ private:
     std::function<void(const PaymentResult&)> on_charge_;
     TenderPlan plan_;
     bool charged_ = false;
+    std::optional<std::pair<long long, long long>> drawer_cents_;  // dollars, bolívares
+    ChangeSplit split_;
 
     TenderListModel* model_ = nullptr;
     QTableView* table_ = nullptr;
@@ -110,6 +121,7 @@ private:
     QLabel* owed_ = nullptr;
     QLabel* igtf_line_ = nullptr;
     QLabel* change_ = nullptr;
+    QLabel* drawer_ = nullptr;
     QWidget* change_row_ = nullptr;
     QLabel* message_ = nullptr;
     SegmentedButton* change_currency_ = nullptr;

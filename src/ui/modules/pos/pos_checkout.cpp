@@ -1,6 +1,7 @@
 // The paying side of the terminal: the pay type, the client choice, the payment methods and the
 // checkout with its ticket. The controls themselves are PaymentControls.
 #include <QComboBox>
+#include <QDate>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
@@ -10,6 +11,7 @@
 #include "modules/pos/due_date_dialog.h"
 #include "modules/pos/payment_window.h"
 #include "modules/pos/pos_module.h"
+#include "util/clock.h"
 #include "util/money.h"
 #include "widgets/dialogs.h"
 #include "widgets/segmented_button.h"
@@ -45,6 +47,8 @@ void POSModule::abrir_modal_credito() {
 
 void POSModule::set_client_from_modal(const ClientListRow& row) {
     set_client_text(QString("%1 - %2").arg(row.cliente_id).arg(qs(row.cliente_nombre)));
+    // The client's own credit terms decide when a credit sale falls due.
+    payment_->due_date_field()->setText(qs(add_days_ymd(today_ymd(), credit_days_or_default(row.dias))));
     save_current_settings();
     draw_tab_bar();
 }
@@ -125,9 +129,19 @@ void POSModule::finalizar_venta() {
 
     const std::optional<std::string> mesa = mesa_label(*tab);
     const std::string summary = sale_summary(*carrito_, total, credito, mesa);
-    if (!dialogs().ask_yes_no(this, "Confirmar Finalización", qs(summary) + "\n¿Proceder con el registro del pago?"))
+    if (!dialogs().ask_yes_no(this, "Confirmar Finalización", qs(summary) + "\n" + credit_question(choice)))
         return;
     complete_sale(choice, std::nullopt);
+}
+
+QString POSModule::credit_question(const CheckoutChoice& choice) const {
+    const std::string& cliente = choice.cliente;
+    const auto dash = cliente.find(" - ");
+    const QString nombre = qs(dash == std::string::npos ? cliente : cliente.substr(dash + 3));
+    const QString due = payment_->due_date_field()->text().trimmed();
+    const QDate date = QDate::fromString(due, "yyyy-MM-dd");
+    return QString("¿Registrar la venta a crédito de %1 por %2, con vencimiento el %3?")
+        .arg(nombre, qs(format_currency(choice.total)), date.isValid() ? date.toString("dd/MM/yyyy") : due);
 }
 
 double POSModule::igtf_in_force() {
@@ -152,6 +166,13 @@ void POSModule::open_payment_window(const CheckoutChoice& choice) {
     payment_window_ = w;
     if (SaleTab* tab = current_tab())
         if (auto mesa = mesa_label(*tab)) w->set_note("UBICACIÓN: Mesa " + qs(*mesa));
+    try {
+        if (auto drawer = db_.get_resumen_sesion(sesion_caja_->sesion_id))
+            w->set_drawer(drawer->efectivo_usd, drawer->efectivo_bs);
+    } catch (const std::exception& e) {
+        // Without the drawer's figures the store still refuses change it cannot pay.
+        db_.logger.error(std::string("Error al leer el efectivo en caja: ") + e.what());
+    }
     w->open();
     w->amount_field()->setFocus();
 }
@@ -192,6 +213,7 @@ void POSModule::complete_sale(const CheckoutChoice& choice, const std::optional<
     if (paid) {
         sale.pagos = paid->pagos;
         sale.moneda_cambio = paid->moneda_cambio;
+        sale.vuelto_usd = paid->vuelto_usd;
     }
 
     auto r = db_.process_sale(sale);

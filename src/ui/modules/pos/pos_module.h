@@ -190,6 +190,8 @@ private:
     // ticket and closes the tab.
     void complete_sale(const CheckoutChoice& choice, const std::optional<PaymentResult>& paid);
     double igtf_in_force();
+    // The credit sale's question: the client, the amount and the due date.
+    QString credit_question(const CheckoutChoice& choice) const;
     void set_mesa_selector_from_tab(const SaleTab& tab);
     // The dining table's label for the summary ("4" for "Mesa 4"), none for a tab without one.
     std::optional<std::string> mesa_label(const SaleTab& tab) const;
