@@ -166,7 +166,7 @@ int main(int argc, char** argv) {
         cart.total += row[1].as_double() * static_cast<double>(p);
     }
 
-    // A fresh sale of three lines for delete_sale to void, written outside the timing.
+    // A fresh sale of three lines for the void to take back, written outside the timing.
     auto make_sale = [&](const std::string& code) {
         auto conn = db.get_connection();
         int64_t id = conn.execute("INSERT INTO venta (venta_codigo, venta_fecha, venta_hora, venta_total, venta_pagado, "
@@ -195,7 +195,7 @@ int main(int argc, char** argv) {
     });
     const std::string probe_code = "B-" + run_tag + "-probe";
     int64_t probe_id = make_sale(probe_code);
-    Trace delete_trace = recorder.record([&] { check(db.sales->delete_sale(probe_id), "delete_sale"); });
+    Trace delete_trace = recorder.record([&] { check(db.sales->anular_venta(probe_id, "Error de cobro", 1), "delete_sale"); });
 
     auto barcode_lookup = [&] {
         if (db.get_product_by_code(barcode)) return;
@@ -232,7 +232,7 @@ int main(int argc, char** argv) {
                    {}});
     int64_t next_id = 0;
     std::string next_code;
-    ops.push_back({"delete_sale", [&] { check(db.sales->delete_sale(next_id), "delete_sale"); },
+    ops.push_back({"delete_sale", [&] { check(db.sales->anular_venta(next_id, "Error de cobro", 1), "delete_sale"); },
                    [&] {
                        raw->replay(substitute(delete_trace, {{Value(probe_id), Value(next_id)},
                                                              {Value(probe_code), Value(next_code)}}));

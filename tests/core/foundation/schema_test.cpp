@@ -93,7 +93,7 @@ TEST_P(SchemaTest, DefaultsOfTheDeclaredColumns) {
               "activo");
     auto v = db->get_raw_data("SELECT * FROM venta")[0];
     EXPECT_EQ(v["venta_tipo"].as_text(), "Contado");
-    EXPECT_EQ(v["venta_estado"].as_text(), "Completada");
+    EXPECT_EQ(v["venta_estado"].as_text(), "completada");
     EXPECT_DOUBLE_EQ(v["tasa_cambio"].as_double(), 1.0);
     // UNIQUE columns refuse duplicates on both engines.
     EXPECT_THROW(conn.execute("INSERT INTO producto (producto_codigo, producto_nombre) VALUES ('X1', 'Otra')"), DbError);
@@ -144,7 +144,7 @@ TEST(SqliteSchema, OlderFileGainsMissingTablesColumnsAndIndexesWithoutLosingRows
     ASSERT_EQ(v.size(), 1u);
     EXPECT_DOUBLE_EQ(v[0]["venta_total"].as_double(), 5.5);
     EXPECT_TRUE(v[0]["fecha_vencimiento"].is_null());
-    EXPECT_EQ(v[0]["venta_estado"].as_text(), "Completada");
+    EXPECT_EQ(v[0]["venta_estado"].as_text(), "completada");
     // Seed rows are not forced into a database that already had users.
     EXPECT_EQ(db->get_raw_data("SELECT usuario_usuario FROM usuario")[0][0].as_text(), "maria");
     EXPECT_EQ(db->get_raw_data("SELECT name FROM sqlite_master WHERE type='index' AND name='idx_venta_fecha'").size(), 1u);

@@ -182,10 +182,10 @@ inline int run_sale_worker(const WorkerPlan& plan) {
                     << plan.session_id << "\n";
             else log << "FAIL pay: " << r.message << "\n";
         } else {
-            Rows sales = db->get_raw_data("SELECT venta_id, venta_codigo FROM venta");
+            Rows sales = db->get_raw_data("SELECT venta_id, venta_codigo FROM venta WHERE venta_estado <> 'anulada'");
             if (sales.empty()) continue;
             const Row& v = sales[static_cast<size_t>(pick(static_cast<int>(sales.size())))];
-            Result r = db->sales->delete_sale(v["venta_id"].as_int());
+            Result r = db->sales->anular_venta(v["venta_id"].as_int(), "Error de cobro", plan.user_id);
             if (r.ok) log << "VOID " << v["venta_codigo"].as_text() << "\n";
             else log << "FAIL void: " << r.message << "\n";
         }

@@ -1,5 +1,6 @@
 #pragma once
 #include <QDialog>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <memory>
@@ -17,6 +18,7 @@ class PrintService;
 namespace vendara::ui {
 
 class GuiPost;
+class VoidReasonDialog;
 
 // "Detalle de Venta: {codigo}": one stored sale with its lines and totals, its ticket reprinted
 // at the sale's own rate, and its void (administrators only).
@@ -30,8 +32,14 @@ public:
 
     // " REIMPRIMIR TICKET".
     void on_reprint();
-    // " ANULAR VENTA".
+    // " ANULAR VENTA": administrators only; asks the reason (VoidReasonDialog), then confirms.
     void on_void();
+    // The void itself once the reason is given: confirmation, then the facade's anular_venta.
+    void void_with_reason(const QString& motivo);
+    // The reason window of the void under way, while it is open.
+    VoidReasonDialog* reason_dialog() const { return reason_dialog_; }
+    // The sale was already voided when the window opened.
+    bool voided() const;
 
     QPushButton* reprint_button() const { return reprint_btn_; }
     QPushButton* void_button() const { return void_btn_; }
@@ -53,6 +61,7 @@ private:
     QTableView* items_view_ = nullptr;
     QPushButton* reprint_btn_ = nullptr;
     QPushButton* void_btn_ = nullptr;
+    QPointer<VoidReasonDialog> reason_dialog_;
 };
 
 }  // namespace vendara::ui
