@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "db/value.h"
+#include "modules/reports/void_reason_dialog.h"
 
 class QStandardItemModel;
 
@@ -18,7 +19,6 @@ class PrintService;
 namespace vendara::ui {
 
 class GuiPost;
-class VoidReasonDialog;
 
 // "Detalle de Venta: {codigo}": one stored sale with its lines and totals, its ticket reprinted
 // at the sale's own rate, and its void (administrators only).
