@@ -23,7 +23,7 @@ Rows LiquorRepository::get_liquor_deposits(const std::string& search, bool show_
         "SELECT ld.deposito_id AS id, c.cliente_nombre AS cliente, p.producto_nombre AS producto, "
         "ld.cantidad_total AS comprado, COALESCE(ld.cantidad_despachada, 0) AS entregado, "
         "ld.cantidad_total - COALESCE(ld.cantidad_despachada, 0) AS disponible, ld.fecha_registro AS fecha, "
-        "ld.venta_codigo AS ticket, COALESCE(ld.deposito_estado, 'activo') AS estado FROM licoreria_deposito ld "
+        "ld.venta_codigo AS ticket FROM licoreria_deposito ld "
         "JOIN cliente c ON c.cliente_id = ld.cliente_id JOIN producto p ON p.producto_id = ld.producto_id WHERE 1 = 1";
     Params params;
     // A deposit of a voided sale is closed: listed with the finished ones only.
