@@ -140,7 +140,10 @@ const std::vector<TableDef>& schema_tables() {
           // The cash session whose drawer a cash payment went into; empty before it was kept.
           integer("sesion_id"),
           // The currency of the method and the amount in it (bolívares at the day's rate).
-          vtext("pago_moneda", "DEFAULT 'USD'", 3), real("pago_monto_moneda")},
+          vtext("pago_moneda", "DEFAULT 'USD'", 3), real("pago_monto_moneda"),
+          // When its sale is voided: the open session the payment was given back from (its own
+          // while open, else the voider's); empty otherwise.
+          integer("pago_anulado_sesion_id")},
          "FOREIGN KEY (cuenta_id) REFERENCES cuenta_por_cobrar(cuenta_id)", ""},
         // One row per tender of a sale, and the change given as a row of its own (negative).
         // A sale's rows add up, in dollars at its rate, to its total (plus its IGTF); a credit

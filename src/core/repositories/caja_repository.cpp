@@ -241,25 +241,23 @@ std::optional<SessionSummary> CajaRepository::get_resumen_sesion(int64_t sesion_
     if (legacy_refund && (*legacy_refund)[1].as_int() > 0)
         add(out.ventas, "Devolución (Efectivo)", "USD", -(*legacy_refund)[0].as_double(),
             -(*legacy_refund)[0].as_double(), (*legacy_refund)[1].as_int());
-    // Cash paid on account in other sessions on credit sales voided here, given back from here.
+    // Payments taken in other sessions, already closed, given back from this one when their
+    // credit sale was voided.
     for (const Row& r : conn.execute("SELECT COALESCE(p.pago_metodo, 'Efectivo'), COALESCE(p.pago_moneda, 'USD'), "
                                      "SUM(p.pago_monto), SUM(COALESCE(p.pago_monto_moneda, p.pago_monto)), COUNT(*) "
-                                     "FROM cuenta_por_cobrar_pago p JOIN cuenta_por_cobrar c ON c.cuenta_id = p.cuenta_id "
-                                     "JOIN venta v ON v.venta_codigo = c.venta_codigo WHERE v.venta_estado = 'anulada' "
-                                     "AND v.venta_anulacion_sesion_id = %s AND p.sesion_id IS NOT NULL AND p.sesion_id <> %s "
+                                     "FROM cuenta_por_cobrar_pago p "
+                                     "WHERE p.pago_anulado_sesion_id = %s AND p.sesion_id IS NOT NULL AND p.sesion_id <> %s "
                                      "GROUP BY COALESCE(p.pago_metodo, 'Efectivo'), COALESCE(p.pago_moneda, 'USD') "
                                      "ORDER BY MIN(p.pago_id)",
                                      {sesion_id, sesion_id})
                              .fetchall())
         add(out.abonos, "Devolución (" + r[0].as_text() + ")", r[1].as_text(), -r[2].as_double(), -r[3].as_double(),
             r[4].as_int());
-    // Payments on account of a credit sale voided in this same session went back out of it.
+    // A payment given back by this same session (its sale voided while it was open) is out of it.
     for (const Row& r : conn.execute("SELECT p.pago_metodo, p.pago_moneda, SUM(p.pago_monto), "
                                      "SUM(COALESCE(p.pago_monto_moneda, p.pago_monto)), COUNT(*) "
-                                     "FROM cuenta_por_cobrar_pago p WHERE p.sesion_id = %s AND NOT EXISTS (SELECT 1 "
-                                     "FROM cuenta_por_cobrar c JOIN venta v ON v.venta_codigo = c.venta_codigo "
-                                     "WHERE c.cuenta_id = p.cuenta_id AND v.venta_estado = 'anulada' AND "
-                                     "v.venta_anulacion_sesion_id = %s) "
+                                     "FROM cuenta_por_cobrar_pago p WHERE p.sesion_id = %s AND "
+                                     "COALESCE(p.pago_anulado_sesion_id, 0) <> %s "
                                      "GROUP BY p.pago_metodo, p.pago_moneda ORDER BY MIN(p.pago_id)",
                                      {sesion_id, sesion_id})
                              .fetchall())

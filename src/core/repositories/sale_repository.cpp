@@ -515,22 +515,32 @@ Result SaleRepository::anular_venta(int64_t venta_id, const std::string& motivo_
             // Payments on account: cash ones went into the register (and the drawer of the
             // session they were taken in); a payment of unknown method, recorded before the
             // method was kept, counts as cash, as it always did. The debt itself is settled.
-            Rows paid = conn.execute("SELECT p.pago_monto, p.pago_metodo, p.sesion_id, p.pago_moneda, p.pago_monto_moneda "
+            Rows paid = conn.execute("SELECT p.pago_id, p.pago_monto, p.pago_metodo, p.sesion_id, p.pago_moneda, "
+                                     "p.pago_monto_moneda "
                                      "FROM cuenta_por_cobrar_pago p JOIN cuenta_por_cobrar r ON p.cuenta_id = r.cuenta_id "
                                      "WHERE r.venta_codigo = %s ORDER BY p.pago_id",
                                      {code})
                             .fetchall();
             for (const Row& p : paid) {
                 double usd = round_to(p["pago_monto"].as_double(), 2);
-                if (!p["pago_metodo"].is_null() && !is_cash_method(p["pago_metodo"].as_text())) {
+                const bool cash = p["pago_metodo"].is_null() || is_cash_method(p["pago_metodo"].as_text());
+                // A payment is given back by the session it was taken in while that is open,
+                // otherwise by the booked one (a refund line there).
+                std::optional<int64_t> from =
+                    p["sesion_id"].is_null() ? std::nullopt : std::optional<int64_t>(p["sesion_id"].as_int());
+                std::optional<int64_t> by = from && session_open(*from) ? from : (from ? booked : std::nullopt);
+                if (by) conn.execute("UPDATE cuenta_por_cobrar_pago SET pago_anulado_sesion_id = %s WHERE pago_id = %s",
+                                     {*by, p["pago_id"]});
+                if (!cash) {
                     add_other(p["pago_metodo"].as_text(), usd);
                     continue;
                 }
                 cash_back += usd;
                 std::string moneda = p["pago_moneda"].is_null() ? "USD" : p["pago_moneda"].as_text();
                 double amount = p["pago_monto_moneda"].is_null() ? usd : p["pago_monto_moneda"].as_double();
-                take_back(p["sesion_id"].is_null() ? std::nullopt : std::optional<int64_t>(p["sesion_id"].as_int()), usd,
-                          moneda, amount);
+                if (!from) continue;  // taken before sessions were kept: only the register held it
+                if (!by) needs_booked = true;
+                else moves.push_back({*by, -usd, moneda, -amount});
             }
         } else {
             Rows tenders = conn.execute("SELECT metodo_pago_nombre, pago_moneda, pago_monto, pago_monto_usd, pago_efectivo "

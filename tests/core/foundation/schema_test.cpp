@@ -234,6 +234,7 @@ TEST_P(SaleStateUpgradeTest, AnOlderStoreUpgradesAndKeepsItsSales) {
                               "venta_anulacion_sesion_id"})
             conn.execute(std::string("ALTER TABLE venta DROP COLUMN ") + c);
         conn.execute("ALTER TABLE licoreria_deposito DROP COLUMN deposito_estado");
+        conn.execute("ALTER TABLE cuenta_por_cobrar_pago DROP COLUMN pago_anulado_sesion_id");
         if (db->engine == "mysql") {
             conn.execute("ALTER TABLE venta ALTER COLUMN venta_estado SET DEFAULT 'Completada'");
             conn.execute("UPDATE vendara_schema_version SET version = 6 WHERE id = 1");
