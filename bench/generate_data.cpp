@@ -171,7 +171,7 @@ void generate(RowSink& sink, const Counts& n) {
         double tasa = round_to(36.0 + 24.0 * day / DAYS, 2);
         Value due = credito ? Value(add_days_ymd(ymd, 15)) : Value();
         sink.row({s, code, ymd, hms, total, total, 0.0, credito ? "Crédito" : "Contado", 1, cliente, 1,
-                  static_cast<int64_t>(day + 1), tasa, "Completada", due});
+                  static_cast<int64_t>(day + 1), tasa, "completada", due});
         if (credito) credits.push_back({code, cliente, total, day});
     }
     sink.end_table();

@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
         cart.total += row[1].as_double() * static_cast<double>(p);
     }
 
-    // A fresh sale of three lines for delete_sale to void, written outside the timing.
+    // A fresh sale of three lines for the void to take back, written outside the timing.
     auto make_sale = [&](const std::string& code) {
         auto conn = db.get_connection();
         int64_t id = conn.execute("INSERT INTO venta (venta_codigo, venta_fecha, venta_hora, venta_total, venta_pagado, "
@@ -172,7 +172,8 @@ int main(int argc, char** argv) {
     });
     const std::string probe_code = "B-" + run_tag + "-probe";
     int64_t probe_id = make_sale(probe_code);
-    Trace delete_trace = recorder.record([&] { check(db.delete_sale(probe_id, 1), "delete_sale"); });
+    db.set_session_user(1);  // voids are for the administrator
+    Trace delete_trace = recorder.record([&] { check(db.anular_venta(probe_id, "Error de cobro"), "delete_sale"); });
 
     auto barcode_lookup = [&] {
         if (db.get_product_by_code(barcode)) return;
@@ -209,7 +210,7 @@ int main(int argc, char** argv) {
                    {}});
     int64_t next_id = 0;
     std::string next_code;
-    ops.push_back({"delete_sale", [&] { check(db.delete_sale(next_id, 1), "delete_sale"); },
+    ops.push_back({"delete_sale", [&] { check(db.anular_venta(next_id, "Error de cobro"), "delete_sale"); },
                    [&] {
                        raw->replay(substitute(delete_trace, {{Value(probe_id), Value(next_id)},
                                                              {Value(probe_code), Value(next_code)}}));

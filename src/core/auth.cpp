@@ -9,12 +9,18 @@ Result AuthSystem::authenticate(const std::string& username, const std::string& 
     auto r = db_.login(username, password);
     if (!r) return Result::failure("Usuario o contraseña incorrectos");
     current_user = CurrentUser{r->usuario_id, r->usuario_nombre, r->rol_nombre, username};
+    db_.set_session_user(r->usuario_id);
     return Result::success("Cargando sistema...");
 }
 
 bool AuthSystem::is_admin_role(const std::string& rol) {
     std::string r = to_lower(rol);
     return r == "administrador" || r == "admin" || r == "super admin";
+}
+
+void AuthSystem::logout() {
+    current_user.reset();
+    db_.set_session_user(std::nullopt);
 }
 
 bool AuthSystem::is_admin() const { return current_user && is_admin_role(current_user->rol); }

@@ -24,7 +24,8 @@ public:
     Result authenticate(const std::string& username, const std::string& password);
     bool is_admin() const;
     void refresh_session_data();
-    void logout() { current_user.reset(); }
+    // Forgets the user here and on the facade.
+    void logout();
     static bool is_admin_role(const std::string& rol);
 
     std::optional<CurrentUser> current_user;

@@ -604,18 +604,28 @@ bool DatabaseManager::clear_temp_carts(int64_t uid) {
     }
 }
 
-Result DatabaseManager::delete_sale(int64_t venta_id, int64_t acting_user_id) {
+Result DatabaseManager::anular_venta(int64_t venta_id, const std::string& motivo) {
+    const std::optional<int64_t> acting = session_user();
     std::vector<UserRow> who;
-    try {
-        who = users->get_users("", acting_user_id);
-    } catch (const std::exception& e) {
-        logger.error(std::string("No se pudo verificar el usuario que anula: ") + e.what());
+    if (acting) {
+        try {
+            who = users->get_users("", *acting);
+        } catch (const std::exception& e) {
+            logger.error(std::string("No se pudo verificar el usuario que anula: ") + e.what());
+        }
     }
     if (who.empty() || !AuthSystem::is_admin_role(who.front().rol_nombre)) {
-        logger.warning("Anulación rechazada: el usuario " + std::to_string(acting_user_id) + " no es administrador");
+        logger.warning("Anulación rechazada: el usuario " + (acting ? std::to_string(*acting) : std::string("(ninguno)")) +
+                       " no es administrador");
         return Result::failure(ACCESS_DENIED_MESSAGE);
     }
-    return sales->delete_sale(venta_id);
+    const std::string reason = trim(motivo);
+    if (reason.empty()) return Result::failure(SaleRepository::VOID_NEEDS_REASON);
+    if (auto refusal = check_text("venta", "venta_anulacion_motivo", reason, "El motivo"))
+        return Result::failure(*refusal);
+    Result r = sales->anular_venta(venta_id, reason, *acting);
+    if (r.ok) logger.info("Venta anulada por el usuario " + std::to_string(*acting) + ": " + reason);
+    return r;
 }
 
 }  // namespace vendara

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -108,6 +109,13 @@ public:
     Rows get_raw_data(const std::string& query, const Params& params = {});
 
     // --- users and session (users store) ---
+    // The user logged in on this facade, whom the checked operations act for; set by the login
+    // (AuthSystem) and cleared at logout.
+    void set_session_user(std::optional<int64_t> usuario_id) { session_user_id_ = usuario_id.value_or(0); }
+    std::optional<int64_t> session_user() const {
+        const int64_t id = session_user_id_;
+        return id > 0 ? std::optional<int64_t>(id) : std::nullopt;
+    }
     std::optional<LoginResult> login(const std::string& u, const std::string& p) { return users->login(u, p); }
     std::vector<UserRow> get_users(const std::string& search = "", std::optional<int64_t> user_id = std::nullopt) {
         return users->get_users(search, user_id);
@@ -225,10 +233,12 @@ public:
     }
     std::optional<Row> get_sale_by_code(const std::string& code) { return sales->get_sale_by_code(code); }
     Rows get_sale_items(int64_t vid) { return sales->get_sale_items(vid); }
-    // Voids a sale for an administrator only: the acting user's role is read from the database,
-    // and anyone else is refused with ACCESS_DENIED_MESSAGE before anything is touched. On
-    // success the message is the sales store's account of what went back.
-    Result delete_sale(int64_t venta_id, int64_t acting_user_id);
+    // Voids a sale, keeping it (SaleRepository::anular_venta), for the user logged in on the
+    // facade when that user's role, read from the database at each call, may void (today:
+    // administrators); anyone else, or no one logged in, is refused with ACCESS_DENIED_MESSAGE
+    // before anything is touched. The reason is required (trimmed, at most 255 characters).
+    // On success the message is the sales store's account of what went back.
+    Result anular_venta(int64_t venta_id, const std::string& motivo);
     Rows get_sales_window(int64_t offset, int64_t limit, int64_t total) {
         return sales->get_sales_window(offset, limit, total);
     }
@@ -468,6 +478,7 @@ private:
     std::unique_ptr<SpareStores> spare_stores_;
     std::shared_ptr<ConnectionSource> stores_source_;  // none: the stores use `pool`
 
+    std::atomic<int64_t> session_user_id_{0};  // 0: no one logged in
     void ensure_sqlite_db();
     std::string backup_source_id() const;
     std::string backup_fingerprint();

@@ -148,6 +148,18 @@ int64_t ensure_walk_in_client(UniversalConnection& conn) {
     throw DbError("No se pudo crear el cliente Publico");
 }
 
+// Sales recorded before voids kept the sale were all completed ('Completada' by the old default,
+// or empty): they become 'completada', the state every reader compares with. Earlier versions
+// deleted a voided sale, so none of them can be a void. On MySQL the column's default follows;
+// SQLite cannot change a default, so the store writes the state on every new sale.
+static void upgrade_sale_states(UniversalConnection& conn) {
+    // Compared byte for byte: MySQL's collation would take 'Completada' for 'completada'.
+    const std::string state = conn.engine() == "mysql" ? "BINARY venta_estado" : "venta_estado";
+    conn.execute("UPDATE venta SET venta_estado = 'completada' WHERE venta_estado IS NULL OR (" + state +
+                 " <> 'completada' AND " + state + " <> 'anulada')");
+    if (conn.engine() == "mysql") conn.execute("ALTER TABLE venta ALTER COLUMN venta_estado SET DEFAULT 'completada'");
+}
+
 void create_or_upgrade_schema(UniversalConnection& conn, bool seed, const std::string& initial_admin_password,
                               bool walk_in_client) {
     const std::string& engine = conn.engine();
@@ -156,12 +168,14 @@ void create_or_upgrade_schema(UniversalConnection& conn, bool seed, const std::s
             conn.execute(create_table_sql(t, engine));
             continue;
         }
+        const bool sales_table = t.name == "venta";
         auto have = column_names(conn, t.name);
         for (const auto& c : t.columns)
             if (!have.count(c.name)) {
                 conn.execute(add_column_sql(t.name, c, engine));
                 if (!c.backfill.empty()) conn.execute(c.backfill);
             }
+        if (sales_table) upgrade_sale_states(conn);
     }
     for (const auto& ix : schema_indexes()) {
         if (index_exists(conn, ix)) continue;

@@ -91,10 +91,15 @@ const std::vector<TableDef>& schema_tables() {
          {key("venta_id"), vtext("venta_codigo", "UNIQUE", 64), vtext("venta_fecha", "", 10), vtext("venta_hora", "", 8),
           real("venta_total"), real("venta_pagado"), real("venta_cambio"), vtext("venta_tipo", "DEFAULT 'Contado'", 32),
           integer("usuario_id"), integer("cliente_id"), integer("caja_id", "DEFAULT 1"), integer("sesion_id"),
-          real("tasa_cambio", "DEFAULT 1.0"), vtext("venta_estado", "DEFAULT 'Completada'", 32),
+          real("tasa_cambio", "DEFAULT 1.0"), vtext("venta_estado", "DEFAULT 'completada'", 32),
           vtext("fecha_vencimiento", "", 10),
           // IGTF charged on the sale's dollar tenders, in dollars, on top of venta_total.
-          real("venta_igtf", "DEFAULT 0")},
+          real("venta_igtf", "DEFAULT 0"),
+          // A void keeps the sale ('anulada'): why, when (local time, as the sale's), by whom, and
+          // the open session it was booked to (the sale's own, or the voider's when the sale's
+          // session was already closed; empty when no drawer was concerned).
+          vtext("venta_anulacion_motivo", "", 255), vtext("venta_anulacion_fecha", "", 19),
+          integer("venta_anulacion_usuario_id"), integer("venta_anulacion_sesion_id")},
          "FOREIGN KEY (usuario_id) REFERENCES usuario(usuario_id), FOREIGN KEY (cliente_id) REFERENCES "
          "cliente(cliente_id), FOREIGN KEY (sesion_id) REFERENCES sesion_caja(sesion_id)",
          ""},
@@ -135,7 +140,10 @@ const std::vector<TableDef>& schema_tables() {
           // The cash session whose drawer a cash payment went into; empty before it was kept.
           integer("sesion_id"),
           // The currency of the method and the amount in it (bolívares at the day's rate).
-          vtext("pago_moneda", "DEFAULT 'USD'", 3), real("pago_monto_moneda")},
+          vtext("pago_moneda", "DEFAULT 'USD'", 3), real("pago_monto_moneda"),
+          // When its sale is voided: the open session the payment was given back from (its own
+          // while open, else the voider's); empty otherwise.
+          integer("pago_anulado_sesion_id")},
          "FOREIGN KEY (cuenta_id) REFERENCES cuenta_por_cobrar(cuenta_id)", ""},
         // One row per tender of a sale, and the change given as a row of its own (negative).
         // A sale's rows add up, in dollars at its rate, to its total (plus its IGTF); a credit
@@ -150,7 +158,9 @@ const std::vector<TableDef>& schema_tables() {
          "FOREIGN KEY (venta_codigo) REFERENCES venta(venta_codigo)", ""},
         {"licoreria_deposito",
          {key("deposito_id"), vtext("venta_codigo", "", 64), integer("cliente_id"), integer("producto_id"),
-          real("cantidad_total"), real("cantidad_despachada", "DEFAULT 0"), stamp("fecha_registro", true)},
+          real("cantidad_total"), real("cantidad_despachada", "DEFAULT 0"), stamp("fecha_registro", true),
+          // 'activo', or 'anulado' when its sale was voided: closed, with its dispatches kept.
+          vtext("deposito_estado", "DEFAULT 'activo'", 16)},
          "FOREIGN KEY (venta_codigo) REFERENCES venta(venta_codigo), FOREIGN KEY (cliente_id) REFERENCES "
          "cliente(cliente_id), FOREIGN KEY (producto_id) REFERENCES producto(producto_id)",
          ""},

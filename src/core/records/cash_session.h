@@ -37,8 +37,12 @@ struct SessionSummary {
     double monto_sistema = 0;  // expected cash, dollar equivalent
     double efectivo_usd = 0;   // expected dollars in the drawer
     double efectivo_bs = 0;    // expected bolívares in the drawer
-    std::vector<MethodTotal> ventas;  // tenders of the session's cash sales, by method (change as its own line)
-    std::vector<MethodTotal> abonos;  // payments on account taken in the session, by method
+    // Tenders of the session's cash sales, by method (change as its own line), and, negative,
+    // "Devolución (método)" lines: the tenders of sales from a closed session voided into this one.
+    std::vector<MethodTotal> ventas;
+    // Payments on account taken in the session, by method; "Devolución (método)" lines (negative)
+    // for cash paid in other sessions on credit sales voided into this one.
+    std::vector<MethodTotal> abonos;
     int64_t ventas_contado = 0;
     double total_contado = 0;
     int64_t ventas_credito = 0;

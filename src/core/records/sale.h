@@ -64,7 +64,7 @@ struct SaleData {
     std::optional<int64_t> referencia_repetida_aprobada_por;
 };
 
-// Count and totals of every recorded sale, from one aggregate query.
+// Count and totals of the recorded sales that were not voided, from one aggregate query.
 struct SalesSummary {
     int64_t count = 0;
     double total_usd = 0.0;  // sum of venta_total, rounded to cents

@@ -196,12 +196,21 @@ std::optional<SessionSummary> CajaRepository::get_resumen_sesion(int64_t sesion_
             }
         list.push_back({metodo, moneda, is_cash_method(metodo), round_to(usd, 2), round_to(monto, 2), n});
     };
+    // A sale voided while its session was open is out of that session (its cash went back out
+    // of the same drawer); one voided after its session closed stays in it, so a closed
+    // session's figures never change, and comes out of the session the void was booked to as a
+    // "Devolución" line.
+    const std::string counts_here =
+        " AND (COALESCE(v.venta_estado, '') <> 'anulada' OR COALESCE(v.venta_anulacion_sesion_id, 0) <> %s)";
+    const std::string refunded_here =
+        " v.venta_estado = 'anulada' AND v.venta_anulacion_sesion_id = %s AND COALESCE(v.sesion_id, 0) <> %s";
     for (const Row& r : conn.execute("SELECT p.metodo_pago_nombre, p.pago_moneda, p.pago_cambio, "
                                      "SUM(p.pago_monto_usd), SUM(p.pago_monto), COUNT(*) FROM venta_pago p "
-                                     "JOIN venta v ON v.venta_codigo = p.venta_codigo WHERE v.sesion_id = %s "
-                                     "GROUP BY p.metodo_pago_nombre, p.pago_moneda, p.pago_cambio "
-                                     "ORDER BY MIN(p.pago_id)",
-                                     {sesion_id})
+                                     "JOIN venta v ON v.venta_codigo = p.venta_codigo WHERE v.sesion_id = %s" +
+                                         counts_here +
+                                         " GROUP BY p.metodo_pago_nombre, p.pago_moneda, p.pago_cambio "
+                                         "ORDER BY MIN(p.pago_id)",
+                                     {sesion_id, sesion_id})
                              .fetchall()) {
         std::string metodo = r[0].as_text();
         if (r[2].as_int() != 0) metodo = "Vuelto (" + metodo + ")";
@@ -210,22 +219,55 @@ std::optional<SessionSummary> CajaRepository::get_resumen_sesion(int64_t sesion_
     // Cash sales recorded before tenders were kept went whole into the drawer.
     auto legacy = conn.execute("SELECT COALESCE(SUM(v.venta_total), 0), COUNT(*) FROM venta v WHERE v.sesion_id = %s "
                                "AND v.venta_tipo = 'Contado' AND NOT EXISTS (SELECT 1 FROM venta_pago p "
-                               "WHERE p.venta_codigo = v.venta_codigo)",
-                               {sesion_id})
+                               "WHERE p.venta_codigo = v.venta_codigo)" + counts_here,
+                               {sesion_id, sesion_id})
                       .fetchone();
     if (legacy && (*legacy)[1].as_int() > 0)
         add(out.ventas, "Efectivo", "USD", (*legacy)[0].as_double(), (*legacy)[0].as_double(), (*legacy)[1].as_int());
-    for (const Row& r : conn.execute("SELECT pago_metodo, pago_moneda, SUM(pago_monto), "
-                                     "SUM(COALESCE(pago_monto_moneda, pago_monto)), COUNT(*) "
-                                     "FROM cuenta_por_cobrar_pago WHERE sesion_id = %s "
-                                     "GROUP BY pago_metodo, pago_moneda ORDER BY MIN(pago_id)",
-                                     {sesion_id})
+    // Refunds booked here of sales from other (closed) sessions: their tenders, given back.
+    for (const Row& r : conn.execute("SELECT p.metodo_pago_nombre, p.pago_moneda, SUM(p.pago_monto_usd), "
+                                     "SUM(p.pago_monto), COUNT(*) FROM venta_pago p "
+                                     "JOIN venta v ON v.venta_codigo = p.venta_codigo WHERE" + refunded_here +
+                                         " GROUP BY p.metodo_pago_nombre, p.pago_moneda ORDER BY MIN(p.pago_id)",
+                                     {sesion_id, sesion_id})
+                             .fetchall())
+        add(out.ventas, "Devolución (" + r[0].as_text() + ")", r[1].as_text(), -r[2].as_double(), -r[3].as_double(),
+            r[4].as_int());
+    auto legacy_refund = conn.execute("SELECT COALESCE(SUM(v.venta_total), 0), COUNT(*) FROM venta v WHERE" +
+                                          refunded_here +
+                                          " AND v.venta_tipo = 'Contado' AND v.sesion_id IS NOT NULL AND NOT EXISTS "
+                                          "(SELECT 1 FROM venta_pago p WHERE p.venta_codigo = v.venta_codigo)",
+                                      {sesion_id, sesion_id})
+                             .fetchone();
+    if (legacy_refund && (*legacy_refund)[1].as_int() > 0)
+        add(out.ventas, "Devolución (Efectivo)", "USD", -(*legacy_refund)[0].as_double(),
+            -(*legacy_refund)[0].as_double(), (*legacy_refund)[1].as_int());
+    // Payments taken in other sessions, already closed, given back from this one when their
+    // credit sale was voided.
+    for (const Row& r : conn.execute("SELECT COALESCE(p.pago_metodo, 'Efectivo'), COALESCE(p.pago_moneda, 'USD'), "
+                                     "SUM(p.pago_monto), SUM(COALESCE(p.pago_monto_moneda, p.pago_monto)), COUNT(*) "
+                                     "FROM cuenta_por_cobrar_pago p "
+                                     "WHERE p.pago_anulado_sesion_id = %s AND p.sesion_id IS NOT NULL AND p.sesion_id <> %s "
+                                     "GROUP BY COALESCE(p.pago_metodo, 'Efectivo'), COALESCE(p.pago_moneda, 'USD') "
+                                     "ORDER BY MIN(p.pago_id)",
+                                     {sesion_id, sesion_id})
+                             .fetchall())
+        add(out.abonos, "Devolución (" + r[0].as_text() + ")", r[1].as_text(), -r[2].as_double(), -r[3].as_double(),
+            r[4].as_int());
+    // A payment given back by this same session (its sale voided while it was open) is out of it.
+    for (const Row& r : conn.execute("SELECT p.pago_metodo, p.pago_moneda, SUM(p.pago_monto), "
+                                     "SUM(COALESCE(p.pago_monto_moneda, p.pago_monto)), COUNT(*) "
+                                     "FROM cuenta_por_cobrar_pago p WHERE p.sesion_id = %s AND "
+                                     "COALESCE(p.pago_anulado_sesion_id, 0) <> %s "
+                                     "GROUP BY p.pago_metodo, p.pago_moneda ORDER BY MIN(p.pago_id)",
+                                     {sesion_id, sesion_id})
                              .fetchall())
         add(out.abonos, r[0].is_null() ? "Efectivo" : r[0].as_text(), r[1].is_null() ? "USD" : r[1].as_text(),
             r[2].as_double(), r[3].as_double(), r[4].as_int());
-    for (const Row& r : conn.execute("SELECT venta_tipo, COUNT(*), COALESCE(SUM(venta_total), 0), "
-                                     "COALESCE(SUM(venta_igtf), 0) FROM venta WHERE sesion_id = %s GROUP BY venta_tipo",
-                                     {sesion_id})
+    for (const Row& r : conn.execute("SELECT v.venta_tipo, COUNT(*), COALESCE(SUM(v.venta_total), 0), "
+                                     "COALESCE(SUM(v.venta_igtf), 0) FROM venta v WHERE v.sesion_id = %s" +
+                                         counts_here + " GROUP BY v.venta_tipo",
+                                     {sesion_id, sesion_id})
                              .fetchall()) {
         if (r[0].as_text() == "Crédito") {
             out.ventas_credito = r[1].as_int();

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "repositories/sale_state.h"
 #include "repositories/store_writes.h"
 #include "util/clock.h"
 #include "util/pynum.h"
@@ -25,7 +26,10 @@ Rows LiquorRepository::get_liquor_deposits(const std::string& search, bool show_
         "ld.venta_codigo AS ticket FROM licoreria_deposito ld "
         "JOIN cliente c ON c.cliente_id = ld.cliente_id JOIN producto p ON p.producto_id = ld.producto_id WHERE 1 = 1";
     Params params;
-    if (!show_completed) sql += " AND ld.cantidad_total - COALESCE(ld.cantidad_despachada, 0) > 0";
+    // A deposit of a voided sale is closed: listed with the finished ones only.
+    if (!show_completed)
+        sql += " AND ld.cantidad_total - COALESCE(ld.cantidad_despachada, 0) > 0 AND "
+               "COALESCE(ld.deposito_estado, 'activo') <> 'anulado'";
     if (!search.empty()) {
         sql += " AND (c.cliente_nombre LIKE %s OR p.producto_nombre LIKE %s OR ld.venta_codigo LIKE %s)";
         std::string like = "%" + search + "%";
@@ -53,7 +57,8 @@ Rows LiquorRepository::get_client_pending_items(int64_t cliente_id, int64_t limi
         return conn
             .execute("SELECT v.venta_codigo AS factura, p.producto_id AS id, p.producto_nombre AS nombre, "
                      "d.venta_detalle_cantidad AS cantidad, v.venta_fecha AS fecha FROM "
-                     "(SELECT v.venta_id, v.venta_codigo, v.venta_fecha FROM venta v WHERE v.cliente_id = %s AND "
+                     "(SELECT v.venta_id, v.venta_codigo, v.venta_fecha FROM venta v WHERE v.cliente_id = %s AND " +
+                     sale_counts("v") + " AND "
                      "EXISTS (SELECT 1 FROM venta_detalle d " + pending_line + ") "
                      "ORDER BY v.venta_fecha DESC, v.venta_id DESC LIMIT %s) AS v "
                      "JOIN venta_detalle d ON d.venta_codigo = v.venta_codigo " + pending_line +
@@ -73,9 +78,12 @@ Result LiquorRepository::add_liquor_deposit(int64_t cliente_id, int64_t producto
     return store_writes::in_transaction(*this, "Depósito registrado", [&](UniversalConnection& conn) {
         if (venta_codigo) {
             // The sale row is locked, so two terminals cannot put the same line on deposit twice.
-            auto venta = conn.execute("SELECT cliente_id FROM venta WHERE venta_codigo = %s" + lock, {*venta_codigo})
+            auto venta = conn.execute("SELECT cliente_id, venta_estado FROM venta WHERE venta_codigo = %s" + lock,
+                                      {*venta_codigo})
                              .fetchone();
             if (!venta) throw std::runtime_error("La factura " + *venta_codigo + " no existe.");
+            if (!(*venta)[1].is_null() && (*venta)[1].as_text() == SALE_VOIDED)
+                throw std::runtime_error("La factura " + *venta_codigo + " está anulada.");
             if ((*venta)[0].is_null() || (*venta)[0].as_int() != cliente_id)
                 throw std::runtime_error("La factura " + *venta_codigo + " no es de este cliente.");
             auto vendido = conn.execute("SELECT COUNT(*), COALESCE(SUM(venta_detalle_cantidad), 0) FROM venta_detalle "
@@ -104,11 +112,13 @@ Result LiquorRepository::dispatch_liquor(int64_t deposito_id, double cantidad) {
     const std::string lock = engine_ == "mysql" ? " FOR UPDATE" : "";
     return store_writes::in_transaction(*this, "Despacho procesado", [&](UniversalConnection& conn) {
         // Read and write under one lock, so two dispatches cannot both take the last units.
-        auto row = conn.execute("SELECT cantidad_total, cantidad_despachada FROM licoreria_deposito "
+        auto row = conn.execute("SELECT cantidad_total, cantidad_despachada, deposito_estado FROM licoreria_deposito "
                                 "WHERE deposito_id = %s" + lock,
                                 {deposito_id})
                        .fetchone();
         if (!row) throw std::runtime_error("No se encontró el registro");
+        if (!(*row)[2].is_null() && (*row)[2].as_text() == "anulado")
+            throw std::runtime_error("El depósito es de una venta anulada: no se despacha.");
         double total = (*row)[0].as_double();
         double entregado = (*row)[1].as_double() + cantidad;
         if (entregado > total + QUANTITY_EPSILON)

@@ -13,6 +13,7 @@
 #include "repositories/caja_repository.h"
 #include "repositories/sale_commit_seam.h"
 #include "repositories/client_repository.h"
+#include "repositories/sale_state.h"
 #include "services/tender_math.h"
 #include "util/clock.h"
 #include "util/money.h"
@@ -58,8 +59,8 @@ std::string insert_sale_row(UniversalConnection& conn, const std::string& base, 
         try {
             conn.execute(
                 "INSERT INTO venta (venta_codigo, venta_fecha, venta_hora, venta_total, venta_pagado, venta_cambio, "
-                "venta_tipo, usuario_id, cliente_id, caja_id, tasa_cambio, fecha_vencimiento, sesion_id) "
-                "VALUES (%s, %s, %s, %s, %s, 0, %s, %s, %s, 1, %s, %s, %s)",
+                "venta_tipo, usuario_id, cliente_id, caja_id, tasa_cambio, fecha_vencimiento, sesion_id, venta_estado) "
+                "VALUES (%s, %s, %s, %s, %s, 0, %s, %s, %s, 1, %s, %s, %s, 'completada')",
                 {code, today_ymd(), now_hms(), sale.total, sale.total, sale.tipo_pago, sale.usuario_id,
                  Value(sale.cliente_id), sale.tasa, due_date, Value(sale.sesion_caja_id)});
             return code;
@@ -536,10 +537,11 @@ Rows SaleRepository::get_sales(std::optional<std::string> date_from, std::option
     std::string sql =
         "SELECT v.venta_codigo, CONCAT(v.venta_fecha, ' ', v.venta_hora) AS fecha_completa, u.usuario_nombre, "
         "v.venta_total, v.venta_total * v.tasa_cambio AS total_bs, v.venta_tipo, v.tasa_cambio "
-        "FROM venta v JOIN usuario u ON v.usuario_id = u.usuario_id";
+        "FROM venta v JOIN usuario u ON v.usuario_id = u.usuario_id WHERE " +
+        sale_counts("v");
     Params params;
     if (date_from && date_to) {
-        sql += " WHERE v.venta_fecha BETWEEN %s AND %s";
+        sql += " AND v.venta_fecha BETWEEN %s AND %s";
         params = {*date_from, *date_to};
     }
     sql += " ORDER BY v.venta_id DESC";
@@ -558,7 +560,8 @@ Rows SaleRepository::get_sales_window(int64_t offset, int64_t limit, int64_t tot
     const std::string select =
         "SELECT v.venta_id, v.venta_codigo, CONCAT(v.venta_fecha, ' ', v.venta_hora) AS fecha_completa, "
         "COALESCE(u.usuario_nombre, '') AS usuario_nombre, v.venta_total, "
-        "v.venta_total * v.tasa_cambio AS total_bs, v.venta_tipo, v.tasa_cambio "
+        "v.venta_total * v.tasa_cambio AS total_bs, v.venta_tipo, v.tasa_cambio, "
+        "COALESCE(v.venta_estado, 'completada') AS venta_estado, v.venta_anulacion_motivo "
         "FROM venta v LEFT JOIN usuario u ON v.usuario_id = u.usuario_id";
     const int64_t last = std::min(offset + limit, total) - 1;  // position of the window's oldest sale
     const int64_t from_oldest = total - 1 - last;
@@ -591,10 +594,11 @@ SalesSummary SaleRepository::get_sales_summary(std::optional<std::string> date_f
                                                std::optional<std::string> date_to) {
     std::string sql =
         "SELECT COUNT(*), ROUND(COALESCE(SUM(venta_total), 0), 2), "
-        "ROUND(COALESCE(SUM(venta_total * tasa_cambio), 0), 2) FROM venta";
+        "ROUND(COALESCE(SUM(venta_total * tasa_cambio), 0), 2) FROM venta WHERE " +
+        sale_counts();
     Params params;
     if (date_from && date_to) {
-        sql += " WHERE venta_fecha BETWEEN %s AND %s";
+        sql += " AND venta_fecha BETWEEN %s AND %s";
         params = {*date_from, *date_to};
     }
     auto conn = get_connection();
@@ -609,8 +613,11 @@ std::optional<Row> SaleRepository::get_sale_by_code(const std::string& code) {
         .execute(
             "SELECT v.venta_id, v.venta_codigo, v.venta_fecha, u.usuario_nombre, v.venta_total, v.tasa_cambio, "
             "v.venta_total * v.tasa_cambio AS venta_total_bs, v.venta_tipo, c.cliente_nombre, c.cliente_telefono, "
-            "v.fecha_vencimiento FROM venta v JOIN usuario u ON v.usuario_id = u.usuario_id "
-            "LEFT JOIN cliente c ON v.cliente_id = c.cliente_id WHERE v.venta_codigo = %s",
+            "v.fecha_vencimiento, COALESCE(v.venta_estado, 'completada') AS venta_estado, v.venta_anulacion_motivo, "
+            "v.venta_anulacion_fecha, a.usuario_nombre AS anulacion_usuario_nombre "
+            "FROM venta v JOIN usuario u ON v.usuario_id = u.usuario_id "
+            "LEFT JOIN cliente c ON v.cliente_id = c.cliente_id "
+            "LEFT JOIN usuario a ON a.usuario_id = v.venta_anulacion_usuario_id WHERE v.venta_codigo = %s",
             {code})
         .fetchone();
 }
@@ -639,20 +646,42 @@ std::vector<TicketTender> SaleRepository::get_sale_tenders(const std::string& ve
     return out;
 }
 
-Result SaleRepository::delete_sale(int64_t venta_id) {
+Result SaleRepository::anular_venta(int64_t venta_id, const std::string& motivo_in, int64_t usuario_id) {
+    const std::string motivo = trim(motivo_in);
+    if (motivo.empty()) return Result::failure(VOID_NEEDS_REASON);
     try {
         auto conn = get_connection();
         Transaction tx(conn);
         lock_register_row(conn);
         auto sale = conn.execute(
-                            "SELECT venta_codigo, venta_total, venta_tipo, caja_id, sesion_id FROM venta "
+                            "SELECT venta_codigo, venta_total, venta_tipo, caja_id, sesion_id, venta_estado FROM venta "
                             "WHERE venta_id = %s",
                             {venta_id})
                         .fetchone();
         if (!sale) return Result::failure("No se encontró la venta");
         const Row& v = *sale;
         std::string code = v["venta_codigo"].as_text();
+        if (!v["venta_estado"].is_null() && v["venta_estado"].as_text() == SALE_VOIDED)
+            return Result::failure("La venta " + code + " ya está anulada.");
         int64_t caja_id = v["caja_id"].is_null() ? 1 : v["caja_id"].as_int();
+
+        auto session_open = [&conn](int64_t sesion_id) {
+            auto r = conn.execute("SELECT estado FROM sesion_caja WHERE sesion_id = %s", {sesion_id}).fetchone();
+            return r && !(*r)[0].is_null() && (*r)[0].as_text() == "abierta";
+        };
+        auto voider_open = conn.execute("SELECT sesion_id FROM sesion_caja WHERE usuario_id = %s AND estado = 'abierta' "
+                                        "ORDER BY sesion_id DESC LIMIT 1",
+                                        {usuario_id})
+                               .fetchone();
+        const std::optional<int64_t> own =
+            v["sesion_id"].is_null() ? std::nullopt : std::optional<int64_t>(v["sesion_id"].as_int());
+        const bool own_open = own && session_open(*own);
+        // The session the void is booked to: the sale's own while it is open, else the voiding
+        // user's open one. A closed session is never written to.
+        std::optional<int64_t> booked = own_open ? own : std::nullopt;
+        if (!booked && voider_open) booked = (*voider_open)[0].as_int();
+        bool needs_booked = false;  // cash must leave a drawer other than the one it went into
+
         // What went into the drawer comes back out of it, tender by tender; what was paid by
         // other methods is only told, for the operator to give back by the same way.
         double cash_back = 0;
@@ -665,40 +694,70 @@ Result SaleRepository::delete_sale(int64_t venta_id) {
                 }
             other.emplace_back(metodo, usd);
         };
-        if (v["venta_tipo"].as_text() == "Crédito") {
+        // Drawer movements, applied once every refusal is known.
+        struct Move {
+            int64_t sesion_id;
+            double usd;
+            std::string moneda;
+            double amount;
+        };
+        std::vector<Move> moves;
+        // Cash that went into session `from`: back out of it while it is open (and it is the
+        // session booked), otherwise out of the booked session.
+        auto take_back = [&](std::optional<int64_t> from, double usd, const std::string& moneda, double amount) {
+            if (!from) return;  // recorded without a session: only the register held it
+            if (booked && *from == *booked) {
+                moves.push_back({*from, -usd, moneda, -amount});
+                return;
+            }
+            if (!booked) {
+                needs_booked = true;
+                return;
+            }
+            moves.push_back({*booked, -usd, moneda, -amount});
+        };
+        const bool credito = v["venta_tipo"].as_text() == "Crédito";
+        if (!credito && !own) booked = std::nullopt;  // a sale without session touched no drawer
+        if (credito) {
             // Payments on account: cash ones went into the register (and the drawer of the
             // session they were taken in); a payment of unknown method, recorded before the
             // method was kept, counts as cash, as it always did. The debt itself is settled.
-            Rows paid = conn.execute("SELECT p.pago_monto, p.pago_metodo, p.sesion_id, p.pago_moneda, p.pago_monto_moneda "
+            Rows paid = conn.execute("SELECT p.pago_id, p.pago_monto, p.pago_metodo, p.sesion_id, p.pago_moneda, "
+                                     "p.pago_monto_moneda "
                                      "FROM cuenta_por_cobrar_pago p JOIN cuenta_por_cobrar r ON p.cuenta_id = r.cuenta_id "
                                      "WHERE r.venta_codigo = %s ORDER BY p.pago_id",
                                      {code})
                             .fetchall();
             for (const Row& p : paid) {
                 double usd = round_to(p["pago_monto"].as_double(), 2);
-                if (!p["pago_metodo"].is_null() && !is_cash_method(p["pago_metodo"].as_text())) {
+                const bool cash = p["pago_metodo"].is_null() || is_cash_method(p["pago_metodo"].as_text());
+                // A payment is given back by the session it was taken in while that is open,
+                // otherwise by the booked one (a refund line there).
+                std::optional<int64_t> from =
+                    p["sesion_id"].is_null() ? std::nullopt : std::optional<int64_t>(p["sesion_id"].as_int());
+                std::optional<int64_t> by = from && session_open(*from) ? from : (from ? booked : std::nullopt);
+                if (by) conn.execute("UPDATE cuenta_por_cobrar_pago SET pago_anulado_sesion_id = %s WHERE pago_id = %s",
+                                     {*by, p["pago_id"]});
+                if (!cash) {
                     add_other(p["pago_metodo"].as_text(), usd);
                     continue;
                 }
                 cash_back += usd;
-                if (!p["sesion_id"].is_null()) {
-                    std::string moneda = p["pago_moneda"].is_null() ? "USD" : p["pago_moneda"].as_text();
-                    double amount = p["pago_monto_moneda"].is_null() ? usd : p["pago_monto_moneda"].as_double();
-                    add_to_drawer(conn, p["sesion_id"].as_int(), -usd, moneda, -amount);
-                }
+                std::string moneda = p["pago_moneda"].is_null() ? "USD" : p["pago_moneda"].as_text();
+                double amount = p["pago_monto_moneda"].is_null() ? usd : p["pago_monto_moneda"].as_double();
+                if (!from) continue;  // taken before sessions were kept: only the register held it
+                if (!by) needs_booked = true;
+                else moves.push_back({*by, -usd, moneda, -amount});
             }
-            conn.execute("UPDATE cuenta_por_cobrar SET cuenta_saldo = 0, estado = 'Anulada' WHERE venta_codigo = %s",
-                         {code});
         } else {
             Rows tenders = conn.execute("SELECT metodo_pago_nombre, pago_moneda, pago_monto, pago_monto_usd, pago_efectivo "
                                         "FROM venta_pago WHERE venta_codigo = %s ORDER BY pago_id",
                                         {code})
                                .fetchall();
-            const Value sesion = v["sesion_id"];
             if (tenders.empty()) {
                 // Recorded before tenders were kept: the whole total went into the drawer.
                 cash_back = round_to(v["venta_total"].as_double(), 2);
-                if (!sesion.is_null()) add_to_drawer(conn, sesion.as_int(), -cash_back, "USD", -cash_back);
+                take_back(own, cash_back, "USD", cash_back);
             }
             for (const Row& t : tenders) {
                 double usd = t["pago_monto_usd"].as_double();
@@ -707,10 +766,14 @@ Result SaleRepository::delete_sale(int64_t venta_id) {
                     continue;
                 }
                 cash_back += usd;
-                if (!sesion.is_null())
-                    add_to_drawer(conn, sesion.as_int(), -usd, t["pago_moneda"].as_text(), -t["pago_monto"].as_double());
+                take_back(own, usd, t["pago_moneda"].as_text(), t["pago_monto"].as_double());
             }
         }
+        if (needs_booked) return Result::failure(VOID_NEEDS_OPEN_SESSION);
+        for (const Move& m : moves) add_to_drawer(conn, m.sesion_id, m.usd, m.moneda, m.amount);
+        if (credito)
+            conn.execute("UPDATE cuenta_por_cobrar SET cuenta_saldo = 0, estado = 'Anulada' WHERE venta_codigo = %s",
+                         {code});
         cash_back = round_to(cash_back, 2);
         if (cash_back != 0)
             conn.execute("UPDATE caja SET caja_efectivo = ROUND(caja_efectivo - %s, 2) WHERE caja_id = %s",
@@ -725,8 +788,12 @@ Result SaleRepository::delete_sale(int64_t venta_id) {
                          "WHERE producto_id = %s",
                          {line["venta_detalle_cantidad"], line["producto_id"]});
 
-        conn.execute("DELETE FROM licoreria_deposito WHERE venta_codigo = %s", {code});
-        conn.execute("DELETE FROM venta WHERE venta_id = %s", {venta_id});
+        // The deposit is closed, not erased: what was already handed over stays on record.
+        conn.execute("UPDATE licoreria_deposito SET deposito_estado = 'anulado' WHERE venta_codigo = %s", {code});
+        conn.execute("UPDATE venta SET venta_estado = 'anulada', venta_anulacion_motivo = %s, "
+                     "venta_anulacion_fecha = %s, venta_anulacion_usuario_id = %s, venta_anulacion_sesion_id = %s "
+                     "WHERE venta_id = %s",
+                     {motivo, now_local("%Y-%m-%d %H:%M:%S"), usuario_id, Value(booked), venta_id});
         tx.commit();
         std::string message = "Venta " + code + " anulada. Saldo reintegrado: " + two_decimals(cash_back);
         if (!other.empty()) {

@@ -36,24 +36,26 @@ public:
     ResultOf<std::string> registrar_venta(const SaleData& sale, std::optional<std::string> sale_code = std::nullopt);
 
     // Rows by name: venta_codigo, fecha_completa, usuario_nombre, venta_total, total_bs,
-    // venta_tipo, tasa_cambio; newest first. Filtered by venta_fecha only when both dates are
+    // venta_tipo, tasa_cambio; newest first; voided sales left out. Filtered by venta_fecha only when both dates are
     // given; at most `limit` rows when one is given. Throws DbError.
     Rows get_sales(std::optional<std::string> date_from = std::nullopt,
                    std::optional<std::string> date_to = std::nullopt, std::optional<int64_t> limit = std::nullopt);
     // A window of the history, newest first by sale id: the sales at positions [offset,
     // offset + limit) of `total` (the caller's count_sales()). Each row has venta_id and the
-    // get_sales columns. The window is found from whichever end of the key is nearer, so the
+    // get_sales columns, voided sales included, with venta_estado and venta_anulacion_motivo.
+    // The window is found from whichever end of the key is nearer, so the
     // last page of a long history costs what the first does. Throws DbError.
     Rows get_sales_window(int64_t offset, int64_t limit, int64_t total);
-    // Number of recorded sales. Throws DbError.
+    // Number of recorded sales, voided ones included (the history shows them). Throws DbError.
     int64_t count_sales();
-    // Count and both totals of every sale, or of those whose venta_fecha lies between the two
+    // Count and both totals of every sale not voided, or of those whose venta_fecha lies between the two
     // dates (inclusive, as text) when both are given. Throws DbError.
     SalesSummary get_sales_summary(std::optional<std::string> date_from = std::nullopt,
                                    std::optional<std::string> date_to = std::nullopt);
     // venta_id, venta_codigo, venta_fecha, usuario_nombre, venta_total, tasa_cambio,
-    // venta_total_bs, venta_tipo, cliente_nombre, cliente_telefono, fecha_vencimiento.
-    // Throws DbError.
+    // venta_total_bs, venta_tipo, cliente_nombre, cliente_telefono, fecha_vencimiento,
+    // venta_estado, venta_anulacion_motivo, venta_anulacion_fecha and anulacion_usuario_nombre
+    // (who voided it; empty while completed). Throws DbError.
     std::optional<Row> get_sale_by_code(const std::string& code);
     // venta_detalle_descripcion, venta_detalle_cantidad, venta_detalle_precio_venta, unidad.
     // Throws DbError.
@@ -62,13 +64,25 @@ public:
     // method, currency, amount in that currency, reference, change flag and IGTF. Empty for a
     // credit sale or an unknown code. Throws DbError.
     std::vector<TicketTender> get_sale_tenders(const std::string& venta_codigo);
-    // Takes back out of the register and the session's drawer exactly the cash the sale put in
-    // (its cash tenders; for a credit sale, the cash paid on account), returns the stock,
-    // settles the receivable of a credit sale (balance 0, "Anulada"), deletes the sale's
-    // deposits and the sale row: "Venta {codigo} anulada. Saldo reintegrado: {cash:.2f}", and
-    // when something was paid by other methods, what and how much, to be given back that way.
-    // "No se encontró la venta" when there is no such sale.
-    Result delete_sale(int64_t venta_id);
+    // Voids a sale without erasing it: the sale stays, with its lines and tenders, marked
+    // 'anulada' with the reason, the local time and the voiding user. Takes back out of the
+    // register and a drawer exactly the cash the sale put in (its cash tenders; for a credit
+    // sale, the cash paid on account), returns the stock, settles the receivable of a credit
+    // sale (balance 0, "Anulada") and closes its liquor deposits (dispatches kept):
+    // "Venta {codigo} anulada. Saldo reintegrado: {cash:.2f}", and when something was paid by
+    // other methods, what and how much, to be given back that way.
+    // The cash leaves the drawer it went into while that session is open; cash that went into a
+    // session already closed leaves the voiding user's open session instead, booked there as a
+    // refund (venta_anulacion_sesion_id), so a closed session's figures never change. Without
+    // such an open session that void is refused: VOID_NEEDS_OPEN_SESSION.
+    // Refused as well: "No se encontró la venta", an empty reason, a sale already voided
+    // ("La venta {codigo} ya está anulada.").
+    Result anular_venta(int64_t venta_id, const std::string& motivo, int64_t usuario_id);
+
+    // The void of a sale from a closed session when the voiding user has no open session.
+    static constexpr const char* VOID_NEEDS_OPEN_SESSION =
+        "Abra la caja antes de anular una venta de una sesión cerrada.";
+    static constexpr const char* VOID_NEEDS_REASON = "Indique el motivo de la anulación.";
 
     // "V-" and the local date and time as YYYYmmddHHMMSS.
     static std::string make_sale_code();

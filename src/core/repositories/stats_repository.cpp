@@ -1,6 +1,7 @@
 #include "repositories/stats_repository.h"
 
 #include "db/fault.h"
+#include "repositories/sale_state.h"
 #include "util/strings.h"
 
 #include <algorithm>
@@ -33,7 +34,7 @@ Row StatsRepository::get_daily_stats(double tasa) {
         auto conn = get_connection();
 
         auto sales = conn.execute("SELECT ROUND(SUM(venta_total), 2) AS total, COUNT(*) AS cantidad "
-                                  "FROM venta WHERE venta_fecha = %s",
+                                  "FROM venta WHERE venta_fecha = %s AND " + sale_counts(),
                                   {today})
                          .fetchone();
         double total_usd = sales ? (*sales)[0].as_double() : 0.0;
@@ -71,11 +72,13 @@ Row StatsRepository::get_daily_stats(double tasa) {
 Rows StatsRepository::get_sales_last_7_days() {
     try {
         // A literal percent sign must be doubled where the MySQL client substitutes parameters.
-        const char* sql = engine_ == "sqlite"
-                              ? "SELECT strftime('%d/%m', venta_fecha) AS dia, SUM(venta_total) AS total FROM venta "
-                                "GROUP BY venta_fecha ORDER BY venta_fecha DESC LIMIT 7"
-                              : "SELECT DATE_FORMAT(venta_fecha, '%%d/%%m') AS dia, SUM(venta_total) AS total "
-                                "FROM venta GROUP BY venta_fecha ORDER BY venta_fecha DESC LIMIT 7";
+        // Voided sales are left out: a day whose every sale was voided has no point.
+        const std::string where = " WHERE " + sale_counts();
+        const std::string sql = engine_ == "sqlite"
+                                    ? "SELECT strftime('%d/%m', venta_fecha) AS dia, SUM(venta_total) AS total FROM venta" +
+                                          where + " GROUP BY venta_fecha ORDER BY venta_fecha DESC LIMIT 7"
+                                    : "SELECT DATE_FORMAT(venta_fecha, '%%d/%%m') AS dia, SUM(venta_total) AS total "
+                                      "FROM venta" + where + " GROUP BY venta_fecha ORDER BY venta_fecha DESC LIMIT 7";
         auto conn = get_connection();
         Rows rows = conn.execute(sql).fetchall();
         std::reverse(rows.begin(), rows.end());
@@ -92,15 +95,15 @@ Rows StatsRepository::get_payment_methods_dist() {
         // The 7 latest sale days, as a range closed at both ends: then the planner reads the
         // date index over that range, not the whole table grouped by type. With fewer days
         // every sale counts.
-        auto days = conn.execute("SELECT venta_fecha FROM venta GROUP BY venta_fecha "
-                                 "ORDER BY venta_fecha DESC LIMIT 7")
+        auto days = conn.execute("SELECT venta_fecha FROM venta WHERE " + sale_counts() +
+                                 " GROUP BY venta_fecha ORDER BY venta_fecha DESC LIMIT 7")
                         .fetchall();
         if (days.empty()) return {};
         const std::string hasta = days.front()[0].as_text();
         const std::string desde = days.back()[0].as_text();
         return conn
-            .execute("SELECT venta_tipo, COUNT(*) AS cantidad FROM venta WHERE venta_fecha BETWEEN %s AND %s "
-                     "GROUP BY venta_tipo ORDER BY venta_tipo",
+            .execute("SELECT venta_tipo, COUNT(*) AS cantidad FROM venta WHERE venta_fecha BETWEEN %s AND %s AND " +
+                         sale_counts() + " GROUP BY venta_tipo ORDER BY venta_tipo",
                      {desde, hasta})
             .fetchall();
     } catch (const std::exception& e) {

@@ -7,6 +7,7 @@
 #include "db/sqlite_source.h"
 #include "support/engine_fixture.h"
 #include "support/facade_fixture.h"
+#include "util/clock.h"
 
 using namespace vendara;
 using namespace vendara::test;
@@ -93,7 +94,7 @@ TEST_P(SchemaTest, DefaultsOfTheDeclaredColumns) {
               "activo");
     auto v = db->get_raw_data("SELECT * FROM venta")[0];
     EXPECT_EQ(v["venta_tipo"].as_text(), "Contado");
-    EXPECT_EQ(v["venta_estado"].as_text(), "Completada");
+    EXPECT_EQ(v["venta_estado"].as_text(), "completada");
     EXPECT_DOUBLE_EQ(v["tasa_cambio"].as_double(), 1.0);
     // UNIQUE columns refuse duplicates on both engines.
     EXPECT_THROW(conn.execute("INSERT INTO producto (producto_codigo, producto_nombre) VALUES ('X1', 'Otra')"), DbError);
@@ -144,7 +145,7 @@ TEST(SqliteSchema, OlderFileGainsMissingTablesColumnsAndIndexesWithoutLosingRows
     ASSERT_EQ(v.size(), 1u);
     EXPECT_DOUBLE_EQ(v[0]["venta_total"].as_double(), 5.5);
     EXPECT_TRUE(v[0]["fecha_vencimiento"].is_null());
-    EXPECT_EQ(v[0]["venta_estado"].as_text(), "Completada");
+    EXPECT_EQ(v[0]["venta_estado"].as_text(), "completada");
     // Seed rows are not forced into a database that already had users.
     EXPECT_EQ(db->get_raw_data("SELECT usuario_usuario FROM usuario")[0][0].as_text(), "maria");
     EXPECT_EQ(db->get_raw_data("SELECT name FROM sqlite_master WHERE type='index' AND name='idx_venta_fecha'").size(), 1u);
@@ -220,3 +221,72 @@ TEST(SqliteSchema, FileThatIsNotADatabaseFailsInTheStoresNotTheStartUp) {
     EXPECT_THROW(db->get_tasa_dolar(), DbError);
     EXPECT_FALSE(db->add_user("a", "b", "c", "d", "e", "admin").ok);
 }
+
+// A store of the previous version: sales recorded 'Completada' by the old default (or left
+// empty), no void columns, version 6. It opens, upgrades, and shows its old sales as they were.
+class SaleStateUpgradeTest : public EngineTest {};
+
+TEST_P(SaleStateUpgradeTest, AnOlderStoreUpgradesAndKeepsItsSales) {
+    {
+        auto db = make_facade(config, data_dir->path());
+        auto conn = db->get_connection();
+        for (const char* c : {"venta_anulacion_motivo", "venta_anulacion_fecha", "venta_anulacion_usuario_id",
+                              "venta_anulacion_sesion_id"})
+            conn.execute(std::string("ALTER TABLE venta DROP COLUMN ") + c);
+        conn.execute("ALTER TABLE licoreria_deposito DROP COLUMN deposito_estado");
+        conn.execute("ALTER TABLE cuenta_por_cobrar_pago DROP COLUMN pago_anulado_sesion_id");
+        if (db->engine == "mysql") {
+            conn.execute("ALTER TABLE venta ALTER COLUMN venta_estado SET DEFAULT 'Completada'");
+            conn.execute("UPDATE vendara_schema_version SET version = 6 WHERE id = 1");
+        } else {
+            conn.execute("PRAGMA user_version = 6");
+        }
+        conn.execute("INSERT INTO producto (producto_codigo, producto_nombre, producto_stock_total) VALUES ('P', 'Pan', 10)");
+        const std::string today = today_ymd();
+        conn.execute("INSERT INTO venta (venta_codigo, venta_fecha, venta_hora, venta_total, venta_tipo, usuario_id, "
+                     "cliente_id, tasa_cambio, venta_estado) VALUES ('V-1', %s, '09:00:00', 12.5, 'Contado', 1, 1, 40, "
+                     "'Completada')",
+                     {today});
+        conn.execute("INSERT INTO venta (venta_codigo, venta_fecha, venta_hora, venta_total, venta_tipo, usuario_id, "
+                     "cliente_id, tasa_cambio, venta_estado) VALUES ('V-2', %s, '10:00:00', 7.25, 'Contado', 1, 1, 40, NULL)",
+                     {today});
+        conn.execute("INSERT INTO venta_detalle (venta_detalle_cantidad, venta_detalle_precio_venta, venta_detalle_total, "
+                     "venta_detalle_descripcion, venta_codigo, producto_id) VALUES (5, 2.5, 12.5, 'Pan', 'V-1', 1)");
+        conn.commit();
+    }
+    auto db = make_facade(config, data_dir->path());
+    if (db->engine == "mysql")
+        EXPECT_EQ(db->get_raw_data("SELECT version FROM vendara_schema_version WHERE id = 1")[0][0].as_int(), SCHEMA_VERSION);
+    else EXPECT_EQ(db->get_raw_data("PRAGMA user_version")[0][0].as_int(), SCHEMA_VERSION);
+    Rows sales = db->get_raw_data("SELECT venta_codigo, venta_estado, venta_anulacion_motivo, venta_total FROM venta "
+                                  "ORDER BY venta_id");
+    ASSERT_EQ(sales.size(), 2u);
+    for (const Row& s : sales) {
+        EXPECT_EQ(s["venta_estado"].as_text(), "completada") << s[0].as_text();
+        EXPECT_TRUE(s["venta_anulacion_motivo"].is_null());
+    }
+    EXPECT_DOUBLE_EQ(sales[0]["venta_total"].as_double(), 12.5);
+    SalesSummary totals = db->get_sales_summary();
+    EXPECT_EQ(totals.count, 2);
+    EXPECT_DOUBLE_EQ(totals.total_usd, 19.75);
+    EXPECT_DOUBLE_EQ(totals.total_bs, 790);
+    EXPECT_DOUBLE_EQ(db->get_daily_stats()["total_usd"].as_double(), 19.75);
+    EXPECT_EQ(db->get_sales().size(), 2u);
+    EXPECT_EQ(db->get_raw_data("SELECT deposito_estado FROM licoreria_deposito").size(), 0u);  // the column is there
+    // A new sale is completed whatever default the old table kept; an old sale voids and stays.
+    SaleData s;
+    s.usuario_id = 1;
+    s.items = {SaleLine{1, "Pan", 2.5, 1, 1e9, "Unidad"}};
+    s.total = 2.5;
+    auto r = db->process_sale(s);
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(db->get_sale_by_code(r.value)->operator[]("venta_estado").as_text(), "completada");
+    db->set_session_user(1);
+    int64_t v1 = db->get_sale_by_code("V-1")->operator[]("venta_id").as_int();
+    ASSERT_TRUE(db->anular_venta(v1, "Error de cobro").ok);
+    EXPECT_EQ(db->get_sale_by_code("V-1")->operator[]("venta_estado").as_text(), "anulada");
+    EXPECT_EQ(db->get_sales_summary().count, 2);
+    EXPECT_DOUBLE_EQ(db->get_sales_summary().total_usd, 9.75);
+}
+
+VENDARA_ENGINES(SaleStateUpgradeTest);

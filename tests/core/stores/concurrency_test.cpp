@@ -81,7 +81,9 @@ void read_log(const std::filesystem::path& path, Ledger& l) {
             bool expected = message.rfind("Stock insuficiente para ", 0) == 0 ||
                             message.rfind("Límite de crédito excedido: ", 0) == 0 ||
                             message.find("no puede exceder el saldo actual") != std::string::npos ||
-                            message == "No se encontró la venta";
+                            message == "No se encontró la venta" ||
+                            // another terminal voided the same sale first
+                            (message.rfind("La venta ", 0) == 0 && message.find(" ya está anulada.") != std::string::npos);
             if (!expected) l.problems.push_back("unexpected failure: " + line);
         }
     }
@@ -203,13 +205,26 @@ void ConcurrencyTest::terminals_selling_at_once(const std::string& journal) {
     ASSERT_GT(l.voided.size(), 0u) << summary;
     ASSERT_GT(l.payments.size(), 0u) << summary;
 
-    // Every committed sale is stored once, every voided one is gone, nothing else is there.
-    std::set<std::string> stored;
-    for (const Row& r : db->get_raw_data("SELECT venta_codigo FROM venta")) stored.insert(r[0].as_text());
+    // Every committed sale is stored once under a code of its own, voided ones too (marked),
+    // nothing else is there; no line or tender points at a missing sale.
+    std::set<std::string> stored, stored_voided;
+    for (const Row& r : db->get_raw_data("SELECT venta_codigo, venta_estado FROM venta")) {
+        stored.insert(r[0].as_text());
+        if (r[1].as_text() == "anulada") stored_voided.insert(r[0].as_text());
+        else EXPECT_EQ(r[1].as_text(), "completada") << r[0].as_text();
+    }
     std::set<std::string> expected;
-    for (const auto& [code, r] : l.sales)
-        if (!l.voided.count(code)) expected.insert(code);
+    for (const auto& [code, r] : l.sales) expected.insert(code);
     EXPECT_EQ(stored, expected);
+    EXPECT_EQ(stored_voided, l.voided);
+    EXPECT_EQ(scalar("SELECT COUNT(DISTINCT venta_codigo) FROM venta").as_int(), count("venta"));
+    EXPECT_EQ(static_cast<size_t>(count("venta")), l.sales.size());
+    for (const char* table : {"venta_detalle", "venta_pago", "cuenta_por_cobrar"})
+        EXPECT_EQ(scalar(std::string("SELECT COUNT(*) FROM ") + table +
+                         " t WHERE NOT EXISTS (SELECT 1 FROM venta v WHERE v.venta_codigo = t.venta_codigo)")
+                      .as_int(),
+                  0)
+            << table;
     for (const std::string& code : l.voided) EXPECT_TRUE(l.sales.count(code)) << "voided unknown sale " << code;
     for (const auto& [code, r] : l.sales) {
         EXPECT_EQ(scalar("SELECT COUNT(*) FROM venta_detalle WHERE venta_codigo = %s", {code}).as_int(), r.lines)
@@ -313,7 +328,8 @@ void ConcurrencyTest::terminals_selling_at_once(const std::string& journal) {
     long long from_tenders = 0;
     for (const auto& [sid, f] : float_cents) from_tenders += f;
     from_tenders += cents(scalar("SELECT COALESCE(SUM(p.pago_monto_usd), 0) FROM venta_pago p JOIN venta v "
-                                 "ON v.venta_codigo = p.venta_codigo WHERE p.pago_efectivo = 1")
+                                 "ON v.venta_codigo = p.venta_codigo WHERE p.pago_efectivo = 1 AND "
+                                 "v.venta_estado <> 'anulada'")
                               .as_double());
     from_tenders += cents(scalar("SELECT COALESCE(SUM(p.pago_monto), 0) FROM cuenta_por_cobrar_pago p "
                                  "JOIN cuenta_por_cobrar r ON r.cuenta_id = p.cuenta_id WHERE r.estado <> 'Anulada' "

@@ -111,7 +111,7 @@ TEST_P(MoneyTest, SalesKeepTheirTenderAndOnlyCashMovesTheDrawer) {
         EXPECT_DOUBLE_EQ(cash(), round_to(cash_before + moved, 2));
         EXPECT_DOUBLE_EQ(expected_cash(sid), round_to(expected_before + moved, 2));
 
-        Result v = db->delete_sale(sale_id(r.value), 1);
+        Result v = void_sale(sale_id(r.value));
         ASSERT_TRUE(v.ok) << v.message;
         std::string want = "Venta " + r.value + " anulada. Saldo reintegrado: " + (c.cash ? two(total) : "0.00");
         if (!c.other.empty())
@@ -145,7 +145,7 @@ TEST_P(MoneyTest, CreditSalesWriteNoTenderAndOlderSalesStillVoidWhole) {
     ASSERT_EQ(summary->ventas.size(), 1u);
     EXPECT_EQ(summary->ventas[0].metodo, "Efectivo");
     EXPECT_DOUBLE_EQ(summary->ventas[0].monto_usd, 12.5);
-    EXPECT_EQ(db->delete_sale(sale_id(old.value), 1).message, "Venta " + old.value + " anulada. Saldo reintegrado: 12.50");
+    EXPECT_EQ(void_sale(sale_id(old.value)).message, "Venta " + old.value + " anulada. Saldo reintegrado: 12.50");
     EXPECT_DOUBLE_EQ(cash(), 0);
     EXPECT_DOUBLE_EQ(expected_cash(sid), 0);
 }
@@ -206,7 +206,7 @@ TEST_P(MoneyTest, PaymentsOnAccountInEveryMethod) {
         EXPECT_EQ(scalar("SELECT sesion_id FROM cuenta_por_cobrar_pago WHERE cuenta_id = %s", {cuenta}).as_int(), sid);
 
         // Voiding the sale takes the cash payment back out of the drawer it went into.
-        Result v = db->delete_sale(sale_id(r.value), 1);
+        Result v = void_sale(sale_id(r.value));
         ASSERT_TRUE(v.ok) << v.message;
         EXPECT_DOUBLE_EQ(cash(), cash0);
         EXPECT_DOUBLE_EQ(expected_cash(sid), exp0);
@@ -239,7 +239,7 @@ TEST_P(MoneyTest, TheClosureExpectsCashOnlyAndTotalsEachMethod) {
     ASSERT_TRUE(db->registrar_abono(cuenta, 5, 1, "Efectivo Divisa", sid).ok);
     ASSERT_TRUE(db->registrar_abono(cuenta, 3, 1, "Pago Móvil", sid).ok);
     auto voided = db->process_sale(cash_sale(pid, 1, 7, sid, method_id("Efectivo Divisa")));
-    ASSERT_TRUE(db->delete_sale(sale_id(voided.value), 1).ok);
+    ASSERT_TRUE(void_sale(sale_id(voided.value)).ok);
 
     auto s = db->get_resumen_sesion(sid);
     ASSERT_TRUE(s);

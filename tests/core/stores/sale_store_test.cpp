@@ -28,7 +28,7 @@ TEST_P(SaleStoreTest, ACashSaleIsRecordedWhole) {
     EXPECT_DOUBLE_EQ(v["venta_pagado"].as_double(), s.total);
     EXPECT_DOUBLE_EQ(v["venta_cambio"].as_double(), 0);
     EXPECT_EQ(v["venta_tipo"].as_text(), "Contado");
-    EXPECT_EQ(v["venta_estado"].as_text(), "Completada");
+    EXPECT_EQ(v["venta_estado"].as_text(), "completada");
     EXPECT_DOUBLE_EQ(v["tasa_cambio"].as_double(), 36.5);
     EXPECT_EQ(v["sesion_id"].as_int(), sid);
     EXPECT_TRUE(v["fecha_vencimiento"].is_null());
@@ -192,7 +192,7 @@ TEST_P(SaleStoreTest, SalesInTheSameSecondGetSuffixes) {
     EXPECT_EQ(codes, (std::vector<std::string>{"V-20260501080000", "V-20260501080000-2", "V-20260501080000-3"}));
 
     // A voided sale's code stays taken: its lines are kept under it.
-    ASSERT_TRUE(db->delete_sale(sale_id(codes[1]), 1).ok);
+    ASSERT_TRUE(void_sale(sale_id(codes[1])).ok);
     auto next = db->process_sale(sale({line(pid, 1)}));
     EXPECT_EQ(next.value, "V-20260501080000-4");
     EXPECT_EQ(db->get_sale_items(sale_id(next.value)).size(), 1u);
@@ -225,16 +225,18 @@ TEST_P(SaleStoreTest, VoidingACashSale) {
          {r.value, a});
     EXPECT_DOUBLE_EQ(cash(), 32.5);
 
-    Result v = db->delete_sale(sale_id(r.value), 1);
+    Result v = void_sale(sale_id(r.value));
     EXPECT_EQ(v.message, "Venta " + r.value + " anulada. Saldo reintegrado: 12.50");
     EXPECT_DOUBLE_EQ(cash(), 20);
     EXPECT_DOUBLE_EQ(expected_cash(sid), 20);
     EXPECT_DOUBLE_EQ(stock_of(a), 10);
     EXPECT_DOUBLE_EQ(stock_of(b), 5);
-    EXPECT_EQ(count("venta"), 0);
-    EXPECT_EQ(count("licoreria_deposito"), 0);
+    // The sale stays, marked, with its lines and tenders; its deposit is closed, not erased.
+    EXPECT_EQ(count("venta"), 1);
+    EXPECT_EQ(scalar("SELECT venta_estado FROM venta").as_text(), "anulada");
+    EXPECT_EQ(scalar("SELECT deposito_estado FROM licoreria_deposito").as_text(), "anulado");
     EXPECT_EQ(count("venta_detalle"), 2);  // lines stay
-    EXPECT_EQ(db->delete_sale(1, 1).message, "No se encontró la venta");
+    EXPECT_EQ(void_sale(sale_id(r.value) + 100).message, "No se encontró la venta");
 }
 
 TEST_P(SaleStoreTest, VoidingACreditSaleSettlesItsReceivable) {
@@ -268,7 +270,7 @@ TEST_P(SaleStoreTest, VoidingACreditSaleSettlesItsReceivable) {
             }
         }
         double before = cash();
-        Result v = db->delete_sale(sale_id(r.value), 1);
+        Result v = void_sale(sale_id(r.value));
         EXPECT_EQ(v.message, "Venta " + r.value + " anulada. Saldo reintegrado: " + c.returned + c.rest);
         EXPECT_DOUBLE_EQ(cash(), round_to(before - std::stod(c.returned), 2));
         Row rec = db->get_raw_data("SELECT cuenta_saldo, estado FROM cuenta_por_cobrar WHERE cuenta_id = %s", {cuenta})

@@ -183,10 +183,11 @@ inline int run_sale_worker(const WorkerPlan& plan) {
                     << plan.session_id << "\n";
             else log << "FAIL pay: " << r.message << "\n";
         } else {
-            Rows sales = db->get_raw_data("SELECT venta_id, venta_codigo FROM venta");
+            Rows sales = db->get_raw_data("SELECT venta_id, venta_codigo FROM venta WHERE venta_estado <> 'anulada'");
             if (sales.empty()) continue;
             const Row& v = sales[static_cast<size_t>(pick(static_cast<int>(sales.size())))];
-            Result r = db->delete_sale(v["venta_id"].as_int(), 1);
+            db->set_session_user(1);  // voids are for the administrator
+            Result r = db->anular_venta(v["venta_id"].as_int(), "Error de cobro");
             if (r.ok) log << "VOID " << v["venta_codigo"].as_text() << "\n";
             else log << "FAIL void: " << r.message << "\n";
         }

@@ -65,6 +65,12 @@ protected:
         return scalar("SELECT venta_id FROM venta WHERE venta_codigo = %s", {code}).as_int();
     }
 
+    // A void through the facade, acting as the user logged in on it.
+    Result void_sale(int64_t venta_id, int64_t as_user = 1, const std::string& motivo = "Error de cobro") {
+        db->set_session_user(as_user);
+        return db->anular_venta(venta_id, motivo);
+    }
+
     void set_now(std::chrono::system_clock::time_point t) { set_clock(std::make_shared<FixedClock>(t)); }
 
 };

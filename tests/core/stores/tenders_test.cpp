@@ -151,7 +151,7 @@ TEST_P(TendersTest, TenderMixesAreStoredToTheCentAndCountedInTheirDrawer) {
         EXPECT_DOUBLE_EQ(after.caja, round_to(before.caja + c.moved.caja, 2));
 
         // The void reverses exactly these rows.
-        Result voided = db->delete_sale(sale_id(r.value), 1);
+        Result voided = void_sale(sale_id(r.value));
         ASSERT_TRUE(voided.ok) << voided.message;
         const Drawer back = drawer(sid);
         EXPECT_DOUBLE_EQ(back.sistema, before.sistema);

@@ -36,22 +36,28 @@ TEST_P(BackOfficeReadsTest, VoidIsForAdministratorsOnly) {
 
     struct Case { const char* who; int64_t user; };
     for (Case c : {Case{"seller", seller}, Case{"no such user", 9999}}) {
-        Result r = db->delete_sale(vid, c.user);
+        db->set_session_user(c.user);
+        Result r = db->anular_venta(vid, "Error de cobro");
         EXPECT_FALSE(r.ok) << c.who;
         EXPECT_EQ(r.message, "Solo administradores pueden acceder.") << c.who;
         EXPECT_EQ(count("venta"), 1) << c.who;
         EXPECT_DOUBLE_EQ(stock_of(pid), 10.0) << c.who;  // nothing went back
     }
 
-    Result r = db->delete_sale(vid, 1);  // the seeded administrator
+    db->set_session_user(std::nullopt);  // no one logged in
+    EXPECT_EQ(db->anular_venta(vid, "Error de cobro").message, "Solo administradores pueden acceder.");
+    db->set_session_user(1);  // the seeded administrator
+    Result r = db->anular_venta(vid, "Error de cobro");
     ASSERT_TRUE(r.ok) << r.message;
     EXPECT_NE(r.message.find("V-1"), std::string::npos) << r.message;
-    EXPECT_EQ(count("venta"), 0);
+    EXPECT_EQ(count("venta"), 1);  // kept, marked
+    EXPECT_EQ(scalar("SELECT venta_estado FROM venta WHERE venta_id = %s", {vid}).as_text(), "anulada");
     EXPECT_DOUBLE_EQ(stock_of(pid), 12.0);
     // A user whose role was changed to administrator may void from then on.
     exec("UPDATE usuario SET rol_id = 1 WHERE usuario_id = %s", {seller});
     int64_t second = add_sale("V-2", "2026-03-01", 1.0);
-    EXPECT_TRUE(db->delete_sale(second, seller).ok);
+    db->set_session_user(seller);
+    EXPECT_TRUE(db->anular_venta(second, "Error de cobro").ok);
 }
 
 TEST_P(BackOfficeReadsTest, HistoryWindowsReadTheSameRowsFromEitherEnd) {

@@ -22,6 +22,7 @@
 #include "modules/reports/reports_module.h"
 #include "modules/reports/sale_detail_dialog.h"
 #include "modules/reports/sales_history_model.h"
+#include "modules/reports/void_reason_dialog.h"
 #include "ui/pos/pos_fixture.h"
 #include "util/process_runner.h"
 #include "widgets/empty_state.h"
@@ -623,33 +624,113 @@ void BackOfficeTest::history_reprints_and_voids() {
     QCOMPARE(b.box_texts("Acceso Denegado"), QStringList{"Solo administradores pueden acceder."});
     QCOMPARE(b.count("venta"), 1);
     QVERIFY(d->isVisible());
-    // Even past the view, the core refuses the seller.
+    // Even past the view, the core refuses the seller logged in on the facade.
     const int64_t vid = d->sale()["venta_id"].as_int();
-    QCOMPARE(QString::fromStdString(b.db().delete_sale(vid, b.uid()).message),
+    QCOMPARE(QString::fromStdString(b.db().anular_venta(vid, "Error de cobro").message),
              QString("Solo administradores pueden acceder."));
+    QVERIFY(!d->reason_dialog());
 
-    // The administrator voids it: asked first, told what went back, the list read again.
+    // The administrator is asked the reason first; cancelling it voids nothing.
     b.login_as("admin", "admin");
     b.boxes().yes_no_answers.clear();
-    b.boxes().yes_no_answers.push_back(false);
+    auto state = [&] {
+        return QString::fromStdString(
+            b.rows("SELECT venta_estado FROM venta WHERE venta_id = " + std::to_string(vid)).front()[0].as_text());
+    };
     QTest::mouseClick(d->void_button(), Qt::LeftButton);
-    QCOMPARE(b.count("venta"), 1);
+    settle();
+    QPointer<VoidReasonDialog> reason = d->reason_dialog();
+    QVERIFY(reason && reason->isVisible());
+    QCOMPARE(reason->reason_box()->count(), 4);
+    QCOMPARE(reason->reason_box()->itemText(0), QString("Error de cobro"));
+    QCOMPARE(reason->reason_box()->itemText(1), QString("Devolución del cliente"));
+    QCOMPARE(reason->reason_box()->itemText(2), QString("Producto dañado"));
+    QCOMPARE(reason->reason_box()->itemText(3), QString("Otro"));
+    QTest::mouseClick(reason->cancel_button(), Qt::LeftButton);
+    settle();
+    QVERIFY(!reason || !reason->isVisible());
+    QCOMPARE(state(), QString("completada"));
+    QVERIFY(b.box_texts("Confirmar Anulación").isEmpty());
+
+    // "Otro" needs its text; then the confirmation names the reason and no longer speaks of
+    // erasing the record. Answering no voids nothing.
+    QTest::mouseClick(d->void_button(), Qt::LeftButton);
+    settle();
+    reason = d->reason_dialog();
+    QVERIFY(reason && reason->isVisible());
+    reason->reason_box()->setCurrentIndex(3);
+    QTest::mouseClick(reason->confirm_button(), Qt::LeftButton);
+    QCOMPARE(b.box_texts("Motivo requerido"), QStringList{"Escriba el motivo de la anulación."});
+    QVERIFY(reason->isVisible());
+    QTest::keyClicks(reason->detail_field(), "   ");
+    QTest::mouseClick(reason->confirm_button(), Qt::LeftButton);
+    QCOMPARE(b.box_texts("Motivo requerido").size(), 2);  // blanks are no reason
+    reason->detail_field()->clear();
+    QTest::keyClicks(reason->detail_field(), "Cliente no lo quiso");
+    b.boxes().yes_no_answers.push_back(false);
+    QTest::mouseClick(reason->confirm_button(), Qt::LeftButton);
+    settle();
     QCOMPARE(b.box_texts("Confirmar Anulación").last(),
              QString::fromStdString("¿Desea ANULAR la venta " + code +
-                                    "?\nEsta acción devolverá los productos al inventario y eliminará el registro."));
+                                    "?\nMotivo: Cliente no lo quiso\nEsta acción devolverá los productos al "
+                                    "inventario; la venta quedará registrada como anulada."));
+    QVERIFY(!b.box_texts("Confirmar Anulación").last().contains("eliminará"));
+    QCOMPARE(state(), QString("completada"));
+    QCOMPARE(b.stock(pid), 7.0);
+
+    // A reason from the list with a detail: the sale is voided and stays, marked.
+    QTest::mouseClick(d->void_button(), Qt::LeftButton);
+    settle();
+    reason = d->reason_dialog();
+    QVERIFY(reason && reason->isVisible());
+    reason->reason_box()->setCurrentIndex(0);
+    QTest::keyClicks(reason->detail_field(), "cobro doble");
     b.boxes().yes_no_answers.push_back(true);
     QSignalSpy spy(h, &ReportsModule::totals_ready);
-    QTest::mouseClick(d->void_button(), Qt::LeftButton);
+    QTest::mouseClick(reason->confirm_button(), Qt::LeftButton);
     if (h->totals_pending()) QVERIFY(spy.wait(10000));
-    QCOMPARE(b.count("venta"), 0);
+    QCOMPARE(b.count("venta"), 1);
+    QCOMPARE(state(), QString("anulada"));
+    vendara::Row stored = b.rows("SELECT venta_anulacion_motivo, venta_anulacion_usuario_id, venta_anulacion_fecha FROM venta")
+                     .front();
+    QCOMPARE(QString::fromStdString(stored[0].as_text()), QString("Error de cobro - cobro doble"));
+    QCOMPARE(stored[1].as_int(), int64_t(1));
+    QCOMPARE(QString::fromStdString(stored[2].as_text()).size(), 19);  // "YYYY-MM-DD HH:MM:SS"
     QCOMPARE(b.stock(pid), 10.0);
     const QString told = b.box_texts("Éxito").last();
     QVERIFY2(told.contains(QString::fromStdString(code)), qPrintable(told));
     QVERIFY2(told.contains("6.00"), qPrintable(told));
     QVERIFY(!d->isVisible());
-    QCOMPARE(h->model()->rowCount(), 0);
+
+    // The history still lists it, struck through with "ANULADA" and the reason; the totals leave it out.
+    QCOMPARE(h->model()->rowCount(), 1);
+    QVERIFY(!h->empty_state()->isVisibleTo(h));
+    const QModelIndex code_cell = h->model()->index(0, SalesHistoryModel::Codigo);
+    QCOMPARE(code_cell.data().toString(), QString::fromStdString(code) + " · ANULADA: Error de cobro - cobro doble");
+    QVERIFY(h->model()->index(0, SalesHistoryModel::TotalUsd).data(Qt::FontRole).value<QFont>().strikeOut());
+    QCOMPARE(h->model()->index(0, SalesHistoryModel::TotalUsd).data().toString(), QString("$ 6.00"));
     QCOMPARE(h->count_label()->text(), QString("0"));
-    QVERIFY(h->empty_state()->isVisibleTo(h));
+    QCOMPARE(h->total_usd_label()->text(), QString("$ 0.00"));
+
+    // Its detail says who voided it and when, and offers no second void.
+    QRect again = h->table()->visualRect(h->model()->index(0, 0));
+    QTest::mousePress(h->table()->viewport(), Qt::LeftButton, {}, again.center());
+    QTest::mouseRelease(h->table()->viewport(), Qt::LeftButton, {}, again.center());
+    QTest::mouseDClick(h->table()->viewport(), Qt::LeftButton, {}, again.center());
+    settle();
+    SaleDetailDialog* d2 = h->detail();
+    QVERIFY(d2 && d2->isVisible());
+    QVERIFY(d2->voided());
+    QStringList shown;
+    for (auto* l : d2->findChildren<QLabel*>()) shown << l->text();
+    QVERIFY2(shown.contains("ANULADA: Error de cobro - cobro doble"), qPrintable(shown.join(" | ")));
+    QVERIFY2(shown.contains("Anulada por: Administrador el " + QString::fromStdString(stored[2].as_text())),
+             qPrintable(shown.join(" | ")));
+    QVERIFY(!d2->void_button()->isEnabled());
+    // And the core refuses a second void of it.
+    QCOMPARE(QString::fromStdString(b.db().anular_venta(vid, "Otro intento").message),
+             QString::fromStdString("La venta " + code + " ya está anulada."));
+    d2->reject();
 }
 
 void BackOfficeTest::history_pages_a_long_list() {

@@ -164,21 +164,27 @@ void ReportsModule::load_data() {
     try {
         run_in_background([post, db, gen, self = this] {
             SalesSummary s;
+            bool read = false;
             try {
                 s = db->get_sales_summary();
+                read = true;
             } catch (const std::exception& e) {
                 db->logger.error(std::string("Error al totalizar las ventas: ") + e.what());
             }
-            post->post([self, gen, s] {
+            post->post([self, gen, s, read] {
                 if (gen != self->generation_) return;  // a newer load is on its way
                 self->pending_ = false;
                 self->show_summary(s);
+                // Voided sales are listed but not counted: the count is the summary's.
+                if (read) self->count_value_->setText(QString::number(s.count));
                 emit self->totals_ready();
             });
         });
     } catch (const std::system_error&) {
         pending_ = false;
-        show_summary(db_.get_sales_summary());
+        const SalesSummary s = db_.get_sales_summary();
+        show_summary(s);
+        count_value_->setText(QString::number(s.count));
         emit totals_ready();
     }
 }

@@ -14,6 +14,7 @@
 #include "theme/theme.h"
 #include "util/money.h"
 #include "widgets/dialogs.h"
+#include "modules/reports/void_reason_dialog.h"
 #include "widgets/labels.h"
 
 namespace vendara::ui {
@@ -63,6 +64,17 @@ SaleDetailDialog::SaleDetailDialog(QWidget* parent, DatabaseManager& db, AuthSys
     info("user", "Cajero: " + qs(sale_["usuario_nombre"].as_text()));
     info("users", "Cliente: " + (cliente.empty() ? QString("Ocasional") : qs(cliente)));
     info("credit-card", "Método Pago: " + qs(sale_["venta_tipo"].as_text()));
+    if (voided()) {
+        // A voided sale stays on record: why, who and when.
+        auto text_of = [this](const char* key) {
+            return sale_.has(key) && !sale_[key].is_null() ? qs(sale_[key].as_text()) : QString();
+        };
+        auto* mark = make_label("ANULADA: " + text_of("venta_anulacion_motivo"), 12, true, "danger", this);
+        mark->setObjectName("voidMark");
+        mark->setWordWrap(true);
+        v->addWidget(mark);
+        info("user", "Anulada por: " + text_of("anulacion_usuario_nombre") + " el " + text_of("venta_anulacion_fecha"));
+    }
     v->addSpacing(6);
 
     items_model_ = new QStandardItemModel(0, 4, this);
@@ -123,6 +135,7 @@ SaleDetailDialog::SaleDetailDialog(QWidget* parent, DatabaseManager& db, AuthSys
                                  .arg(Theme::INPUT_CORNER_RADIUS)
                                  .arg(Theme::BG_ACCENT));
     v->addWidget(void_btn_);
+    void_btn_->setEnabled(!voided());
     connect(reprint_btn_, &QPushButton::clicked, this, &SaleDetailDialog::on_reprint);
     connect(void_btn_, &QPushButton::clicked, this, &SaleDetailDialog::on_void);
 }
@@ -150,18 +163,31 @@ void SaleDetailDialog::on_reprint() {
     dialogs().info(this, "Éxito", "Ticket enviado a generación (carpeta Tickets_PDF).");
 }
 
+bool SaleDetailDialog::voided() const {
+    return sale_.has("venta_estado") && !sale_["venta_estado"].is_null() && sale_["venta_estado"].as_text() == "anulada";
+}
+
 void SaleDetailDialog::on_void() {
-    const int64_t uid = auth_.current_user ? auth_.current_user->id : 0;
     if (!auth_.is_admin()) {
         dialogs().warning(this, ACCESS_DENIED_TITLE, ACCESS_DENIED_MESSAGE);
         return;
     }
+    // The reason first, in its own small window; the void goes on when it is given.
+    if (reason_dialog_) reason_dialog_->deleteLater();
+    reason_dialog_ = new VoidReasonDialog(this, qs(sale_["venta_codigo"].as_text()));
+    reason_dialog_->setAttribute(Qt::WA_DeleteOnClose);
+    connect(reason_dialog_, &VoidReasonDialog::reason_chosen, this, &SaleDetailDialog::void_with_reason);
+    reason_dialog_->open();
+}
+
+void SaleDetailDialog::void_with_reason(const QString& motivo) {
     const QString codigo = qs(sale_["venta_codigo"].as_text());
     if (!dialogs().ask_yes_no(this, "Confirmar Anulación",
-                              "¿Desea ANULAR la venta " + codigo +
-                                  "?\nEsta acción devolverá los productos al inventario y eliminará el registro."))
+                              "¿Desea ANULAR la venta " + codigo + "?\nMotivo: " + motivo +
+                                  "\nEsta acción devolverá los productos al inventario; la venta quedará registrada "
+                                  "como anulada."))
         return;
-    Result r = db_.delete_sale(sale_["venta_id"].as_int(), uid);
+    Result r = db_.anular_venta(sale_["venta_id"].as_int(), motivo.toStdString());
     if (!r.ok) {
         if (r.message == ACCESS_DENIED_MESSAGE) dialogs().warning(this, ACCESS_DENIED_TITLE, qs(r.message));
         else dialogs().error(this, "Error", qs(r.message));

@@ -1,10 +1,12 @@
 #pragma once
 #include <QDialog>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <memory>
 
 #include "db/value.h"
+#include "modules/reports/void_reason_dialog.h"
 
 class QStandardItemModel;
 
@@ -30,8 +32,14 @@ public:
 
     // " REIMPRIMIR TICKET".
     void on_reprint();
-    // " ANULAR VENTA".
+    // " ANULAR VENTA": administrators only; asks the reason (VoidReasonDialog), then confirms.
     void on_void();
+    // The void itself once the reason is given: confirmation, then the facade's anular_venta.
+    void void_with_reason(const QString& motivo);
+    // The reason window of the void under way, while it is open.
+    VoidReasonDialog* reason_dialog() const { return reason_dialog_; }
+    // The sale was already voided when the window opened.
+    bool voided() const;
 
     QPushButton* reprint_button() const { return reprint_btn_; }
     QPushButton* void_button() const { return void_btn_; }
@@ -53,6 +61,7 @@ private:
     QTableView* items_view_ = nullptr;
     QPushButton* reprint_btn_ = nullptr;
     QPushButton* void_btn_ = nullptr;
+    QPointer<VoidReasonDialog> reason_dialog_;
 };
 
 }  // namespace vendara::ui

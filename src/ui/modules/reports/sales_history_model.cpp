@@ -1,8 +1,12 @@
 #include "modules/reports/sales_history_model.h"
 
+#include <QBrush>
+#include <QColor>
+#include <QFont>
 #include <algorithm>
 
 #include "database_manager.h"
+#include "theme/theme.h"
 #include "widgets/labels.h"
 
 namespace vendara::ui {
@@ -66,9 +70,23 @@ int SalesHistoryModel::rowCount(const QModelIndex& parent) const {
 
 int SalesHistoryModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
 
+bool SalesHistoryModel::is_voided(const Row& r) {
+    return r.has("venta_estado") && !r["venta_estado"].is_null() && r["venta_estado"].as_text() == "anulada";
+}
+
+QString SalesHistoryModel::void_text(const Row& r) {
+    if (!is_voided(r)) return {};
+    const QString motivo = r.has("venta_anulacion_motivo") && !r["venta_anulacion_motivo"].is_null()
+                               ? qs(r["venta_anulacion_motivo"].as_text())
+                               : QString();
+    return motivo.isEmpty() ? QString("ANULADA") : "ANULADA: " + motivo;
+}
+
 QString SalesHistoryModel::cell_text(const Row& r, int column) {
     switch (column) {
-        case Codigo: return qs(r["venta_codigo"].as_text());
+        case Codigo:
+            // A voided sale stays listed, marked with its reason beside the code.
+            return is_voided(r) ? qs(r["venta_codigo"].as_text()) + " · " + void_text(r) : qs(r["venta_codigo"].as_text());
         case Fecha: return qs(r["fecha_completa"].as_text());
         case Cajero: return qs(r["usuario_nombre"].as_text());
         case TotalUsd: return money_text(r["venta_total"].as_double());
@@ -81,9 +99,19 @@ QString SalesHistoryModel::cell_text(const Row& r, int column) {
 QVariant SalesHistoryModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
     if (role == Qt::TextAlignmentRole) return int(Qt::AlignCenter);
-    if (role != Qt::DisplayRole) return {};
+    if (role != Qt::DisplayRole && role != Qt::FontRole && role != Qt::ForegroundRole && role != Qt::ToolTipRole)
+        return {};
     std::optional<Row> r = row_at(index.row());
-    return r ? QVariant(cell_text(*r, index.column())) : QVariant();
+    if (!r) return {};
+    if (role == Qt::DisplayRole) return cell_text(*r, index.column());
+    if (!is_voided(*r)) return {};
+    // A voided sale: its figures struck through, the whole row in the danger colour.
+    if (role == Qt::ToolTipRole) return void_text(*r);
+    if (role == Qt::ForegroundRole) return QBrush(QColor(Theme::DANGER));
+    if (index.column() == Codigo) return {};
+    QFont f;
+    f.setStrikeOut(true);
+    return f;
 }
 
 QVariant SalesHistoryModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -41,6 +41,10 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     static QString cell_text(const Row& row, int column);
+    // The row is of a voided sale (venta_estado 'anulada').
+    static bool is_voided(const Row& row);
+    // "ANULADA: {motivo}" for a voided sale; empty otherwise.
+    static QString void_text(const Row& row);
 
 private:
     const Rows& page(int number) const;
