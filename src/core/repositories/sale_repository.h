@@ -6,6 +6,7 @@
 #include "documents/document_data.h"
 #include "repositories/base_repository.h"
 #include "repositories/sale_data.h"
+#include "repositories/sale_receipt.h"
 
 namespace vendara {
 
@@ -41,8 +42,10 @@ public:
                    std::optional<std::string> date_to = std::nullopt, std::optional<int64_t> limit = std::nullopt);
     // A window of the history, newest first by sale id: the sales at positions [offset,
     // offset + limit) of `total` (the caller's count_sales()). Each row has venta_id and the
-    // get_sales columns. The window is found from whichever end of the key is nearer, so the
-    // last page of a long history costs what the first does. Throws DbError.
+    // get_sales columns, and "metodo": the tender methods joined ("Efectivo Divisa + Pago
+    // Móvil"), "Crédito", or venta_tipo for a sale kept without tenders. The window is found
+    // from whichever end of the key is nearer, so the last page of a long history costs what
+    // the first does. Throws DbError.
     Rows get_sales_window(int64_t offset, int64_t limit, int64_t total);
     // Number of recorded sales. Throws DbError.
     int64_t count_sales();
@@ -61,6 +64,13 @@ public:
     // method, currency, amount in that currency, reference, change flag and IGTF. Empty for a
     // credit sale or an unknown code. Throws DbError.
     std::vector<TicketTender> get_sale_tenders(const std::string& venta_codigo);
+    // The stored sale whole: its row, client and cashier, lines and tenders. None for an
+    // unknown code. Throws DbError.
+    std::optional<SaleReceipt> get_sale_receipt(const std::string& code);
+    // For each of the codes that has tenders, the methods it was paid with joined as the
+    // history shows them ("Efectivo Divisa + Pago Móvil"); grouped reads, never one per sale.
+    // Throws DbError.
+    std::map<std::string, std::string> get_tender_methods(const std::vector<std::string>& codes);
     // Takes back out of the register and the session's drawer exactly the cash the sale put in
     // (its cash tenders; for a credit sale, the cash paid on account), returns the stock,
     // settles the receivable of a credit sale (balance 0, "Anulada"), deletes the sale's

@@ -22,7 +22,7 @@ int64_t SaleService::ensure_public_client() {
     return id;
 }
 
-ResultOf<std::string> SaleService::process_sale(const SaleData& sale_data) {
+ResultOf<SaleReceipt> SaleService::process_sale(const SaleData& sale_data) {
     SaleData sale = sale_data;
     try {
         // A quick look before the transaction, for the usual refusal; the store checks the
@@ -36,23 +36,36 @@ ResultOf<std::string> SaleService::process_sale(const SaleData& sale_data) {
             auto found = stock.find(pid);
             double current_stock = found == stock.end() ? 0.0 : found->second;
             if (std::llround(current_stock * 1000) < need.first)
-                return ResultOf<std::string>::failure("Stock insuficiente para " + need.second +
+                return ResultOf<SaleReceipt>::failure("Stock insuficiente para " + need.second +
                                                       ": Disponible " + pynum(current_stock));
         }
         if (!sale.cliente_id || *sale.cliente_id == 0) sale.cliente_id = ensure_public_client();
         // A sale on credit is always checked, the walk-in client's too (whose limit is 0).
         if (sale.tipo_pago == "Crédito") {
-            Result credit = db_.clients->verificar_cupo_credito(*sale.cliente_id, sale.total);
-            if (!credit.ok) return ResultOf<std::string>::failure("Límite de crédito excedido: " + credit.message);
+            Result credit = db_.clients->verificar_cupo_credito(*sale.cliente_id, stored_sale_total(sale.items));
+            if (!credit.ok) return ResultOf<SaleReceipt>::failure("Límite de crédito excedido: " + credit.message);
         }
     } catch (const std::exception& e) {
         logger_.error(std::string("Error al procesar venta: ") + e.what());
-        return ResultOf<std::string>::failure(e.what());
+        return ResultOf<SaleReceipt>::failure(e.what());
     }
     ResultOf<std::string> result = db_.sales->registrar_venta(sale, SaleRepository::make_sale_code());
-    if (result.ok) logger_.info("Venta procesada exitosamente: " + result.value);
-    else logger_.error("Error al procesar venta: " + result.message);
-    return result;
+    if (!result.ok) {
+        logger_.error("Error al procesar venta: " + result.message);
+        return ResultOf<SaleReceipt>::failure(result.message);
+    }
+    logger_.info("Venta procesada exitosamente: " + result.value);
+    // The receipt is the sale as stored, read back whole, so the ticket printed now and any
+    // reprint later come from the same rows.
+    SaleReceipt receipt;
+    try {
+        if (auto stored = db_.sales->get_sale_receipt(result.value)) receipt = std::move(*stored);
+    } catch (const std::exception& e) {
+        logger_.error(std::string("Error al leer la venta registrada: ") + e.what());
+    }
+    // The sale stands even when it could not be read back; its code is known.
+    receipt.codigo = result.value;
+    return ResultOf<SaleReceipt>::success(std::move(receipt), result.message);
 }
 
 }  // namespace vendara

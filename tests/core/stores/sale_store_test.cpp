@@ -17,15 +17,16 @@ TEST_P(SaleStoreTest, ACashSaleIsRecordedWhole) {
     s.tasa = 36.5;
     auto r = db->process_sale(s);
     ASSERT_TRUE(r.ok) << r.message;
-    EXPECT_EQ(r.value, "V-20260302090507");
+    EXPECT_EQ(r.value.codigo, "V-20260302090507");
     EXPECT_EQ(r.message, "Venta V-20260302090507 registrada");
 
     Row v = db->get_raw_data("SELECT * FROM venta").at(0);
-    EXPECT_EQ(v["venta_codigo"].as_text(), r.value);
+    EXPECT_EQ(v["venta_codigo"].as_text(), r.value.codigo);
     EXPECT_EQ(v["venta_fecha"].as_text(), "2026-03-02");
     EXPECT_EQ(v["venta_hora"].as_text(), "09:05:07");
-    EXPECT_DOUBLE_EQ(v["venta_total"].as_double(), s.total);  // as passed
-    EXPECT_DOUBLE_EQ(v["venta_pagado"].as_double(), s.total);
+    // The sum of the lines as stored (2 × 1.26 + 0.755 × 4.00), not the 5.53 the cart summed.
+    EXPECT_DOUBLE_EQ(v["venta_total"].as_double(), 5.54);
+    EXPECT_DOUBLE_EQ(v["venta_pagado"].as_double(), 5.54);
     EXPECT_DOUBLE_EQ(v["venta_cambio"].as_double(), 0);
     EXPECT_EQ(v["venta_tipo"].as_text(), "Contado");
     EXPECT_EQ(v["venta_estado"].as_text(), "Completada");
@@ -43,7 +44,7 @@ TEST_P(SaleStoreTest, ACashSaleIsRecordedWhole) {
 
     EXPECT_DOUBLE_EQ(stock_of(pan), 8);
     EXPECT_DOUBLE_EQ(stock_of(queso), 1.745);
-    double total = round_to(s.total, 2);  // 2.51 + 3.02
+    double total = 5.54;  // 2.52 + 3.02
     EXPECT_DOUBLE_EQ(cash(), round_to(10 + total, 2));
     EXPECT_DOUBLE_EQ(expected_cash(sid), round_to(10 + total, 2));
     EXPECT_EQ(count("cuenta_por_cobrar"), 0);
@@ -106,7 +107,7 @@ TEST_P(SaleStoreTest, CreditSalesLeaveAReceivable) {
 
     auto r1 = db->process_sale(sale({line(pid, 1, 300.004)}, ana, "Crédito", sid));
     ASSERT_TRUE(r1.ok) << r1.message;
-    Row c1 = db->get_raw_data("SELECT * FROM cuenta_por_cobrar WHERE venta_codigo = %s", {r1.value}).at(0);
+    Row c1 = db->get_raw_data("SELECT * FROM cuenta_por_cobrar WHERE venta_codigo = %s", {r1.value.codigo}).at(0);
     EXPECT_EQ(c1["cliente_id"].as_int(), ana);
     EXPECT_DOUBLE_EQ(c1["cuenta_monto_total"].as_double(), 300);
     EXPECT_DOUBLE_EQ(c1["cuenta_saldo"].as_double(), 300);
@@ -119,12 +120,12 @@ TEST_P(SaleStoreTest, CreditSalesLeaveAReceivable) {
     s2.fecha_vencimiento = "2027-02-01";
     auto r2 = db->process_sale(s2);
     ASSERT_TRUE(r2.ok) << r2.message;
-    EXPECT_EQ(scalar("SELECT fecha_vencimiento FROM venta WHERE venta_codigo = %s", {r2.value}).as_text(),
+    EXPECT_EQ(scalar("SELECT fecha_vencimiento FROM venta WHERE venta_codigo = %s", {r2.value.codigo}).as_text(),
               "2027-02-01");
-    EXPECT_EQ(scalar("SELECT cuenta_fecha_vencimiento FROM cuenta_por_cobrar WHERE venta_codigo = %s", {r2.value})
+    EXPECT_EQ(scalar("SELECT cuenta_fecha_vencimiento FROM cuenta_por_cobrar WHERE venta_codigo = %s", {r2.value.codigo})
                   .as_text(),
               "2027-02-01");
-    EXPECT_NE(r1.value, r2.value);  // same second, still two sales
+    EXPECT_NE(r1.value.codigo, r2.value.codigo);  // same second, still two sales
 }
 
 TEST_P(SaleStoreTest, CreditIsRefusedBeyondWhatIsLeftAndForBlockedClients) {
@@ -186,14 +187,14 @@ TEST_P(SaleStoreTest, SalesInTheSameSecondGetSuffixes) {
     set_now(local_time(2026, 5, 1, 8, 0, 0));
     int64_t pid = product("Pan", 100);
     std::vector<std::string> codes;
-    for (int i = 0; i < 3; ++i) codes.push_back(db->process_sale(sale({line(pid, 1)})).value);
+    for (int i = 0; i < 3; ++i) codes.push_back(db->process_sale(sale({line(pid, 1)})).value.codigo);
     EXPECT_EQ(codes, (std::vector<std::string>{"V-20260501080000", "V-20260501080000-2", "V-20260501080000-3"}));
 
     // A voided sale's code stays taken: its lines are kept under it.
     ASSERT_TRUE(db->sales->delete_sale(sale_id(codes[1])).ok);
     auto next = db->process_sale(sale({line(pid, 1)}));
-    EXPECT_EQ(next.value, "V-20260501080000-4");
-    EXPECT_EQ(db->get_sale_items(sale_id(next.value)).size(), 1u);
+    EXPECT_EQ(next.value.codigo, "V-20260501080000-4");
+    EXPECT_EQ(db->get_sale_items(sale_id(next.value.codigo)).size(), 1u);
 }
 
 TEST_P(SaleStoreTest, AFailureHalfWayRollsEverythingBack) {
@@ -220,11 +221,11 @@ TEST_P(SaleStoreTest, VoidingACashSale) {
     auto r = db->process_sale(sale({line(a, 2, 5.0), line(b, 0.5, 5.0)}, std::nullopt, "Contado", sid));
     ASSERT_TRUE(r.ok);
     exec("INSERT INTO licoreria_deposito (venta_codigo, cliente_id, producto_id, cantidad_total) VALUES (%s, 1, %s, 2)",
-         {r.value, a});
+         {r.value.codigo, a});
     EXPECT_DOUBLE_EQ(cash(), 32.5);
 
-    Result v = db->sales->delete_sale(sale_id(r.value));
-    EXPECT_EQ(v.message, "Venta " + r.value + " anulada. Saldo reintegrado: 12.50");
+    Result v = db->sales->delete_sale(sale_id(r.value.codigo));
+    EXPECT_EQ(v.message, "Venta " + r.value.codigo + " anulada. Saldo reintegrado: 12.50");
     EXPECT_DOUBLE_EQ(cash(), 20);
     EXPECT_DOUBLE_EQ(expected_cash(sid), 20);
     EXPECT_DOUBLE_EQ(stock_of(a), 10);
@@ -256,7 +257,7 @@ TEST_P(SaleStoreTest, VoidingACreditSaleSettlesItsReceivable) {
         auto r = db->process_sale(sale({line(pid, 1, 100)}, ana, "Crédito"));
         ASSERT_TRUE(r.ok) << r.message;
         int64_t cuenta =
-            scalar("SELECT cuenta_id FROM cuenta_por_cobrar WHERE venta_codigo = %s", {r.value}).as_int();
+            scalar("SELECT cuenta_id FROM cuenta_por_cobrar WHERE venta_codigo = %s", {r.value.codigo}).as_int();
         for (const auto& [amount, method] : c.payments) {
             if (method) {
                 ASSERT_TRUE(db->registrar_abono(cuenta, amount, 1, *method).ok);
@@ -266,8 +267,8 @@ TEST_P(SaleStoreTest, VoidingACreditSaleSettlesItsReceivable) {
             }
         }
         double before = cash();
-        Result v = db->sales->delete_sale(sale_id(r.value));
-        EXPECT_EQ(v.message, "Venta " + r.value + " anulada. Saldo reintegrado: " + c.returned + c.rest);
+        Result v = db->sales->delete_sale(sale_id(r.value.codigo));
+        EXPECT_EQ(v.message, "Venta " + r.value.codigo + " anulada. Saldo reintegrado: " + c.returned + c.rest);
         EXPECT_DOUBLE_EQ(cash(), round_to(before - std::stod(c.returned), 2));
         Row rec = db->get_raw_data("SELECT cuenta_saldo, estado FROM cuenta_por_cobrar WHERE cuenta_id = %s", {cuenta})
                       .at(0);
@@ -286,12 +287,12 @@ TEST_P(SaleStoreTest, ListingAndReadingSales) {
     set_now(local_time(2026, 1, 10, 10));
     SaleData s1 = sale({line(pid, 2, 1.5, "Pan")});
     s1.tasa = 40;
-    std::string c1 = db->process_sale(s1).value;
+    std::string c1 = db->process_sale(s1).value.codigo;
     set_now(local_time(2026, 1, 12, 11));
     SaleData s2 = sale({line(pid, 1, 3)}, ana, "Crédito");
-    std::string c2 = db->process_sale(s2).value;
+    std::string c2 = db->process_sale(s2).value.codigo;
     set_now(local_time(2026, 1, 15, 12));
-    std::string c3 = db->process_sale(sale({line(pid, 1, 3)})).value;
+    std::string c3 = db->process_sale(sale({line(pid, 1, 3)})).value.codigo;
     exec("UPDATE venta SET usuario_id = 99 WHERE venta_codigo = %s", {c3});  // a user that is gone
 
     Rows all = db->get_sales();

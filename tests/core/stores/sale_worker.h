@@ -161,7 +161,7 @@ inline int run_sale_worker(const WorkerPlan& plan) {
             }
             auto r = db->process_sale(s);
             if (r.ok)
-                log << "SALE " << r.value << (credit ? " R " : " C ") << cents(s.total) << " "
+                log << "SALE " << r.value.codigo << (credit ? " R " : " C ") << cents(s.total) << " "
                     << (credit ? 0 : plan.session_id) << " " << (credit ? *s.cliente_id : 0) << " " << desc << " "
                     << drawer << " " << usd << " " << bs << "\n";
             else
@@ -214,7 +214,7 @@ inline int run_first_start_worker(const WorkerPlan& plan) {
     s.items.push_back({rows[0][0].as_int(), "Producto " + code, 2.0, 1.0, 5, "Unidad"});
     s.total = 2.0;
     auto r = db->process_sale(s);
-    log << (r.ok ? "SALE " : "FAIL sale: ") << (r.ok ? r.value : r.message) << "\n";
+    log << (r.ok ? "SALE " : "FAIL sale: ") << (r.ok ? r.value.codigo : r.message) << "\n";
     return log.good() ? 0 : 3;
 }
 
