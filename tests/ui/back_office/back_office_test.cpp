@@ -10,6 +10,8 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QtTest>
+#include <fstream>
+#include <iterator>
 
 #include "back_office_measure.h"
 #include "back_office_screenshots.h"
@@ -22,6 +24,7 @@
 #include "modules/reports/reports_module.h"
 #include "modules/reports/sale_detail_dialog.h"
 #include "modules/reports/sales_history_model.h"
+#include "support/fixed_clock.h"
 #include "ui/pos/pos_fixture.h"
 #include "util/process_runner.h"
 #include "widgets/empty_state.h"
@@ -118,6 +121,27 @@ fs::path only_file_below(const fs::path& dir, const std::string& ext) {
     for (auto& e : fs::recursive_directory_iterator(dir))
         if (e.is_regular_file() && e.path().extension() == ext) found = e.path();
     return found;
+}
+
+std::string read_bytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A reprint's text less its one "COPIA — reimpreso el …" line.
+std::string without_copy_line(const std::string& text) {
+    std::string out;
+    int marks = 0;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        end = end == std::string::npos ? text.size() : end + 1;
+        std::string line = text.substr(pos, end - pos);
+        if (line.find("COPIA — reimpreso el ") != std::string::npos) ++marks;
+        else out += line;
+        pos = end;
+    }
+    return marks == 1 ? out : "<" + std::to_string(marks) + " copy lines>" + text;
 }
 
 }  // namespace
@@ -602,15 +626,31 @@ void BackOfficeTest::history_reprints_and_voids() {
     QVERIFY(labels.contains("TOTAL BS: 219.00 Bs"));
     QCOMPARE(table_texts(d->items_view()->model(), 0), (QStringList{"Harina PAN", "3.0", "$ 2.00", "$ 6.00"}));
 
-    // The reprint keeps the sale's own rate.
+    // The reprint keeps the sale's own rate, and is the original with a copy mark: same time,
+    // tenders and change, written under a name of its own; the original is left as it was.
+    b.shell->printer().wait_idle();
+    const fs::path original = only_file_below(b.documents() / "Ventas", ".pdf");
+    QVERIFY(!original.empty());
+    const std::string original_bytes = read_bytes(original);
+    const std::string original_text = vendara::test::pdf_text(original);
+    // Reprinted later: the copy still carries the sale's own time.
+    vendara::set_clock(std::make_shared<vendara::test::FixedClock>(vendara::clock().now() + std::chrono::minutes(3)));
     QTest::mouseClick(d->reprint_button(), Qt::LeftButton);
     QCOMPARE(b.box_texts("Éxito").last(), QString("Ticket enviado a generación (carpeta Tickets_PDF)."));
     b.shell->printer().wait_idle();
-    const fs::path ticket = only_file_below(b.documents() / "Ventas", ".pdf");
-    QVERIFY(!ticket.empty());
+    vendara::set_clock(nullptr);
+    fs::path ticket;
+    int pdfs = 0;
+    for (auto& e : fs::recursive_directory_iterator(b.documents() / "Ventas"))
+        if (e.path().extension() == ".pdf" && ++pdfs && e.path() != original) ticket = e.path();
+    QCOMPARE(pdfs, 2);
+    QVERIFY2(ticket.filename().string().rfind("Ticket_" + code + "_copia_", 0) == 0, ticket.string().c_str());
+    QCOMPARE(read_bytes(original), original_bytes);
     const std::string text = vendara::test::pdf_text(ticket);
     QVERIFY2(text.find("219.00") != std::string::npos, text.c_str());
     QVERIFY2(text.find("300.00") == std::string::npos, text.c_str());
+    QVERIFY2(text.find("FORMA DE PAGO") != std::string::npos, text.c_str());
+    QCOMPARE(QString::fromStdString(without_copy_line(text)), QString::fromStdString(original_text));
 
     // A seller is refused, and nothing is voided.
     b.db().add_user("vende", "clave123", "Vera", "", "vende@x.com", "vendedor");
@@ -621,7 +661,7 @@ void BackOfficeTest::history_reprints_and_voids() {
     QCOMPARE(b.count("venta"), 1);
     QVERIFY(d->isVisible());
     // Even past the view, the core refuses the seller.
-    const int64_t vid = d->sale()["venta_id"].as_int();
+    const int64_t vid = d->sale().venta_id;
     QCOMPARE(QString::fromStdString(b.db().delete_sale(vid, b.uid()).message),
              QString("Solo administradores pueden acceder."));
 
