@@ -231,6 +231,12 @@ public:
                    std::optional<int64_t> limit = std::nullopt) {
         return sales->get_sales(std::move(date_from), std::move(date_to), limit);
     }
+    // get_sales with "metodo": the tender methods joined, for reports and exports. Throws DbError.
+    Rows get_sales_with_methods(std::optional<std::string> date_from = std::nullopt,
+                                std::optional<std::string> date_to = std::nullopt,
+                                std::optional<int64_t> limit = std::nullopt) {
+        return sales->get_sales_with_methods(std::move(date_from), std::move(date_to), limit);
+    }
     std::optional<Row> get_sale_by_code(const std::string& code) { return sales->get_sale_by_code(code); }
     Rows get_sale_items(int64_t vid) { return sales->get_sale_items(vid); }
     // Voids a sale for an administrator only: the acting user's role is read from the database,

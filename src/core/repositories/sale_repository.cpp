@@ -385,6 +385,14 @@ Rows with_tender_methods(UniversalConnection& conn, Rows rows) {
 }
 }  // namespace
 
+Rows SaleRepository::get_sales_with_methods(std::optional<std::string> date_from, std::optional<std::string> date_to,
+                                            std::optional<int64_t> limit) {
+    Rows rows = get_sales(std::move(date_from), std::move(date_to), limit);
+    if (rows.empty()) return rows;
+    auto conn = get_connection();
+    return with_tender_methods(conn, std::move(rows));
+}
+
 Rows SaleRepository::get_sales_window(int64_t offset, int64_t limit, int64_t total) {
     if (offset < 0) offset = 0;
     if (limit <= 0 || offset >= total) return {};

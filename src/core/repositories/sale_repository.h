@@ -40,6 +40,11 @@ public:
     // given; at most `limit` rows when one is given. Throws DbError.
     Rows get_sales(std::optional<std::string> date_from = std::nullopt,
                    std::optional<std::string> date_to = std::nullopt, std::optional<int64_t> limit = std::nullopt);
+    // get_sales with "metodo" added to each row, as get_sales_window has it: what the sales
+    // report and the spreadsheet print. Throws DbError.
+    Rows get_sales_with_methods(std::optional<std::string> date_from = std::nullopt,
+                                std::optional<std::string> date_to = std::nullopt,
+                                std::optional<int64_t> limit = std::nullopt);
     // A window of the history, newest first by sale id: the sales at positions [offset,
     // offset + limit) of `total` (the caller's count_sales()). Each row has venta_id and the
     // get_sales columns, and "metodo": the tender methods joined ("Efectivo Divisa + Pago

@@ -50,6 +50,67 @@ TEST_P(SaleStoreTest, ACashSaleIsRecordedWhole) {
     EXPECT_EQ(count("cuenta_por_cobrar"), 0);
 }
 
+// Lines and sales are stored to the cent, half away from zero, and a sale is the sum of its
+// stored lines, so the drawer, the receivable, the history and the summary all agree.
+TEST_P(SaleStoreTest, LinesAndSalesAreStoredInCents) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<double, double>> lines;  // quantity, price
+        std::vector<double> stored;                    // each line as stored
+        double total;
+        bool credito;
+    } cases[] = {
+        {"0.75 kg at 9.18 is 6.885", {{0.75, 9.18}}, {6.89}, 6.89, false},
+        {"two such lines are 13.78, not the 13.77 of their sum", {{0.75, 9.18}, {0.75, 9.18}}, {6.89, 6.89}, 13.78, false},
+        {"1.5 at 2.26", {{1.5, 2.26}}, {3.39}, 3.39, false},
+        {"a third of a kilo", {{0.333, 3.0}}, {1.00}, 1.00, false},
+        {"half a cent rounds up", {{0.125, 0.10}, {1.005, 1.0}}, {0.01, 1.01}, 1.02, false},
+        {"on credit too", {{0.75, 9.18}, {2.5, 1.11}}, {6.89, 2.78}, 9.67, true},
+        {"three weights", {{0.255, 4.10}, {0.745, 4.10}, {1.115, 0.90}}, {1.05, 3.05, 1.00}, 5.10, false},
+    };
+    const int64_t sid = open_session(1, 0);
+    const int64_t pid = product("Granel", 1000);
+    const int64_t ana = client("Ana");
+    exec("UPDATE cliente SET cliente_limite_credito = 1000 WHERE cliente_id = %s", {ana});
+    double drawer = 0, owed = 0, all = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<SaleLine> lines;
+        for (auto [q, p] : c.lines) lines.push_back(line(pid, q, p, "Granel"));
+        SaleData s = sale(lines, c.credito ? std::optional<int64_t>(ana) : std::nullopt,
+                          c.credito ? "Crédito" : "Contado", c.credito ? std::nullopt : std::optional<int64_t>(sid));
+        auto r = db->process_sale(s);
+        ASSERT_TRUE(r.ok) << r.message;
+        const std::string& code = r.value.codigo;
+        Rows stored = db->get_raw_data("SELECT venta_detalle_total FROM venta_detalle WHERE venta_codigo = %s "
+                                       "ORDER BY detalle_id",
+                                       {code});
+        ASSERT_EQ(stored.size(), c.stored.size());
+        for (size_t i = 0; i < stored.size(); ++i) EXPECT_DOUBLE_EQ(stored[i][0].as_double(), c.stored[i]) << i;
+        EXPECT_DOUBLE_EQ(scalar("SELECT venta_total FROM venta WHERE venta_codigo = %s", {code}).as_double(), c.total);
+        EXPECT_DOUBLE_EQ(r.value.total, c.total);
+        EXPECT_DOUBLE_EQ(db->get_sale_document(code)->total, c.total);
+        if (c.credito) {
+            EXPECT_DOUBLE_EQ(
+                scalar("SELECT cuenta_monto_total FROM cuenta_por_cobrar WHERE venta_codigo = %s", {code}).as_double(),
+                c.total);
+            owed = round_to(owed + c.total, 2);
+        } else {
+            EXPECT_DOUBLE_EQ(
+                scalar("SELECT pago_monto_usd FROM venta_pago WHERE venta_codigo = %s", {code}).as_double(), c.total);
+            drawer = round_to(drawer + c.total, 2);
+        }
+        all = round_to(all + c.total, 2);
+    }
+    EXPECT_DOUBLE_EQ(expected_cash(sid), drawer);
+    EXPECT_DOUBLE_EQ(scalar("SELECT SUM(cuenta_saldo) FROM cuenta_por_cobrar").as_double(), owed);
+    // The summary is the sum of the rows the history lists.
+    double rows = 0;
+    for (const Row& r : db->get_sales_window(0, 100, db->count_sales())) rows += r["venta_total"].as_double();
+    EXPECT_DOUBLE_EQ(round_to(rows, 2), all);
+    EXPECT_DOUBLE_EQ(db->get_sales_summary().total_usd, all);
+}
+
 TEST_P(SaleStoreTest, StockIsCheckedLineByLineAndARefusalWritesNothing) {
     int64_t a = product("Harina", 3);
     int64_t b = product("Aceite", 0.75);

@@ -240,7 +240,7 @@ void ReportsModule::on_export_pdf() {
             std::optional<BusinessConfig> config;
             std::string error;
             try {
-                for (const Row& s : db->get_sales()) rows.push_back(report_row_from_row(s));
+                for (const Row& s : db->get_sales_with_methods()) rows.push_back(report_row_from_row(s));
                 config = document_business_config(*db);
             } catch (const std::exception& e) {
                 error = e.what();
