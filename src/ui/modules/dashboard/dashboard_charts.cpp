@@ -129,7 +129,8 @@ QWidget* make_distribution_chart(const Rows& distribution, QWidget* parent) {
         auto* slice = pie->append(wedge_label(qs(r["metodo"].as_text()), amount / total), amount);
         slice->setColor(QColor(colors[i++ % 5]));
         slice->setBorderColor(QColor(Theme::BG_PRIMARY));
-        slice->setLabelVisible(true);
+        // A thin wedge's label would sit on its neighbour's: the legend names every method.
+        slice->setLabelVisible(amount / total >= 0.06);
         slice->setLabelColor(QColor(Theme::TEXT_PRIMARY));
         slice->setLabelFont(Theme::font(11, true));
         slice->setLabelPosition(QPieSlice::LabelOutside);
@@ -140,6 +141,12 @@ QWidget* make_distribution_chart(const Rows& distribution, QWidget* parent) {
     pie->setPieSize(0.55);
     chart->addSeries(pie);
     QChartView* v = chart_view(chart, parent);
+    if (pie->count() > 1) {
+        chart->legend()->setVisible(true);
+        chart->legend()->setAlignment(Qt::AlignRight);
+        chart->legend()->setLabelColor(QColor(Theme::TEXT_SECONDARY));
+        chart->legend()->setFont(Theme::font(10));
+    }
     v->setObjectName("distributionChart");
     return v;
 }
