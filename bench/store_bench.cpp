@@ -168,7 +168,7 @@ int main(int argc, char** argv) {
     Trace sale_trace = recorder.record([&] {
         auto r = db.process_sale(cart);
         check(r, "process_sale");
-        sale_code = r.value;
+        sale_code = r.value.codigo;
     });
     const std::string probe_code = "B-" + run_tag + "-probe";
     int64_t probe_id = make_sale(probe_code);

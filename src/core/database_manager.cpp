@@ -553,6 +553,19 @@ Result DatabaseManager::factory_reset() {
 
 // ---------------------------------------------------------------- parked sales
 
+std::optional<TicketData> DatabaseManager::get_sale_document(const std::string& code) {
+    std::optional<SaleReceipt> sale = sales->get_sale_receipt(code);
+    if (!sale) return std::nullopt;
+    // A ticket still prints with the default business data when the configuration cannot be read.
+    std::optional<BusinessConfig> business;
+    try {
+        business = business_config_from_row(get_config());
+    } catch (const std::exception& e) {
+        logger.warning(std::string("No se pudo leer la configuración del negocio: ") + e.what());
+    }
+    return sale_ticket_data(*sale, business);
+}
+
 bool DatabaseManager::save_temp_cart(int64_t uid, const std::string& tid, const std::string& data) {
     try {
         auto conn = get_connection();

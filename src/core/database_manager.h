@@ -219,8 +219,8 @@ public:
 
     // --- sales (sale service, sales store) ---
     // FORWARDING-SALES
-    ResultOf<std::string> process_sale(const SaleData& sale_data) {
-        if (auto refusal = check_sale(sale_data)) return ResultOf<std::string>::failure(*refusal);
+    ResultOf<SaleReceipt> process_sale(const SaleData& sale_data) {
+        if (auto refusal = check_sale(sale_data)) return ResultOf<SaleReceipt>::failure(*refusal);
         return sale_service->process_sale(sale_data);
     }
     ResultOf<std::string> registrar_venta(const SaleData& sale, std::optional<std::string> sale_code = std::nullopt) {
@@ -230,6 +230,12 @@ public:
     Rows get_sales(std::optional<std::string> date_from = std::nullopt, std::optional<std::string> date_to = std::nullopt,
                    std::optional<int64_t> limit = std::nullopt) {
         return sales->get_sales(std::move(date_from), std::move(date_to), limit);
+    }
+    // get_sales with "metodo": the tender methods joined, for reports and exports. Throws DbError.
+    Rows get_sales_with_methods(std::optional<std::string> date_from = std::nullopt,
+                                std::optional<std::string> date_to = std::nullopt,
+                                std::optional<int64_t> limit = std::nullopt) {
+        return sales->get_sales_with_methods(std::move(date_from), std::move(date_to), limit);
     }
     std::optional<Row> get_sale_by_code(const std::string& code) { return sales->get_sale_by_code(code); }
     Rows get_sale_items(int64_t vid) { return sales->get_sale_items(vid); }
@@ -250,6 +256,15 @@ public:
     // The tenders stored with a sale, as its ticket prints them. Throws DbError.
     std::vector<TicketTender> get_sale_tenders(const std::string& venta_codigo) {
         return sales->get_sale_tenders(venta_codigo);
+    }
+    // The stored sale whole (lines, tenders, client, cashier). Throws DbError.
+    std::optional<SaleReceipt> get_sale_receipt(const std::string& code) { return sales->get_sale_receipt(code); }
+    // The ticket of a stored sale with the business data: the checkout's ticket, a reprint and
+    // the sale's detail all read this. None for an unknown code. Throws DbError.
+    std::optional<TicketData> get_sale_document(const std::string& code);
+    // The tender methods of each code, joined ("Efectivo Divisa + Pago Móvil"). Throws DbError.
+    std::map<std::string, std::string> get_tender_methods(const std::vector<std::string>& codes) {
+        return sales->get_tender_methods(codes);
     }
 
     // --- clients and receivables (clients store) ---

@@ -21,7 +21,9 @@ BusinessConfig business_config_from_row(const Row& config) {
 SaleRecord sale_record_from_row(const Row& sale) {
     return SaleRecord{text_of(sale, "venta_codigo"), text_of(sale, "fecha_completa"),
                       text_of(sale, "usuario_nombre"), number_of(sale, "venta_total"),
-                      number_of(sale, "total_bs"), text_of(sale, "venta_tipo"),
+                      number_of(sale, "total_bs"),
+                      // The tender methods when the read joined them, else the sale type.
+                      sale.has("metodo") ? text_of(sale, "metodo") : text_of(sale, "venta_tipo"),
                       number_of(sale, "tasa_cambio")};
 }
 

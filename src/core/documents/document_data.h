@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "db/value.h"
@@ -14,9 +15,15 @@ namespace vendara {
 // `cantidad` keeps the type it was stored with, so a unit count prints "1" and a stored
 // quantity prints "1.0"; it must be an integer or a double.
 struct DocumentLine {
+    DocumentLine() = default;
+    DocumentLine(Value c, std::string n, double p, std::optional<double> total = std::nullopt)
+        : cantidad(std::move(c)), nombre(std::move(n)), precio(p), importe(total) {}
+
     Value cantidad;
     std::string nombre;
     double precio = 0.0;
+    // The line's total as stored with a sale (to the cent); none: quantity × price.
+    std::optional<double> importe;
 };
 
 // The business data a document prints, taken from the empresa_config row. A key the row
@@ -53,6 +60,10 @@ struct TicketData {
     bool credito = false;                           // a sale on credit: "VENTA A CRÉDITO"
     std::optional<std::string> cliente_nombre;      // the client, when the sale names one
     std::vector<TicketTender> pagos;                // how it was paid, tender by tender
+    std::string fecha;  // the sale's own time "dd/mm/yyyy hh:mm"; empty: the time of printing
+    // A reprint of a stored sale: marked "COPIA — reimpreso el …" and written beside the
+    // original under a name of its own, so the original stays as it was handed over.
+    bool copia = false;
 };
 
 // Input of the pre-bill (es_comanda false) and of the kitchen ticket (es_comanda true).

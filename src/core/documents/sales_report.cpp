@@ -12,7 +12,9 @@ constexpr Rgb BLUE{33, 150, 243};
 constexpr Rgb GREY{100, 100, 100};
 constexpr Rgb WHITE{255, 255, 255};
 // Column widths; together the 190 mm between the margins of an A4 page.
-constexpr double W_CODIGO = 35, W_FECHA = 40, W_CAJERO = 35, W_USD = 30, W_BS = 30, W_TIPO = 20;
+// The last column holds the tender methods joined ("Efectivo Divisa + Pago Móvil"), in a
+// smaller type so two methods fit.
+constexpr double W_CODIGO = 33, W_FECHA = 34, W_CAJERO = 28, W_USD = 26, W_BS = 27, W_TIPO = 42;
 }  // namespace
 
 std::filesystem::path sales_report_file(const std::filesystem::path& root, std::chrono::system_clock::time_point now) {
@@ -59,7 +61,9 @@ void write_sales_report_pdf(const std::vector<ReportRow>& rows, const std::optio
         pdf.cell(W_CAJERO, 7, first_chars(r.usuario_nombre, 18), border::All);
         pdf.cell(W_USD, 7, "$" + fixed_text(r.venta_total, 2), border::All, false, Align::Right);
         pdf.cell(W_BS, 7, fixed_text(r.total_bs, 2), border::All, false, Align::Right);
-        pdf.cell(W_TIPO, 7, r.venta_tipo, border::All, true, Align::Center);
+        pdf.set_font(FontStyle::Regular, 7);
+        pdf.cell(W_TIPO, 7, first_chars(r.venta_tipo, 34), border::All, true, Align::Center);
+        pdf.set_font(FontStyle::Regular, 9);
         sum_usd += r.venta_total;
         sum_bs += r.total_bs;
     }

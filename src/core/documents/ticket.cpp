@@ -23,7 +23,9 @@ std::filesystem::path ticket_file(const std::filesystem::path& root, const Ticke
                                   std::chrono::system_clock::time_point now) {
     auto folder = document_folder(
         root, {"Ventas", format_local(now, "%Y"), format_local(now, "%m"), format_local(now, "%d"), "Tickets"});
-    return file_in(folder, "Ticket_" + safe_file_component(data.venta_codigo) + ".pdf");
+    // A copy never takes the original's name: the ticket the customer was handed stays as it was.
+    const std::string copy = data.copia ? "_copia_" + format_local(now, "%Y%m%d%H%M%S") : std::string();
+    return file_in(folder, "Ticket_" + safe_file_component(data.venta_codigo) + copy + ".pdf");
 }
 
 void write_ticket_pdf(const TicketData& data, std::chrono::system_clock::time_point now,
@@ -45,7 +47,13 @@ void write_ticket_pdf(const TicketData& data, std::chrono::system_clock::time_po
     pdf.set_font(FontStyle::Bold, 9);
     pdf.cell(0, 5, "TICKET: " + data.venta_codigo, border::None, true);
     pdf.set_font(FontStyle::Regular, 8);
-    pdf.cell(0, 5, "FECHA: " + format_local(now, "%d/%m/%Y %H:%M"), border::None, true);
+    pdf.cell(0, 5, "FECHA: " + (data.fecha.empty() ? format_local(now, "%d/%m/%Y %H:%M") : data.fecha), border::None,
+             true);
+    if (data.copia) {
+        pdf.set_font(FontStyle::Bold, 8);
+        pdf.cell(0, 5, "COPIA — reimpreso el " + format_local(now, "%d/%m/%Y %H:%M"), border::None, true);
+        pdf.set_font(FontStyle::Regular, 8);
+    }
     pdf.cell(0, 5, "CAJERO: " + data.usuario_nombre, border::None, true);
     if (data.cliente_nombre && !data.cliente_nombre->empty())
         pdf.cell(0, 5, "CLIENTE: " + *data.cliente_nombre, border::None, true);
@@ -68,7 +76,7 @@ void write_ticket_pdf(const TicketData& data, std::chrono::system_clock::time_po
 
     pdf.set_font(FontStyle::Regular, 8);
     for (const DocumentLine& item : data.items) {
-        double amount = quantity_value(item.cantidad) * item.precio;
+        double amount = item.importe ? *item.importe : quantity_value(item.cantidad) * item.precio;
         pdf.cell(10, 5, quantity_text(item.cantidad));
         pdf.cell(30, 5, first_chars(item.nombre, 18));
         pdf.cell(20, 5, "$" + fixed_text(amount, 2), border::None, false, Align::Right);

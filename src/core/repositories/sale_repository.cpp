@@ -9,10 +9,12 @@
 
 #include "auth.h"
 #include "db/fault.h"
+#include "db/schema.h"
 #include "db/transaction.h"
 #include "repositories/caja_repository.h"
 #include "repositories/sale_commit_seam.h"
 #include "repositories/client_repository.h"
+#include "records/sale_receipt.h"
 #include "repositories/sale_state.h"
 #include "services/tender_math.h"
 #include "util/clock.h"
@@ -51,7 +53,7 @@ std::set<std::string> codes_in_use(UniversalConnection& conn, const std::string&
 
 // Inserts the sale row under the first free code: the base, then base-2, base-3, ...
 std::string insert_sale_row(UniversalConnection& conn, const std::string& base, const SaleData& sale,
-                            const Value& due_date) {
+                            const Value& due_date, double total) {
     std::set<std::string> taken = codes_in_use(conn, base);
     for (int n = 1; n <= 1000; ++n) {
         std::string code = n == 1 ? base : base + "-" + std::to_string(n);
@@ -61,7 +63,7 @@ std::string insert_sale_row(UniversalConnection& conn, const std::string& base, 
                 "INSERT INTO venta (venta_codigo, venta_fecha, venta_hora, venta_total, venta_pagado, venta_cambio, "
                 "venta_tipo, usuario_id, cliente_id, caja_id, tasa_cambio, fecha_vencimiento, sesion_id, venta_estado) "
                 "VALUES (%s, %s, %s, %s, %s, 0, %s, %s, %s, 1, %s, %s, %s, 'completada')",
-                {code, today_ymd(), now_hms(), sale.total, sale.total, sale.tipo_pago, sale.usuario_id,
+                {code, today_ymd(), now_hms(), total, total, sale.tipo_pago, sale.usuario_id,
                  Value(sale.cliente_id), sale.tasa, due_date, Value(sale.sesion_caja_id)});
             return code;
         } catch (const DbError& e) {
@@ -315,7 +317,7 @@ struct SaleShape {
 
 SaleShape shape_of(const SaleData& sale) {
     SaleShape s{sale.usuario_id, sale.tipo_pago, sale.cliente_id.value_or(0), sale.sesion_caja_id.value_or(0),
-                std::llround(round_to(sale.total, 2) * 100), {}};
+                std::llround(stored_sale_total(sale.items) * 100), {}};
     for (const SaleLine& l : sale.items)
         s.lines.emplace_back(l.id, std::llround(round_to(l.cantidad, 3) * 1000), std::llround(round_to(l.precio, 2) * 100));
     std::sort(s.lines.begin(), s.lines.end());
@@ -389,6 +391,29 @@ std::string two_decimals(double v) {
     return buf;
 }
 
+// The joined tender methods of each sale code that has tenders, in a few grouped reads (a
+// bounded list of codes each), never one read per sale.
+std::map<std::string, std::string> tender_methods_of(UniversalConnection& conn, const std::vector<std::string>& codes) {
+    constexpr size_t kChunk = 500;
+    std::map<std::string, std::vector<std::string>> names;
+    for (size_t from = 0; from < codes.size(); from += kChunk) {
+        std::string marks;
+        Params params;
+        for (size_t i = from; i < std::min(codes.size(), from + kChunk); ++i) {
+            marks += marks.empty() ? "%s" : ", %s";
+            params.push_back(codes[i]);
+        }
+        for (const Row& r : conn.execute("SELECT venta_codigo, metodo_pago_nombre FROM venta_pago WHERE pago_cambio = 0 "
+                                         "AND venta_codigo IN (" + marks + ") ORDER BY pago_id",
+                                         params)
+                                .fetchall())
+            names[r[0].as_text()].push_back(r[1].as_text());
+    }
+    std::map<std::string, std::string> out;
+    for (auto& [code, list] : names) out[code] = tender_methods_text("Contado", list);
+    return out;
+}
+
 }  // namespace
 
 std::string credit_due_date(UniversalConnection& conn, const std::optional<int64_t>& cliente_id) {
@@ -422,7 +447,8 @@ ResultOf<std::string> SaleRepository::registrar_venta(const SaleData& sale, std:
         if (!std::isfinite(line.cantidad) || round_to(line.cantidad, 3) <= 0 || !std::isfinite(line.precio))
             return Outcome::failure("Cantidad no válida para " + line.nombre);
     }
-    const double total = round_to(sale.total, 2);
+    // Stored in cents: the sale is the sum of its lines as they are stored, each rounded once.
+    const double total = stored_sale_total(sale.items);
     Value due_date = sale.fecha_vencimiento && !sale.fecha_vencimiento->empty() ? Value(*sale.fecha_vencimiento)
                                                                                 : Value();
     // The code a caller hands over (the payload's own handle when it carries one) names this
@@ -454,7 +480,7 @@ ResultOf<std::string> SaleRepository::registrar_venta(const SaleData& sale, std:
             if (!error.empty()) return Outcome::failure(error);
         }
 
-        const std::string code = insert_sale_row(conn, handle.value_or(make_sale_code()), sale, due_date);
+        const std::string code = insert_sale_row(conn, handle.value_or(make_sale_code()), sale, due_date, total);
         insert_tenders(conn, code, sale.tasa, tenders);
         if (!credito)
             conn.execute("UPDATE venta SET venta_pagado = %s, venta_cambio = %s, venta_igtf = %s WHERE venta_codigo = %s",
@@ -470,7 +496,7 @@ ResultOf<std::string> SaleRepository::registrar_venta(const SaleData& sale, std:
                 "INSERT INTO venta_detalle (venta_detalle_cantidad, venta_detalle_precio_compra, "
                 "venta_detalle_precio_venta, venta_detalle_total, venta_detalle_descripcion, venta_codigo, "
                 "producto_id) VALUES (%s, 0, %s, %s, %s, %s, %s)",
-                {q, p, round_to(q * p, 2), line.nombre, code, line.id});
+                {q, p, stored_line_total(q, p), line.nombre, code, line.id});
         }
 
         // Stock is taken only where it still covers the lines, so two terminals cannot
@@ -553,6 +579,29 @@ Rows SaleRepository::get_sales(std::optional<std::string> date_from, std::option
     return conn.execute(sql, params).fetchall();
 }
 
+namespace {
+// Adds "metodo" to each row (read by venta_codigo and venta_tipo): the methods it was paid with.
+Rows with_tender_methods(UniversalConnection& conn, Rows rows) {
+    std::vector<std::string> codes;
+    for (const Row& r : rows) codes.push_back(r["venta_codigo"].as_text());
+    const std::map<std::string, std::string> methods = tender_methods_of(conn, codes);
+    for (Row& r : rows) {
+        auto it = methods.find(r["venta_codigo"].as_text());
+        const std::string tipo = r["venta_tipo"].is_null() ? "Contado" : r["venta_tipo"].as_text();
+        r.set("metodo", Value(tipo == "Crédito" || it == methods.end() ? tipo : it->second));
+    }
+    return rows;
+}
+}  // namespace
+
+Rows SaleRepository::get_sales_with_methods(std::optional<std::string> date_from, std::optional<std::string> date_to,
+                                            std::optional<int64_t> limit) {
+    Rows rows = get_sales(std::move(date_from), std::move(date_to), limit);
+    if (rows.empty()) return rows;
+    auto conn = get_connection();
+    return with_tender_methods(conn, std::move(rows));
+}
+
 Rows SaleRepository::get_sales_window(int64_t offset, int64_t limit, int64_t total) {
     if (offset < 0) offset = 0;
     if (limit <= 0 || offset >= total) return {};
@@ -570,9 +619,9 @@ Rows SaleRepository::get_sales_window(int64_t offset, int64_t limit, int64_t tot
         auto bound = conn.execute("SELECT venta_id FROM venta ORDER BY venta_id DESC LIMIT 1 OFFSET %s", {offset})
                          .fetchone();
         if (!bound) return {};
-        return conn.execute(select + " WHERE v.venta_id <= %s ORDER BY v.venta_id DESC LIMIT %s",
-                            {(*bound)[0], last - offset + 1})
-            .fetchall();
+        return with_tender_methods(conn, conn.execute(select + " WHERE v.venta_id <= %s ORDER BY v.venta_id DESC LIMIT %s",
+                                                      {(*bound)[0], last - offset + 1})
+                                             .fetchall());
     }
     auto bound = conn.execute("SELECT venta_id FROM venta ORDER BY venta_id ASC LIMIT 1 OFFSET %s", {from_oldest})
                      .fetchone();
@@ -581,7 +630,7 @@ Rows SaleRepository::get_sales_window(int64_t offset, int64_t limit, int64_t tot
                              {(*bound)[0], last - offset + 1})
                     .fetchall();
     std::reverse(rows.begin(), rows.end());
-    return rows;
+    return with_tender_methods(conn, std::move(rows));
 }
 
 int64_t SaleRepository::count_sales() {
@@ -633,8 +682,9 @@ Rows SaleRepository::get_sale_items(int64_t venta_id) {
         .fetchall();
 }
 
-std::vector<TicketTender> SaleRepository::get_sale_tenders(const std::string& venta_codigo) {
-    auto conn = get_connection();
+namespace {
+
+std::vector<TicketTender> read_tenders(UniversalConnection& conn, const std::string& venta_codigo) {
     std::vector<TicketTender> out;
     for (const Row& r : conn.execute("SELECT metodo_pago_nombre, pago_moneda, pago_monto, pago_referencia, "
                                      "pago_cambio, pago_igtf FROM venta_pago WHERE venta_codigo = %s ORDER BY pago_id",
@@ -644,6 +694,81 @@ std::vector<TicketTender> SaleRepository::get_sale_tenders(const std::string& ve
                        r[3].is_null() ? std::nullopt : std::optional<std::string>(r[3].as_text()), r[4].as_int() != 0,
                        r[5].as_double()});
     return out;
+}
+
+double money_or(const Value& v, double fallback) { return v.is_null() ? fallback : round_to(v.as_double(), 2) + 0.0; }
+
+}  // namespace
+
+std::vector<TicketTender> SaleRepository::get_sale_tenders(const std::string& venta_codigo) {
+    auto conn = get_connection();
+    return read_tenders(conn, venta_codigo);
+}
+
+std::optional<SaleReceipt> SaleRepository::get_sale_receipt(const std::string& code) {
+    auto conn = get_connection();
+    // A credit sale recorded without a due date is due when its receivable is.
+    auto row = conn.execute(
+                       "SELECT v.venta_id, v.venta_codigo, v.venta_fecha, v.venta_hora, v.venta_tipo, v.venta_total, "
+                       "v.venta_pagado, v.venta_cambio, v.venta_igtf, v.tasa_cambio, v.cliente_id, c.cliente_nombre, "
+                       "c.cliente_numero_documento, COALESCE(v.fecha_vencimiento, (SELECT MIN(r.cuenta_fecha_vencimiento) "
+                       "FROM cuenta_por_cobrar r WHERE r.venta_codigo = v.venta_codigo)) AS vence, v.usuario_id, "
+                       "u.usuario_nombre, v.sesion_id, v.venta_estado, v.venta_anulacion_motivo, v.venta_anulacion_fecha, "
+                       "a.usuario_nombre AS anulacion_usuario_nombre FROM venta v "
+                       "LEFT JOIN usuario u ON v.usuario_id = u.usuario_id "
+                       "LEFT JOIN cliente c ON v.cliente_id = c.cliente_id "
+                       "LEFT JOIN usuario a ON a.usuario_id = v.venta_anulacion_usuario_id WHERE v.venta_codigo = %s",
+                       {code})
+                   .fetchone();
+    if (!row) return std::nullopt;
+    const Row& v = *row;
+    SaleReceipt r;
+    r.venta_id = v["venta_id"].as_int();
+    r.codigo = v["venta_codigo"].as_text();
+    r.fecha = v["venta_fecha"].is_null() ? "" : v["venta_fecha"].as_text();
+    r.hora = v["venta_hora"].is_null() ? "" : v["venta_hora"].as_text();
+    r.tipo = v["venta_tipo"].is_null() ? "Contado" : v["venta_tipo"].as_text();
+    r.total = money_or(v["venta_total"], 0);
+    r.pagado = money_or(v["venta_pagado"], r.total);
+    r.cambio = money_or(v["venta_cambio"], 0);
+    r.igtf = money_or(v["venta_igtf"], 0);
+    r.tasa = v["tasa_cambio"].is_null() ? 1.0 : v["tasa_cambio"].as_double();
+    if (!v["cliente_id"].is_null()) r.cliente_id = v["cliente_id"].as_int();
+    r.cliente_nombre = v["cliente_nombre"].is_null() ? "" : v["cliente_nombre"].as_text();
+    r.cliente_ocasional = !v["cliente_numero_documento"].is_null() &&
+                          v["cliente_numero_documento"].as_text() == WALK_IN_CLIENT_DOCUMENT;
+    if (!v["vence"].is_null() && !v["vence"].as_text().empty()) r.fecha_vencimiento = v["vence"].as_text();
+    r.usuario_id = v["usuario_id"].is_null() ? 0 : v["usuario_id"].as_int();
+    r.usuario_nombre = v["usuario_nombre"].is_null() ? "" : v["usuario_nombre"].as_text();
+    if (!v["sesion_id"].is_null()) r.sesion_id = v["sesion_id"].as_int();
+    auto text = [&v](const char* column) { return v[column].is_null() ? std::string() : v[column].as_text(); };
+    if (text("venta_estado") == SALE_VOIDED) r.estado = SALE_VOIDED;
+    r.anulacion_motivo = text("venta_anulacion_motivo");
+    r.anulacion_usuario_nombre = text("anulacion_usuario_nombre");
+    r.anulacion_fecha = text("venta_anulacion_fecha");
+    for (const Row& l : conn.execute("SELECT producto_id, venta_detalle_descripcion, venta_detalle_cantidad, "
+                                     "venta_detalle_precio_venta, venta_detalle_total FROM venta_detalle "
+                                     "WHERE venta_codigo = %s ORDER BY detalle_id",
+                                     {r.codigo})
+                            .fetchall()) {
+        SaleReceiptLine line;
+        line.producto_id = l["producto_id"].is_null() ? 0 : l["producto_id"].as_int();
+        line.descripcion = l["venta_detalle_descripcion"].is_null() ? "" : l["venta_detalle_descripcion"].as_text();
+        line.cantidad = l["venta_detalle_cantidad"];
+        line.precio = l["venta_detalle_precio_venta"].is_null() ? 0 : l["venta_detalle_precio_venta"].as_double();
+        line.total = l["venta_detalle_total"].is_null()
+                         ? stored_line_total(line.cantidad.as_double(), line.precio)
+                         : round_to(l["venta_detalle_total"].as_double(), 2) + 0.0;
+        r.lineas.push_back(std::move(line));
+    }
+    r.pagos = read_tenders(conn, r.codigo);
+    return r;
+}
+
+std::map<std::string, std::string> SaleRepository::get_tender_methods(const std::vector<std::string>& codes) {
+    if (codes.empty()) return {};
+    auto conn = get_connection();
+    return tender_methods_of(conn, codes);
 }
 
 Result SaleRepository::anular_venta(int64_t venta_id, const std::string& motivo_in, int64_t usuario_id) {

@@ -6,6 +6,7 @@
 #include "documents/document_data.h"
 #include "repositories/base_repository.h"
 #include "records/sale.h"
+#include "records/sale_receipt.h"
 
 namespace vendara {
 
@@ -40,11 +41,17 @@ public:
     // given; at most `limit` rows when one is given. Throws DbError.
     Rows get_sales(std::optional<std::string> date_from = std::nullopt,
                    std::optional<std::string> date_to = std::nullopt, std::optional<int64_t> limit = std::nullopt);
+    // get_sales with "metodo" added to each row, as get_sales_window has it: what the sales
+    // report and the spreadsheet print. Throws DbError.
+    Rows get_sales_with_methods(std::optional<std::string> date_from = std::nullopt,
+                                std::optional<std::string> date_to = std::nullopt,
+                                std::optional<int64_t> limit = std::nullopt);
     // A window of the history, newest first by sale id: the sales at positions [offset,
     // offset + limit) of `total` (the caller's count_sales()). Each row has venta_id and the
-    // get_sales columns, voided sales included, with venta_estado and venta_anulacion_motivo.
-    // The window is found from whichever end of the key is nearer, so the
-    // last page of a long history costs what the first does. Throws DbError.
+    // get_sales columns, voided sales included, with venta_estado and venta_anulacion_motivo, and
+    // "metodo": the tender methods joined ("Efectivo Divisa + Pago Móvil"), "Crédito", or
+    // venta_tipo for a sale kept without tenders. The window is found from whichever end of the
+    // key is nearer, so the last page of a long history costs what the first does. Throws DbError.
     Rows get_sales_window(int64_t offset, int64_t limit, int64_t total);
     // Number of recorded sales, voided ones included (the history shows them). Throws DbError.
     int64_t count_sales();
@@ -83,6 +90,13 @@ public:
     static constexpr const char* VOID_NEEDS_OPEN_SESSION =
         "Abra la caja antes de anular una venta de una sesión cerrada.";
     static constexpr const char* VOID_NEEDS_REASON = "Indique el motivo de la anulación.";
+    // The stored sale whole: its row, client and cashier, lines and tenders. None for an
+    // unknown code. Throws DbError.
+    std::optional<SaleReceipt> get_sale_receipt(const std::string& code);
+    // For each of the codes that has tenders, the methods it was paid with joined as the
+    // history shows them ("Efectivo Divisa + Pago Móvil"); grouped reads, never one per sale.
+    // Throws DbError.
+    std::map<std::string, std::string> get_tender_methods(const std::vector<std::string>& codes);
 
     // "V-" and the local date and time as YYYYmmddHHMMSS.
     static std::string make_sale_code();

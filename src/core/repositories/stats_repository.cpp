@@ -5,6 +5,8 @@
 #include "util/strings.h"
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 
 #include "util/clock.h"
 #include "util/money.h"
@@ -89,6 +91,81 @@ Rows StatsRepository::get_sales_last_7_days() {
     }
 }
 
+namespace {
+
+// How the sales between two dates were paid: each tender method with its number of sales and
+// the dollars it settled, credit sales as "Crédito", and sales kept without tenders by their
+// type. Two grouped reads over the date range, whatever the number of sales.
+Rows tender_distribution(UniversalConnection& conn, const std::string& desde, const std::string& hasta) {
+    struct Entry {
+        std::string metodo;
+        int64_t cantidad = 0;
+        long long cents = 0;
+        bool efectivo = false;
+    };
+    std::vector<Entry> entries;
+    auto entry = [&entries](const std::string& metodo) -> Entry& {
+        for (Entry& e : entries)
+            if (e.metodo == metodo) return e;
+        entries.push_back({metodo});
+        return entries.back();
+    };
+    long long change_cents = 0;
+    // What a tender settles is its dollar value less the IGTF it paid; the change given back
+    // comes out of the cash that was handed over.
+    for (const Row& r : conn.execute("SELECT p.metodo_pago_nombre, p.pago_cambio, MAX(p.pago_efectivo), "
+                                     "COUNT(DISTINCT p.venta_codigo), SUM(p.pago_monto_usd), SUM(p.pago_igtf) "
+                                     "FROM venta v JOIN venta_pago p ON p.venta_codigo = v.venta_codigo "
+                                     "WHERE v.venta_fecha BETWEEN %s AND %s AND v.venta_tipo <> 'Crédito' AND " + sale_counts("v") +
+                                         " "
+                                     "GROUP BY p.metodo_pago_nombre, p.pago_cambio",
+                                     {desde, hasta})
+                            .fetchall()) {
+        const double usd = r[4].is_null() ? 0 : r[4].as_double();
+        const double igtf = r[5].is_null() ? 0 : r[5].as_double();
+        if (r[1].as_int() != 0) {
+            change_cents += std::llround(-usd * 100);
+            continue;
+        }
+        Entry& e = entry(r[0].as_text());
+        e.cantidad += r[3].as_int();
+        e.cents += std::llround((usd - igtf) * 100);
+        e.efectivo = e.efectivo || (!r[2].is_null() && r[2].as_int() != 0);
+    }
+    // Change is taken from the cash methods, the largest first, never below zero.
+    std::vector<Entry*> cash;
+    for (Entry& e : entries)
+        if (e.efectivo) cash.push_back(&e);
+    std::sort(cash.begin(), cash.end(), [](const Entry* a, const Entry* b) { return a->cents > b->cents; });
+    for (Entry* e : cash) {
+        const long long take = std::min(change_cents, e->cents);
+        e->cents -= take;
+        change_cents -= take;
+    }
+    for (const Row& r : conn.execute("SELECT v.venta_tipo, COUNT(*), SUM(v.venta_total) FROM venta v "
+                                     "WHERE v.venta_fecha BETWEEN %s AND %s AND " + sale_counts("v") +
+                                         " AND (v.venta_tipo = 'Crédito' OR NOT EXISTS "
+                                     "(SELECT 1 FROM venta_pago p WHERE p.venta_codigo = v.venta_codigo)) "
+                                     "GROUP BY v.venta_tipo",
+                                     {desde, hasta})
+                            .fetchall()) {
+        Entry& e = entry(r[0].is_null() ? "Contado" : r[0].as_text());
+        e.cantidad += r[1].as_int();
+        e.cents += std::llround((r[2].is_null() ? 0 : r[2].as_double()) * 100);
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        return a.cents != b.cents ? a.cents > b.cents : a.metodo < b.metodo;
+    });
+    auto columns = std::make_shared<const std::vector<std::string>>(std::vector<std::string>{"metodo", "cantidad", "monto"});
+    Rows out;
+    for (const Entry& e : entries)
+        if (e.cantidad > 0) out.emplace_back(columns, std::vector<Value>{Value(e.metodo), Value(e.cantidad),
+                                                                          Value(static_cast<double>(e.cents) / 100)});
+    return out;
+}
+
+}  // namespace
+
 Rows StatsRepository::get_payment_methods_dist() {
     try {
         auto conn = get_connection();
@@ -101,11 +178,7 @@ Rows StatsRepository::get_payment_methods_dist() {
         if (days.empty()) return {};
         const std::string hasta = days.front()[0].as_text();
         const std::string desde = days.back()[0].as_text();
-        return conn
-            .execute("SELECT venta_tipo, COUNT(*) AS cantidad FROM venta WHERE venta_fecha BETWEEN %s AND %s AND " +
-                         sale_counts() + " GROUP BY venta_tipo ORDER BY venta_tipo",
-                     {desde, hasta})
-            .fetchall();
+        return tender_distribution(conn, desde, hasta);
     } catch (const std::exception& e) {
         logger_.error(std::string("Error en get_payment_methods_dist: ") + e.what());
         return {};

@@ -15,9 +15,12 @@ public:
     Row get_daily_stats(double tasa);
     // The 7 most recent days that have sales, oldest first: (`dia` "dd/mm", `total`).
     Rows get_sales_last_7_days();
-    // Each sale type with its number of sales over the days of the seven-day series (the 7
-    // most recent days that have sales), so the count reads an indexed range of dates rather
-    // than the whole history: (`venta_tipo`, `cantidad`).
+    // How the sales of the days of the seven-day series (the 7 most recent days that have
+    // sales) were paid, read over an indexed range of dates rather than the whole history:
+    // (`metodo`, `cantidad`, `monto`): each tender method with the number of sales it paid and
+    // the dollars it settled (the change given back taken from the cash), "Crédito" with the
+    // credit sales and their total, a sale kept without tenders under its type; the largest
+    // amount first.
     Rows get_payment_methods_dist();
     // The maintenance that runs when the program closes, never at start: on SQLite `PRAGMA
     // optimize`, and VACUUM only when free pages pass VACUUM_FREE_RATIO of the file; on MySQL

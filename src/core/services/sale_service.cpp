@@ -23,7 +23,7 @@ int64_t SaleService::ensure_public_client() {
     return id;
 }
 
-ResultOf<std::string> SaleService::process_sale(const SaleData& sale_data) {
+ResultOf<SaleReceipt> SaleService::process_sale(const SaleData& sale_data) {
     SaleData sale = sale_data;
     // A retry of a sale whose outcome was not known goes straight to the store: when the sale
     // stands, the stock and credit it took would refuse it here.
@@ -41,25 +41,41 @@ ResultOf<std::string> SaleService::process_sale(const SaleData& sale_data) {
                 auto found = stock.find(pid);
                 double current_stock = found == stock.end() ? 0.0 : found->second;
                 if (std::llround(current_stock * 1000) < need.first)
-                    return ResultOf<std::string>::failure("Stock insuficiente para " + need.second +
+                    return ResultOf<SaleReceipt>::failure("Stock insuficiente para " + need.second +
                                                           ": Disponible " + pynum(current_stock));
             }
         }
         if (!sale.cliente_id || *sale.cliente_id == 0) sale.cliente_id = ensure_public_client();
         // A sale on credit is always checked, the walk-in client's too (whose limit is 0).
         if (sale.tipo_pago == "Crédito" && !retry) {
-            Result credit = db_.clients->verificar_cupo_credito(*sale.cliente_id, sale.total);
-            if (!credit.ok) return ResultOf<std::string>::failure("Límite de crédito excedido: " + credit.message);
+            Result credit = db_.clients->verificar_cupo_credito(*sale.cliente_id, stored_sale_total(sale.items));
+            if (!credit.ok) return ResultOf<SaleReceipt>::failure("Límite de crédito excedido: " + credit.message);
         }
     } catch (const std::exception& e) {
         logger_.error(std::string("Error al procesar venta: ") + e.what());
-        return ResultOf<std::string>::failure(fault_message(e));
+        return ResultOf<SaleReceipt>::failure(fault_message(e));
     }
     // The payload's handle names the code on a retry; the store makes one from the clock otherwise.
     ResultOf<std::string> result = db_.sales->registrar_venta(sale, sale.codigo);
-    if (result.ok) logger_.info("Venta procesada exitosamente: " + result.value);
-    else logger_.error("Error al procesar venta: " + result.message);
-    return result;
+    if (!result.ok) {
+        logger_.error("Error al procesar venta: " + result.message);
+        auto failed = ResultOf<SaleReceipt>::failure(result.message);
+        // An unknown outcome names the code it tried, so the same cart can be sent again with it.
+        failed.value.codigo = result.value;
+        return failed;
+    }
+    logger_.info("Venta procesada exitosamente: " + result.value);
+    // The receipt is the sale as stored, read back whole, so the ticket printed now and any
+    // reprint later come from the same rows.
+    SaleReceipt receipt;
+    try {
+        if (auto stored = db_.sales->get_sale_receipt(result.value)) receipt = std::move(*stored);
+    } catch (const std::exception& e) {
+        logger_.error(std::string("Error al leer la venta registrada: ") + e.what());
+    }
+    // The sale stands even when it could not be read back; its code is known.
+    receipt.codigo = result.value;
+    return ResultOf<SaleReceipt>::success(std::move(receipt), result.message);
 }
 
 }  // namespace vendara

@@ -4,6 +4,7 @@
 
 #include "repositories/base_repository.h"
 #include "records/sale.h"
+#include "records/sale_receipt.h"
 #include "services/base_service.h"
 
 namespace vendara {
@@ -14,9 +15,9 @@ class SaleService : public BaseService {
 public:
     using BaseService::BaseService;
 
-    // ok=true carries the sale code in `value` ("Venta {code} registrada" in `message`); otherwise
-    // the refusal or the engine's text.
-    ResultOf<std::string> process_sale(const SaleData& sale_data);
+    // ok=true carries the stored sale in `value` (its code in `value.codigo`; "Venta {code}
+    // registrada" in `message`); otherwise the refusal or the engine's text.
+    ResultOf<SaleReceipt> process_sale(const SaleData& sale_data);
     // The id of the walk-in client "Publico", found by its document key once and then
     // remembered; made again when missing (a factory reset, a deletion).
     int64_t ensure_public_client();

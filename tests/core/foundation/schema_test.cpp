@@ -280,7 +280,7 @@ TEST_P(SaleStateUpgradeTest, AnOlderStoreUpgradesAndKeepsItsSales) {
     s.total = 2.5;
     auto r = db->process_sale(s);
     ASSERT_TRUE(r.ok) << r.message;
-    EXPECT_EQ(db->get_sale_by_code(r.value)->operator[]("venta_estado").as_text(), "completada");
+    EXPECT_EQ(db->get_sale_by_code(r.value.codigo)->operator[]("venta_estado").as_text(), "completada");
     db->set_session_user(1);
     int64_t v1 = db->get_sale_by_code("V-1")->operator[]("venta_id").as_int();
     ASSERT_TRUE(db->anular_venta(v1, "Error de cobro").ok);

@@ -43,7 +43,7 @@ TEST_P(CajaStoreTest, ExpectedCashFollowsCashSalesAndVoids) {
     ASSERT_TRUE(db->process_sale(sale({line(pid, 1, 9.0)}, cliente, "Crédito", sid)).ok);
     ASSERT_TRUE(db->process_sale(sale({line(pid, 3, 2.5)}, std::nullopt, "Contado", sid)).ok);
     EXPECT_DOUBLE_EQ(db->get_caja_total(sid), 32.5);
-    ASSERT_TRUE(void_sale(sale_id(a.value)).ok);
+    ASSERT_TRUE(void_sale(sale_id(a.value.codigo)).ok);
     EXPECT_DOUBLE_EQ(db->get_caja_total(sid), 27.5);
     EXPECT_DOUBLE_EQ(db->get_caja_total(sid + 10), 0.0);
 }

@@ -84,7 +84,7 @@ TEST_P(CashChangeTest, ChangeInEachCurrencyAgainstEachDrawer) {
             ASSERT_TRUE(r.ok) << r.message;
             Rows change = db->get_raw_data("SELECT pago_moneda, pago_monto, pago_monto_usd FROM venta_pago WHERE "
                                            "venta_codigo = %s AND pago_cambio = 1 ORDER BY pago_id",
-                                           {r.value});
+                                           {r.value.codigo});
             ASSERT_EQ(change.size(), c.change_rows.size());
             long long usd = 0;
             for (size_t i = 0; i < change.size(); ++i) {
@@ -93,7 +93,7 @@ TEST_P(CashChangeTest, ChangeInEachCurrencyAgainstEachDrawer) {
                 usd += std::llround(change[i]["pago_monto_usd"].as_double() * 100);
             }
             // The change's dollar value is the sale's change, however it was handed back.
-            EXPECT_EQ(-usd, std::llround(scalar("SELECT venta_cambio FROM venta WHERE venta_codigo = %s", {r.value})
+            EXPECT_EQ(-usd, std::llround(scalar("SELECT venta_cambio FROM venta WHERE venta_codigo = %s", {r.value.codigo})
                                              .as_double() *
                                          100));
         } else {
@@ -139,7 +139,7 @@ TEST_P(CashChangeTest, BolivarPaymentsAreExactToTheBolivarCent) {
         ASSERT_TRUE(r.ok) << r.message;
         Rows rows = db->get_raw_data("SELECT pago_moneda, pago_monto, pago_monto_usd, pago_monto_bs, pago_cambio FROM "
                                      "venta_pago WHERE venta_codigo = %s ORDER BY pago_id",
-                                     {r.value});
+                                     {r.value.codigo});
         ASSERT_EQ(rows.size(), c.change_bs > 0 ? 2u : 1u);
         EXPECT_DOUBLE_EQ(rows[0]["pago_monto_usd"].as_double(), c.tender_usd);
         if (c.change_bs > 0) {
@@ -148,7 +148,7 @@ TEST_P(CashChangeTest, BolivarPaymentsAreExactToTheBolivarCent) {
             EXPECT_DOUBLE_EQ(rows[1]["pago_monto_bs"].as_double(), -c.change_bs);
             EXPECT_DOUBLE_EQ(rows[1]["pago_monto_usd"].as_double(), -c.change_usd);
         }
-        EXPECT_DOUBLE_EQ(scalar("SELECT venta_cambio FROM venta WHERE venta_codigo = %s", {r.value}).as_double(),
+        EXPECT_DOUBLE_EQ(scalar("SELECT venta_cambio FROM venta WHERE venta_codigo = %s", {r.value.codigo}).as_double(),
                          c.change_usd);
         EXPECT_DOUBLE_EQ(drawer(sid).second, round_to(before.second + c.bs_in, 2));
     }
@@ -164,7 +164,7 @@ TEST_P(CashChangeTest, ARepeatedReferenceIsRefusedNamingTheEarlierSale) {
     const int64_t seller = scalar("SELECT usuario_id FROM usuario WHERE usuario_usuario = 'vende'").as_int();
     auto first = db->process_sale(paid(pid, 1.50, sid, "Pago Móvil", 452.06, std::nullopt, "778899"));
     ASSERT_TRUE(first.ok) << first.message;
-    const std::string used = "La referencia 778899 ya se usó en la venta " + first.value + " del 04/05/2026.";
+    const std::string used = "La referencia 778899 ya se usó en la venta " + first.value.codigo + " del 04/05/2026.";
 
     struct Case {
         const char* what;
@@ -231,13 +231,13 @@ TEST_P(CashChangeTest, ACreditSaleFallsDueOnTheClientsTerms) {
         s.fecha_vencimiento = c.typed;
         auto r = db->process_sale(s);
         ASSERT_TRUE(r.ok) << r.message;
-        EXPECT_EQ(scalar("SELECT cuenta_fecha_vencimiento FROM cuenta_por_cobrar WHERE venta_codigo = %s", {r.value})
+        EXPECT_EQ(scalar("SELECT cuenta_fecha_vencimiento FROM cuenta_por_cobrar WHERE venta_codigo = %s", {r.value.codigo})
                       .as_text(),
                   c.due);
         // Nothing is paid at the sale: the receivable holds it all.
-        EXPECT_DOUBLE_EQ(scalar("SELECT venta_pagado FROM venta WHERE venta_codigo = %s", {r.value}).as_double(), 0);
+        EXPECT_DOUBLE_EQ(scalar("SELECT venta_pagado FROM venta WHERE venta_codigo = %s", {r.value.codigo}).as_double(), 0);
         EXPECT_DOUBLE_EQ(
-            scalar("SELECT cuenta_saldo FROM cuenta_por_cobrar WHERE venta_codigo = %s", {r.value}).as_double(), 120);
+            scalar("SELECT cuenta_saldo FROM cuenta_por_cobrar WHERE venta_codigo = %s", {r.value.codigo}).as_double(), 120);
     }
 }
 

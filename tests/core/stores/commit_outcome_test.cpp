@@ -40,7 +40,7 @@ TEST_P(KilledCommitTest, AConnectionKilledBeforeItsCommitStoresNothingAndSaysSo)
     auto killer = admin();
     int64_t victim = 0;
     SaleData s = sale({line(pan, 2, 1.5, "Pan")}, std::nullopt, "Contado", sid);
-    ResultOf<std::string> r;
+    ResultOf<SaleReceipt> r;
     {
         ScopedSaleCommitHook hook([&](UniversalConnection& conn, CommitStep step) {
             if (step != CommitStep::Before) return;
@@ -52,7 +52,7 @@ TEST_P(KilledCommitTest, AConnectionKilledBeforeItsCommitStoresNothingAndSaysSo)
     ASSERT_NE(victim, 0) << "the sale never reached its commit";
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.message, NOT_SAVED);
-    ASSERT_FALSE(r.value.empty()) << "the failure names the code to retry with";
+    ASSERT_FALSE(r.value.codigo.empty()) << "the failure names the code to retry with";
     EXPECT_EQ(sales(), 0);
     EXPECT_EQ(sale_lines(), 0);
     EXPECT_EQ(count("venta_pago"), 0);
@@ -61,10 +61,10 @@ TEST_P(KilledCommitTest, AConnectionKilledBeforeItsCommitStoresNothingAndSaysSo)
     EXPECT_DOUBLE_EQ(expected_cash(sid), drawer_before);
 
     // The cashier tries again with the code the failure gave: one sale, taken once.
-    s.codigo = r.value;
+    s.codigo = r.value.codigo;
     auto again = db->process_sale(s);
     ASSERT_TRUE(again.ok) << again.message;
-    EXPECT_EQ(again.value, r.value);
+    EXPECT_EQ(again.value.codigo, r.value.codigo);
     EXPECT_EQ(sales(), 1);
     EXPECT_EQ(sale_lines(), 1);
     EXPECT_DOUBLE_EQ(stock_of(pan), 8);
@@ -88,7 +88,7 @@ TEST_P(KilledCommitTest, WhenTheServerCannotBeReachedForTheLookTheCashierIsToldT
     int64_t pan = product("Pan", 10);
     const double cash_before = cash();
     SaleData s = sale({line(pan, 1, 2.0, "Pan")}, std::nullopt, "Contado", sid);
-    ResultOf<std::string> r;
+    ResultOf<SaleReceipt> r;
     {
         ScopedSaleCommitHook hook([&](UniversalConnection&, CommitStep step) {
             if (step != CommitStep::Before) return;
@@ -100,8 +100,8 @@ TEST_P(KilledCommitTest, WhenTheServerCannotBeReachedForTheLookTheCashierIsToldT
         r = db->process_sale(s);
     }
     EXPECT_FALSE(r.ok);
-    ASSERT_FALSE(r.value.empty());
-    EXPECT_EQ(r.message, "No se pudo confirmar si la venta " + r.value +
+    ASSERT_FALSE(r.value.codigo.empty());
+    EXPECT_EQ(r.message, "No se pudo confirmar si la venta " + r.value.codigo +
                              " se guardó: verifique en el historial antes de cobrar de nuevo");
 
     // Back on line: it was not stored, and the retry with its code stores it once.
@@ -109,10 +109,10 @@ TEST_P(KilledCommitTest, WhenTheServerCannotBeReachedForTheLookTheCashierIsToldT
     EXPECT_EQ(sales(), 0);
     EXPECT_DOUBLE_EQ(stock_of(pan), 10);
     EXPECT_DOUBLE_EQ(cash(), cash_before);
-    s.codigo = r.value;
+    s.codigo = r.value.codigo;
     auto again = db->process_sale(s);
     ASSERT_TRUE(again.ok) << again.message;
-    EXPECT_EQ(again.value, r.value);
+    EXPECT_EQ(again.value.codigo, r.value.codigo);
     EXPECT_EQ(sales(), 1);
     EXPECT_DOUBLE_EQ(stock_of(pan), 9);
     EXPECT_DOUBLE_EQ(cash(), cash_before + 2);
@@ -126,7 +126,7 @@ TEST_P(LostCommitTest, ACommitThatStoodButWhoseAnswerWasLostIsReportedSaved) {
     const double cash_before = cash(), drawer_before = expected_cash(sid);
     int64_t lost_session = 0;
     SaleData s = sale({line(pan, 2, 1.5, "Pan")}, std::nullopt, "Contado", sid);
-    ResultOf<std::string> r;
+    ResultOf<SaleReceipt> r;
     {
         ScopedSaleCommitHook hook([&](UniversalConnection& conn, CommitStep step) {
             if (step != CommitStep::After) return;
@@ -136,7 +136,7 @@ TEST_P(LostCommitTest, ACommitThatStoodButWhoseAnswerWasLostIsReportedSaved) {
         r = db->process_sale(s);
     }
     ASSERT_TRUE(r.ok) << r.message;
-    EXPECT_EQ(r.message, "Venta " + r.value + " registrada");
+    EXPECT_EQ(r.message, "Venta " + r.value.codigo + " registrada");
     EXPECT_EQ(sales(), 1);
     EXPECT_DOUBLE_EQ(stock_of(pan), 8);
     EXPECT_DOUBLE_EQ(cash(), cash_before + 3);
@@ -144,10 +144,10 @@ TEST_P(LostCommitTest, ACommitThatStoodButWhoseAnswerWasLostIsReportedSaved) {
 
     // The retry of the same sale finds it: nothing taken twice.
     SaleData retry = s;
-    retry.codigo = r.value;
+    retry.codigo = r.value.codigo;
     auto again = db->process_sale(retry);
     ASSERT_TRUE(again.ok) << again.message;
-    EXPECT_EQ(again.value, r.value);
+    EXPECT_EQ(again.value.codigo, r.value.codigo);
     EXPECT_EQ(sales(), 1);
     EXPECT_EQ(sale_lines(), 1);
     EXPECT_DOUBLE_EQ(stock_of(pan), 8);
@@ -195,7 +195,7 @@ TEST_P(LostCommitTest, ACodeHandedBackNamesOnlyASaleOfTheSamePayload) {
     auto a = db->process_sale(sale({line(pan, 1, 1.0, "Pan")}));
     auto b = db->process_sale(sale({line(pan, 1, 1.0, "Pan")}));
     ASSERT_TRUE(a.ok && b.ok);
-    EXPECT_NE(a.value, b.value);
+    EXPECT_NE(a.value.codigo, b.value.codigo);
     EXPECT_EQ(sales(), 6);
 }
 

@@ -94,7 +94,7 @@ TEST_P(MoneyTest, SalesKeepTheirTenderAndOnlyCashMovesTheDrawer) {
         ASSERT_TRUE(r.ok) << r.message;
         const double total = round_to(c.price, 2);
 
-        Rows pagos = db->get_raw_data("SELECT * FROM venta_pago WHERE venta_codigo = %s", {r.value});
+        Rows pagos = db->get_raw_data("SELECT * FROM venta_pago WHERE venta_codigo = %s", {r.value.codigo});
         ASSERT_EQ(pagos.size(), 1u);
         const Row& p = pagos[0];
         EXPECT_EQ(p["metodo_pago_nombre"].as_text(), c.metodo.empty() ? "Efectivo" : c.metodo);
@@ -111,9 +111,9 @@ TEST_P(MoneyTest, SalesKeepTheirTenderAndOnlyCashMovesTheDrawer) {
         EXPECT_DOUBLE_EQ(cash(), round_to(cash_before + moved, 2));
         EXPECT_DOUBLE_EQ(expected_cash(sid), round_to(expected_before + moved, 2));
 
-        Result v = void_sale(sale_id(r.value));
+        Result v = void_sale(sale_id(r.value.codigo));
         ASSERT_TRUE(v.ok) << v.message;
-        std::string want = "Venta " + r.value + " anulada. Saldo reintegrado: " + (c.cash ? two(total) : "0.00");
+        std::string want = "Venta " + r.value.codigo + " anulada. Saldo reintegrado: " + (c.cash ? two(total) : "0.00");
         if (!c.other.empty())
             want += " (efectivo sacado de la caja). Pagado por otros métodos, a devolver por la misma vía: " + c.other;
         EXPECT_EQ(v.message, want);
@@ -138,14 +138,14 @@ TEST_P(MoneyTest, CreditSalesWriteNoTenderAndOlderSalesStillVoidWhole) {
     // A cash sale recorded before tenders were kept: its whole total went into the drawer.
     auto old = db->process_sale(sale({line(pid, 1, 12.5)}, std::nullopt, "Contado", sid));
     ASSERT_TRUE(old.ok);
-    exec("DELETE FROM venta_pago WHERE venta_codigo = %s", {old.value});
+    exec("DELETE FROM venta_pago WHERE venta_codigo = %s", {old.value.codigo});
     EXPECT_DOUBLE_EQ(cash(), 12.5);
     auto summary = db->get_resumen_sesion(sid);
     ASSERT_TRUE(summary);
     ASSERT_EQ(summary->ventas.size(), 1u);
     EXPECT_EQ(summary->ventas[0].metodo, "Efectivo");
     EXPECT_DOUBLE_EQ(summary->ventas[0].monto_usd, 12.5);
-    EXPECT_EQ(void_sale(sale_id(old.value)).message, "Venta " + old.value + " anulada. Saldo reintegrado: 12.50");
+    EXPECT_EQ(void_sale(sale_id(old.value.codigo)).message, "Venta " + old.value.codigo + " anulada. Saldo reintegrado: 12.50");
     EXPECT_DOUBLE_EQ(cash(), 0);
     EXPECT_DOUBLE_EQ(expected_cash(sid), 0);
 }
@@ -193,7 +193,7 @@ TEST_P(MoneyTest, PaymentsOnAccountInEveryMethod) {
         SCOPED_TRACE(c.metodo);
         auto r = db->process_sale(sale({line(pid, 1, 50)}, ana, "Crédito", sid));
         ASSERT_TRUE(r.ok) << r.message;
-        int64_t cuenta = scalar("SELECT cuenta_id FROM cuenta_por_cobrar WHERE venta_codigo = %s", {r.value}).as_int();
+        int64_t cuenta = scalar("SELECT cuenta_id FROM cuenta_por_cobrar WHERE venta_codigo = %s", {r.value.codigo}).as_int();
         method_id(c.metodo);
         const double cash0 = cash(), exp0 = expected_cash(sid);
         const double bs0 = scalar("SELECT efectivo_bs FROM sesion_caja WHERE sesion_id = %s", {sid}).as_double();
@@ -206,7 +206,7 @@ TEST_P(MoneyTest, PaymentsOnAccountInEveryMethod) {
         EXPECT_EQ(scalar("SELECT sesion_id FROM cuenta_por_cobrar_pago WHERE cuenta_id = %s", {cuenta}).as_int(), sid);
 
         // Voiding the sale takes the cash payment back out of the drawer it went into.
-        Result v = void_sale(sale_id(r.value));
+        Result v = void_sale(sale_id(r.value.codigo));
         ASSERT_TRUE(v.ok) << v.message;
         EXPECT_DOUBLE_EQ(cash(), cash0);
         EXPECT_DOUBLE_EQ(expected_cash(sid), exp0);
@@ -214,7 +214,7 @@ TEST_P(MoneyTest, PaymentsOnAccountInEveryMethod) {
     }
     // A payment handed a closed session's id still goes into the register, not into that session.
     auto r = db->process_sale(sale({line(pid, 1, 50)}, ana, "Crédito"));
-    int64_t cuenta = scalar("SELECT cuenta_id FROM cuenta_por_cobrar WHERE venta_codigo = %s", {r.value}).as_int();
+    int64_t cuenta = scalar("SELECT cuenta_id FROM cuenta_por_cobrar WHERE venta_codigo = %s", {r.value.codigo}).as_int();
     ASSERT_TRUE(db->cerrar_caja(sid, 10).ok);
     const double closed = expected_cash(sid);
     ASSERT_TRUE(db->registrar_abono(cuenta, 6, 1, "Efectivo Divisa", sid).ok);
@@ -239,7 +239,7 @@ TEST_P(MoneyTest, TheClosureExpectsCashOnlyAndTotalsEachMethod) {
     ASSERT_TRUE(db->registrar_abono(cuenta, 5, 1, "Efectivo Divisa", sid).ok);
     ASSERT_TRUE(db->registrar_abono(cuenta, 3, 1, "Pago Móvil", sid).ok);
     auto voided = db->process_sale(cash_sale(pid, 1, 7, sid, method_id("Efectivo Divisa")));
-    ASSERT_TRUE(void_sale(sale_id(voided.value)).ok);
+    ASSERT_TRUE(void_sale(sale_id(voided.value.codigo)).ok);
 
     auto s = db->get_resumen_sesion(sid);
     ASSERT_TRUE(s);

@@ -17,15 +17,16 @@ TEST_P(SaleStoreTest, ACashSaleIsRecordedWhole) {
     s.tasa = 36.5;
     auto r = db->process_sale(s);
     ASSERT_TRUE(r.ok) << r.message;
-    EXPECT_EQ(r.value, "V-20260302090507");
+    EXPECT_EQ(r.value.codigo, "V-20260302090507");
     EXPECT_EQ(r.message, "Venta V-20260302090507 registrada");
 
     Row v = db->get_raw_data("SELECT * FROM venta").at(0);
-    EXPECT_EQ(v["venta_codigo"].as_text(), r.value);
+    EXPECT_EQ(v["venta_codigo"].as_text(), r.value.codigo);
     EXPECT_EQ(v["venta_fecha"].as_text(), "2026-03-02");
     EXPECT_EQ(v["venta_hora"].as_text(), "09:05:07");
-    EXPECT_DOUBLE_EQ(v["venta_total"].as_double(), s.total);  // as passed
-    EXPECT_DOUBLE_EQ(v["venta_pagado"].as_double(), s.total);
+    // The sum of the lines as stored (2 × 1.26 + 0.755 × 4.00), not the 5.53 the cart summed.
+    EXPECT_DOUBLE_EQ(v["venta_total"].as_double(), 5.54);
+    EXPECT_DOUBLE_EQ(v["venta_pagado"].as_double(), 5.54);
     EXPECT_DOUBLE_EQ(v["venta_cambio"].as_double(), 0);
     EXPECT_EQ(v["venta_tipo"].as_text(), "Contado");
     EXPECT_EQ(v["venta_estado"].as_text(), "completada");
@@ -43,10 +44,71 @@ TEST_P(SaleStoreTest, ACashSaleIsRecordedWhole) {
 
     EXPECT_DOUBLE_EQ(stock_of(pan), 8);
     EXPECT_DOUBLE_EQ(stock_of(queso), 1.745);
-    double total = round_to(s.total, 2);  // 2.51 + 3.02
+    double total = 5.54;  // 2.52 + 3.02
     EXPECT_DOUBLE_EQ(cash(), round_to(10 + total, 2));
     EXPECT_DOUBLE_EQ(expected_cash(sid), round_to(10 + total, 2));
     EXPECT_EQ(count("cuenta_por_cobrar"), 0);
+}
+
+// Lines and sales are stored to the cent, half away from zero, and a sale is the sum of its
+// stored lines, so the drawer, the receivable, the history and the summary all agree.
+TEST_P(SaleStoreTest, LinesAndSalesAreStoredInCents) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<double, double>> lines;  // quantity, price
+        std::vector<double> stored;                    // each line as stored
+        double total;
+        bool credito;
+    } cases[] = {
+        {"0.75 kg at 9.18 is 6.885", {{0.75, 9.18}}, {6.89}, 6.89, false},
+        {"two such lines are 13.78, not the 13.77 of their sum", {{0.75, 9.18}, {0.75, 9.18}}, {6.89, 6.89}, 13.78, false},
+        {"1.5 at 2.26", {{1.5, 2.26}}, {3.39}, 3.39, false},
+        {"a third of a kilo", {{0.333, 3.0}}, {1.00}, 1.00, false},
+        {"half a cent rounds up", {{0.125, 0.10}, {1.005, 1.0}}, {0.01, 1.01}, 1.02, false},
+        {"on credit too", {{0.75, 9.18}, {2.5, 1.11}}, {6.89, 2.78}, 9.67, true},
+        {"three weights", {{0.255, 4.10}, {0.745, 4.10}, {1.115, 0.90}}, {1.05, 3.05, 1.00}, 5.10, false},
+    };
+    const int64_t sid = open_session(1, 0);
+    const int64_t pid = product("Granel", 1000);
+    const int64_t ana = client("Ana");
+    exec("UPDATE cliente SET cliente_limite_credito = 1000 WHERE cliente_id = %s", {ana});
+    double drawer = 0, owed = 0, all = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<SaleLine> lines;
+        for (auto [q, p] : c.lines) lines.push_back(line(pid, q, p, "Granel"));
+        SaleData s = sale(lines, c.credito ? std::optional<int64_t>(ana) : std::nullopt,
+                          c.credito ? "Crédito" : "Contado", c.credito ? std::nullopt : std::optional<int64_t>(sid));
+        auto r = db->process_sale(s);
+        ASSERT_TRUE(r.ok) << r.message;
+        const std::string& code = r.value.codigo;
+        Rows stored = db->get_raw_data("SELECT venta_detalle_total FROM venta_detalle WHERE venta_codigo = %s "
+                                       "ORDER BY detalle_id",
+                                       {code});
+        ASSERT_EQ(stored.size(), c.stored.size());
+        for (size_t i = 0; i < stored.size(); ++i) EXPECT_DOUBLE_EQ(stored[i][0].as_double(), c.stored[i]) << i;
+        EXPECT_DOUBLE_EQ(scalar("SELECT venta_total FROM venta WHERE venta_codigo = %s", {code}).as_double(), c.total);
+        EXPECT_DOUBLE_EQ(r.value.total, c.total);
+        EXPECT_DOUBLE_EQ(db->get_sale_document(code)->total, c.total);
+        if (c.credito) {
+            EXPECT_DOUBLE_EQ(
+                scalar("SELECT cuenta_monto_total FROM cuenta_por_cobrar WHERE venta_codigo = %s", {code}).as_double(),
+                c.total);
+            owed = round_to(owed + c.total, 2);
+        } else {
+            EXPECT_DOUBLE_EQ(
+                scalar("SELECT pago_monto_usd FROM venta_pago WHERE venta_codigo = %s", {code}).as_double(), c.total);
+            drawer = round_to(drawer + c.total, 2);
+        }
+        all = round_to(all + c.total, 2);
+    }
+    EXPECT_DOUBLE_EQ(expected_cash(sid), drawer);
+    EXPECT_DOUBLE_EQ(scalar("SELECT SUM(cuenta_saldo) FROM cuenta_por_cobrar").as_double(), owed);
+    // The summary is the sum of the rows the history lists.
+    double rows = 0;
+    for (const Row& r : db->get_sales_window(0, 100, db->count_sales())) rows += r["venta_total"].as_double();
+    EXPECT_DOUBLE_EQ(round_to(rows, 2), all);
+    EXPECT_DOUBLE_EQ(db->get_sales_summary().total_usd, all);
 }
 
 TEST_P(SaleStoreTest, StockIsCheckedLineByLineAndARefusalWritesNothing) {
@@ -108,7 +170,7 @@ TEST_P(SaleStoreTest, CreditSalesLeaveAReceivable) {
 
     auto r1 = db->process_sale(sale({line(pid, 1, 300.004)}, ana, "Crédito", sid));
     ASSERT_TRUE(r1.ok) << r1.message;
-    Row c1 = db->get_raw_data("SELECT * FROM cuenta_por_cobrar WHERE venta_codigo = %s", {r1.value}).at(0);
+    Row c1 = db->get_raw_data("SELECT * FROM cuenta_por_cobrar WHERE venta_codigo = %s", {r1.value.codigo}).at(0);
     EXPECT_EQ(c1["cliente_id"].as_int(), ana);
     EXPECT_DOUBLE_EQ(c1["cuenta_monto_total"].as_double(), 300);
     EXPECT_DOUBLE_EQ(c1["cuenta_saldo"].as_double(), 300);
@@ -121,12 +183,12 @@ TEST_P(SaleStoreTest, CreditSalesLeaveAReceivable) {
     s2.fecha_vencimiento = "2027-02-01";
     auto r2 = db->process_sale(s2);
     ASSERT_TRUE(r2.ok) << r2.message;
-    EXPECT_EQ(scalar("SELECT fecha_vencimiento FROM venta WHERE venta_codigo = %s", {r2.value}).as_text(),
+    EXPECT_EQ(scalar("SELECT fecha_vencimiento FROM venta WHERE venta_codigo = %s", {r2.value.codigo}).as_text(),
               "2027-02-01");
-    EXPECT_EQ(scalar("SELECT cuenta_fecha_vencimiento FROM cuenta_por_cobrar WHERE venta_codigo = %s", {r2.value})
+    EXPECT_EQ(scalar("SELECT cuenta_fecha_vencimiento FROM cuenta_por_cobrar WHERE venta_codigo = %s", {r2.value.codigo})
                   .as_text(),
               "2027-02-01");
-    EXPECT_NE(r1.value, r2.value);  // same second, still two sales
+    EXPECT_NE(r1.value.codigo, r2.value.codigo);  // same second, still two sales
 }
 
 TEST_P(SaleStoreTest, CreditIsRefusedBeyondWhatIsLeftAndForBlockedClients) {
@@ -188,14 +250,14 @@ TEST_P(SaleStoreTest, SalesInTheSameSecondGetSuffixes) {
     set_now(local_time(2026, 5, 1, 8, 0, 0));
     int64_t pid = product("Pan", 100);
     std::vector<std::string> codes;
-    for (int i = 0; i < 3; ++i) codes.push_back(db->process_sale(sale({line(pid, 1)})).value);
+    for (int i = 0; i < 3; ++i) codes.push_back(db->process_sale(sale({line(pid, 1)})).value.codigo);
     EXPECT_EQ(codes, (std::vector<std::string>{"V-20260501080000", "V-20260501080000-2", "V-20260501080000-3"}));
 
     // A voided sale's code stays taken: its lines are kept under it.
     ASSERT_TRUE(void_sale(sale_id(codes[1])).ok);
     auto next = db->process_sale(sale({line(pid, 1)}));
-    EXPECT_EQ(next.value, "V-20260501080000-4");
-    EXPECT_EQ(db->get_sale_items(sale_id(next.value)).size(), 1u);
+    EXPECT_EQ(next.value.codigo, "V-20260501080000-4");
+    EXPECT_EQ(db->get_sale_items(sale_id(next.value.codigo)).size(), 1u);
 }
 
 TEST_P(SaleStoreTest, AFailureHalfWayRollsEverythingBack) {
@@ -222,11 +284,11 @@ TEST_P(SaleStoreTest, VoidingACashSale) {
     auto r = db->process_sale(sale({line(a, 2, 5.0), line(b, 0.5, 5.0)}, std::nullopt, "Contado", sid));
     ASSERT_TRUE(r.ok);
     exec("INSERT INTO licoreria_deposito (venta_codigo, cliente_id, producto_id, cantidad_total) VALUES (%s, 1, %s, 2)",
-         {r.value, a});
+         {r.value.codigo, a});
     EXPECT_DOUBLE_EQ(cash(), 32.5);
 
-    Result v = void_sale(sale_id(r.value));
-    EXPECT_EQ(v.message, "Venta " + r.value + " anulada. Saldo reintegrado: 12.50");
+    Result v = void_sale(sale_id(r.value.codigo));
+    EXPECT_EQ(v.message, "Venta " + r.value.codigo + " anulada. Saldo reintegrado: 12.50");
     EXPECT_DOUBLE_EQ(cash(), 20);
     EXPECT_DOUBLE_EQ(expected_cash(sid), 20);
     EXPECT_DOUBLE_EQ(stock_of(a), 10);
@@ -236,7 +298,7 @@ TEST_P(SaleStoreTest, VoidingACashSale) {
     EXPECT_EQ(scalar("SELECT venta_estado FROM venta").as_text(), "anulada");
     EXPECT_EQ(scalar("SELECT deposito_estado FROM licoreria_deposito").as_text(), "anulado");
     EXPECT_EQ(count("venta_detalle"), 2);  // lines stay
-    EXPECT_EQ(void_sale(sale_id(r.value) + 100).message, "No se encontró la venta");
+    EXPECT_EQ(void_sale(sale_id(r.value.codigo) + 100).message, "No se encontró la venta");
 }
 
 TEST_P(SaleStoreTest, VoidingACreditSaleSettlesItsReceivable) {
@@ -260,7 +322,7 @@ TEST_P(SaleStoreTest, VoidingACreditSaleSettlesItsReceivable) {
         auto r = db->process_sale(sale({line(pid, 1, 100)}, ana, "Crédito"));
         ASSERT_TRUE(r.ok) << r.message;
         int64_t cuenta =
-            scalar("SELECT cuenta_id FROM cuenta_por_cobrar WHERE venta_codigo = %s", {r.value}).as_int();
+            scalar("SELECT cuenta_id FROM cuenta_por_cobrar WHERE venta_codigo = %s", {r.value.codigo}).as_int();
         for (const auto& [amount, method] : c.payments) {
             if (method) {
                 ASSERT_TRUE(db->registrar_abono(cuenta, amount, 1, *method).ok);
@@ -270,8 +332,8 @@ TEST_P(SaleStoreTest, VoidingACreditSaleSettlesItsReceivable) {
             }
         }
         double before = cash();
-        Result v = void_sale(sale_id(r.value));
-        EXPECT_EQ(v.message, "Venta " + r.value + " anulada. Saldo reintegrado: " + c.returned + c.rest);
+        Result v = void_sale(sale_id(r.value.codigo));
+        EXPECT_EQ(v.message, "Venta " + r.value.codigo + " anulada. Saldo reintegrado: " + c.returned + c.rest);
         EXPECT_DOUBLE_EQ(cash(), round_to(before - std::stod(c.returned), 2));
         Row rec = db->get_raw_data("SELECT cuenta_saldo, estado FROM cuenta_por_cobrar WHERE cuenta_id = %s", {cuenta})
                       .at(0);
@@ -290,12 +352,12 @@ TEST_P(SaleStoreTest, ListingAndReadingSales) {
     set_now(local_time(2026, 1, 10, 10));
     SaleData s1 = sale({line(pid, 2, 1.5, "Pan")});
     s1.tasa = 40;
-    std::string c1 = db->process_sale(s1).value;
+    std::string c1 = db->process_sale(s1).value.codigo;
     set_now(local_time(2026, 1, 12, 11));
     SaleData s2 = sale({line(pid, 1, 3)}, ana, "Crédito");
-    std::string c2 = db->process_sale(s2).value;
+    std::string c2 = db->process_sale(s2).value.codigo;
     set_now(local_time(2026, 1, 15, 12));
-    std::string c3 = db->process_sale(sale({line(pid, 1, 3)})).value;
+    std::string c3 = db->process_sale(sale({line(pid, 1, 3)})).value.codigo;
     exec("UPDATE venta SET usuario_id = 99 WHERE venta_codigo = %s", {c3});  // a user that is gone
 
     Rows all = db->get_sales();

@@ -23,6 +23,96 @@ protected:
     std::string last_code() { return scalar("SELECT venta_codigo FROM venta ORDER BY venta_id DESC LIMIT 1").as_text(); }
 };
 
+// What process_sale hands back is the sale as stored, and the ticket of a stored sale (the one
+// the checkout prints and a reprint repeats) is built from those same rows.
+TEST_P(SaleTendersTest, TheReceiptAndTheDocumentAreTheStoredSale) {
+    set_now(local_time(2026, 4, 7, 18, 42, 5));
+    const int64_t sid = open_session(1, 50);
+    const int64_t pid = product("Queso", 100);
+    const int64_t ana = client("Ana Rondón");
+    SaleData s = sale({line(pid, 0.75, 9.18, "Queso llanero"), line(pid, 2, 1.5, "Queso")}, ana, "Contado", sid);
+    s.tasa = 40;
+    // 6.89 + 3.00 = 9.89: $5 cash, Bs 200 by Pago Móvil (5.00), change in bolívares.
+    s.pagos = {tender("Efectivo Divisa", 5), tender("Pago Móvil", 200, "4455")};
+    s.moneda_cambio = "VES";
+    auto r = db->process_sale(s);
+    ASSERT_TRUE(r.ok) << r.message;
+    const SaleReceipt& got = r.value;
+    EXPECT_EQ(got.codigo, "V-20260407184205");
+    EXPECT_EQ(got.codigo, last_code());
+    EXPECT_EQ(got.venta_id, scalar("SELECT venta_id FROM venta WHERE venta_codigo = %s", {got.codigo}).as_int());
+    EXPECT_EQ(got.fecha, "2026-04-07");
+    EXPECT_EQ(got.hora, "18:42:05");
+    EXPECT_EQ(got.tipo, "Contado");
+    EXPECT_DOUBLE_EQ(got.total, 9.89);
+    EXPECT_DOUBLE_EQ(got.pagado, 10.0);
+    EXPECT_DOUBLE_EQ(got.cambio, 0.11);
+    EXPECT_DOUBLE_EQ(got.tasa, 40);
+    ASSERT_TRUE(got.cliente_id.has_value());
+    EXPECT_EQ(*got.cliente_id, ana);
+    EXPECT_EQ(got.cliente_nombre, "Ana Rondón");
+    EXPECT_FALSE(got.cliente_ocasional);
+    EXPECT_EQ(got.usuario_id, 1);
+    ASSERT_TRUE(got.sesion_id.has_value());
+    EXPECT_EQ(*got.sesion_id, sid);
+    ASSERT_EQ(got.lineas.size(), 2u);
+    EXPECT_EQ(got.lineas[0].descripcion, "Queso llanero");
+    EXPECT_DOUBLE_EQ(got.lineas[0].cantidad.as_double(), 0.75);
+    EXPECT_DOUBLE_EQ(got.lineas[0].precio, 9.18);
+    EXPECT_DOUBLE_EQ(got.lineas[0].total, 6.89);
+    EXPECT_DOUBLE_EQ(got.lineas[1].total, 3.00);
+    ASSERT_EQ(got.pagos.size(), 3u);
+    EXPECT_EQ(got.pagos[1].metodo, "Pago Móvil");
+    EXPECT_EQ(got.pagos[1].referencia.value_or(""), "4455");
+    EXPECT_TRUE(got.pagos[2].cambio);
+    EXPECT_DOUBLE_EQ(got.pagos[2].monto, -4.40);
+    EXPECT_EQ(tender_methods_text(got), "Efectivo Divisa + Pago Móvil");
+
+    std::optional<TicketData> doc = db->get_sale_document(got.codigo);
+    ASSERT_TRUE(doc.has_value());
+    EXPECT_EQ(doc->venta_codigo, got.codigo);
+    EXPECT_EQ(doc->fecha, "07/04/2026 18:42");
+    EXPECT_DOUBLE_EQ(doc->total, 9.89);
+    EXPECT_DOUBLE_EQ(doc->tasa, 40);
+    EXPECT_EQ(doc->cliente_nombre.value_or(""), "Ana Rondón");
+    EXPECT_FALSE(doc->credito);
+    EXPECT_FALSE(doc->copia);
+    ASSERT_EQ(doc->items.size(), 2u);
+    EXPECT_EQ(doc->items[0].importe.value_or(0), 6.89);
+    ASSERT_EQ(doc->pagos.size(), 3u);
+    EXPECT_EQ(doc->pagos[1].referencia.value_or(""), "4455");
+    ASSERT_TRUE(doc->config.has_value());
+    EXPECT_FALSE(db->get_sale_document("V-no-existe").has_value());
+
+    // A walk-in credit-free sale names no client; a credit sale is due when its receivable is.
+    auto walk_in = db->process_sale(sale({line(pid, 1, 2.0)}));
+    ASSERT_TRUE(walk_in.ok) << walk_in.message;
+    EXPECT_TRUE(walk_in.value.cliente_ocasional);
+    EXPECT_FALSE(db->get_sale_document(walk_in.value.codigo)->cliente_nombre.has_value());
+    EXPECT_EQ(tender_methods_text(walk_in.value), "Efectivo");
+    exec("UPDATE cliente SET cliente_limite_credito = 1000 WHERE cliente_id = %s", {ana});
+    auto credit = db->process_sale(sale({line(pid, 1, 3.0)}, ana, "Crédito"));
+    ASSERT_TRUE(credit.ok) << credit.message;
+    EXPECT_EQ(credit.value.fecha_vencimiento.value_or(""), "2026-04-22");
+    EXPECT_EQ(tender_methods_text(credit.value), "Crédito");
+    std::optional<TicketData> due = db->get_sale_document(credit.value.codigo);
+    ASSERT_TRUE(due.has_value());
+    EXPECT_TRUE(due->credito);
+    EXPECT_EQ(due->fecha_vencimiento.value_or(""), "2026-04-22");
+
+    // The history's page says how each sale was paid, in one read for the page.
+    const int64_t total = db->count_sales();
+    Rows page = db->get_sales_window(0, 10, total);
+    ASSERT_EQ(page.size(), 3u);
+    EXPECT_EQ(page[0]["metodo"].as_text(), "Crédito");
+    EXPECT_EQ(page[1]["metodo"].as_text(), "Efectivo");
+    EXPECT_EQ(page[2]["metodo"].as_text(), "Efectivo Divisa + Pago Móvil");
+    Rows report = db->get_sales_with_methods();
+    ASSERT_EQ(report.size(), 3u);
+    EXPECT_EQ(report_row_from_row(report[2]).venta_tipo, "Efectivo Divisa + Pago Móvil");
+    EXPECT_EQ(sale_record_from_row(report[2]).venta_tipo, "Efectivo Divisa + Pago Móvil");
+}
+
 TEST_P(SaleTendersTest, ASaleGivesBackItsTendersInTheOrderTheyWereStored) {
     // Bolívares in the drawer for the change given in them.
     ASSERT_TRUE(db->abrir_caja_monedas(1, 50, 500, 40).ok);

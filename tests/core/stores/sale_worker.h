@@ -125,7 +125,8 @@ inline int run_sale_worker(const WorkerPlan& plan) {
             } else {
                 s.sesion_caja_id = plan.session_id;
                 s.tasa = 40;
-                const long long total = cents(s.total);
+                // What the store records: the lines rounded to the cent, then summed.
+                const long long total = cents(stored_sale_total(s.items));
                 auto tender = [&](int64_t method, const std::string& moneda, double monto, bool ref) {
                     SaleTender t;
                     t.metodo_pago_id = method;
@@ -162,7 +163,7 @@ inline int run_sale_worker(const WorkerPlan& plan) {
             }
             auto r = db->process_sale(s);
             if (r.ok)
-                log << "SALE " << r.value << (credit ? " R " : " C ") << cents(s.total) << " "
+                log << "SALE " << r.value.codigo << (credit ? " R " : " C ") << cents(stored_sale_total(s.items)) << " "
                     << (credit ? 0 : plan.session_id) << " " << (credit ? *s.cliente_id : 0) << " " << desc << " "
                     << drawer << " " << usd << " " << bs << "\n";
             else
@@ -216,7 +217,7 @@ inline int run_first_start_worker(const WorkerPlan& plan) {
     s.items.push_back({rows[0][0].as_int(), "Producto " + code, 2.0, 1.0, 5, "Unidad"});
     s.total = 2.0;
     auto r = db->process_sale(s);
-    log << (r.ok ? "SALE " : "FAIL sale: ") << (r.ok ? r.value : r.message) << "\n";
+    log << (r.ok ? "SALE " : "FAIL sale: ") << (r.ok ? r.value.codigo : r.message) << "\n";
     return log.good() ? 0 : 3;
 }
 

@@ -120,7 +120,7 @@ TEST_P(TendersTest, TenderMixesAreStoredToTheCentAndCountedInTheirDrawer) {
         const Drawer before = drawer(sid);
         auto r = db->process_sale(paid(pid, sid, c.tenders, c.cambio));
         ASSERT_TRUE(r.ok) << r.message;
-        Rows rows = db->get_raw_data("SELECT * FROM venta_pago WHERE venta_codigo = %s ORDER BY pago_id", {r.value});
+        Rows rows = db->get_raw_data("SELECT * FROM venta_pago WHERE venta_codigo = %s ORDER BY pago_id", {r.value.codigo});
         ASSERT_EQ(rows.size(), c.rows.size());
         long long sum = 0, igtf = 0;
         for (size_t i = 0; i < rows.size(); ++i) {
@@ -139,7 +139,7 @@ TEST_P(TendersTest, TenderMixesAreStoredToTheCentAndCountedInTheirDrawer) {
         // The rows add up to the total and its IGTF, to the cent.
         EXPECT_EQ(sum, cents(kPrecio) + igtf);
         Row v = db->get_raw_data("SELECT venta_total, venta_igtf, venta_cambio FROM venta WHERE venta_codigo = %s",
-                                 {r.value})
+                                 {r.value.codigo})
                     .at(0);
         EXPECT_DOUBLE_EQ(v["venta_total"].as_double(), kPrecio);
         EXPECT_EQ(cents(v["venta_igtf"].as_double()), igtf);
@@ -151,7 +151,7 @@ TEST_P(TendersTest, TenderMixesAreStoredToTheCentAndCountedInTheirDrawer) {
         EXPECT_DOUBLE_EQ(after.caja, round_to(before.caja + c.moved.caja, 2));
 
         // The void reverses exactly these rows.
-        Result voided = void_sale(sale_id(r.value));
+        Result voided = void_sale(sale_id(r.value.codigo));
         ASSERT_TRUE(voided.ok) << voided.message;
         const Drawer back = drawer(sid);
         EXPECT_DOUBLE_EQ(back.sistema, before.sistema);

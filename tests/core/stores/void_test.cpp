@@ -101,9 +101,9 @@ TEST_P(VoidTest, CasesOfAVoid) {
         const int64_t own = open_session(vera, 5);
         auto r = db->process_sale(paid_sale(pid, c.paid, own, cliente));
         ASSERT_TRUE(r.ok) << r.message;
-        const int64_t vid = sale_id(r.value);
+        const int64_t vid = sale_id(r.value.codigo);
         if (c.paid == Paid::Credit) {
-            int64_t cuenta = scalar("SELECT cuenta_id FROM cuenta_por_cobrar WHERE venta_codigo = %s", {r.value}).as_int();
+            int64_t cuenta = scalar("SELECT cuenta_id FROM cuenta_por_cobrar WHERE venta_codigo = %s", {r.value.codigo}).as_int();
             ASSERT_TRUE(db->registrar_abono(cuenta, 3, vera, "Efectivo Divisa", own).ok);
             ASSERT_TRUE(db->registrar_abono(cuenta, 2, vera, "Pago Móvil", own).ok);
         }
@@ -130,15 +130,15 @@ TEST_P(VoidTest, CasesOfAVoid) {
         } else {
             char buf[32];
             std::snprintf(buf, sizeof buf, "%.2f", c.cash_back);
-            EXPECT_EQ(v.message.rfind("Venta " + r.value + " anulada. Saldo reintegrado: " + buf, 0), 0u) << v.message;
+            EXPECT_EQ(v.message.rfind("Venta " + r.value.codigo + " anulada. Saldo reintegrado: " + buf, 0), 0u) << v.message;
             // The sale is there, marked, with its lines and tenders.
-            Row s = db->get_sale_by_code(r.value).value();
+            Row s = db->get_sale_by_code(r.value.codigo).value();
             EXPECT_EQ(s["venta_estado"].as_text(), "anulada");
             EXPECT_EQ(s["venta_anulacion_motivo"].as_text(), trim(c.motivo));
             EXPECT_EQ(s["anulacion_usuario_nombre"].as_text(), "Administrador");
             EXPECT_EQ(s["venta_anulacion_fecha"].as_text().substr(0, 10), today_ymd());
             EXPECT_EQ(db->get_sale_items(vid).size(), 1u);
-            if (c.paid != Paid::Credit) EXPECT_FALSE(db->get_sale_tenders(r.value).empty());
+            if (c.paid != Paid::Credit) EXPECT_FALSE(db->get_sale_tenders(r.value.codigo).empty());
             EXPECT_EQ(orphans(), 0);
             EXPECT_DOUBLE_EQ(stock_of(pid), 100);
             EXPECT_DOUBLE_EQ(cash(), round_to(register_before - c.cash_back, 2));
@@ -148,10 +148,10 @@ TEST_P(VoidTest, CasesOfAVoid) {
             const Row stats = db->get_daily_stats();
             EXPECT_EQ(stats["ventas_count"].as_int(), stats_before["ventas_count"].as_int() - 1);
             for (const Row& g : db->get_sales(today_ymd(), today_ymd()))
-                EXPECT_NE(g["venta_codigo"].as_text(), r.value);
+                EXPECT_NE(g["venta_codigo"].as_text(), r.value.codigo);
             if (c.paid == Paid::Credit) {
                 Row rec = db->get_raw_data("SELECT cuenta_saldo, estado FROM cuenta_por_cobrar WHERE venta_codigo = %s",
-                                           {r.value})
+                                           {r.value.codigo})
                               .at(0);
                 EXPECT_DOUBLE_EQ(rec[0].as_double(), 0);
                 EXPECT_EQ(rec[1].as_text(), "Anulada");
@@ -194,7 +194,7 @@ TEST_P(VoidTest, CasesOfAVoid) {
             }
             // A second void of the same sale is refused and moves nothing.
             const double register_now = cash();
-            EXPECT_EQ(void_sale(vid, 1, "Error de cobro").message, "La venta " + r.value + " ya está anulada.");
+            EXPECT_EQ(void_sale(vid, 1, "Error de cobro").message, "La venta " + r.value.codigo + " ya está anulada.");
             EXPECT_DOUBLE_EQ(cash(), register_now);
             EXPECT_DOUBLE_EQ(stock_of(pid), 100);
         }
@@ -211,11 +211,11 @@ TEST_P(VoidTest, ACodeIsNeverReusedAfterAVoid) {
     set_now(local_time(2026, 5, 1, 9, 30, 0));
     const int64_t pid = product("Pan", 100);
     auto first = db->process_sale(sale({line(pid, 1)}));
-    ASSERT_TRUE(void_sale(sale_id(first.value)).ok);
+    ASSERT_TRUE(void_sale(sale_id(first.value.codigo)).ok);
     auto second = db->process_sale(sale({line(pid, 1)}));
     ASSERT_TRUE(second.ok) << second.message;
-    EXPECT_EQ(first.value, "V-20260501093000");
-    EXPECT_EQ(second.value, "V-20260501093000-2");
+    EXPECT_EQ(first.value.codigo, "V-20260501093000");
+    EXPECT_EQ(second.value.codigo, "V-20260501093000-2");
     EXPECT_EQ(count("venta"), 2);
 }
 
@@ -225,10 +225,10 @@ TEST_P(VoidTest, TheDepositOfAVoidedSaleIsClosedWithItsDispatchesKept) {
     const int64_t ron = product("Ron", 10, 8);
     auto r = db->process_sale(sale({line(ron, 6, 8, "Ron")}, ana, "Contado", sid));
     ASSERT_TRUE(r.ok) << r.message;
-    ASSERT_TRUE(db->add_liquor_deposit(ana, ron, 6, r.value).ok);
+    ASSERT_TRUE(db->add_liquor_deposit(ana, ron, 6, r.value.codigo).ok);
     const int64_t dep = scalar("SELECT deposito_id FROM licoreria_deposito").as_int();
     ASSERT_TRUE(db->dispatch_liquor(dep, 2).ok);
-    ASSERT_TRUE(void_sale(sale_id(r.value)).ok);
+    ASSERT_TRUE(void_sale(sale_id(r.value.codigo)).ok);
 
     Row d = db->get_raw_data("SELECT deposito_estado, cantidad_total, cantidad_despachada FROM licoreria_deposito").at(0);
     EXPECT_EQ(d[0].as_text(), "anulado");
@@ -246,7 +246,7 @@ TEST_P(VoidTest, StatisticsLeaveVoidedSalesOut) {
     auto kept = db->process_sale(sale({line(pid, 2, 3.0)}));
     auto voided = db->process_sale(sale({line(pid, 1, 7.0)}));
     ASSERT_TRUE(kept.ok && voided.ok);
-    ASSERT_TRUE(void_sale(sale_id(voided.value)).ok);
+    ASSERT_TRUE(void_sale(sale_id(voided.value.codigo)).ok);
     Row d = db->get_daily_stats();
     EXPECT_DOUBLE_EQ(d["total_usd"].as_double(), 6);
     EXPECT_EQ(d["ventas_count"].as_int(), 1);
@@ -257,7 +257,7 @@ TEST_P(VoidTest, StatisticsLeaveVoidedSalesOut) {
     ASSERT_EQ(dist.size(), 1u);
     EXPECT_EQ(dist[0]["cantidad"].as_int(), 1);
     // A day whose only sale was voided has no point in the trend.
-    exec("UPDATE venta SET venta_fecha = '2026-01-02' WHERE venta_codigo = %s", {voided.value});
+    exec("UPDATE venta SET venta_fecha = '2026-01-02' WHERE venta_codigo = %s", {voided.value.codigo});
     EXPECT_EQ(db->get_sales_last_7_days().size(), 1u);
 }
 

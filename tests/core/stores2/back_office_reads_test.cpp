@@ -186,7 +186,7 @@ TEST_P(BackOfficeReadsTest, DistributionCoversTheSevenLatestSaleDays) {
         if (day <= 2 || day == 9) add_sale("V-k" + std::to_string(day), fecha, 1, "Crédito");
     }
     std::map<std::string, int64_t> got;
-    for (const auto& r : db->get_payment_methods_dist()) got[r["venta_tipo"].as_text()] = r["cantidad"].as_int();
+    for (const auto& r : db->get_payment_methods_dist()) got[r["metodo"].as_text()] = r["cantidad"].as_int();
     EXPECT_EQ(got, (std::map<std::string, int64_t>{{"Contado", 7}, {"Crédito", 1}}));
 }
 

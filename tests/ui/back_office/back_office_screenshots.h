@@ -95,6 +95,31 @@ inline int back_office_screenshots(const QString& dir, const QString& mode, QSiz
     pos->finalizar_venta();
     settle();
     b.close_pos();
+    {
+        // A sale paid in two methods, the newest in the history: cash dollars and Pago Móvil.
+        int64_t cash = 0, movil = 0;
+        for (const vendara::MetodoPago& m : b.db().get_metodos_pago(true)) {
+            if (m.metodo_pago_nombre == "Efectivo Divisa") cash = m.metodo_pago_id;
+            if (m.metodo_pago_nombre == "Pago Móvil") movil = m.metodo_pago_id;
+        }
+        vendara::SaleData s;
+        s.usuario_id = b.uid();
+        s.items = {vendara::SaleLine{1, "Harina PAN Blanca 1 kg", 1.35, 2, 48, "Unidad"},
+                   vendara::SaleLine{3, "Café Fama de América 500 g", 6.25, 1, 20, "Unidad"}};
+        s.total = 2 * 1.35 + 6.25;
+        s.tasa = 36.5;
+        s.sesion_caja_id = b.db().get_caja_abierta(b.uid())->sesion_id;
+        vendara::SaleTender a;
+        a.metodo_pago_id = cash;
+        a.monto = 5;
+        vendara::SaleTender m;
+        m.metodo_pago_id = movil;
+        m.monto = 144.18;  // the 3.95 left, in bolívares
+        m.referencia = "00123456";
+        s.pagos = {a, m};
+        auto r = b.db().process_sale(s);
+        if (!r.ok) std::fprintf(stderr, "split sale: %s\n", r.message.c_str());
+    }
 
     b.shell->show_dashboard();
     settle();

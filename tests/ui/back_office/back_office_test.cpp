@@ -10,6 +10,8 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QtTest>
+#include <fstream>
+#include <iterator>
 
 #include "back_office_measure.h"
 #include "back_office_screenshots.h"
@@ -23,6 +25,7 @@
 #include "modules/reports/sale_detail_dialog.h"
 #include "modules/reports/sales_history_model.h"
 #include "modules/reports/void_reason_dialog.h"
+#include "support/fixed_clock.h"
 #include "ui/pos/pos_fixture.h"
 #include "util/process_runner.h"
 #include "widgets/empty_state.h"
@@ -121,6 +124,27 @@ fs::path only_file_below(const fs::path& dir, const std::string& ext) {
     return found;
 }
 
+std::string read_bytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A reprint's text less its one "COPIA — reimpreso el …" line.
+std::string without_copy_line(const std::string& text) {
+    std::string out;
+    int marks = 0;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        end = end == std::string::npos ? text.size() : end + 1;
+        std::string line = text.substr(pos, end - pos);
+        if (line.find("COPIA — reimpreso el ") != std::string::npos) ++marks;
+        else out += line;
+        pos = end;
+    }
+    return marks == 1 ? out : "<" + std::to_string(marks) + " copy lines>" + text;
+}
+
 }  // namespace
 
 class BackOfficeTest : public QObject {
@@ -139,6 +163,7 @@ private slots:
     void history_lists_every_sale_with_totals();
     void history_reprints_and_voids();
     void history_pages_a_long_list();
+    void split_tender_sale_shows_every_method();
 };
 
 void BackOfficeTest::shell_opens_the_dashboard_after_login() {
@@ -400,7 +425,8 @@ void BackOfficeTest::dashboard_shows_the_days_figures() {
     QVERIFY(pie);
     QStringList labels;
     for (auto* s : pie->slices()) labels << s->label();
-    QCOMPARE(labels, (QStringList{"Contado 50.0%", "Crédito 50.0%"}));
+    // By the dollars each tender method settled: 5.00 in cash, 4.00 on credit.
+    QCOMPARE(labels, (QStringList{"Efectivo Divisa 55.6%", "Crédito 44.4%"}));
     QCOMPARE(pie->slices().at(0)->color(), QColor(Theme::ACCENT));
 
     // A new sale shows after the refresh, with its toast.
@@ -489,7 +515,7 @@ void BackOfficeTest::report_window_previews_and_exports() {
     QCOMPARE(w->table()->model()->rowCount(), 1);
     QStringList row = table_texts(w->table()->model(), 0);
     QCOMPARE(row[0], QString::fromStdString(code));
-    QCOMPARE(row.mid(3), (QStringList{"10.00", "365.00", "Contado"}));
+    QCOMPARE(row.mid(3), (QStringList{"10.00", "365.00", "Efectivo Divisa"}));
     QCOMPARE(w->total_label()->text(), QString("Total USD: $10.00"));
     // Emptying "Desde:" lists every sale.
     w->from_entry()->clear();
@@ -562,7 +588,7 @@ void BackOfficeTest::history_lists_every_sale_with_totals() {
     QCOMPARE(first[0], QString::fromStdString(credit));  // newest first
     QCOMPARE(first[2], QString::fromStdString(b.shell->auth().current_user->nombre));
     QCOMPARE(first.mid(3), (QStringList{"$ 1,234.50", "49,380.00", "Crédito"}));
-    QCOMPARE(table_texts(h->model(), 1).mid(3), (QStringList{"$ 1,234.50", "45,059.25", "Contado"}));
+    QCOMPARE(table_texts(h->model(), 1).mid(3), (QStringList{"$ 1,234.50", "45,059.25", "Efectivo Divisa"}));
     QCOMPARE(h->total_usd_label()->text(), QString("$ 2,469.00"));
     QCOMPARE(h->total_bs_label()->text(), QString("Bs 94,439.25"));
     QCOMPARE(h->count_label()->text(), QString("2"));
@@ -606,15 +632,31 @@ void BackOfficeTest::history_reprints_and_voids() {
     QVERIFY(labels.contains("TOTAL BS: 219.00 Bs"));
     QCOMPARE(table_texts(d->items_view()->model(), 0), (QStringList{"Harina PAN", "3.0", "$ 2.00", "$ 6.00"}));
 
-    // The reprint keeps the sale's own rate.
+    // The reprint keeps the sale's own rate, and is the original with a copy mark: same time,
+    // tenders and change, written under a name of its own; the original is left as it was.
+    b.shell->printer().wait_idle();
+    const fs::path original = only_file_below(b.documents() / "Ventas", ".pdf");
+    QVERIFY(!original.empty());
+    const std::string original_bytes = read_bytes(original);
+    const std::string original_text = vendara::test::pdf_text(original);
+    // Reprinted later: the copy still carries the sale's own time.
+    vendara::set_clock(std::make_shared<vendara::test::FixedClock>(vendara::clock().now() + std::chrono::minutes(3)));
     QTest::mouseClick(d->reprint_button(), Qt::LeftButton);
     QCOMPARE(b.box_texts("Éxito").last(), QString("Ticket enviado a generación (carpeta Tickets_PDF)."));
     b.shell->printer().wait_idle();
-    const fs::path ticket = only_file_below(b.documents() / "Ventas", ".pdf");
-    QVERIFY(!ticket.empty());
+    vendara::set_clock(nullptr);
+    fs::path ticket;
+    int pdfs = 0;
+    for (auto& e : fs::recursive_directory_iterator(b.documents() / "Ventas"))
+        if (e.path().extension() == ".pdf" && ++pdfs && e.path() != original) ticket = e.path();
+    QCOMPARE(pdfs, 2);
+    QVERIFY2(ticket.filename().string().rfind("Ticket_" + code + "_copia_", 0) == 0, ticket.string().c_str());
+    QCOMPARE(read_bytes(original), original_bytes);
     const std::string text = vendara::test::pdf_text(ticket);
     QVERIFY2(text.find("219.00") != std::string::npos, text.c_str());
     QVERIFY2(text.find("300.00") == std::string::npos, text.c_str());
+    QVERIFY2(text.find("FORMA DE PAGO") != std::string::npos, text.c_str());
+    QCOMPARE(QString::fromStdString(without_copy_line(text)), QString::fromStdString(original_text));
 
     // A seller is refused, and nothing is voided.
     b.db().add_user("vende", "clave123", "Vera", "", "vende@x.com", "vendedor");
@@ -625,7 +667,7 @@ void BackOfficeTest::history_reprints_and_voids() {
     QCOMPARE(b.count("venta"), 1);
     QVERIFY(d->isVisible());
     // Even past the view, the core refuses the seller logged in on the facade.
-    const int64_t vid = d->sale()["venta_id"].as_int();
+    const int64_t vid = d->sale().venta_id;
     QCOMPARE(QString::fromStdString(b.db().anular_venta(vid, "Error de cobro").message),
              QString("Solo administradores pueden acceder."));
     QVERIFY(!d->reason_dialog());
@@ -731,6 +773,77 @@ void BackOfficeTest::history_reprints_and_voids() {
     QCOMPARE(QString::fromStdString(b.db().anular_venta(vid, "Otro intento").message),
              QString::fromStdString("La venta " + code + " ya está anulada."));
     d2->reject();
+}
+
+// A sale paid in two methods shows both, joined, wherever a sale's method is shown.
+void BackOfficeTest::split_tender_sale_shows_every_method() {
+    PosBench b;
+    b.db().update_tasa_dolar(40.0);
+    const int64_t pid = b.add_product("P1", "Queso llanero", 9.18, 100, "Kg");
+    const int64_t sid = b.open_cash(10);
+    auto method = [&](const std::string& name) -> int64_t {
+        for (const vendara::MetodoPago& m : b.db().get_metodos_pago(true))
+            if (m.metodo_pago_nombre == name) return m.metodo_pago_id;
+        qFatal("no method %s", name.c_str());
+    };
+    vendara::SaleData s;
+    s.usuario_id = b.uid();
+    s.items = {vendara::SaleLine{pid, "Queso llanero", 9.18, 0.75, 100, "Kg"}};
+    s.total = 0.75 * 9.18;
+    s.tasa = 40;
+    s.sesion_caja_id = sid;
+    vendara::SaleTender cash;
+    cash.metodo_pago_id = method("Efectivo Divisa");
+    cash.monto = 5;
+    vendara::SaleTender movil;
+    movil.metodo_pago_id = method("Pago Móvil");
+    movil.monto = 75.60;  // the 1.89 left, in bolívares
+    movil.referencia = "4455";
+    s.pagos = {cash, movil};
+    auto r = b.db().process_sale(s);
+    QVERIFY2(r.ok, r.message.c_str());
+    const std::string code = r.value.codigo;
+    const QString joined = "Efectivo Divisa + Pago Móvil";
+
+    auto* h = open_history(b);
+    QCOMPARE(table_texts(h->model(), 0).mid(3), (QStringList{"$ 6.89", "275.60", joined}));
+    SaleDetailDialog* d = h->open_detail(0);
+    QVERIFY(d);
+    QStringList labels;
+    for (auto* l : d->findChildren<QLabel*>()) labels << l->text();
+    QVERIFY2(labels.contains("Método Pago: " + joined), qPrintable(labels.join(" | ")));
+    QVERIFY2(labels.contains("Efectivo Divisa: $ 5.00"), qPrintable(labels.join(" | ")));
+    QVERIFY2(labels.contains("Pago Móvil: Bs 75.60  Ref. 4455"), qPrintable(labels.join(" | ")));
+    QVERIFY(labels.contains("TOTAL USD: $ 6.89"));
+    QCOMPARE(table_texts(d->items_view()->model(), 0), (QStringList{"Queso llanero", "0.75", "$ 9.18", "$ 6.89"}));
+    d->close();
+
+    auto* dash = open_dashboard(b);
+    auto* pie_view = qobject_cast<QChartView*>(dash->distribution_chart());
+    QVERIFY(pie_view);
+    auto* pie = qobject_cast<QPieSeries*>(pie_view->chart()->series().at(0));
+    QVERIFY(pie);
+    QStringList wedges;
+    for (auto* w : pie->slices()) wedges << w->label();
+    QCOMPARE(wedges, (QStringList{"Efectivo Divisa 72.6%", "Pago Móvil 27.4%"}));  // 5.00 and 1.89 of 6.89
+
+    QTest::mouseClick(dash->report_button(), Qt::LeftButton);
+    settle();
+    SalesReportWindow* w = dash->report_window();
+    QVERIFY(w);
+    QCOMPARE(table_texts(w->table()->model(), 0).at(5), joined);
+    QTest::mouseClick(w->pdf_button(), Qt::LeftButton);
+    QTest::mouseClick(w->excel_button(), Qt::LeftButton);
+    b.shell->printer().wait_idle();
+    const fs::path pdf = only_file_below(b.documents() / "Reportes_Exportados", ".pdf");
+    QVERIFY2(!pdf.empty(), "no PDF report");
+    const std::string text = vendara::test::pdf_text(pdf);
+    QVERIFY2(text.find(joined.toStdString()) != std::string::npos, text.c_str());
+    const fs::path xlsx = only_file_below(b.documents() / "Reportes_Excel", ".xlsx");
+    QVERIFY2(!xlsx.empty(), "no spreadsheet");
+    const std::string strings = unzip_member(xlsx, "xl/sharedStrings.xml");
+    QVERIFY2(strings.find(joined.toStdString()) != std::string::npos, strings.c_str());
+    (void)code;
 }
 
 void BackOfficeTest::history_pages_a_long_list() {

@@ -55,7 +55,7 @@ struct Fixture : vendara::test::ViewFixture {
         }
         auto r = db.process_sale(s);
         if (!r.ok) qFatal("process_sale: %s", r.message.c_str());
-        return r.value;
+        return r.value.codigo;
     }
     vendara::Row deposit(int64_t id) {
         return db.get_raw_data("SELECT cantidad_total, cantidad_despachada FROM licoreria_deposito WHERE deposito_id = %s",

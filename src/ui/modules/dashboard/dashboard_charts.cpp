@@ -115,20 +115,22 @@ QWidget* make_trend_chart(const Rows& series, QWidget* parent) {
 }
 
 QWidget* make_distribution_chart(const Rows& distribution, QWidget* parent) {
-    int64_t total = 0;
-    for (const Row& r : distribution) total += r["cantidad"].as_int();
+    // Wedges by the dollars each method settled; credit sales are a wedge of their own.
+    double total = 0;
+    for (const Row& r : distribution) total += std::max(0.0, r["monto"].as_double());
     if (total <= 0) return no_data("Sin datos de transacciones", parent);
     auto* chart = new QChart;
     auto* pie = new QPieSeries;
     const QString colors[] = {Theme::ACCENT, Theme::SUCCESS, Theme::WARNING, Theme::DANGER, Theme::PRIMARY};
     int i = 0;
     for (const Row& r : distribution) {
-        const int64_t n = r["cantidad"].as_int();
-        if (n <= 0) continue;
-        auto* slice = pie->append(wedge_label(qs(r["venta_tipo"].as_text()), double(n) / double(total)), double(n));
+        const double amount = r["monto"].as_double();
+        if (amount <= 0) continue;
+        auto* slice = pie->append(wedge_label(qs(r["metodo"].as_text()), amount / total), amount);
         slice->setColor(QColor(colors[i++ % 5]));
         slice->setBorderColor(QColor(Theme::BG_PRIMARY));
-        slice->setLabelVisible(true);
+        // A thin wedge's label would sit on its neighbour's: the legend names every method.
+        slice->setLabelVisible(amount / total >= 0.06);
         slice->setLabelColor(QColor(Theme::TEXT_PRIMARY));
         slice->setLabelFont(Theme::font(11, true));
         slice->setLabelPosition(QPieSlice::LabelOutside);
@@ -139,6 +141,12 @@ QWidget* make_distribution_chart(const Rows& distribution, QWidget* parent) {
     pie->setPieSize(0.55);
     chart->addSeries(pie);
     QChartView* v = chart_view(chart, parent);
+    if (pie->count() > 1) {
+        chart->legend()->setVisible(true);
+        chart->legend()->setAlignment(Qt::AlignRight);
+        chart->legend()->setLabelColor(QColor(Theme::TEXT_SECONDARY));
+        chart->legend()->setFont(Theme::font(10));
+    }
     v->setObjectName("distributionChart");
     return v;
 }

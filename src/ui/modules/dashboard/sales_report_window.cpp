@@ -160,7 +160,7 @@ void SalesReportWindow::on_filtrar() {
     Rows rows;
     SalesSummary sum;
     try {
-        rows = db_.get_sales(desde, hasta, PREVIEW_LIMIT);
+        rows = db_.get_sales_with_methods(desde, hasta, PREVIEW_LIMIT);
         sum = db_.get_sales_summary(desde, hasta);
     } catch (const std::exception& e) {
         dialogs().error(this, "Error", qs(e.what()));
@@ -173,7 +173,7 @@ void SalesReportWindow::on_filtrar() {
               << new QStandardItem(qs(r["usuario_nombre"].as_text()))
               << new QStandardItem(QString::number(r["venta_total"].as_double(), 'f', 2))
               << new QStandardItem(QString::number(r["total_bs"].as_double(), 'f', 2))
-              << new QStandardItem(qs(r["venta_tipo"].as_text()));
+              << new QStandardItem(qs(r.has("metodo") ? r["metodo"].as_text() : r["venta_tipo"].as_text()));
         items[3]->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         items[4]->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         items[5]->setTextAlignment(Qt::AlignCenter);
@@ -190,7 +190,7 @@ std::optional<Rows> SalesReportWindow::fetch_for_export() {
     auto [desde, hasta] = range();
     Rows rows;
     try {
-        rows = db_.get_sales(desde, hasta);
+        rows = db_.get_sales_with_methods(desde, hasta);
     } catch (const std::exception& e) {
         dialogs().error(this, "Error", qs(e.what()));
         return std::nullopt;

@@ -11,6 +11,7 @@
 #include "modules/pos/due_date_dialog.h"
 #include "modules/pos/payment_window.h"
 #include "modules/pos/pos_module.h"
+#include "records/sale_receipt.h"
 #include "util/clock.h"
 #include "util/money.h"
 #include "widgets/dialogs.h"
@@ -95,6 +96,7 @@ void POSModule::finalizar_venta() {
     }
     save_current_settings();
     const double total = cart_total_unrounded(*carrito_);
+    const double total_venta = stored_sale_total(sale_lines(*carrito_));
     const std::string tipo = payment_->pay_type_selector()->value().toStdString();
     const std::string cliente = client_text_.toStdString();
     const bool has_client = cliente != VENTA_GENERAL;
@@ -111,7 +113,7 @@ void POSModule::finalizar_venta() {
             dialogs().error(this, "Error", "Selección de cliente inválida");
             return;
         }
-        Result check = db_.verify_credit_limit(*cliente_id, total);
+        Result check = db_.verify_credit_limit(*cliente_id, total_venta);
         if (!check.ok) {
             dialogs().error(this, "Crédito Denegado", qs(check.message));
             return;
@@ -120,7 +122,9 @@ void POSModule::finalizar_venta() {
         cliente_id = client_id_of(cliente);
     }
 
-    const CheckoutChoice choice{total, credito, cliente_id, cliente, has_client};
+    // The rate is read once here: the payment window shows it and the sale stores it, even if
+    // a new rate arrives while the customer pays.
+    const CheckoutChoice choice{total, total_venta, terminal_rate().value, credito, cliente_id, cliente, has_client};
     if (!credito) {
         // The payment window is the cash sale's confirmation: it charges once nothing is owed.
         open_payment_window(choice);
@@ -128,7 +132,7 @@ void POSModule::finalizar_venta() {
     }
 
     const std::optional<std::string> mesa = mesa_label(*tab);
-    const std::string summary = sale_summary(*carrito_, total, credito, mesa);
+    const std::string summary = sale_summary(*carrito_, total_venta, credito, mesa);
     if (!dialogs().ask_yes_no(this, "Confirmar Finalización", qs(summary) + "\n" + credit_question(choice)))
         return;
     complete_sale(choice, std::nullopt);
@@ -159,7 +163,7 @@ double POSModule::igtf_in_force() {
 void POSModule::open_payment_window(const CheckoutChoice& choice) {
     if (payment_window_) payment_window_->close();
     QPointer<POSModule> self(this);
-    auto* w = new PaymentWindow(this, choice.total, terminal_rate().value, igtf_in_force(), metodos_data_,
+    auto* w = new PaymentWindow(this, choice.total_venta, choice.tasa, igtf_in_force(), metodos_data_,
                                 payment_->method_selector()->currentText(), [self, choice](const PaymentResult& paid) {
                                     if (self) self->complete_sale(choice, paid);
                                 });
@@ -181,14 +185,11 @@ void POSModule::complete_sale(const CheckoutChoice& choice, const std::optional<
     const double total = choice.total;
     const bool credito = choice.credito;
     const std::string tipo = credito ? "Crédito" : "Contado";
-    const std::string& cliente = choice.cliente;
-    const bool has_client = choice.has_client;
     const std::optional<int64_t> cliente_id = choice.cliente_id;
     SaleTab* tab = nullptr;
     // The question may have let other work run: read the tab afresh.
     tab = current_tab();
     if (!tab || !carrito_ || carrito_->empty()) return;
-    const TerminalRate rate = terminal_rate();
     std::optional<int64_t> metodo_id;
     const std::string metodo = payment_->method_selector()->currentText().toStdString();
     for (const auto& m : metodos_data_)
@@ -205,7 +206,7 @@ void POSModule::complete_sale(const CheckoutChoice& choice, const std::optional<
     sale.items = sale_lines(*carrito_);
     sale.cliente_id = cliente_id;
     sale.tipo_pago = tipo;
-    sale.tasa = rate.value;
+    sale.tasa = choice.tasa;
     sale.sesion_caja_id = sesion_caja_->sesion_id;
     sale.metodo_pago_id = metodo_id;
     sale.restaurante_orden_id = tab->orden_id;
@@ -221,30 +222,16 @@ void POSModule::complete_sale(const CheckoutChoice& choice, const std::optional<
         dialogs().error(this, "Error", "No se pudo completar la venta: " + qs(r.message));
         return;
     }
-    const std::string code = r.value;
+    const std::string code = r.value.codigo;
     if (sale.restaurante_orden_id) free_charged_table(*sale.restaurante_orden_id);
     if (printer_) {
         try {
-            std::vector<DocumentLine> lines;
-            for (const auto& l : *carrito_) lines.push_back(DocumentLine{l.cantidad, l.nombre, l.precio});
-            BusinessConfig config = business_config_from_row(db_.get_config());
-            std::string seller = auth_.current_user ? auth_.current_user->nombre : std::string();
-            TicketData ticket;
-            ticket.venta_codigo = code;
-            ticket.items = std::move(lines);
-            ticket.total = total;
-            ticket.usuario_nombre = seller;
-            ticket.tasa = rate.value;
-            ticket.config = config;
-            ticket.fecha_vencimiento = vencimiento;
-            ticket.credito = credito;
-            if (has_client) {
-                auto dash = cliente.find(" - ");
-                ticket.cliente_nombre = dash == std::string::npos ? cliente : cliente.substr(dash + 3);
-            }
-            if (paid) ticket.pagos = db_.get_sale_tenders(code);
-            watch_document(printer_->generate_ticket(std::move(ticket)), "Ticket generado: ",
-                           "No se pudo generar el ticket: ");
+            // The ticket is the stored sale's document, the same a reprint reads later.
+            if (std::optional<TicketData> ticket = db_.get_sale_document(code))
+                watch_document(printer_->generate_ticket(std::move(*ticket)), "Ticket generado: ",
+                               "No se pudo generar el ticket: ");
+            else
+                db_.logger.error("Error al iniciar el ticket: no se encontró la venta " + code);
         } catch (const std::exception& e) {
             // The sale stands whatever happens to its ticket.
             db_.logger.error(std::string("Error al iniciar el ticket: ") + e.what());

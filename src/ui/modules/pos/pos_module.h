@@ -179,7 +179,9 @@ private:
     void set_client_text(const QString& text);
     // What the checkout settled before the money is taken.
     struct CheckoutChoice {
-        double total = 0;
+        double total = 0;         // quantity x price summed, unrounded: what the facade checks
+        double total_venta = 0;   // the sale as it is stored: its lines to the cent, summed
+        double tasa = 1.0;        // the rate taken once, when the sale is charged, and stored with it
         bool credito = false;
         std::optional<int64_t> cliente_id;
         std::string cliente;  // the client text

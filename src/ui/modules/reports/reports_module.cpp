@@ -202,18 +202,16 @@ SaleDetailDialog* ReportsModule::open_detail(int row) {
     }
     std::optional<Row> r = model_->row_at(row);
     if (!r) return nullptr;
-    std::optional<Row> sale;
-    Rows items;
+    std::optional<SaleReceipt> sale;
     try {
-        sale = db_.get_sale_by_code((*r)["venta_codigo"].as_text());
+        sale = db_.get_sale_receipt((*r)["venta_codigo"].as_text());
         if (!sale) return nullptr;
-        items = db_.get_sale_items((*sale)["venta_id"].as_int());
     } catch (const std::exception& e) {
         dialogs().error(this, "Error", qs(e.what()));
         return nullptr;
     }
     if (detail_) detail_->deleteLater();
-    detail_ = new SaleDetailDialog(this, db_, auth_, *printer_, *sale, std::move(items));
+    detail_ = new SaleDetailDialog(this, db_, auth_, *printer_, std::move(*sale));
     connect(detail_, &SaleDetailDialog::sale_voided, this, &ReportsModule::load_data);
     detail_->open();
     return detail_;
@@ -248,7 +246,7 @@ void ReportsModule::on_export_pdf() {
             std::optional<BusinessConfig> config;
             std::string error;
             try {
-                for (const Row& s : db->get_sales()) rows.push_back(report_row_from_row(s));
+                for (const Row& s : db->get_sales_with_methods()) rows.push_back(report_row_from_row(s));
                 config = document_business_config(*db);
             } catch (const std::exception& e) {
                 error = e.what();

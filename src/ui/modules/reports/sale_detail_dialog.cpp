@@ -33,15 +33,14 @@ QString quantity_text(const Value& v) {
 }  // namespace
 
 SaleDetailDialog::SaleDetailDialog(QWidget* parent, DatabaseManager& db, AuthSystem& auth, PrintService& printer,
-                                   Row sale, Rows items)
+                                   SaleReceipt sale)
     : QDialog(parent),
       db_(db),
       auth_(auth),
       printer_(printer),
       post_(std::make_shared<GuiPost>(this)),
-      sale_(std::move(sale)),
-      items_(std::move(items)) {
-    const QString codigo = qs(sale_["venta_codigo"].as_text());
+      sale_(std::move(sale)) {
+    const QString codigo = qs(sale_.codigo);
     setWindowTitle("Detalle de Venta: " + codigo);
     setModal(true);
     setFixedSize(500, 650);
@@ -59,33 +58,28 @@ SaleDetailDialog::SaleDetailDialog(QWidget* parent, DatabaseManager& db, AuthSys
         line->addWidget(make_label(text, 12, false, "text", this), 1);
         v->addLayout(line);
     };
-    const std::string cliente = sale_["cliente_nombre"].is_null() ? "" : sale_["cliente_nombre"].as_text();
-    info("calendar", "Fecha: " + qs(sale_["venta_fecha"].as_text()));
-    info("user", "Cajero: " + qs(sale_["usuario_nombre"].as_text()));
+    const std::string cliente = sale_.cliente_ocasional ? "" : sale_.cliente_nombre;
+    info("calendar", "Fecha: " + qs(sale_.fecha) + (sale_.hora.empty() ? QString() : "  " + qs(sale_.hora)));
+    info("user", "Cajero: " + qs(sale_.usuario_nombre));
     info("users", "Cliente: " + (cliente.empty() ? QString("Ocasional") : qs(cliente)));
-    info("credit-card", "Método Pago: " + qs(sale_["venta_tipo"].as_text()));
+    info("credit-card", "Método Pago: " + qs(tender_methods_text(sale_)));
     if (voided()) {
         // A voided sale stays on record: why, who and when.
-        auto text_of = [this](const char* key) {
-            return sale_.has(key) && !sale_[key].is_null() ? qs(sale_[key].as_text()) : QString();
-        };
-        auto* mark = make_label("ANULADA: " + text_of("venta_anulacion_motivo"), 12, true, "danger", this);
+        auto* mark = make_label("ANULADA: " + qs(sale_.anulacion_motivo), 12, true, "danger", this);
         mark->setObjectName("voidMark");
         mark->setWordWrap(true);
         v->addWidget(mark);
-        info("user", "Anulada por: " + text_of("anulacion_usuario_nombre") + " el " + text_of("venta_anulacion_fecha"));
+        info("user", "Anulada por: " + qs(sale_.anulacion_usuario_nombre) + " el " + qs(sale_.anulacion_fecha));
     }
     v->addSpacing(6);
 
     items_model_ = new QStandardItemModel(0, 4, this);
     items_model_->setHorizontalHeaderLabels({"PRODUCTO", "CANT", "PRECIO", "SUBTOTAL"});
-    for (const Row& it : items_) {
-        double q = it["venta_detalle_cantidad"].as_double();
-        double p = it["venta_detalle_precio_venta"].as_double();
+    for (const SaleReceiptLine& it : sale_.lineas) {
         QList<QStandardItem*> row;
-        row << new QStandardItem(qs(it["venta_detalle_descripcion"].as_text()))
-            << new QStandardItem(quantity_text(it["venta_detalle_cantidad"])) << new QStandardItem(money_text(p))
-            << new QStandardItem(money_text(round_to(q * p, 2)));
+        // The line's total as stored, the figure the ticket and every report show.
+        row << new QStandardItem(qs(it.descripcion)) << new QStandardItem(quantity_text(it.cantidad))
+            << new QStandardItem(money_text(it.precio)) << new QStandardItem(money_text(it.total));
         for (int c = 1; c < 4; ++c) row[c]->setTextAlignment(Qt::AlignCenter);
         for (auto* i : row) i->setEditable(false);
         items_model_->appendRow(row);
@@ -105,15 +99,37 @@ SaleDetailDialog::SaleDetailDialog(QWidget* parent, DatabaseManager& db, AuthSys
 
     auto* totals = new QFrame(this);
     Theme::set_role(totals, "card", "accent");
-    auto* tv = new QVBoxLayout(totals);
-    tv->setContentsMargins(15, 10, 15, 10);
-    auto* usd = make_label("TOTAL USD: " + money_text(sale_["venta_total"].as_double()), 16, true, "success", totals);
-    auto* bs = make_label("TOTAL BS: " + money_text(sale_["venta_total_bs"].as_double(), false) + " Bs", 14, false,
-                          "warning", totals);
+    auto* th = new QHBoxLayout(totals);
+    th->setContentsMargins(15, 10, 15, 10);
+    th->setSpacing(12);
+    // How it was paid, tender by tender, beside the totals: method, amount in its currency,
+    // the bank reference and the change given.
+    auto* paid = new QVBoxLayout;
+    paid->setSpacing(2);
+    for (const TicketTender& t : sale_.pagos) {
+        QString amount = t.moneda == "VES" ? "Bs " + money_text(t.monto, false) : money_text(t.monto);
+        QString text = (t.cambio ? "Vuelto (" + qs(t.metodo) + ")" : qs(t.metodo)) + ": " + amount;
+        if (t.referencia) text += "  Ref. " + qs(*t.referencia);
+        if (t.igtf > 0) text += "  IGTF " + money_text(t.igtf);
+        auto* l = make_label(text, 11, false, t.cambio ? "secondary" : "text", totals);
+        l->setObjectName("tender");
+        paid->addWidget(l);
+    }
+    if (sale_.tipo == "Crédito")
+        paid->addWidget(make_label(
+            "Crédito" + (sale_.fecha_vencimiento ? " - vence " + qs(*sale_.fecha_vencimiento) : QString()), 11, false,
+            "text", totals));
+    paid->addStretch(1);
+    th->addLayout(paid, 1);
+    auto* tv = new QVBoxLayout;
+    auto* usd = make_label("TOTAL USD: " + money_text(sale_.total), 16, true, "success", totals);
+    auto* bs = make_label("TOTAL BS: " + money_text(sale_.total_bs(), false) + " Bs", 14, false, "warning", totals);
     usd->setAlignment(Qt::AlignRight);
     bs->setAlignment(Qt::AlignRight);
     tv->addWidget(usd);
     tv->addWidget(bs);
+    tv->addStretch(1);
+    th->addLayout(tv);
     v->addWidget(totals);
 
     reprint_btn_ = new QPushButton(" REIMPRIMIR TICKET", this);
@@ -143,28 +159,31 @@ SaleDetailDialog::SaleDetailDialog(QWidget* parent, DatabaseManager& db, AuthSys
 SaleDetailDialog::~SaleDetailDialog() { post_->detach(); }
 
 void SaleDetailDialog::on_reprint() {
-    std::vector<DocumentLine> lines;
-    for (const Row& it : items_)
-        lines.push_back({it["venta_detalle_cantidad"], it["venta_detalle_descripcion"].as_text(),
-                         it["venta_detalle_precio_venta"].as_double()});
-    std::optional<BusinessConfig> config = document_business_config(db_);
-    // The watcher reports to the window behind, which outlives this dialog. The ticket keeps
-    // the sale's own rate: a reprint shows the bolívares the customer was charged.
+    // The copy is the stored sale's own document (its time, tenders, references and change, at
+    // its own rate), marked as a copy and written beside the original, never over it.
+    std::optional<TicketData> ticket;
+    try {
+        ticket = db_.get_sale_document(sale_.codigo);
+    } catch (const std::exception& e) {
+        dialogs().error(this, "Error", "No se pudo leer la venta: " + qs(e.what()));
+        return;
+    }
+    if (!ticket) {
+        dialogs().error(this, "Error", "No se encontró la venta " + qs(sale_.codigo) + ".");
+        return;
+    }
+    ticket->copia = true;
+    // The watcher reports to the window behind, which outlives this dialog.
     QWidget* owner = parentWidget() ? parentWidget() : this;
     if (!start_document(
-            owner, post_, printer_,
-            [&] {
-                return printer_.generate_ticket(sale_["venta_codigo"].as_text(), std::move(lines),
-                                                sale_["venta_total"].as_double(), sale_["usuario_nombre"].as_text(),
-                                                sale_["tasa_cambio"].as_double(), config);
-            },
-            "Ticket generado: ", "No se pudo generar el ticket: "))
+            owner, post_, printer_, [&] { return printer_.generate_ticket(std::move(*ticket)); }, "Ticket generado: ",
+            "No se pudo generar el ticket: "))
         return;
     dialogs().info(this, "Éxito", "Ticket enviado a generación (carpeta Tickets_PDF).");
 }
 
 bool SaleDetailDialog::voided() const {
-    return sale_.has("venta_estado") && !sale_["venta_estado"].is_null() && sale_["venta_estado"].as_text() == "anulada";
+    return sale_.anulada();
 }
 
 void SaleDetailDialog::on_void() {
@@ -174,20 +193,20 @@ void SaleDetailDialog::on_void() {
     }
     // The reason first, in its own small window; the void goes on when it is given.
     if (reason_dialog_) reason_dialog_->deleteLater();
-    reason_dialog_ = new VoidReasonDialog(this, qs(sale_["venta_codigo"].as_text()));
+    reason_dialog_ = new VoidReasonDialog(this, qs(sale_.codigo));
     reason_dialog_->setAttribute(Qt::WA_DeleteOnClose);
     connect(reason_dialog_, &VoidReasonDialog::reason_chosen, this, &SaleDetailDialog::void_with_reason);
     reason_dialog_->open();
 }
 
 void SaleDetailDialog::void_with_reason(const QString& motivo) {
-    const QString codigo = qs(sale_["venta_codigo"].as_text());
+    const QString codigo = qs(sale_.codigo);
     if (!dialogs().ask_yes_no(this, "Confirmar Anulación",
                               "¿Desea ANULAR la venta " + codigo + "?\nMotivo: " + motivo +
                                   "\nEsta acción devolverá los productos al inventario; la venta quedará registrada "
                                   "como anulada."))
         return;
-    Result r = db_.anular_venta(sale_["venta_id"].as_int(), motivo.toStdString());
+    Result r = db_.anular_venta(sale_.venta_id, motivo.toStdString());
     if (!r.ok) {
         if (r.message == ACCESS_DENIED_MESSAGE) dialogs().warning(this, ACCESS_DENIED_TITLE, qs(r.message));
         else dialogs().error(this, "Error", qs(r.message));

@@ -5,8 +5,8 @@
 #include <QTableView>
 #include <memory>
 
-#include "db/value.h"
 #include "modules/reports/void_reason_dialog.h"
+#include "records/sale_receipt.h"
 
 class QStandardItemModel;
 
@@ -20,14 +20,13 @@ namespace vendara::ui {
 
 class GuiPost;
 
-// "Detalle de Venta: {codigo}": one stored sale with its lines and totals, its ticket reprinted
-// at the sale's own rate, and its void (administrators only).
+// "Detalle de Venta: {codigo}": one stored sale with its lines, tenders and totals, its ticket
+// reprinted as it was first printed (marked as a copy), and its void (administrators only).
 class SaleDetailDialog : public QDialog {
     Q_OBJECT
 public:
-    // `sale` as get_sale_by_code returns it; `items` its lines.
-    SaleDetailDialog(QWidget* parent, DatabaseManager& db, AuthSystem& auth, PrintService& printer, Row sale,
-                     Rows items);
+    // `sale` as the store keeps it (get_sale_receipt).
+    SaleDetailDialog(QWidget* parent, DatabaseManager& db, AuthSystem& auth, PrintService& printer, SaleReceipt sale);
     ~SaleDetailDialog() override;
 
     // " REIMPRIMIR TICKET".
@@ -44,7 +43,7 @@ public:
     QPushButton* reprint_button() const { return reprint_btn_; }
     QPushButton* void_button() const { return void_btn_; }
     QTableView* items_view() const { return items_view_; }
-    const Row& sale() const { return sale_; }
+    const SaleReceipt& sale() const { return sale_; }
 
 signals:
     // The sale was voided; the list behind should be read again.
@@ -55,8 +54,7 @@ private:
     AuthSystem& auth_;
     PrintService& printer_;
     std::shared_ptr<GuiPost> post_;
-    Row sale_;
-    Rows items_;
+    SaleReceipt sale_;
     QStandardItemModel* items_model_ = nullptr;
     QTableView* items_view_ = nullptr;
     QPushButton* reprint_btn_ = nullptr;

@@ -91,7 +91,8 @@ QString SalesHistoryModel::cell_text(const Row& r, int column) {
         case Cajero: return qs(r["usuario_nombre"].as_text());
         case TotalUsd: return money_text(r["venta_total"].as_double());
         case TotalBs: return money_text(r["total_bs"].as_double(), false);
-        case Metodo: return qs(r["venta_tipo"].as_text());
+        // The methods it was paid with, as the store joined them from its tenders.
+        case Metodo: return qs(r.has("metodo") ? r["metodo"].as_text() : r["venta_tipo"].as_text());
         default: return {};
     }
 }
