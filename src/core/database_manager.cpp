@@ -518,7 +518,7 @@ Result DatabaseManager::factory_reset() {
     static const char* tables[] = {"producto", "categoria", "cliente", "venta", "venta_detalle", "tasa_dia", "caja",
                                    "restaurante_mesa", "restaurante_orden", "restaurante_orden_detalle",
                                    "carrito_temporal", "cuenta_por_cobrar", "cuenta_por_cobrar_pago", "sesion_caja", "venta_pago",
-                                   "licoreria_deposito", "licoreria_despacho", "receta", "receta_detalle"};
+                                   "cierre_caja", "cierre_caja_metodo", "licoreria_deposito", "licoreria_despacho", "receta", "receta_detalle"};
     try {
         auto conn = get_connection();
         // On MySQL TRUNCATE commits by itself, so only SQLite's deletes run in one transaction.
@@ -615,7 +615,9 @@ Result DatabaseManager::delete_sale(int64_t venta_id, int64_t acting_user_id) {
         logger.warning("Anulación rechazada: el usuario " + std::to_string(acting_user_id) + " no es administrador");
         return Result::failure(ACCESS_DENIED_MESSAGE);
     }
-    return sales->delete_sale(venta_id);
+    Result r = sales->delete_sale(venta_id);
+    if (r.ok) changes_.notify({StoreChangeKind::SaleVoided});
+    return r;
 }
 
 }  // namespace vendara
