@@ -220,11 +220,19 @@ private slots:
         Fixture fx;
         CashierModule first(nullptr, fx.db, *fx.ctx->auth, fx.printer);
         CashierModule second(nullptr, fx.db, *fx.ctx->auth, fx.printer);
-        fx.open_with(first, "10");
-        fx.open_with(second, "15");
+        // Both forms filled in; the second is pressed before it has heard of the first.
+        first.opening_entry()->setText("10");
+        second.opening_entry()->setText("15");
+        QTest::mouseClick(first.open_button(), Qt::LeftButton);
+        QTest::mouseClick(second.open_button(), Qt::LeftButton);
         QCOMPARE(fx.boxes().last()->title, QString("Error"));
         QCOMPARE(fx.boxes().last()->text, QString("Ya tienes una sesión de caja abierta"));
         QCOMPARE(fx.sessions().size(), size_t(1));
+        // Then it follows the store: both windows show the one session.
+        settle();
+        QVERIFY(second.session());
+        QCOMPARE(second.session()->sesion_id, first.session()->sesion_id);
+        QCOMPARE(second.live_amount_label()->text(), QString("$ 10.00"));
     }
 
     void closing_refuses_what_is_not_an_amount_data() {
