@@ -44,7 +44,6 @@ QLabel* icon_label(const QString& name, int size, const QString& color, QWidget*
 
 QLineEdit* amount_entry(const QString& text, int font_size, QWidget* parent) {
     auto* e = new QLineEdit(text, parent);
-    e->setPlaceholderText("0.00");
     e->setFixedSize(200, Theme::INPUT_HEIGHT);
     e->setFont(Theme::font(font_size));
     e->setAlignment(Qt::AlignCenter);
@@ -243,6 +242,9 @@ QWidget* CashierModule::build_session_status(const CajaSesionRow& s) {
     rv->addWidget(counted_entry_);
     rv->addWidget(text_label("Bolívares en Caja (Bs):", 12, false, "secondary", right));
     counted_bs_entry_ = amount_entry(QString(), 18, right);
+    // A hint, never a figure: an empty field must not read as a count of 0.00.
+    counted_entry_->setPlaceholderText("Monto contado");
+    counted_bs_entry_->setPlaceholderText("Monto contado");
     rv->addWidget(counted_bs_entry_);
     auto* hint = text_label("Contabilice el efectivo físico antes de cerrar.", 10, false, "muted", right);
     hint->setWordWrap(true);
