@@ -518,7 +518,7 @@ Result DatabaseManager::factory_reset() {
     static const char* tables[] = {"producto", "categoria", "cliente", "venta", "venta_detalle", "tasa_dia", "caja",
                                    "restaurante_mesa", "restaurante_orden", "restaurante_orden_detalle",
                                    "carrito_temporal", "cuenta_por_cobrar", "cuenta_por_cobrar_pago", "sesion_caja", "venta_pago",
-                                   "licoreria_deposito", "licoreria_despacho", "receta", "receta_detalle"};
+                                   "cierre_caja", "cierre_caja_metodo", "licoreria_deposito", "licoreria_despacho", "receta", "receta_detalle"};
     try {
         auto conn = get_connection();
         // On MySQL TRUNCATE commits by itself, so only SQLite's deletes run in one transaction.
@@ -638,6 +638,7 @@ Result DatabaseManager::anular_venta(int64_t venta_id, const std::string& motivo
         return Result::failure(*refusal);
     Result r = sales->anular_venta(venta_id, reason, *acting);
     if (r.ok) logger.info("Venta anulada por el usuario " + std::to_string(*acting) + ": " + reason);
+    if (r.ok) changes_.notify({StoreChangeKind::SaleVoided});
     return r;
 }
 

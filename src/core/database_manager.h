@@ -29,6 +29,7 @@
 #include "services/inventory_service.h"
 #include "services/sale_service.h"
 #include "settings/credential_store.h"
+#include "util/change_notifier.h"
 #include "util/log.h"
 
 namespace vendara {
@@ -138,7 +139,16 @@ public:
         if (k == "igtf_porcentaje" && (v.is_null() || v.is_text() || !std::isfinite(v.as_double()) ||
                                        v.as_double() <= 0 || v.as_double() >= 100))
             return Result::failure("El porcentaje de IGTF debe estar entre 0 y 100.");
-        return config->update_config(k, v);
+        if (k == "cierre_a_ciegas" && (v.is_null() || v.is_text() || (v.as_double() != 0 && v.as_double() != 1)))
+            return Result::failure("El cierre a ciegas se activa con 1 y se desactiva con 0.");
+        Result r = config->update_config(k, v);
+        if (r.ok) changes_.notify({StoreChangeKind::Configuration});
+        return r;
+    }
+    // Whether "Cierre a ciegas" is on: the closing count is typed without the expected cash in view.
+    bool cierre_a_ciegas() {
+        Row c = get_config();
+        return c.has("cierre_a_ciegas") && !c["cierre_a_ciegas"].is_null() && c["cierre_a_ciegas"].as_int() != 0;
     }
     double get_tasa_dolar() { return config->get_tasa_dolar(); }
     TasaInfo get_tasa_info() { return config->get_tasa_info(); }
@@ -221,11 +231,15 @@ public:
     // FORWARDING-SALES
     ResultOf<SaleReceipt> process_sale(const SaleData& sale_data) {
         if (auto refusal = check_sale(sale_data)) return ResultOf<SaleReceipt>::failure(*refusal);
-        return sale_service->process_sale(sale_data);
+        auto r = sale_service->process_sale(sale_data);
+        if (r.ok) changes_.notify({StoreChangeKind::Sale, sale_data.sesion_caja_id.value_or(0), sale_data.usuario_id});
+        return r;
     }
     ResultOf<std::string> registrar_venta(const SaleData& sale, std::optional<std::string> sale_code = std::nullopt) {
         if (auto refusal = check_sale(sale)) return ResultOf<std::string>::failure(*refusal);
-        return sales->registrar_venta(sale, std::move(sale_code));
+        auto r = sales->registrar_venta(sale, std::move(sale_code));
+        if (r.ok) changes_.notify({StoreChangeKind::Sale, sale.sesion_caja_id.value_or(0), sale.usuario_id});
+        return r;
     }
     Rows get_sales(std::optional<std::string> date_from = std::nullopt, std::optional<std::string> date_to = std::nullopt,
                    std::optional<int64_t> limit = std::nullopt) {
@@ -305,7 +319,10 @@ public:
                                           check_text("cuenta_por_cobrar_pago", "pago_metodo", metodo_pago,
                                                      "El método de pago")}))
             return Result::failure(*refusal);
-        return clients->registrar_abono(cuenta_id, monto, usuario_id, metodo_pago, sesion_caja_id, metodo_pago_id);
+        Result r = clients->registrar_abono(cuenta_id, monto, usuario_id, metodo_pago, sesion_caja_id, metodo_pago_id);
+        if (r.ok)
+            changes_.notify({StoreChangeKind::PaymentOnAccount, sesion_caja_id.value_or(0), usuario_id.value_or(0)});
+        return r;
     }
 
     // --- cash sessions (cash store) ---
@@ -313,24 +330,41 @@ public:
     std::optional<CajaSesionRow> get_caja_abierta(int64_t uid) { return caja->get_caja_abierta(uid); }
     Result abrir_caja(int64_t usuario_id, double monto_inicial) {
         if (auto refusal = check_money(monto_inicial, "El monto inicial")) return Result::failure(*refusal);
-        return caja->abrir_caja(usuario_id, monto_inicial);
+        Result r = caja->abrir_caja(usuario_id, monto_inicial);
+        if (r.ok) changes_.notify({StoreChangeKind::SessionOpened, 0, usuario_id});
+        return r;
     }
     Result abrir_caja_monedas(int64_t usuario_id, double monto_usd, double monto_bs, double tasa) {
         if (auto refusal = first_refusal({check_money(monto_usd, "El monto inicial en dólares"),
                                           check_money(monto_bs, "El monto inicial en bolívares")}))
             return Result::failure(*refusal);
-        return caja->abrir_caja_monedas(usuario_id, monto_usd, monto_bs, tasa);
+        Result r = caja->abrir_caja_monedas(usuario_id, monto_usd, monto_bs, tasa);
+        if (r.ok) changes_.notify({StoreChangeKind::SessionOpened, 0, usuario_id});
+        return r;
     }
-    Result cerrar_caja(int64_t sesion_id, double monto_real) {
-        if (auto refusal = check_money(monto_real, "El monto contado")) return Result::failure(*refusal);
-        return caja->cerrar_caja(sesion_id, monto_real);
+    // The stored closure travels in `value` (see CajaRepository).
+    ResultOf<CashClosure> cerrar_caja(int64_t sesion_id, double monto_real) {
+        if (auto refusal = check_money(monto_real, "El monto contado")) return ResultOf<CashClosure>::failure(*refusal);
+        auto r = caja->cerrar_caja(sesion_id, monto_real);
+        if (r.ok) changes_.notify({StoreChangeKind::SessionClosed, sesion_id, r.value.usuario_id});
+        return r;
     }
-    Result cerrar_caja_monedas(int64_t sesion_id, double contado_usd, double contado_bs, double tasa) {
+    ResultOf<CashClosure> cerrar_caja_monedas(int64_t sesion_id, double contado_usd, double contado_bs, double tasa) {
         if (auto refusal = first_refusal({check_money(contado_usd, "El monto contado en dólares"),
                                           check_money(contado_bs, "El monto contado en bolívares")}))
-            return Result::failure(*refusal);
-        return caja->cerrar_caja_monedas(sesion_id, contado_usd, contado_bs, tasa);
+            return ResultOf<CashClosure>::failure(*refusal);
+        auto r = caja->cerrar_caja_monedas(sesion_id, contado_usd, contado_bs, tasa);
+        if (r.ok) changes_.notify({StoreChangeKind::SessionClosed, sesion_id, r.value.usuario_id});
+        return r;
     }
+    // The closure a per-currency count would give now, worked out as cerrar_caja_monedas does;
+    // nothing is written. None when there is no such session. Throws DbError.
+    std::optional<CashClosure> preview_cierre_caja(int64_t sesion_id, double contado_usd, double contado_bs,
+                                                   double tasa) {
+        return caja->preview_cierre(sesion_id, contado_usd, contado_bs, tasa, true);
+    }
+    // The stored closure of a closed session; none while it is open. Throws DbError.
+    std::optional<CashClosure> get_cierre_caja(int64_t sesion_id) { return caja->get_cierre(sesion_id); }
     double get_caja_total(int64_t sid) { return caja->get_caja_total(sid); }
     std::optional<SessionSummary> get_resumen_sesion(int64_t sid) { return caja->get_resumen_sesion(sid); }
 
@@ -442,6 +476,9 @@ public:
     // The closing maintenance itself (PRAGMA optimize, VACUUM past 20% free pages), whenever asked;
     // false (logged) when it fails.
     bool optimize_database() { return stats->optimize_database(); }
+    // Tells its listeners what each committed write changed (sales, voids, payments on account,
+    // sessions, configuration).
+    ChangeNotifier& changes() { return changes_; }
     // Forgets every cached read (configuration row, rate), so the next read goes to the database.
     void clear_cache() { cache->clear(); }
     // The source every store takes its connections from.
@@ -509,6 +546,7 @@ private:
                                                      const std::string& estado);
     FacadeOptions options_;
     bool maintenance_done_ = false;
+    ChangeNotifier changes_;
 };
 
 }  // namespace vendara

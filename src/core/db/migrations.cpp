@@ -121,6 +121,35 @@ void ensure_mysql_product_search_index(UniversalConnection& conn) {
     conn.commit();
 }
 
+// Session times of earlier versions: SQLite's CURRENT_TIMESTAMP wrote them in UTC, while sales
+// keep local time. They are brought to the local time of the machine that upgrades (the zone
+// the shop's sales were written in), once per row, so a repeated or resumed upgrade never moves
+// them twice. MySQL's CURRENT_TIMESTAMP already gave the server's local time: kept as written.
+// Then every session closed before closures were stored gets its closure from the figures it
+// kept, so old closures read back as they were closed.
+void upgrade_cash_sessions(UniversalConnection& conn) {
+    if (conn.engine() == "sqlite")
+        conn.execute("UPDATE sesion_caja SET fecha_apertura = datetime(fecha_apertura, 'localtime'), "
+                     "fecha_cierre = CASE WHEN fecha_cierre IS NULL THEN NULL ELSE datetime(fecha_cierre, 'localtime') "
+                     "END, fechas_locales = 1 WHERE fechas_locales = 0");
+    else
+        conn.execute("UPDATE sesion_caja SET fechas_locales = 1 WHERE fechas_locales = 0");
+    // A session that never held bolívares was counted in dollars only (monto_real); one that did
+    // kept each currency's count in real_usd / real_bs.
+    const std::string single = "(COALESCE(s.efectivo_bs, 0) = 0 AND COALESCE(s.real_bs, 0) = 0)";
+    conn.execute(
+        "INSERT INTO cierre_caja (sesion_id, fecha_cierre, tasa, por_moneda, monto_inicial, monto_inicial_bs, "
+        "esperado_usd, esperado_bs, contado_usd, contado_bs, diferencia_usd, diferencia_bs, esperado, contado, "
+        "diferencia, metodos_guardados) SELECT s.sesion_id, s.fecha_cierre, 0, CASE WHEN " + single +
+        " THEN 0 ELSE 1 END, COALESCE(s.monto_inicial, 0), COALESCE(s.monto_inicial_bs, 0), "
+        "COALESCE(s.efectivo_usd, 0), COALESCE(s.efectivo_bs, 0), CASE WHEN " + single +
+        " THEN COALESCE(s.monto_real, 0) ELSE COALESCE(s.real_usd, 0) END, COALESCE(s.real_bs, 0), CASE WHEN " + single +
+        " THEN COALESCE(s.diferencia, 0) ELSE ROUND(COALESCE(s.real_usd, 0) - COALESCE(s.efectivo_usd, 0), 2) END, "
+        "ROUND(COALESCE(s.real_bs, 0) - COALESCE(s.efectivo_bs, 0), 2), COALESCE(s.monto_sistema, 0), "
+        "COALESCE(s.monto_real, 0), COALESCE(s.diferencia, 0), 0 FROM sesion_caja s WHERE s.estado = 'cerrada' "
+        "AND NOT EXISTS (SELECT 1 FROM cierre_caja c WHERE c.sesion_id = s.sesion_id)");
+}
+
 }  // namespace
 
 int64_t ensure_walk_in_client(UniversalConnection& conn) {
@@ -182,6 +211,7 @@ void create_or_upgrade_schema(UniversalConnection& conn, bool seed, const std::s
         conn.execute(std::string(ix.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + ix.name + " ON " + ix.table +
                      " (" + ix.columns + ")");
     }
+    upgrade_cash_sessions(conn);
     if (engine == "sqlite") ensure_product_search_index(conn);
     else ensure_mysql_product_search_index(conn);
     if (seed) seed_rows(conn, initial_admin_password);

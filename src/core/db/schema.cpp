@@ -65,7 +65,9 @@ const std::vector<TableDef>& schema_tables() {
           integer("db_sync_enabled", "DEFAULT 0"), text("db_host"), text("db_user"), text("db_pass"),
           text("db_name"), integer("db_port"),
           // IGTF on payments in foreign currency: off unless the business is a special taxpayer.
-          integer("igtf_activo", "DEFAULT 0"), real("igtf_porcentaje", "DEFAULT 3")},
+          integer("igtf_activo", "DEFAULT 0"), real("igtf_porcentaje", "DEFAULT 3"),
+          // "Cierre a ciegas": the closing count is typed without seeing the expected cash.
+          integer("cierre_a_ciegas", "DEFAULT 0")},
          "", ""},
         // fuente: where the rate came from ("BCV (Oficial)", "manual"); fecha_fuente: the moment the
         // source published it, or the moment it was typed, as local "YYYY-MM-DD HH:MM:SS".
@@ -120,8 +122,32 @@ const std::vector<TableDef>& schema_tables() {
           with_backfill(real("efectivo_usd", "DEFAULT 0"), "UPDATE sesion_caja SET efectivo_usd = monto_sistema"),
           real("efectivo_bs", "DEFAULT 0"), real("monto_inicial_bs", "DEFAULT 0"),
           with_backfill(real("real_usd", "DEFAULT 0"), "UPDATE sesion_caja SET real_usd = monto_real"),
-          real("real_bs", "DEFAULT 0")},
+          real("real_bs", "DEFAULT 0"),
+          // 1 when fecha_apertura / fecha_cierre are local time, as sales' times are; rows of
+          // earlier versions were written in UTC by SQLite and are brought to local time once.
+          with_backfill(integer("fechas_locales", "DEFAULT 1"), "UPDATE sesion_caja SET fechas_locales = 0")},
          "FOREIGN KEY (usuario_id) REFERENCES usuario(usuario_id)", ""},
+        // The closure of a session as it was worked out once, at closing: expected and counted
+        // cash per currency, their differences and the dollar equivalents. Views and the report
+        // show these figures; nothing recomputes them. metodos_guardados is 0 on closures of
+        // earlier versions, whose method lines were never stored.
+        {"cierre_caja",
+         {key("cierre_id"), integer("sesion_id", "NOT NULL UNIQUE"), vtext("fecha_cierre", "", 19),
+          real("tasa", "DEFAULT 0"), integer("por_moneda", "DEFAULT 0"), real("monto_inicial", "DEFAULT 0"),
+          real("monto_inicial_bs", "DEFAULT 0"), real("esperado_usd", "DEFAULT 0"), real("esperado_bs", "DEFAULT 0"),
+          real("contado_usd", "DEFAULT 0"), real("contado_bs", "DEFAULT 0"), real("diferencia_usd", "DEFAULT 0"),
+          real("diferencia_bs", "DEFAULT 0"), real("esperado", "DEFAULT 0"), real("contado", "DEFAULT 0"),
+          real("diferencia", "DEFAULT 0"), integer("ventas_contado", "DEFAULT 0"), real("total_contado", "DEFAULT 0"),
+          integer("ventas_credito", "DEFAULT 0"), real("total_credito", "DEFAULT 0"), real("igtf", "DEFAULT 0"),
+          integer("metodos_guardados", "DEFAULT 1")},
+         "FOREIGN KEY (sesion_id) REFERENCES sesion_caja(sesion_id)", ""},
+        // What each method took in a closed session: grupo 'venta' (sales' tenders, change as its
+        // own line), 'abono' (payments on account) or 'reembolso' (cash given back in the session).
+        {"cierre_caja_metodo",
+         {key("linea_id"), integer("sesion_id", "NOT NULL"), vtext("grupo", "NOT NULL", 16), integer("orden", "DEFAULT 0"),
+          text("metodo"), vtext("moneda", "DEFAULT 'USD'", 3), integer("efectivo", "DEFAULT 0"),
+          real("monto_usd", "DEFAULT 0"), real("monto", "DEFAULT 0"), integer("pagos", "DEFAULT 0")},
+         "FOREIGN KEY (sesion_id) REFERENCES sesion_caja(sesion_id)", ""},
         {"caja",
          {key("caja_id"), text("caja_nombre"), real("caja_efectivo", "DEFAULT 0"),
           vtext("caja_estado", "DEFAULT 'abierta'", 16)},
@@ -211,6 +237,7 @@ const std::vector<IndexDef>& schema_indexes() {
         {"idx_cxc_vencimiento", "cuenta_por_cobrar", "cuenta_fecha_vencimiento"},
         {"idx_cxc_pago_cuenta", "cuenta_por_cobrar_pago", "cuenta_id"},
         {"idx_sesion_usuario_estado", "sesion_caja", "usuario_id, estado"},
+        {"idx_cierre_metodo_sesion", "cierre_caja_metodo", "sesion_id"},
         {"idx_orden_mesa", "restaurante_orden", "mesa_id"},
         {"idx_orden_detalle_orden", "restaurante_orden_detalle", "orden_id"},
         {"idx_receta_detalle_receta", "receta_detalle", "receta_id"},

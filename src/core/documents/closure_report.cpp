@@ -13,7 +13,38 @@ namespace {
 constexpr Rgb BLUE{33, 150, 243};
 constexpr Rgb RED{231, 76, 60};
 constexpr Rgb GREEN{39, 174, 96};
+// "YYYY-MM-DD HH:MM:SS" as "DD/MM/YYYY HH:MM"; other text as it is.
+std::string closing_time_text(const std::string& stored) {
+    if (stored.size() < 16 || stored[4] != '-' || stored[7] != '-') return stored;
+    return stored.substr(8, 2) + "/" + stored.substr(5, 2) + "/" + stored.substr(0, 4) + " " + stored.substr(11, 5);
+}
 }  // namespace
+
+ClosureData closure_data(const CashClosure& c, const std::string& usuario) {
+    ClosureData d;
+    d.id = c.sesion_id;
+    d.usuario = usuario;
+    d.apertura = c.apertura;
+    d.cierre = c.cierre;
+    d.monto_inicial = c.monto_inicial;
+    d.monto_sistema = c.esperado;
+    d.monto_real = c.contado;
+    d.diferencia = c.diferencia;
+    d.ventas = c.ventas;
+    d.abonos = c.abonos;
+    d.ventas_credito = c.ventas_credito;
+    d.total_credito = c.total_credito;
+    d.por_moneda = c.por_moneda;
+    d.esperado_usd = c.esperado_usd;
+    d.esperado_bs = c.esperado_bs;
+    d.contado_usd = c.contado_usd;
+    d.contado_bs = c.contado_bs;
+    d.diferencia_usd = c.diferencia_usd;
+    d.diferencia_bs = c.diferencia_bs;
+    d.tasa = c.tasa;
+    d.igtf = c.igtf;
+    return d;
+}
 
 std::filesystem::path closure_report_file(const std::filesystem::path& root, const ClosureData& data,
                                           std::chrono::system_clock::time_point now) {
@@ -25,9 +56,8 @@ std::filesystem::path closure_report_file(const std::filesystem::path& root, con
 void write_closure_report_pdf(const ClosureData& data, const std::optional<BusinessConfig>& config,
                               std::chrono::system_clock::time_point now, const std::filesystem::path& out) {
     const BusinessConfig biz = config ? *config : BusinessConfig{"Sistema POS", "", "", ""};
-    // Counted and expected cash are both cents; the difference is too, so a count that
-    // matches prints 0.00 in green rather than a sub-cent residue in red.
-    const double diferencia = round_to(data.monto_real - data.monto_sistema, 2);
+    // The stored difference, in cents: + 0.0 so that no "-0.00" is printed in red.
+    const double diferencia = data.diferencia + 0.0;
     PdfWriter pdf(80, 200);
 
     pdf.set_font(FontStyle::Bold, 12);
@@ -46,7 +76,8 @@ void write_closure_report_pdf(const ClosureData& data, const std::optional<Busin
     pdf.set_font(FontStyle::Regular, 8);
     pdf.cell(0, 5, "USUARIO: " + data.usuario, border::None, true);
     pdf.cell(0, 5, "APERTURA: " + data.apertura, border::None, true);
-    pdf.cell(0, 5, "CIERRE: " + format_local(now, "%d/%m/%Y %H:%M"), border::None, true);
+    pdf.cell(0, 5, "CIERRE: " + (data.cierre.empty() ? format_local(now, "%d/%m/%Y %H:%M") : closing_time_text(data.cierre)),
+             border::None, true);
     pdf.ln(5);
 
     pdf.set_font(FontStyle::Bold, 9);
@@ -84,13 +115,13 @@ void write_closure_report_pdf(const ClosureData& data, const std::optional<Busin
             pdf.cell(24, 4, esperado, border::None, true, Align::Right);
             pdf.cell(36, 4, "  Contado:");
             pdf.cell(24, 4, contado, border::None, true, Align::Right);
-            pdf.set_text_color(round_to(dif, 2) < 0 ? RED : GREEN);
+            pdf.set_text_color(dif < 0 ? RED : GREEN);
             pdf.cell(36, 4, "  Diferencia:");
             pdf.cell(24, 4, dif_text, border::None, true, Align::Right);
             pdf.set_text_color({});
         };
-        const double du = round_to(data.contado_usd - data.esperado_usd, 2) + 0.0;
-        const double db = round_to(data.contado_bs - data.esperado_bs, 2) + 0.0;
+        const double du = data.diferencia_usd + 0.0;
+        const double db = data.diferencia_bs + 0.0;
         row("Dólares", "$" + fixed_text(data.esperado_usd, 2), "$" + fixed_text(data.contado_usd, 2), du,
             "$" + fixed_text(du, 2));
         row("Bolívares", "Bs " + format_currency(data.esperado_bs, false), "Bs " + format_currency(data.contado_bs, false),

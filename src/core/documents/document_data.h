@@ -95,7 +95,15 @@ struct ClosureData {
     double esperado_usd = 0.0, esperado_bs = 0.0, contado_usd = 0.0, contado_bs = 0.0;
     double tasa = 0.0;  // the rate the counted bolívares are valued at
     double igtf = 0.0;
+    // The differences as the closure stored them (counted minus expected): the report prints
+    // them, it never works them out again.
+    double diferencia = 0.0;  // dollar equivalent
+    double diferencia_usd = 0.0, diferencia_bs = 0.0;
+    std::string cierre;  // the stored closing time, local "YYYY-MM-DD HH:MM:SS"; empty: the report's time
 };
+
+// What the report prints of a stored closure, for the operator named `usuario`.
+ClosureData closure_data(const CashClosure& c, const std::string& usuario);
 
 // One row of the consolidated sales report, in the report's column order.
 struct ReportRow {

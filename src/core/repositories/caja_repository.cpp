@@ -6,6 +6,7 @@
 #include "db/fault.h"
 #include "db/transaction.h"
 #include "util/cash_rule.h"
+#include "util/clock.h"
 #include "util/money.h"
 
 namespace vendara {
@@ -77,8 +78,8 @@ Result CajaRepository::abrir_caja_monedas(int64_t usuario_id, double monto_usd, 
         if (open) return Result::failure("Ya tienes una sesión de caja abierta");
         conn.execute(
             "INSERT INTO sesion_caja (usuario_id, monto_inicial, monto_sistema, estado, efectivo_usd, efectivo_bs, "
-            "monto_inicial_bs) VALUES (%s, %s, %s, 'abierta', %s, %s, %s)",
-            {usuario_id, monto, monto, usd, bs, bs});
+            "monto_inicial_bs, fecha_apertura, fechas_locales) VALUES (%s, %s, %s, 'abierta', %s, %s, %s, %s, 1)",
+            {usuario_id, monto, monto, usd, bs, bs, now_local(SESSION_TIME_FORMAT)});
         conn.execute("UPDATE caja SET caja_efectivo = ROUND(caja_efectivo + %s, 2) WHERE caja_id = 1", {monto});
         tx.commit();
         return Result::success("Caja abierta correctamente");
@@ -88,76 +89,201 @@ Result CajaRepository::abrir_caja_monedas(int64_t usuario_id, double monto_usd, 
     }
 }
 
-Result CajaRepository::cerrar_caja(int64_t sesion_id, double monto_real) {
-    if (!std::isfinite(monto_real)) return Result::failure("Valor numérico no válido");
-    double real = round_to(monto_real, 2);
+ResultOf<CashClosure> CajaRepository::cerrar_caja(int64_t sesion_id, double monto_real) {
+    if (!std::isfinite(monto_real)) return ResultOf<CashClosure>::failure("Valor numérico no válido");
+    return close_session(sesion_id, monto_real, 0, 1, false);
+}
+
+ResultOf<CashClosure> CajaRepository::cerrar_caja_monedas(int64_t sesion_id, double contado_usd, double contado_bs,
+                                                          double tasa) {
+    if (!std::isfinite(contado_usd) || !std::isfinite(contado_bs) || !std::isfinite(tasa) || tasa <= 0)
+        return ResultOf<CashClosure>::failure("Valor numérico no válido");
+    return close_session(sesion_id, contado_usd, contado_bs, tasa, true);
+}
+
+namespace {
+
+double num(const Value& v) { return v.is_null() ? 0.0 : v.as_double(); }
+
+// The closure a count would give, from the session's drawer and books as they stand on `conn`;
+// none when there is no such session. `estado` receives the session's state.
+std::optional<CashClosure> work_out_closure(UniversalConnection& conn, int64_t sesion_id, double contado_usd,
+                                            double contado_bs, double tasa, bool por_moneda, std::string& estado) {
+    auto row = conn.execute("SELECT usuario_id, fecha_apertura, monto_inicial, monto_inicial_bs, monto_sistema, "
+                            "efectivo_usd, efectivo_bs, estado FROM sesion_caja WHERE sesion_id = %s",
+                            {sesion_id})
+                   .fetchone();
+    if (!row) return std::nullopt;
+    const Row& r = *row;
+    estado = r[7].as_text();
+    CashClosure c;
+    c.sesion_id = sesion_id;
+    c.usuario_id = r[0].is_null() ? 0 : r[0].as_int();
+    c.apertura = r[1].is_null() ? "" : r[1].as_text();
+    c.monto_inicial = num(r[2]);
+    c.monto_inicial_bs = num(r[3]);
+    c.esperado = round_to(num(r[4]), 2) + 0.0;
+    c.esperado_usd = round_to(num(r[5]), 2) + 0.0;
+    c.esperado_bs = round_to(num(r[6]), 2) + 0.0;
+    c.tasa = por_moneda ? tasa : 0.0;
+    c.por_moneda = por_moneda;
+    count_closure(c, contado_usd, contado_bs);
+    if (auto s = session_summary(conn, sesion_id)) {
+        c.ventas = s->ventas;
+        c.abonos = s->abonos;
+        c.reembolsos = s->reembolsos;
+        c.ventas_contado = s->ventas_contado;
+        c.total_contado = s->total_contado;
+        c.ventas_credito = s->ventas_credito;
+        c.total_credito = s->total_credito;
+        c.igtf = s->igtf;
+    }
+    return c;
+}
+
+std::string closing_message(const CashClosure& c) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%.2f", c.diferencia_usd);
+    std::string message = std::string("Caja cerrada. Diferencia: $") + buf;
+    if (c.por_moneda && (c.esperado_bs != 0 || c.contado_bs != 0)) {
+        std::snprintf(buf, sizeof buf, "%.2f", c.diferencia_bs);
+        message += std::string(" / Bs ") + buf;
+    }
+    return message;
+}
+
+}  // namespace
+
+ResultOf<CashClosure> CajaRepository::close_session(int64_t sesion_id, double contado_usd, double contado_bs,
+                                                    double tasa, bool por_moneda) {
     try {
         auto conn = get_connection();
         Transaction tx(conn);
         lock_register_row(conn);
-        auto row = conn.execute("SELECT monto_sistema, monto_inicial, estado FROM sesion_caja WHERE sesion_id = %s",
-                                {sesion_id})
-                       .fetchone();
-        if (!row) return Result::failure("Sesión no encontrada");
+        std::string estado;
+        std::optional<CashClosure> c = work_out_closure(conn, sesion_id, contado_usd, contado_bs, tasa, por_moneda, estado);
+        if (!c) return ResultOf<CashClosure>::failure("Sesión no encontrada");
         // A second close (another window of the same session) would take the counted cash
         // out of the register twice.
-        if ((*row)[2].as_text() == "cerrada") return Result::failure("La sesión de caja ya está cerrada");
-        double diff = round_to(real - (*row)[0].as_double(), 2) + 0.0;
+        if (estado == "cerrada") return ResultOf<CashClosure>::failure("La sesión de caja ya está cerrada");
+        c->cierre = now_local(SESSION_TIME_FORMAT);
+        // monto_real / diferencia / real_usd / real_bs stay for older readers of the session row.
+        if (por_moneda)
+            conn.execute("UPDATE sesion_caja SET estado = 'cerrada', fecha_cierre = %s, monto_real = %s, "
+                         "diferencia = %s, real_usd = %s, real_bs = %s WHERE sesion_id = %s",
+                         {c->cierre, c->contado, c->diferencia, c->contado_usd, c->contado_bs, sesion_id});
+        else
+            conn.execute("UPDATE sesion_caja SET estado = 'cerrada', fecha_cierre = %s, monto_real = %s, "
+                         "diferencia = %s WHERE sesion_id = %s",
+                         {c->cierre, c->contado, c->diferencia, sesion_id});
         conn.execute(
-            "UPDATE sesion_caja SET estado = 'cerrada', fecha_cierre = CURRENT_TIMESTAMP, monto_real = %s, "
-            "diferencia = %s WHERE sesion_id = %s",
-            {real, diff, sesion_id});
-        conn.execute("UPDATE caja SET caja_efectivo = ROUND(caja_efectivo - %s, 2) WHERE caja_id = 1", {real});
+            "INSERT INTO cierre_caja (sesion_id, fecha_cierre, tasa, por_moneda, monto_inicial, monto_inicial_bs, "
+            "esperado_usd, esperado_bs, contado_usd, contado_bs, diferencia_usd, diferencia_bs, esperado, contado, "
+            "diferencia, ventas_contado, total_contado, ventas_credito, total_credito, igtf, metodos_guardados) "
+            "VALUES (%s, %s, %s, %s, %s, %s, %s, %s, %s, %s, %s, %s, %s, %s, %s, %s, %s, %s, %s, %s, 1)",
+            {sesion_id, c->cierre, c->tasa, c->por_moneda ? 1 : 0, c->monto_inicial, c->monto_inicial_bs,
+             c->esperado_usd, c->esperado_bs, c->contado_usd, c->contado_bs, c->diferencia_usd, c->diferencia_bs,
+             c->esperado, c->contado, c->diferencia, c->ventas_contado, c->total_contado, c->ventas_credito,
+             c->total_credito, c->igtf});
+        int orden = 0;
+        auto lines = [&](const char* grupo, const std::vector<MethodTotal>& list) {
+            for (const MethodTotal& m : list)
+                conn.execute("INSERT INTO cierre_caja_metodo (sesion_id, grupo, orden, metodo, moneda, efectivo, "
+                             "monto_usd, monto, pagos) VALUES (%s, %s, %s, %s, %s, %s, %s, %s, %s)",
+                             {sesion_id, std::string(grupo), ++orden, m.metodo, m.moneda, m.efectivo ? 1 : 0,
+                              round_to(m.monto_usd, 2), round_to(m.monto, 2), m.pagos});
+        };
+        lines("venta", c->ventas);
+        lines("abono", c->abonos);
+        lines("reembolso", c->reembolsos);
+        conn.execute("UPDATE caja SET caja_efectivo = ROUND(caja_efectivo - %s, 2) WHERE caja_id = 1", {c->contado});
+        // What is handed back is what was written, read again inside the same transaction.
+        std::optional<CashClosure> stored = read_closure(conn, sesion_id);
         tx.commit();
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%.2f", diff);
-        return Result::success(std::string("Caja cerrada. Diferencia: $") + buf);
+        if (!stored) return ResultOf<CashClosure>::failure("No se pudo leer el cierre guardado");
+        return ResultOf<CashClosure>::success(*stored, closing_message(*stored));
     } catch (const std::exception& e) {
         logger_.error(std::string("Error al cerrar caja: ") + e.what());
-        return Result::failure(fault_message(e));
+        return ResultOf<CashClosure>::failure(fault_message(e));
     }
 }
 
-Result CajaRepository::cerrar_caja_monedas(int64_t sesion_id, double contado_usd, double contado_bs, double tasa) {
+std::optional<CashClosure> CajaRepository::preview_cierre(int64_t sesion_id, double contado_usd, double contado_bs,
+                                                          double tasa, bool por_moneda) {
     if (!std::isfinite(contado_usd) || !std::isfinite(contado_bs) || !std::isfinite(tasa) || tasa <= 0)
-        return Result::failure("Valor numérico no válido");
-    const double usd = round_to(contado_usd, 2), bs = round_to(contado_bs, 2);
-    try {
-        auto conn = get_connection();
-        Transaction tx(conn);
-        lock_register_row(conn);
-        auto row = conn.execute("SELECT monto_sistema, efectivo_usd, efectivo_bs, estado FROM sesion_caja "
-                                "WHERE sesion_id = %s",
-                                {sesion_id})
-                       .fetchone();
-        if (!row) return Result::failure("Sesión no encontrada");
-        if ((*row)[3].as_text() == "cerrada") return Result::failure("La sesión de caja ya está cerrada");
-        auto num = [](const Value& v) { return v.is_null() ? 0.0 : v.as_double(); };
-        const double sistema = num((*row)[0]), esperado_usd = num((*row)[1]), esperado_bs = num((*row)[2]);
-        const double dif_usd = round_to(usd - esperado_usd, 2) + 0.0;
-        const double dif_bs = round_to(bs - esperado_bs, 2) + 0.0;
-        // Each currency against its own expected cash, so a rate that moved during the shift
-        // makes no false difference; the equivalent values only the bolívares' difference.
-        const double diff = round_to(dif_usd + dif_bs / tasa, 2) + 0.0;
-        const double real = round_to(sistema + diff, 2);
-        conn.execute(
-            "UPDATE sesion_caja SET estado = 'cerrada', fecha_cierre = CURRENT_TIMESTAMP, monto_real = %s, "
-            "diferencia = %s, real_usd = %s, real_bs = %s WHERE sesion_id = %s",
-            {real, diff, usd, bs, sesion_id});
-        conn.execute("UPDATE caja SET caja_efectivo = ROUND(caja_efectivo - %s, 2) WHERE caja_id = 1", {real});
-        tx.commit();
-        char buf[96];
-        std::snprintf(buf, sizeof buf, "%.2f", dif_usd);
-        std::string message = std::string("Caja cerrada. Diferencia: $") + buf;
-        if (esperado_bs != 0 || bs != 0) {
-            std::snprintf(buf, sizeof buf, "%.2f", dif_bs);
-            message += std::string(" / Bs ") + buf;
+        return std::nullopt;
+    auto conn = get_connection();
+    std::string estado;
+    return work_out_closure(conn, sesion_id, contado_usd, contado_bs, tasa, por_moneda, estado);
+}
+
+std::optional<CashClosure> CajaRepository::get_cierre(int64_t sesion_id) {
+    auto conn = get_connection();
+    return read_closure(conn, sesion_id);
+}
+
+std::optional<CashClosure> read_closure(UniversalConnection& conn, int64_t sesion_id) {
+    auto row = conn.execute(
+                       "SELECT s.usuario_id, s.fecha_apertura, c.fecha_cierre, c.tasa, c.por_moneda, c.monto_inicial, "
+                       "c.monto_inicial_bs, c.esperado_usd, c.esperado_bs, c.contado_usd, c.contado_bs, "
+                       "c.diferencia_usd, c.diferencia_bs, c.esperado, c.contado, c.diferencia, c.ventas_contado, "
+                       "c.total_contado, c.ventas_credito, c.total_credito, c.igtf, c.metodos_guardados "
+                       "FROM cierre_caja c JOIN sesion_caja s ON s.sesion_id = c.sesion_id WHERE c.sesion_id = %s",
+                       {sesion_id})
+                   .fetchone();
+    if (!row) return std::nullopt;
+    const Row& r = *row;
+    auto integer = [](const Value& v) { return v.is_null() ? int64_t(0) : v.as_int(); };
+    auto text = [](const Value& v) { return v.is_null() ? std::string() : v.as_text(); };
+    CashClosure c;
+    c.sesion_id = sesion_id;
+    c.usuario_id = integer(r[0]);
+    c.apertura = text(r[1]);
+    c.cierre = text(r[2]);
+    c.tasa = num(r[3]);
+    c.por_moneda = integer(r[4]) != 0;
+    c.monto_inicial = num(r[5]);
+    c.monto_inicial_bs = num(r[6]);
+    c.esperado_usd = num(r[7]);
+    c.esperado_bs = num(r[8]);
+    c.contado_usd = num(r[9]);
+    c.contado_bs = num(r[10]);
+    c.diferencia_usd = num(r[11]) + 0.0;
+    c.diferencia_bs = num(r[12]) + 0.0;
+    c.esperado = num(r[13]);
+    c.contado = num(r[14]);
+    c.diferencia = num(r[15]) + 0.0;
+    c.ventas_contado = integer(r[16]);
+    c.total_contado = num(r[17]);
+    c.ventas_credito = integer(r[18]);
+    c.total_credito = num(r[19]);
+    c.igtf = num(r[20]);
+    if (integer(r[21]) == 0) {
+        // A closure of an earlier version kept its cash figures only: the method lines and the
+        // counts of sales are read from the session's books, which closed sessions no longer change.
+        if (auto s = session_summary(conn, sesion_id)) {
+            c.ventas = s->ventas;
+            c.abonos = s->abonos;
+            c.ventas_contado = s->ventas_contado;
+            c.total_contado = s->total_contado;
+            c.ventas_credito = s->ventas_credito;
+            c.total_credito = s->total_credito;
+            c.igtf = s->igtf;
         }
-        return Result::success(message);
-    } catch (const std::exception& e) {
-        logger_.error(std::string("Error al cerrar caja: ") + e.what());
-        return Result::failure(fault_message(e));
+        return c;
     }
+    for (const Row& m : conn.execute("SELECT grupo, metodo, moneda, efectivo, monto_usd, monto, pagos FROM "
+                                     "cierre_caja_metodo WHERE sesion_id = %s ORDER BY orden, linea_id",
+                                     {sesion_id})
+                            .fetchall()) {
+        MethodTotal t{text(m[1]), text(m[2]).empty() ? "USD" : text(m[2]), integer(m[3]) != 0, num(m[4]), num(m[5]),
+                      integer(m[6])};
+        const std::string grupo = text(m[0]);
+        if (grupo == "abono") c.abonos.push_back(t);
+        else if (grupo == "reembolso") c.reembolsos.push_back(t);
+        else c.ventas.push_back(t);
+    }
+    return c;
 }
 
 double CajaRepository::get_caja_total(int64_t sesion_id) {
@@ -172,6 +298,10 @@ namespace vendara {
 
 std::optional<SessionSummary> CajaRepository::get_resumen_sesion(int64_t sesion_id) {
     auto conn = get_connection();
+    return session_summary(conn, sesion_id);
+}
+
+std::optional<SessionSummary> session_summary(UniversalConnection& conn, int64_t sesion_id) {
     auto row = conn.execute("SELECT monto_inicial, monto_inicial_bs, monto_sistema, efectivo_usd, efectivo_bs "
                             "FROM sesion_caja WHERE sesion_id = %s",
                             {sesion_id})

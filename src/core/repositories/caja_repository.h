@@ -23,6 +23,13 @@ void add_to_drawer(UniversalConnection& conn, int64_t sesion_id, double usd, con
 std::string method_currency(UniversalConnection& conn, const std::string& metodo_nombre);
 // The latest stored dollar rate in bolívares, rounded to cents; 1.0 when none is stored.
 double current_rate(UniversalConnection& conn);
+// How session times are written: local time, as sales' times.
+inline constexpr const char* SESSION_TIME_FORMAT = "%Y-%m-%d %H:%M:%S";
+// The session's books on `conn` (inside the caller's transaction when there is one); none when
+// there is no such session.
+std::optional<SessionSummary> session_summary(UniversalConnection& conn, int64_t sesion_id);
+// The stored closure of a session; none when it has none (still open, or no such session).
+std::optional<CashClosure> read_closure(UniversalConnection& conn, int64_t sesion_id);
 
 // Cash sessions: one operator's shift at register 1.
 class CajaRepository : public BaseRepository {
@@ -36,18 +43,31 @@ public:
     // Opening with a float in each currency: the bolívares go to their own drawer and count in
     // monto_inicial / monto_sistema at `tasa`. Same messages as abrir_caja.
     Result abrir_caja_monedas(int64_t usuario_id, double monto_usd, double monto_bs, double tasa);
-    // "Caja cerrada. Diferencia: $-2.50" / "Sesión no encontrada" /
-    // "La sesión de caja ya está cerrada" / engine text.
-    Result cerrar_caja(int64_t sesion_id, double monto_real);
+    // One count in dollars against the dollar equivalent of the drawer. The stored closure
+    // travels in `value`; the message is "Caja cerrada. Diferencia: $-2.50" /
+    // "Sesión no encontrada" / "La sesión de caja ya está cerrada" / engine text.
+    ResultOf<CashClosure> cerrar_caja(int64_t sesion_id, double monto_real);
     // Closing with the drawer counted per currency: the difference of each currency against its
     // expected cash, and the dollar equivalent (bolívares at `tasa`) stored as monto_real /
-    // diferencia for older readers. The message is that of cerrar_caja, with
-    // " / Bs {diff:.2f}" added when bolívares were expected or counted.
-    Result cerrar_caja_monedas(int64_t sesion_id, double contado_usd, double contado_bs, double tasa);
+    // diferencia for older readers. The closure (figures and per-method totals) is worked out
+    // once, stored in cierre_caja in the same transaction, and the stored record travels in
+    // `value`. The message is that of cerrar_caja, with " / Bs {diff:.2f}" added when bolívares
+    // were expected or counted.
+    ResultOf<CashClosure> cerrar_caja_monedas(int64_t sesion_id, double contado_usd, double contado_bs, double tasa);
+    // The closure the count would give now, worked out as the closing does, nothing written; none
+    // when there is no such session or a figure is not a number. Throws DbError.
+    std::optional<CashClosure> preview_cierre(int64_t sesion_id, double contado_usd, double contado_bs, double tasa,
+                                              bool por_moneda = true);
+    // The stored closure of a session; none while it is open. Throws DbError.
+    std::optional<CashClosure> get_cierre(int64_t sesion_id);
     // The session's expected cash; 0.0 when there is no such session. Throws DbError.
     double get_caja_total(int64_t sesion_id);
     // None when there is no such session. Throws DbError.
     std::optional<SessionSummary> get_resumen_sesion(int64_t sesion_id);
+
+private:
+    ResultOf<CashClosure> close_session(int64_t sesion_id, double contado_usd, double contado_bs, double tasa,
+                                        bool por_moneda);
 };
 
 }  // namespace vendara

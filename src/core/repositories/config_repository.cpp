@@ -25,7 +25,9 @@ const std::vector<std::string>& ConfigRepository::accepted_keys() {
         "preferencia_tasa", "mod_licoreria", "mod_panaderia", "mod_restaurante", "setup_completado",
         "admin_password", "db_host", "db_user", "db_pass", "db_name", "db_port", "db_sync_enabled",
         // IGTF: the switch and its percentage.
-        "igtf_activo", "igtf_porcentaje"};
+        "igtf_activo", "igtf_porcentaje",
+        // "Cierre a ciegas": the closing count without the expected cash in view.
+        "cierre_a_ciegas"};
     return keys;
 }
 

@@ -7,8 +7,15 @@ namespace {
 
 using ClosureReportTest = DocumentTest;
 
+// A closure counted in dollars against $32.50 expected, its difference worked out as the store does.
 ClosureData session(double counted) {
-    return ClosureData{17, "Luis Gómez", "2026-03-05 12:00:01", 20.0, 32.5, counted};
+    CashClosure c;
+    c.sesion_id = 17;
+    c.apertura = "2026-03-05 12:00:01";
+    c.monto_inicial = 20.0;
+    c.esperado = c.esperado_usd = 32.5;
+    count_closure(c, counted, 0);
+    return closure_data(c, "Luis Gómez");
 }
 
 TEST_F(ClosureReportTest, PrintsTheSessionAndTheCashSummaryInOrder) {

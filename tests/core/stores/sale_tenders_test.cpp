@@ -27,7 +27,9 @@ protected:
 // the checkout prints and a reprint repeats) is built from those same rows.
 TEST_P(SaleTendersTest, TheReceiptAndTheDocumentAreTheStoredSale) {
     set_now(local_time(2026, 4, 7, 18, 42, 5));
-    const int64_t sid = open_session(1, 50);
+    // Bolívares in the drawer, so the change in bolívares has notes to come from.
+    ASSERT_TRUE(db->abrir_caja_monedas(1, 50, 400, 40).ok);
+    const int64_t sid = db->get_caja_abierta(1)->sesion_id;
     const int64_t pid = product("Queso", 100);
     const int64_t ana = client("Ana Rondón");
     SaleData s = sale({line(pid, 0.75, 9.18, "Queso llanero"), line(pid, 2, 1.5, "Queso")}, ana, "Contado", sid);

@@ -45,14 +45,16 @@ private slots:
         QVERIFY(sesion.has_value());
         QCOMPARE(ctx->db->get_raw_data("SELECT monto_inicial FROM sesion_caja").front()[0].as_double(), 52.35);
 
-        // The closing card: the counted amount starts at the system's amount, selected on focus.
+        // The closing card: the counted amount starts empty; what was typed is selected on focus.
         QLineEdit* counted = view->counted_entry();
         QTRY_VERIFY(counted != nullptr);
-        QCOMPARE(counted->text(), QString("52.35"));
+        QCOMPARE(counted->text(), QString());
+        counted->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(counted, "52,35");
         view->close_button()->setFocus();
         counted->setFocus(Qt::TabFocusReason);
         settle();
-        QCOMPARE(counted->selectedText(), QString("52.35"));
+        QCOMPARE(counted->selectedText(), QString("52,35"));
         printer.wait_idle();
     }
 };

@@ -184,7 +184,9 @@ private slots:
         QVERIFY(view.session());
         QVERIFY(!view.opening_entry());
         QCOMPARE(view.live_amount_label()->text(), QString("$ 20.00"));
-        QCOMPARE(view.counted_entry()->text(), QString("20.00"));
+        // The count is the cashier's own: nothing is proposed.
+        QCOMPARE(view.counted_entry()->text(), QString());
+        QCOMPARE(view.counted_bs_entry()->text(), QString());
 
         int64_t sesion = view.session()->sesion_id;
         auto client = fx.db.add_client("Ana Pérez", "V-1", "", 100);
@@ -192,13 +194,15 @@ private slots:
         int64_t ana = fx.db.get_clients("V-1").front().cliente_id;
         fx.sale(5.00, sesion);
         fx.sale(9.99, sesion, "Crédito", ana);  // a credit sale moves no cash
-        fx.sale(7.50, sesion);
-        // The label shows what was read until the operator asks again.
-        QCOMPARE(view.live_amount_label()->text(), QString("$ 20.00"));
         view.counted_entry()->setText("1");
+        fx.sale(7.50, sesion);
+        // The store's notice reaches the view once the event loop turns: nothing is pressed.
+        settle();
+        QCOMPARE(view.live_amount_label()->text(), QString("$ 32.50"));
+        QCOMPARE(view.counted_entry()->text(), QString("1"));  // what the cashier typed stays
         QTest::mouseClick(view.refresh_button(), Qt::LeftButton);
         QCOMPARE(view.live_amount_label()->text(), QString("$ 32.50"));
-        QCOMPARE(view.counted_entry()->text(), QString("32.50"));
+        QCOMPARE(view.counted_entry()->text(), QString("1"));
 
         // A view built now shows the same session and amount, and the operator's data.
         CashierModule again(nullptr, fx.db, *fx.ctx->auth, fx.printer);
@@ -216,11 +220,19 @@ private slots:
         Fixture fx;
         CashierModule first(nullptr, fx.db, *fx.ctx->auth, fx.printer);
         CashierModule second(nullptr, fx.db, *fx.ctx->auth, fx.printer);
-        fx.open_with(first, "10");
-        fx.open_with(second, "15");
+        // Both forms filled in; the second is pressed before it has heard of the first.
+        first.opening_entry()->setText("10");
+        second.opening_entry()->setText("15");
+        QTest::mouseClick(first.open_button(), Qt::LeftButton);
+        QTest::mouseClick(second.open_button(), Qt::LeftButton);
         QCOMPARE(fx.boxes().last()->title, QString("Error"));
         QCOMPARE(fx.boxes().last()->text, QString("Ya tienes una sesión de caja abierta"));
         QCOMPARE(fx.sessions().size(), size_t(1));
+        // Then it follows the store: both windows show the one session.
+        settle();
+        QVERIFY(second.session());
+        QCOMPARE(second.session()->sesion_id, first.session()->sesion_id);
+        QCOMPARE(second.live_amount_label()->text(), QString("$ 10.00"));
     }
 
     void closing_refuses_what_is_not_an_amount_data() {
@@ -322,8 +334,9 @@ private slots:
         QSignalSpy spy(&view, &CashierModule::closure_report_finished);
         fx.open_with(view, "10.10");
         fx.sale(0.20, view.session()->sesion_id);
-        QTest::mouseClick(view.refresh_button(), Qt::LeftButton);
-        QCOMPARE(view.counted_entry()->text(), QString("10.30"));
+        settle();
+        QCOMPARE(view.counted_entry()->text(), QString());
+        QTest::keyClicks(view.counted_entry(), "10.30");
         fx.boxes().yes_no_answers = {true};
         QTest::mouseClick(view.close_button(), Qt::LeftButton);
         QCOMPARE(fx.boxes().calls[1].text, QString("¿Cerrar caja ahora?\n\nEsperado: $ 10.30\nReal: $ 10.30"));
@@ -342,6 +355,7 @@ private slots:
         CashierModule view(nullptr, fx.db, *fx.ctx->auth, fx.printer);
         QSignalSpy spy(&view, &CashierModule::closure_report_finished);
         fx.open_with(view, "20");
+        view.counted_entry()->setText("20");
         fx.boxes().yes_no_answers = {true};
         QTest::mouseClick(view.close_button(), Qt::LeftButton);
         // The session is closed all the same.
@@ -359,6 +373,8 @@ private slots:
         Fixture fx;
         CashierModule view(nullptr, fx.db, *fx.ctx->auth, fx.printer);
         fx.open_with(view, "20");
+        view.counted_entry()->setText("20");
+        // Closed elsewhere, and the button pressed before the view has heard of it.
         QVERIFY(fx.db.cerrar_caja(view.session()->sesion_id, 20).ok);
         double cash = fx.caja_efectivo();
         fx.boxes().yes_no_answers = {true};
@@ -373,6 +389,7 @@ private slots:
         Fixture fx;
         auto* view = new CashierModule(nullptr, fx.db, *fx.ctx->auth, fx.printer);
         fx.open_with(*view, "20");
+        view->counted_entry()->setText("20");
         fx.boxes().yes_no_answers = {true};
         QTest::mouseClick(view->close_button(), Qt::LeftButton);
         delete view;
@@ -395,6 +412,7 @@ private slots:
         cashier->opening_entry()->setText("20");
         QTest::mouseClick(cashier->open_button(), Qt::LeftButton);
         QVERIFY(cashier->session());
+        cashier->counted_entry()->setText("20");
         env.dialogs->yes_no_answers = {true};
         QTest::mouseClick(cashier->close_button(), Qt::LeftButton);
         DocumentResult report = wait_for_report(spy);

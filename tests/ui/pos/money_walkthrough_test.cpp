@@ -131,7 +131,7 @@ private slots:
         QTest::mouseClick(cashier->refresh_button(), Qt::LeftButton);
         settle();
         QCOMPARE(cashier->live_amount_label()->text(), QString("$ 21.50"));
-        QCOMPARE(cashier->counted_entry()->text(), QString("21.50"));
+        QCOMPARE(cashier->counted_entry()->text(), QString());  // the cashier counts
         const QStringList lines = cashier->method_lines();
         QVERIFY2(lines.contains("Efectivo Divisa\t$ 1.50"), qPrintable(lines.join(" | ")));
         QVERIFY2(lines.contains("Pago Móvil (no entra en caja)\tBs 1,269.49"), qPrintable(lines.join(" | ")));
@@ -230,8 +230,8 @@ private slots:
         // Dollars: 50 + 20 + 25 = 95. Bolívares: 500 - 64 = 436 (Pago Móvil never enters the drawer).
         cashier = open_cashier(b);
         QVERIFY(cashier);
-        QCOMPARE(cashier->counted_entry()->text(), QString("95.00"));
-        QCOMPARE(cashier->counted_bs_entry()->text(), QString("436.00"));
+        QCOMPARE(cashier->counted_entry()->text(), QString());  // the cashier counts
+        QCOMPARE(cashier->counted_bs_entry()->text(), QString());
         const QStringList lines = cashier->method_lines();
         QVERIFY2(lines.contains("Dólares\t$ 95.00"), qPrintable(lines.join(" | ")));
         QVERIFY2(lines.contains("Bolívares\tBs 436.00"), qPrintable(lines.join(" | ")));

@@ -9,10 +9,12 @@
 
 #include "auth.h"
 #include "database_manager.h"
+#include "documents/closure_report.h"
 #include "widgets/select_on_focus.h"
 #include "widgets/amount_text.h"
 #include "support/document_watch.h"
 #include "support/gui_post.h"
+#include "support/store_changes.h"
 #include "theme/icon_factory.h"
 #include "theme/theme.h"
 #include "util/money.h"
@@ -61,7 +63,7 @@ QPushButton* big_button(const QString& text, const QString& icon, int height, co
     return b;
 }
 
-QString two_decimals(double v) { return QString::number(round_to(v, 2) + 0.0, 'f', 2); }
+QString bolivares(double v) { return "Bs " + qs(format_currency(v, false)); }
 
 }  // namespace
 
@@ -85,6 +87,8 @@ CashierModule::CashierModule(QWidget* parent, DatabaseManager& db, AuthSystem& a
     content_layout_->setContentsMargins(30, 10, 30, 10);
     v->addWidget(area, 1);
 
+    changes_ = new StoreChanges(db_.changes(), this);
+    connect(changes_, &StoreChanges::changed, this, &CashierModule::on_store_changed);
     refresh_view();
 }
 
@@ -97,7 +101,17 @@ int64_t CashierModule::user_id() const { return auth_.current_user ? auth_.curre
 
 QString CashierModule::user_name() const { return auth_.current_user ? qs(auth_.current_user->nombre) : QString(); }
 
+bool CashierModule::read_blind() {
+    try {
+        return db_.cierre_a_ciegas();
+    } catch (const std::exception& e) {
+        db_.logger.error(std::string("Error al leer la configuración del cierre: ") + e.what());
+        return blind_;
+    }
+}
+
 void CashierModule::refresh_view() {
+    blind_ = read_blind();
     session_.reset();
     try {
         session_ = db_.get_caja_abierta(user_id());
@@ -192,9 +206,15 @@ QWidget* CashierModule::build_session_status(const CajaSesionRow& s) {
     lv->addSpacing(5);
     lv->addWidget(rule);
     lv->addSpacing(5);
-    lv->addWidget(text_label("TOTAL EN EFECTIVO ACTUAL", 12, true, "muted", left));
-    live_amount_ = text_label(money(s.monto_sistema), 36, true, "success", left);
+    live_heading_ = text_label("TOTAL EN EFECTIVO ACTUAL", 12, true, "muted", left);
+    lv->addWidget(live_heading_);
+    live_amount_ = text_label(blind_ ? QString() : money(s.monto_sistema), 36, true, "success", left);
     lv->addWidget(live_amount_);
+    blind_note_ = text_label("CIERRE A CIEGAS\nCuente el efectivo de la caja: los montos esperados se muestran al "
+                             "confirmar el conteo.",
+                             12, false, "secondary", left);
+    blind_note_->setWordWrap(true);
+    lv->addWidget(blind_note_);
     refresh_btn_ = new QPushButton("Actualizar Monto", left);
     refresh_btn_->setFont(Theme::font(11));
     refresh_btn_->setFixedHeight(30);
@@ -217,10 +237,14 @@ QWidget* CashierModule::build_session_status(const CajaSesionRow& s) {
     rv->addWidget(text_label("CIERRE DE CAJA", 14, true, "text", right));
     rv->addSpacing(5);
     rv->addWidget(text_label("Monto Real en Caja ($):", 12, false, "secondary", right));
-    counted_entry_ = amount_entry(two_decimals(s.monto_sistema), 18, right);
+    // Empty: the cashier types what was counted, never accepts a figure the program proposed.
+    counted_entry_ = amount_entry(QString(), 18, right);
     rv->addWidget(counted_entry_);
     rv->addWidget(text_label("Bolívares en Caja (Bs):", 12, false, "secondary", right));
-    counted_bs_entry_ = amount_entry("0.00", 18, right);
+    counted_bs_entry_ = amount_entry(QString(), 18, right);
+    // A hint, never a figure: an empty field must not read as a count of 0.00.
+    counted_entry_->setPlaceholderText("Monto contado");
+    counted_bs_entry_->setPlaceholderText("Monto contado");
     rv->addWidget(counted_bs_entry_);
     auto* hint = text_label("Contabilice el efectivo físico antes de cerrar.", 10, false, "muted", right);
     hint->setWordWrap(true);
@@ -233,7 +257,59 @@ QWidget* CashierModule::build_session_status(const CajaSesionRow& s) {
 
     row->addWidget(left, 1);
     row->addWidget(right, 1);
+    apply_blind();
     return page;
+}
+
+void CashierModule::apply_blind() {
+    if (live_heading_) live_heading_->setHidden(blind_);
+    if (live_amount_) live_amount_->setHidden(blind_);
+    if (refresh_btn_) refresh_btn_->setHidden(blind_);
+    if (method_totals_) method_totals_->setHidden(blind_);
+    if (blind_note_) blind_note_->setHidden(!blind_);
+}
+
+void CashierModule::on_store_changed(const StoreChange& change) {
+    switch (change.kind) {
+    case StoreChangeKind::Configuration: {
+        const bool blind = read_blind();
+        if (blind == blind_) return;
+        blind_ = blind;
+        apply_blind();
+        refresh_figures();
+        return;
+    }
+    case StoreChangeKind::SessionOpened:
+    case StoreChangeKind::SessionClosed: {
+        if (change.usuario_id != 0 && change.usuario_id != user_id()) return;
+        std::optional<CajaSesionRow> now;
+        try {
+            now = db_.get_caja_abierta(user_id());
+        } catch (const std::exception& e) {
+            db_.logger.error(std::string("Error al leer la sesión de caja: ") + e.what());
+            return;
+        }
+        // Only a session that opened or closed elsewhere rebuilds the page: what the operator
+        // is typing stays otherwise.
+        if (now.has_value() != session_.has_value() || (now && now->sesion_id != session_->sesion_id)) refresh_view();
+        return;
+    }
+    default:
+        if (!session_) return;
+        if (change.sesion_id != 0 && change.sesion_id != session_->sesion_id) return;
+        refresh_figures();
+    }
+}
+
+void CashierModule::refresh_figures() {
+    if (!session_) return;
+    try {
+        session_->monto_sistema = db_.get_caja_total(session_->sesion_id);
+    } catch (const std::exception& e) {
+        db_.logger.error(std::string("Error al leer el efectivo de la sesión: ") + e.what());
+    }
+    if (live_amount_) live_amount_->setText(blind_ ? QString() : money(session_->monto_sistema));
+    refresh_method_totals();
 }
 
 void CashierModule::refresh_method_totals() {
@@ -243,11 +319,6 @@ void CashierModule::refresh_method_totals() {
     } catch (const std::exception& e) {
         db_.logger.error(std::string("Error al leer el resumen de la sesión: ") + e.what());
         summary_.reset();
-    }
-    // Each currency is counted against its own drawer.
-    if (summary_ && counted_entry_ && counted_bs_entry_) {
-        counted_entry_->setText(two_decimals(summary_->efectivo_usd));
-        counted_bs_entry_->setText(two_decimals(summary_->efectivo_bs));
     }
     delete method_totals_->layout();
     for (QWidget* w : method_totals_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) delete w;
@@ -274,7 +345,8 @@ void CashierModule::refresh_method_totals() {
 
 QStringList CashierModule::method_lines() const {
     QStringList out;
-    if (!summary_) return out;
+    // A blind close shows nothing of what is expected.
+    if (!summary_ || blind_) return out;
     out << QString("EFECTIVO EN CAJA\t");
     out << "Dólares\t" + money(summary_->efectivo_usd);
     out << "Bolívares\tBs " + qs(format_currency(summary_->efectivo_bs, false));
@@ -334,9 +406,8 @@ void CashierModule::update_live_amount() {
         return;
     }
     session_->monto_sistema = total;
-    if (live_amount_) live_amount_->setText(money(total));
-    if (counted_entry_) counted_entry_->setText(two_decimals(total));
-    refresh_method_totals();  // the counted fields take each currency's expected cash
+    if (live_amount_) live_amount_->setText(blind_ ? QString() : money(total));
+    refresh_method_totals();
 }
 
 void CashierModule::on_cerrar_caja() {
@@ -353,40 +424,43 @@ void CashierModule::on_cerrar_caja() {
         dialogs().error(this, "Error", "Monto en bolívares inválido");
         return;
     }
-    const double real = round_to(*counted, 2);
-    const double real_bs = round_to(*counted_bs, 2);
-    double expected = 0, tasa = 1;
-    std::optional<SessionSummary> s;
+    // What the dialogs below need, taken now: a notice may rebuild the page while they are open.
+    const CajaSesionRow closing = *session_;
+    const bool blind = blind_;
+    double tasa = 1;
+    std::optional<CashClosure> preview;
     try {
-        expected = db_.get_caja_total(session_->sesion_id);
-        s = db_.get_resumen_sesion(session_->sesion_id);
         tasa = db_.get_tasa_dolar();
+        // The figures the closing would store, worked out by the store itself.
+        preview = db_.preview_cierre_caja(closing.sesion_id, *counted, *counted_bs, tasa);
     } catch (const std::exception& e) {
         dialogs().error(this, "Error", qs(e.what()));
         return;
     }
-    const double expected_usd = s ? s->efectivo_usd : expected;
-    const double expected_bs = s ? s->efectivo_bs : 0;
-    const bool two_currencies = expected_bs != 0 || real_bs != 0;
-    QString question;
-    if (!two_currencies) {
-        // In cents, so that counting exactly what is expected shows no difference.
-        double diff = round_to(real - expected_usd, 2) + 0.0;
-        question = "¿Cerrar caja ahora?\n\nEsperado: " + money(expected_usd) + "\nReal: " + money(real);
-        if (diff != 0) question += "\n\nDiferencia: " + money(diff);
+    if (!preview) {
+        dialogs().error(this, "Error", "Sesión no encontrada");
+        refresh_view();
+        return;
+    }
+    const bool two_currencies = preview->esperado_bs != 0 || preview->contado_bs != 0;
+    QString question = "¿Cerrar caja ahora?\n\n";
+    if (blind) {
+        question += "Contado en dólares: " + money(preview->contado_usd);
+        if (preview->contado_bs != 0) question += "\nContado en bolívares: " + bolivares(preview->contado_bs);
+        question += "\n\nLos montos esperados se muestran al confirmar.";
+    } else if (!two_currencies) {
+        question += "Esperado: " + money(preview->esperado_usd) + "\nReal: " + money(preview->contado_usd);
+        if (preview->diferencia_usd != 0) question += "\n\nDiferencia: " + money(preview->diferencia_usd);
     } else {
-        const double diff_usd = round_to(real - expected_usd, 2) + 0.0;
-        const double diff_bs = round_to(real_bs - expected_bs, 2) + 0.0;
-        auto bs = [](double v) { return "Bs " + qs(format_currency(v, false)); };
-        question = "¿Cerrar caja ahora?\n\nDólares: esperado " + money(expected_usd) + ", real " + money(real) +
-                   "\nBolívares: esperado " + bs(expected_bs) + ", real " + bs(real_bs);
-        if (diff_usd != 0 || diff_bs != 0)
-            question += "\n\nDiferencia: " + money(diff_usd) + " y " + bs(diff_bs);
+        question += "Dólares: esperado " + money(preview->esperado_usd) + ", real " + money(preview->contado_usd) +
+                    "\nBolívares: esperado " + bolivares(preview->esperado_bs) + ", real " +
+                    bolivares(preview->contado_bs);
+        if (preview->diferencia_usd != 0 || preview->diferencia_bs != 0)
+            question += "\n\nDiferencia: " + money(preview->diferencia_usd) + " y " + bolivares(preview->diferencia_bs);
     }
     if (!dialogs().ask_yes_no(this, "Confirmar Cierre", question)) return;
 
-    const CajaSesionRow closing = *session_;
-    Result r = db_.cerrar_caja_monedas(closing.sesion_id, real, real_bs, tasa);
+    auto r = db_.cerrar_caja_monedas(closing.sesion_id, *counted, *counted_bs, tasa);
     if (!r.ok) {
         dialogs().error(this, "Error", qs(r.message));
         // A session closed from another window leaves this one showing the opening form.
@@ -399,39 +473,20 @@ void CashierModule::on_cerrar_caja() {
         if (!now || now->sesion_id != closing.sesion_id) refresh_view();
         return;
     }
-    ClosureData data;
-    data.id = closing.sesion_id;
-    data.usuario = user_name().toStdString();
-    data.apertura = closing.fecha_apertura;
-    data.monto_inicial = closing.monto_inicial;
-    data.monto_sistema = expected;
-    data.monto_real = two_currencies ? round_to(expected + (real - expected_usd) + (real_bs - expected_bs) / tasa, 2)
-                                     : real;
-    data.por_moneda = two_currencies;
-    data.esperado_usd = expected_usd;
-    data.esperado_bs = expected_bs;
-    data.contado_usd = real;
-    data.contado_bs = real_bs;
-    data.tasa = tasa;
-    try {
-        if (s) {
-            auto copy = [](const std::vector<MethodTotal>& list) {
-                std::vector<ClosureMethod> out;
-                for (const MethodTotal& m : list) out.push_back({m.metodo, m.moneda, m.efectivo, m.monto_usd, m.monto, m.pagos});
-                return out;
-            };
-            data.ventas = copy(s->ventas);
-            data.abonos = copy(s->abonos);
-            data.ventas_credito = s->ventas_credito;
-            data.total_credito = s->total_credito;
-        }
-    } catch (const std::exception& e) {
-        // The report still prints the cash; the method lines are missing from it.
-        db_.logger.error(std::string("Error al leer el resumen de la sesión: ") + e.what());
-    }
-    start_closure_report(data);
+    // The report prints the closure as it was stored.
+    start_closure_report(closure_data(r.value, user_name().toStdString()));
 
-    dialogs().info(this, "Caja Cerrada", qs(r.message) + "\n\nReporte de cierre generado en el escritorio.");
+    QString told = qs(r.message);
+    if (blind) {
+        // The count is confirmed: now the expected amounts, as the closure stored them.
+        const CashClosure& c = r.value;
+        told += "\n\nDólares: esperado " + money(c.esperado_usd) + ", contado " + money(c.contado_usd) +
+                ", diferencia " + money(c.diferencia_usd);
+        if (c.esperado_bs != 0 || c.contado_bs != 0)
+            told += "\nBolívares: esperado " + bolivares(c.esperado_bs) + ", contado " + bolivares(c.contado_bs) +
+                    ", diferencia " + bolivares(c.diferencia_bs);
+    }
+    dialogs().info(this, "Caja Cerrada", told + "\n\nReporte de cierre generado en el escritorio.");
     refresh_view();
 }
 

@@ -11,6 +11,7 @@
 
 #include "documents/print_service.h"
 #include "records/cash_session.h"
+#include "util/change_notifier.h"
 
 class QVBoxLayout;
 
@@ -22,10 +23,13 @@ class DatabaseManager;
 namespace vendara::ui {
 
 class GuiPost;
+class StoreChanges;
 
 // "Mi Caja Virtual": the logged-in operator's cash session. Without an open session it shows the
-// opening form (the float); with one, the session's data, the expected cash with its refresh, and
-// the closing with the counted cash, which also starts the closure report.
+// opening form (the float); with one, the session's data, the expected cash, and the closing with
+// the counted cash, which also starts the closure report. It follows the store: every sale,
+// payment, void and closing of its session shows at once. The count fields start empty; with
+// "Cierre a ciegas" on, the expected amounts stay hidden until the count is confirmed.
 class CashierModule : public QFrame {
     Q_OBJECT
 public:
@@ -34,7 +38,8 @@ public:
 
     // Reads the operator's open session and shows the form that fits it.
     void refresh_view();
-    // "Actualizar Monto": the expected cash again, into the big label and the counted-cash field.
+    // "Actualizar Monto": the expected cash and the method totals read again (the counted fields
+    // keep what the operator typed).
     void update_live_amount();
     // " ABRIR CAJA AHORA".
     void on_abrir_caja();
@@ -58,6 +63,10 @@ public:
     // (non-cash methods marked), then the credit sales.
     QStringList method_lines() const;
     QWidget* content() const { return content_; }
+    // Whether the expected amounts are hidden until the count is confirmed ("Cierre a ciegas").
+    bool blind() const { return blind_; }
+    // The note shown instead of the expected amounts in a blind close (null otherwise).
+    QLabel* blind_note() const { return blind_note_; }
 
 signals:
     // A closure report ended (after its toast): the file, or why there is none.
@@ -71,6 +80,13 @@ private:
     void start_closure_report(const ClosureData& data);
     // Reads the session's totals by method and shows them under the expected cash.
     void refresh_method_totals();
+    // The expected cash and the method totals read again; errors go to the log.
+    void refresh_figures();
+    // What the store says changed: the figures of this session, or the session itself.
+    void on_store_changed(const StoreChange& change);
+    // Shows or hides the expected amounts as blind_ says.
+    void apply_blind();
+    bool read_blind();
 
     DatabaseManager& db_;
     AuthSystem& auth_;
@@ -90,6 +106,10 @@ private:
     QPointer<QPushButton> close_btn_;
     QPointer<QWidget> method_totals_;
     std::optional<SessionSummary> summary_;
+    StoreChanges* changes_ = nullptr;
+    bool blind_ = false;
+    QPointer<QLabel> live_heading_;
+    QPointer<QLabel> blind_note_;
 };
 
 }  // namespace vendara::ui

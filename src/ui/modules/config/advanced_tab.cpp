@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include "app_context.h"
@@ -78,6 +79,32 @@ AdvancedTab::AdvancedTab(QWidget* parent, DatabaseManager& db, AppContext& conte
     v->addWidget(igtf_line);
     v->addSpacing(20);
 
+    // The closing count typed without the expected cash in view, so the count is the cashier's own.
+    v->addWidget(config_label("Cierre de Caja", 16, true, "muted", in));
+    auto* blind_line = new QFrame(in);
+    Theme::apply_card_style(blind_line);
+    blind_line->setFixedHeight(70);
+    auto* bh = new QHBoxLayout(blind_line);
+    bh->setContentsMargins(20, 0, 20, 0);
+    bh->setSpacing(12);
+    auto* blind_text = new QVBoxLayout;
+    blind_text->setSpacing(2);
+    blind_text->addWidget(config_label("Cierre a ciegas", 13, true, "text", blind_line));
+    blind_text->addWidget(config_label("El cajero cuenta el efectivo sin ver los montos esperados; se muestran al "
+                                       "confirmar el conteo.",
+                                       11, false, "secondary", blind_line));
+    bh->addLayout(blind_text);
+    bh->addStretch(1);
+    blind_close_ = new Switch(QString(), blind_line);
+    blind_close_->setCheckable(true);
+    blind_close_->set_progress_color(QColor(Theme::SUCCESS));
+    blind_close_->setAccessibleName("Cierre a ciegas");
+    const Value* blind = config.find("cierre_a_ciegas");
+    blind_close_->setChecked(blind && !blind->is_null() && blind->as_int() != 0);
+    bh->addWidget(blind_close_);
+    v->addWidget(blind_line);
+    v->addSpacing(20);
+
     v->addWidget(config_label("Apariencia y Visualización", 16, true, "muted", in));
     mode_ = new SegmentedButton({"System", "Light", "Dark"});
     QString mode = "System";
@@ -90,6 +117,21 @@ AdvancedTab::AdvancedTab(QWidget* parent, DatabaseManager& db, AppContext& conte
     connect(rate_, &SegmentedButton::clicked, this, &AdvancedTab::set_rate_reference);
     connect(mode_, &SegmentedButton::clicked, this, &AdvancedTab::set_appearance);
     connect(igtf_save_, &QPushButton::clicked, this, &AdvancedTab::save_igtf);
+    connect(blind_close_, &QAbstractButton::toggled, this, &AdvancedTab::save_blind_close);
+}
+
+void AdvancedTab::save_blind_close(bool on) {
+    Result r = db_.update_config("cierre_a_ciegas", on ? 1 : 0);
+    if (!r.ok) {
+        dialogs().error(this, "Error", QString::fromStdString(r.message));
+        // The switch shows what is stored.
+        QSignalBlocker quiet(blind_close_);
+        blind_close_->setChecked(!on);
+        return;
+    }
+    dialogs().info(this, "Configuración",
+                   on ? QString("Cierre a ciegas activado: el cajero contará el efectivo sin ver los montos esperados.")
+                      : QString("Cierre a ciegas desactivado: el cierre muestra los montos esperados."));
 }
 
 void AdvancedTab::save_igtf() {

@@ -26,6 +26,9 @@ public:
     Switch* igtf_switch() const { return igtf_; }
     QLineEdit* igtf_percent() const { return igtf_pct_; }
     QPushButton* igtf_save_button() const { return igtf_save_; }
+    // "Cierre a ciegas": saved as soon as it is switched.
+    Switch* blind_close_switch() const { return blind_close_; }
+    void save_blind_close(bool on);
     void set_rate_reference(const QString& value);
     void save_igtf();
     void set_appearance(const QString& mode);
@@ -38,6 +41,7 @@ private:
     Switch* igtf_;
     QLineEdit* igtf_pct_;
     QPushButton* igtf_save_;
+    Switch* blind_close_ = nullptr;
 };
 
 }  // namespace vendara::ui
