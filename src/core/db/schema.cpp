@@ -135,7 +135,9 @@ const std::vector<TableDef>& schema_tables() {
           // The cash session whose drawer a cash payment went into; empty before it was kept.
           integer("sesion_id"),
           // The currency of the method and the amount in it (bolívares at the day's rate).
-          vtext("pago_moneda", "DEFAULT 'USD'", 3), real("pago_monto_moneda")},
+          vtext("pago_moneda", "DEFAULT 'USD'", 3), real("pago_monto_moneda"),
+          // The bank reference of a method that asks for one (Pago Móvil, transfers).
+          vtext("pago_referencia", "", 64)},
          "FOREIGN KEY (cuenta_id) REFERENCES cuenta_por_cobrar(cuenta_id)", ""},
         // One row per tender of a sale, and the change given as a row of its own (negative).
         // A sale's rows add up, in dollars at its rate, to its total (plus its IGTF); a credit

@@ -23,6 +23,12 @@ void add_to_drawer(UniversalConnection& conn, int64_t sesion_id, double usd, con
 std::string method_currency(UniversalConnection& conn, const std::string& metodo_nombre);
 // The latest stored dollar rate in bolívares, rounded to cents; 1.0 when none is stored.
 double current_rate(UniversalConnection& conn);
+// Why money cannot be taken in (or given back) in session `sesion_id` now, or nothing when it
+// can: the session exists, is open, and belongs to `usuario_id` (not compared when none).
+// Call it inside the writer's transaction, after lock_register_row, so a close that commits
+// meanwhile cannot slip between the check and the write.
+std::optional<std::string> session_refusal(UniversalConnection& conn, int64_t sesion_id,
+                                           std::optional<int64_t> usuario_id);
 
 // Cash sessions: one operator's shift at register 1.
 class CajaRepository : public BaseRepository {

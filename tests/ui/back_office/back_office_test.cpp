@@ -354,7 +354,7 @@ void BackOfficeTest::cxc_lists_filters_and_shows_history() {
     QCOMPARE(hist->windowTitle(), QString("Historial de Pagos - Ana Pérez"));
     auto* view = hist->findChild<QTableView*>();
     QCOMPARE(view->model()->rowCount(), 1);
-    QCOMPARE(table_texts(view->model(), 0).mid(2), (QStringList{"$ 4.00", "Abono"}));
+    QCOMPARE(table_texts(view->model(), 0).mid(2, 2), (QStringList{"$ 4.00", "Abono"}));
     hist->close();
 
     // Without a client selected.
