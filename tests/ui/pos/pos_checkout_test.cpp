@@ -8,6 +8,7 @@
 #include "modules/pos/due_date_dialog.h"
 #include "modules/pos/payment_window.h"
 #include "pos_fixture.h"
+#include "shell/rate_dialog.h"
 #include "support/temp_dir.h"
 #include "util/clock.h"
 #include "widgets/segmented_button.h"
@@ -51,6 +52,7 @@ private slots:
     void payment_methods_reload();
     void credit_sale_modal_hands_back_the_client();
     void failed_ticket_is_told_once_and_keeps_the_sale();
+    void a_bolivar_tender_waits_for_the_days_rate();
 };
 
 void PosCheckoutTest::refusals_record_nothing() {
@@ -476,3 +478,61 @@ void PosCheckoutTest::failed_ticket_is_told_once_and_keeps_the_sale() {
 VENDARA_UI_TEST_MAIN(PosCheckoutTest)
 
 #include "pos_checkout_test.moc"
+
+// A new store sells at 1.00 Bs/$ until someone types the day's rate: a bolívar tender would be
+// taken as that many dollars. The window asks for the rate first; dollars are taken meanwhile.
+void PosCheckoutTest::a_bolivar_tender_waits_for_the_days_rate() {
+    PosBench b;
+    b.add_product("A", "Harina", 1.50, 10);
+    b.open_cash(0);
+    auto* pos = b.open_pos();
+    PosBench::scan(pos, "A");
+    QTest::mouseClick(pos->checkout_button(), Qt::LeftButton);
+    settle();
+    PaymentWindow* w = pos->payment_window();
+    QVERIFY(w);
+    w->method_selector()->setCurrentText("Efectivo Bolívares");
+    QCOMPARE(w->currency_label()->text(), QString("Bs"));
+    w->amount_field()->setText("500");
+    QVERIFY(!w->add_tender());
+    QCOMPARE(w->message_label()->text(), QString("Falta la tasa del día: ingrésela antes de cobrar en bolívares."));
+    QCOMPARE(w->tender_model()->rowCount(), 0);
+    QCOMPARE(b.count("venta"), 0);
+    RateDialog* rate = b.shell->rate_dialog();
+    QVERIFY(rate && rate->isVisible());
+
+    // The day's rate typed: the window follows it and takes the bolívares.
+    rate->entry()->setText("301,37");
+    rate->save_button()->click();
+    settle();
+    QCOMPARE(b.db().get_tasa_dolar(), 301.37);
+    QCOMPARE(w->total_label()->text(), QString("TOTAL: $ 1.50   ·   Bs 452.06"));
+    w->method_selector()->setCurrentText("Efectivo Bolívares");
+    w->amount_field()->setText("452,06");
+    QTest::keyClick(w->amount_field(), Qt::Key_Return);
+    settle();
+    QVERIFY(!pos->payment_window());
+    auto venta = b.rows("SELECT tasa_cambio FROM venta");
+    QCOMPARE(int(venta.size()), 1);
+    QCOMPARE(venta[0]["tasa_cambio"].as_double(), 301.37);
+    QCOMPARE(b.rows("SELECT pago_monto FROM venta_pago WHERE pago_moneda = 'VES'").front()["pago_monto"].as_double(),
+             452.06);
+
+    // Dollars never needed the rate: a new store still sells for dollars without being asked.
+    PosBench fresh;
+    fresh.add_product("B", "Arroz", 2.0, 10);
+    fresh.open_cash(0);
+    auto* pos2 = fresh.open_pos();
+    PosBench::scan(pos2, "B");
+    QTest::mouseClick(pos2->checkout_button(), Qt::LeftButton);
+    settle();
+    PaymentWindow* w2 = pos2->payment_window();
+    QVERIFY(w2);
+    w2->method_selector()->setCurrentText("Efectivo Divisa");
+    w2->amount_field()->setText("2");
+    QTest::keyClick(w2->amount_field(), Qt::Key_Return);
+    settle();
+    QVERIFY(!pos2->payment_window());
+    QCOMPARE(fresh.count("venta"), 1);
+    QVERIFY(!fresh.shell->rate_dialog());
+}
