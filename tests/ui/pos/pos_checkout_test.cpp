@@ -207,7 +207,8 @@ void PosCheckoutTest::credit_sale_end_to_end() {
     QCOMPARE(pos->tab_buttons().at(0)->text(), QString("Ana Pérez"));
     const QString due = QString::fromStdString(vendara::add_days_ymd(vendara::today_ymd(), 15));
     QCOMPARE(pos->due_date_field()->text(), due);
-    pos->due_date_field()->setText("2031-02-28");  // typed by hand: recorded as typed
+    const std::string typed = vendara::add_days_ymd(vendara::today_ymd(), 200);
+    pos->due_date_field()->setText(QString::fromStdString(typed));  // typed by hand: recorded as typed
 
     b.boxes().yes_no_answers.push_back(true);
     pos->finalizar_venta();
@@ -222,13 +223,13 @@ void PosCheckoutTest::credit_sale_end_to_end() {
     QCOMPARE(venta[0]["venta_tipo"].as_text(), std::string("Crédito"));
     QCOMPARE(venta[0]["cliente_id"].as_int(), ana);
     QCOMPARE(venta[0]["venta_total"].as_double(), 25.0);
-    QCOMPARE(venta[0]["fecha_vencimiento"].as_text(), std::string("2031-02-28"));
+    QCOMPARE(venta[0]["fecha_vencimiento"].as_text(), typed);
     auto cxc = b.rows("SELECT * FROM cuenta_por_cobrar WHERE venta_codigo = %s", {code});
     QCOMPARE(int(cxc.size()), 1);
     QCOMPARE(cxc[0]["cliente_id"].as_int(), ana);
     QCOMPARE(cxc[0]["cuenta_monto_total"].as_double(), 25.0);
     QCOMPARE(cxc[0]["cuenta_saldo"].as_double(), 25.0);
-    QCOMPARE(cxc[0]["cuenta_fecha_vencimiento"].as_text(), std::string("2031-02-28"));
+    QCOMPARE(cxc[0]["cuenta_fecha_vencimiento"].as_text(), typed);
     QCOMPARE(b.stock(cafe), 6.0);
     // No cash moved.
     QCOMPARE(b.rows("SELECT caja_efectivo FROM caja WHERE caja_id = 1").front()["caja_efectivo"].as_double(),
@@ -240,7 +241,7 @@ void PosCheckoutTest::credit_sale_end_to_end() {
                             vendara::now_local("%d") / "Tickets" / ("Ticket_" + code + ".pdf");
     QVERIFY(fs::exists(ticket));
     const std::string text = vendara::test::pdf_text(ticket);
-    QVERIFY(text.find("VENCE: 2031-02-28") != std::string::npos);
+    QVERIFY(text.find("VENCE: " + typed) != std::string::npos);
     // The credit sale's ticket names the client and says it is on credit.
     QVERIFY2(text.find("CLIENTE: Ana Pérez") != std::string::npos, text.c_str());
     QVERIFY(text.find("VENTA A CRÉDITO") != std::string::npos);
