@@ -204,6 +204,34 @@ std::optional<std::string> DatabaseManager::product_refusal(const std::string& c
                               : std::optional<std::string>("El margen de utilidad no es válido.")});
 }
 
+std::optional<std::string> DatabaseManager::sale_refusal(const SaleData& sale) {
+    if (auto refusal = check_sale(sale)) return refusal;
+    std::vector<int64_t> ids;
+    if (sale.metodo_pago_id) ids.push_back(*sale.metodo_pago_id);
+    for (const SaleTender& p : sale.pagos)
+        if (p.metodo_pago_id) ids.push_back(*p.metodo_pago_id);
+    if (ids.empty()) return std::nullopt;
+    // Read as the methods stand now (not cached): one switched off meanwhile takes no money.
+    const std::vector<MetodoPago> metodos = config->get_metodos_pago(false);
+    for (int64_t id : ids) {
+        auto m = std::find_if(metodos.begin(), metodos.end(), [id](const MetodoPago& x) { return x.metodo_pago_id == id; });
+        if (m == metodos.end()) return "El método de pago " + std::to_string(id) + " no existe.";
+        if (m->estado != "Activo") return "El método de pago «" + m->metodo_pago_nombre + "» no está activo.";
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> DatabaseManager::payment_method_refusal(const std::string& nombre, int referencia,
+                                                                   const std::string& estado) {
+    return first_refusal({check_text("metodo_pago", "metodo_pago_nombre", nombre, "El nombre del método de pago"),
+                          referencia == 0 || referencia == 1
+                              ? std::nullopt
+                              : std::optional<std::string>("La referencia del método de pago debe ser 0 o 1."),
+                          estado == "Activo" || estado == "Inactivo"
+                              ? std::nullopt
+                              : std::optional<std::string>("El estado del método de pago debe ser Activo o Inactivo.")});
+}
+
 std::optional<std::string> DatabaseManager::category_text_refusal(const std::string& nombre,
                                                                   const std::string& ubicacion) {
     return first_refusal({check_text("categoria", "categoria_nombre", nombre, "El nombre de la categoría"),

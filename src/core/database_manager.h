@@ -141,6 +141,7 @@ public:
             return Result::failure("El porcentaje de IGTF debe estar entre 0 y 100.");
         if (k == "cierre_a_ciegas" && (v.is_null() || v.is_text() || (v.as_double() != 0 && v.as_double() != 1)))
             return Result::failure("El cierre a ciegas se activa con 1 y se desactiva con 0.");
+        if (auto refusal = check_config_value(k, v)) return Result::failure(*refusal);
         Result r = config->update_config(k, v);
         if (r.ok) changes_.notify({StoreChangeKind::Configuration});
         return r;
@@ -157,8 +158,12 @@ public:
         return config->update_tasa_dolar(t, fuente, fecha_fuente);
     }
     std::vector<MetodoPago> get_metodos_pago(bool solo_activos = false) { return config->get_metodos_pago(solo_activos); }
-    Result add_metodo_pago(const std::string& n, int r) { return config->add_metodo_pago(n, r); }
+    Result add_metodo_pago(const std::string& n, int r) {
+        if (auto refusal = payment_method_refusal(n, r, "Activo")) return Result::failure(*refusal);
+        return config->add_metodo_pago(n, r);
+    }
     Result update_metodo_pago(int64_t id, const std::string& n, int r, const std::string& e) {
+        if (auto refusal = payment_method_refusal(n, r, e)) return Result::failure(*refusal);
         return config->update_metodo_pago(id, n, r, e);
     }
     Result delete_metodo_pago(int64_t id) { return config->delete_metodo_pago(id); }
@@ -183,6 +188,8 @@ public:
     Result add_product(const std::string& code, const std::string& name, double pi, double po, double s,
                        const std::string& u, std::optional<int64_t> cid = 1, double margin = 0) {
         if (auto refusal = product_refusal(code, name, pi, po, s, u, margin)) return Result::failure(*refusal);
+        // A new product starts from what was counted: a shortage is something only sales make.
+        if (s < 0) return Result::failure("El stock inicial no puede ser negativo.");
         return products->add_product(code, name, pi, po, s, u, cid, margin);
     }
     Result update_product(int64_t id, const std::string& code, const std::string& name, double pi, double po,
@@ -230,13 +237,13 @@ public:
     // --- sales (sale service, sales store) ---
     // FORWARDING-SALES
     ResultOf<SaleReceipt> process_sale(const SaleData& sale_data) {
-        if (auto refusal = check_sale(sale_data)) return ResultOf<SaleReceipt>::failure(*refusal);
+        if (auto refusal = sale_refusal(sale_data)) return ResultOf<SaleReceipt>::failure(*refusal);
         auto r = sale_service->process_sale(sale_data);
         if (r.ok) changes_.notify({StoreChangeKind::Sale, sale_data.sesion_caja_id.value_or(0), sale_data.usuario_id});
         return r;
     }
     ResultOf<std::string> registrar_venta(const SaleData& sale, std::optional<std::string> sale_code = std::nullopt) {
-        if (auto refusal = check_sale(sale)) return ResultOf<std::string>::failure(*refusal);
+        if (auto refusal = sale_refusal(sale)) return ResultOf<std::string>::failure(*refusal);
         auto r = sales->registrar_venta(sale, std::move(sale_code));
         if (r.ok) changes_.notify({StoreChangeKind::Sale, sale.sesion_caja_id.value_or(0), sale.usuario_id});
         return r;
@@ -323,6 +330,18 @@ public:
         if (r.ok)
             changes_.notify({StoreChangeKind::PaymentOnAccount, sesion_caja_id.value_or(0), usuario_id.value_or(0)});
         return r;
+    }
+    // A payment on account in the method's own currency (bolívares for a "VES" method, at the
+    // day's rate), with its reference where the method asks for one.
+    Result registrar_abono_moneda(int64_t cuenta_id, double monto, std::optional<int64_t> usuario_id,
+                                  int64_t metodo_pago_id, std::optional<int64_t> sesion_caja_id,
+                                  const std::optional<std::string>& referencia = std::nullopt) {
+        if (auto refusal = first_refusal(
+                {check_money(monto, "El monto del abono"),
+                 referencia ? check_text("cuenta_por_cobrar_pago", "pago_referencia", *referencia, "La referencia del pago")
+                            : std::nullopt}))
+            return Result::failure(*refusal);
+        return clients->registrar_abono_moneda(cuenta_id, monto, usuario_id, metodo_pago_id, sesion_caja_id, referencia);
     }
 
     // --- cash sessions (cash store) ---
@@ -540,6 +559,10 @@ private:
     static std::optional<std::string> product_refusal(const std::string& code, const std::string& name, double compra,
                                                       double venta, double stock, const std::string& unidad,
                                                       double margin);
+    // check_sale, then every method id the sale names must be an active method.
+    std::optional<std::string> sale_refusal(const SaleData& sale);
+    static std::optional<std::string> payment_method_refusal(const std::string& nombre, int referencia,
+                                                             const std::string& estado);
     static std::optional<std::string> category_text_refusal(const std::string& nombre, const std::string& ubicacion);
     static std::optional<std::string> client_refusal(const std::string& nombre, const std::string& documento,
                                                      const std::string& telefono, double limite, int64_t dias,

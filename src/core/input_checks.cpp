@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "db/schema.h"
+#include "util/clock.h"
 #include "util/money.h"
 #include "util/strings.h"
 
@@ -94,7 +95,46 @@ std::optional<std::string> check_text(std::string_view table, std::string_view c
     return std::nullopt;
 }
 
+std::optional<std::string> check_due_date(std::string_view ymd) {
+    const std::string refusal = "La fecha de vencimiento (" + std::string(ymd) +
+                                ") no es válida: debe ser una fecha real entre hoy y un año después.";
+    if (ymd.size() != 10 || ymd[4] != '-' || ymd[7] != '-') return refusal;
+    for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (ymd[i] < '0' || ymd[i] > '9') return refusal;
+    const int y = std::stoi(std::string(ymd.substr(0, 4))), m = std::stoi(std::string(ymd.substr(5, 2))),
+              d = std::stoi(std::string(ymd.substr(8, 2)));
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (m < 1 || m > 12 || d < 1 || d > days[m - 1] + (m == 2 && leap ? 1 : 0)) return refusal;
+    // Text of fixed width compares as dates do.
+    const std::string today = today_ymd();
+    if (std::string(ymd) < today || std::string(ymd) > add_days_ymd(today, 366)) return refusal;
+    return std::nullopt;
+}
+
+std::optional<std::string> check_currency(std::string_view moneda, std::string_view what) {
+    if (moneda == "USD" || moneda == "VES") return std::nullopt;
+    return upper_first(what) + " no es válida: debe ser USD o VES.";
+}
+
+std::optional<std::string> check_config_value(std::string_view clave, const Value& valor) {
+    static const char* const switches[] = {"mod_licoreria",   "mod_panaderia",   "mod_restaurante",
+                                           "setup_completado", "db_sync_enabled", "igtf_activo"};
+    for (const char* k : switches) {
+        if (clave != k) continue;
+        const bool bit = (valor.is_int() && (valor.as_int() == 0 || valor.as_int() == 1)) ||
+                         (valor.is_double() && (valor.as_double() == 0.0 || valor.as_double() == 1.0)) ||
+                         (valor.is_text() && (valor.as_text() == "0" || valor.as_text() == "1"));
+        if (!bit) return "El valor de " + std::string(clave) + " debe ser 0 o 1.";
+        return std::nullopt;
+    }
+    // The password is stored hashed (or in the credential store), never as typed.
+    if (clave == "admin_password" || clave == "db_pass" || !valor.is_text()) return std::nullopt;
+    return check_text("empresa_config", clave, valor.as_text(), "El valor de " + std::string(clave));
+}
+
 std::optional<std::string> check_sale(const SaleData& sale) {
+    if (sale.items.empty()) return std::string("La venta no tiene productos.");
     if (!std::isfinite(sale.tasa) || sale.tasa <= 0 || sale.tasa > MAX_MONEY)
         return std::string("La tasa de cambio no es válida.");
     double sum = 0;
@@ -114,6 +154,7 @@ std::optional<std::string> check_sale(const SaleData& sale) {
                format_currency(sum) + ").";
     for (const SaleTender& p : sale.pagos) {
         if (auto e = check_money(p.monto, "El monto del pago")) return e;
+        if (auto e = check_currency(p.moneda, "La moneda del pago")) return e;
         if (auto e = check_text("venta_pago", "metodo_pago_nombre", p.metodo_nombre, "El nombre del método de pago"))
             return e;
         if (p.referencia)
@@ -121,9 +162,10 @@ std::optional<std::string> check_sale(const SaleData& sale) {
     }
     if (sale.referencia)
         if (auto e = check_text("venta_pago", "pago_referencia", *sale.referencia, "La referencia del pago")) return e;
-    if (sale.fecha_vencimiento)
-        if (auto e = check_text("venta", "fecha_vencimiento", *sale.fecha_vencimiento, "La fecha de vencimiento"))
-            return e;
+    if (sale.moneda_cambio)
+        if (auto e = check_currency(*sale.moneda_cambio, "La moneda del vuelto")) return e;
+    if (sale.fecha_vencimiento && !sale.fecha_vencimiento->empty())
+        if (auto e = check_due_date(*sale.fecha_vencimiento)) return e;
     return std::nullopt;
 }
 

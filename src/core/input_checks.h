@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "db/value.h"
 #include "records/sale.h"
 
 namespace vendara {
@@ -26,8 +27,16 @@ std::optional<std::string> check_adjustment(double value, std::string_view what)
 // bytes for TEXT). `what` names it for the operator ("El nombre del cliente").
 std::optional<std::string> check_text(std::string_view table, std::string_view column, std::string_view value,
                                       std::string_view what);
+// A due date "YYYY-MM-DD" that is a real day of the calendar, from today (the local clock)
+// to a year ahead: "La fecha de vencimiento ...".
+std::optional<std::string> check_due_date(std::string_view ymd);
+// "USD" or "VES".
+std::optional<std::string> check_currency(std::string_view moneda, std::string_view what);
+// A value for a configuration key: the switches (module switches, igtf_activo, setup and sync
+// flags) take 0 or 1, text fits its column of empresa_config. Keys it does not know pass.
+std::optional<std::string> check_config_value(std::string_view clave, const Value& valor);
 // The whole sale: lines (name, quantity, price), the total equal to the sum of its lines within
-// half a cent, the rate, the tenders and their references, the due date.
+// half a cent, the rate, the tenders, their currencies and references, the due date.
 std::optional<std::string> check_sale(const SaleData& sale);
 
 // The longest text the column takes, in characters when `chars`; none: unbounded.

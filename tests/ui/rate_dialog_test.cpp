@@ -2,7 +2,11 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include "rates/rate_sync.h"
+#include "shell/rate_dialog.h"
+#include "shell/sidebar.h"
 #include "ui/support/shell_env.h"
+#include "util/clock.h"
 
 using namespace vendara::ui;
 using vendara::test::ShellEnv;
@@ -38,6 +42,84 @@ private slots:
         auto r = RateDialog::parse_rate(text);
         if (value == 0.0) QVERIFY(!r.has_value());
         else QCOMPARE(*r, value);
+    }
+
+    // A rate more than 50 % away from the last stored one is asked about; one out of bounds is
+    // refused. Each case starts from a stored 36.50.
+    void a_big_jump_is_confirmed_and_an_absurd_rate_refused_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<double>("stored");  // the rate afterwards
+        QTest::addColumn<QString>("error");
+        QTest::newRow("within half: not asked") << "54.75" << false << false << 54.75 << "";
+        QTest::newRow("half down exactly: not asked") << "18.25" << false << false << 18.25 << "";
+        QTest::newRow("a digit too many, kept by no") << "365" << true << false << 36.5 << "";
+        QTest::newRow("a real devaluation, kept by yes") << "60" << true << true << 60.0 << "";
+        QTest::newRow("a fall to a third, asked") << "12" << true << true << 12.0 << "";
+        QTest::newRow("beyond the bound") << "1.000.000.001" << false << false << 36.5
+                                          << "La tasa no puede pasar de 1,000,000,000 Bs/$";
+    }
+    void a_big_jump_is_confirmed_and_an_absurd_rate_refused() {
+        QFETCH(QString, typed);
+        QFETCH(bool, asked);
+        QFETCH(bool, answer);
+        QFETCH(double, stored);
+        QFETCH(QString, error);
+        ShellEnv env;
+        auto shell = env.make_shell();
+        QVERIFY(shell->db().update_config("setup_completado", 1).ok);
+        QVERIFY(shell->db().update_tasa_dolar(36.5).ok);
+        shell->set_tasa_info(shell->db().get_tasa_info());
+        login(*shell, "admin", "admin");
+        shell->update_tasa_ui();
+        settle();
+        RateDialog* d = shell->rate_dialog();
+        QVERIFY(d);
+        env.dialogs->calls.clear();
+        env.dialogs->yes_no_answers.push_back(answer);
+        d->entry()->setText(typed);
+        d->save_button()->click();
+        settle();
+        QCOMPARE(env.dialogs->count("question", "Confirmar Tasa"), asked ? 1 : 0);
+        if (asked) {
+            QVERIFY(env.dialogs->calls.front().text.contains("difiere en más de un 50 % de la anterior (36.50 Bs/$)"));
+        } else {
+            env.dialogs->yes_no_answers.clear();
+        }
+        QCOMPARE(shell->db().get_tasa_dolar(), stored);
+        if (!error.isEmpty()) QCOMPARE(env.dialogs->count("error", "Error"), 1);
+        if (!error.isEmpty()) QCOMPARE(env.dialogs->last()->text, error);
+        const bool kept = stored != 36.5;
+        QCOMPARE(shell->tasa_val(), kept ? stored : 36.5);
+        QCOMPARE(static_cast<int>(shell->db().get_raw_data("SELECT * FROM tasa_dia").size()), kept ? 2 : 1);
+    }
+
+    // No rate source answered: the menu and one message say so, and which rate is in use.
+    void an_unreachable_rate_service_is_told() {
+        ShellEnv env;
+        auto shell = env.make_shell();
+        QVERIFY(shell->db().update_config("setup_completado", 1).ok);
+        QVERIFY(shell->db().update_tasa_dolar(36.5, "BCV (Oficial)", vendara::now_local("%Y-%m-%d %H:%M:%S")).ok);
+        shell->set_tasa_info(shell->db().get_tasa_info());
+        login(*shell, "admin", "admin");
+        env.dialogs->calls.clear();
+        shell->apply_rate_sync(vendara::decide_rate_sync(36.5, vendara::RateRecord{}));
+        QVERIFY(shell->rate_service_unreachable());
+        Sidebar* s = shell->sidebar();
+        QCOMPARE(s->bcv_label()->text(), QString("BCV: 36.50 Bs/$"));
+        QCOMPARE(s->tasa_date_label()->text(), QString("Sin conexión al servicio de tasas · se usa 36.50 Bs/$"));
+        QCOMPARE(s->tasa_date_label()->property("tone").toString(), QString("danger"));
+        env.scheduler->advance(500);
+        QCOMPARE(env.dialogs->count("info", "Aviso"), 1);
+        const QString text = env.dialogs->last()->text;
+        QVERIFY2(text.startsWith("No se pudo consultar el servicio de tasas de cambio."), qPrintable(text));
+        QVERIFY2(text.contains("Se usa la tasa guardada: 36.50 Bs/$ (del "), qPrintable(text));
+        QCOMPARE(shell->db().get_raw_data("SELECT * FROM tasa_dia").size(), size_t(1));
+        // A rate typed afterwards ends the notice.
+        shell->notify_tasa_change(37.0);
+        QVERIFY(!shell->rate_service_unreachable());
+        QVERIFY(!s->tasa_date_label()->text().startsWith("Sin conexión"));
     }
 
     void dialog_refuses_bad_values_and_stores_a_good_one() {

@@ -169,7 +169,9 @@ const std::vector<TableDef>& schema_tables() {
           vtext("pago_moneda", "DEFAULT 'USD'", 3), real("pago_monto_moneda"),
           // When its sale is voided: the open session the payment was given back from (its own
           // while open, else the voider's); empty otherwise.
-          integer("pago_anulado_sesion_id")},
+          integer("pago_anulado_sesion_id"),
+          // The bank reference of a method that asks for one (Pago Móvil, transfers).
+          vtext("pago_referencia", "", 64)},
          "FOREIGN KEY (cuenta_id) REFERENCES cuenta_por_cobrar(cuenta_id)", ""},
         // One row per tender of a sale, and the change given as a row of its own (negative).
         // A sale's rows add up, in dollars at its rate, to its total (plus its IGTF); a credit

@@ -14,5 +14,9 @@ struct TasaInfo {
 };
 
 inline constexpr const char* TASA_FUENTE_MANUAL = "manual";
+// The highest rate the store takes, in bolívares per dollar.
+inline constexpr double MAX_TASA = 1'000'000'000.0;
+// A new rate further than this fraction from the last stored one is asked about before it is kept.
+inline constexpr double TASA_SALTO_CONFIRMAR = 0.5;
 
 }  // namespace vendara

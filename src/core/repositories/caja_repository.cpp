@@ -36,6 +36,17 @@ double current_rate(UniversalConnection& conn) {
     return std::isfinite(rate) && rate > 0 ? round_to(rate, 2) : 1.0;
 }
 
+std::optional<std::string> session_refusal(UniversalConnection& conn, int64_t sesion_id,
+                                           std::optional<int64_t> usuario_id) {
+    const std::string name = "La sesión de caja " + std::to_string(sesion_id);
+    auto row = conn.execute("SELECT usuario_id, estado FROM sesion_caja WHERE sesion_id = %s", {sesion_id}).fetchone();
+    if (!row) return name + " no existe.";
+    if ((*row)[1].is_null() || (*row)[1].as_text() != "abierta") return name + " está cerrada.";
+    if (usuario_id && ((*row)[0].is_null() || (*row)[0].as_int() != *usuario_id))
+        return name + " pertenece a otro usuario.";
+    return std::nullopt;
+}
+
 std::optional<CajaSesionRow> CajaRepository::get_caja_abierta(int64_t usuario_id) {
     auto conn = get_connection();
     auto row = conn.execute(
@@ -71,6 +82,8 @@ Result CajaRepository::abrir_caja_monedas(int64_t usuario_id, double monto_usd, 
         auto conn = get_connection();
         Transaction tx(conn);
         lock_register_row(conn);
+        if (!conn.execute("SELECT usuario_id FROM usuario WHERE usuario_id = %s", {usuario_id}).fetchone())
+            return Result::failure("El usuario " + std::to_string(usuario_id) + " no existe.");
         // Checked under the lock, so two windows of the same user cannot both open one.
         auto open = conn.execute("SELECT sesion_id FROM sesion_caja WHERE usuario_id = %s AND estado = 'abierta'",
                                  {usuario_id})

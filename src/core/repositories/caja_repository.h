@@ -30,6 +30,12 @@ inline constexpr const char* SESSION_TIME_FORMAT = "%Y-%m-%d %H:%M:%S";
 std::optional<SessionSummary> session_summary(UniversalConnection& conn, int64_t sesion_id);
 // The stored closure of a session; none when it has none (still open, or no such session).
 std::optional<CashClosure> read_closure(UniversalConnection& conn, int64_t sesion_id);
+// Why money cannot be taken in (or given back) in session `sesion_id` now, or nothing when it
+// can: the session exists, is open, and belongs to `usuario_id` (not compared when none).
+// Call it inside the writer's transaction, after lock_register_row, so a close that commits
+// meanwhile cannot slip between the check and the write.
+std::optional<std::string> session_refusal(UniversalConnection& conn, int64_t sesion_id,
+                                           std::optional<int64_t> usuario_id);
 
 // Cash sessions: one operator's shift at register 1.
 class CajaRepository : public BaseRepository {

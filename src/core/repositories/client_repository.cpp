@@ -3,6 +3,7 @@
 #include "db/fault.h"
 #include "util/search_text.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "db/transaction.h"
@@ -150,7 +151,9 @@ Rows ClientRepository::get_open_receivables(int64_t cliente_id) {
 
 Rows ClientRepository::get_client_payments(int64_t cliente_id) {
     return get_raw_data(
-        "SELECT p.pago_fecha, r.venta_codigo, p.pago_monto, p.pago_metodo, 'Abono' AS tipo "
+        "SELECT p.pago_fecha, r.venta_codigo, p.pago_monto, p.pago_metodo, 'Abono' AS tipo, "
+        "COALESCE(p.pago_moneda, 'USD') AS pago_moneda, COALESCE(p.pago_monto_moneda, p.pago_monto) AS pago_monto_moneda, "
+        "p.pago_referencia "
         "FROM cuenta_por_cobrar_pago p JOIN cuenta_por_cobrar r ON p.cuenta_id = r.cuenta_id "
         "WHERE r.cliente_id = %s ORDER BY p.pago_fecha DESC, p.pago_id DESC",
         {cliente_id});
@@ -217,40 +220,132 @@ Result ClientRepository::verificar_cupo_credito(int64_t cliente_id, double monto
     }
 }
 
-Result ClientRepository::registrar_abono(int64_t cuenta_id, double monto, std::optional<int64_t>,
+struct ClientRepository::AbonoRequest {
+    int64_t cuenta_id = 0;
+    double monto = 0;  // in the method's currency when `en_moneda`, else dollars
+    bool en_moneda = false;
+    std::optional<int64_t> usuario_id;
+    std::string metodo_nombre;  // used when no id is given
+    std::optional<int64_t> metodo_pago_id;
+    std::optional<int64_t> sesion_caja_id;
+    std::optional<std::string> referencia;
+};
+
+namespace {
+
+// Bolívar cents of an amount in bolívares, rounded on its decimal value first.
+long long bs_cents(double bs) { return std::llround(round_to(bs, 2) * 100); }
+
+std::string bs_text(long long cents) { return "Bs " + format_currency(static_cast<double>(cents) / 100, false); }
+
+}  // namespace
+
+Result ClientRepository::registrar_abono(int64_t cuenta_id, double monto, std::optional<int64_t> usuario_id,
                                          const std::string& metodo_pago, std::optional<int64_t> sesion_caja_id,
-                                         std::optional<int64_t>) {
-    if (!std::isfinite(monto)) return Result::failure("Error al registrar abono: Monto no válido");
+                                         std::optional<int64_t> metodo_pago_id) {
+    AbonoRequest r;
+    r.cuenta_id = cuenta_id;
+    r.monto = monto;
+    r.usuario_id = usuario_id;
+    r.metodo_nombre = metodo_pago;
+    r.metodo_pago_id = metodo_pago_id;
+    r.sesion_caja_id = sesion_caja_id;
+    return record_abono(r);
+}
+
+Result ClientRepository::registrar_abono_moneda(int64_t cuenta_id, double monto, std::optional<int64_t> usuario_id,
+                                                int64_t metodo_pago_id, std::optional<int64_t> sesion_caja_id,
+                                                const std::optional<std::string>& referencia) {
+    AbonoRequest r;
+    r.cuenta_id = cuenta_id;
+    r.monto = monto;
+    r.en_moneda = true;
+    r.usuario_id = usuario_id;
+    r.metodo_pago_id = metodo_pago_id;
+    r.sesion_caja_id = sesion_caja_id;
+    r.referencia = referencia;
+    return record_abono(r);
+}
+
+Result ClientRepository::record_abono(const AbonoRequest& req) {
+    if (!std::isfinite(req.monto)) return Result::failure("Error al registrar abono: Monto no válido");
     // Receivables hold cents; a payment is taken in cents as well.
-    double pago = round_to(monto, 2);
-    if (pago <= 0) return Result::failure("El monto del abono debe ser mayor que cero");
+    if (round_to(req.monto, 2) <= 0) return Result::failure("El monto del abono debe ser mayor que cero");
+    const int64_t cuenta_id = req.cuenta_id;
     try {
         auto conn = get_connection();
         Transaction tx(conn);
         lock_register_row(conn);
+        // The method as it stands now: a method switched off since the window opened takes nothing.
+        Row metodo;
+        if (req.metodo_pago_id) {
+            auto m = conn.execute("SELECT metodo_pago_nombre, metodo_pago_referencia, metodo_pago_moneda, "
+                                  "metodo_pago_activo FROM metodo_pago WHERE metodo_pago_id = %s",
+                                  {*req.metodo_pago_id})
+                         .fetchone();
+            if (!m) return Result::failure("El método de pago " + std::to_string(*req.metodo_pago_id) + " no existe.");
+            metodo = *m;
+        } else {
+            auto m = conn.execute("SELECT metodo_pago_nombre, metodo_pago_referencia, metodo_pago_moneda, "
+                                  "metodo_pago_activo FROM metodo_pago WHERE metodo_pago_nombre = %s "
+                                  "ORDER BY metodo_pago_activo DESC, metodo_pago_id LIMIT 1",
+                                  {req.metodo_nombre})
+                         .fetchone();
+            if (!m) return Result::failure("El método de pago «" + req.metodo_nombre + "» no existe.");
+            metodo = *m;
+        }
+        // The name the payment was asked for is the one kept (its cash rule reads it).
+        const std::string metodo_pago = req.metodo_pago_id && !req.metodo_nombre.empty() ? req.metodo_nombre
+                                                                                         : metodo[0].as_text();
+        if (metodo[3].is_null() || metodo[3].as_int() != 1)
+            return Result::failure("El método de pago «" + metodo[0].as_text() + "» no está activo.");
+        const bool needs_reference = !metodo[1].is_null() && metodo[1].as_int() != 0;
+        const std::string moneda = !metodo[2].is_null() && metodo[2].as_text() == "VES" ? "VES" : "USD";
+        if (req.sesion_caja_id)
+            if (auto refusal = session_refusal(conn, *req.sesion_caja_id, req.usuario_id))
+                return Result::failure(*refusal);
+
+        std::optional<std::string> referencia;
+        if (req.referencia && !trim(*req.referencia).empty()) referencia = trim(*req.referencia);
+        if (req.en_moneda && needs_reference && !referencia)
+            return Result::failure("Falta la referencia del pago por " + metodo_pago);
+        if (referencia && !std::all_of(referencia->begin(), referencia->end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return Result::failure("La referencia del pago por " + metodo_pago + " solo admite dígitos");
+
         auto row = conn.execute("SELECT cuenta_saldo FROM cuenta_por_cobrar WHERE cuenta_id = %s", {cuenta_id})
                        .fetchone();
         if (!row) return Result::failure("No se encontró la cuenta por cobrar");
         double saldo = (*row)[0].as_double();
-        if (pago > saldo)
-            return Result::failure("El monto (" + pynum(pago) + ") no puede exceder el saldo actual (" +
-                                   pynum(saldo) + ")");
         const bool cash = is_cash_method(metodo_pago);
+        const double tasa = current_rate(conn);
+        double pago = 0;      // dollars taken off the balance
+        double en_moneda = 0; // what was handed over, in the method's currency
+        if (req.en_moneda && moneda == "VES") {
+            // Worked out in bolívar cents: what the client hands over is exact, its dollars follow.
+            const long long paid = bs_cents(req.monto);
+            const long long owed = bs_cents(saldo * tasa);
+            if (paid > owed)
+                return Result::failure("El monto (" + bs_text(paid) + ") no puede exceder el saldo actual (" +
+                                       bs_text(owed) + ")");
+            pago = paid == owed ? round_to(saldo, 2) : std::min(round_to(static_cast<double>(paid) / 100 / tasa, 2), saldo);
+            if (pago <= 0)
+                return Result::failure("El monto (" + bs_text(paid) + ") equivale a menos de $0.01 a la tasa del día");
+            en_moneda = static_cast<double>(paid) / 100;
+        } else {
+            pago = round_to(req.monto, 2);
+            if (pago > saldo)
+                return Result::failure("El monto (" + pynum(pago) + ") no puede exceder el saldo actual (" +
+                                       pynum(saldo) + ")");
+            // Cash in bolívares is counted in bolívares at today's rate.
+            en_moneda = moneda == "VES" ? round_to(pago * tasa, 2) : pago;
+        }
         // A payment belongs to the open session it was taken in: its closure lists it, and a
         // cash one is counted in that session's drawer, so the closing expects it.
-        Value session;
-        if (sesion_caja_id) {
-            auto open = conn.execute("SELECT sesion_id FROM sesion_caja WHERE sesion_id = %s AND estado = 'abierta'",
-                                     {*sesion_caja_id})
-                            .fetchone();
-            if (open) session = *sesion_caja_id;
-        }
-        // Cash in bolívares is counted in bolívares at today's rate.
-        const std::string moneda = method_currency(conn, metodo_pago);
-        const double en_moneda = moneda == "VES" ? round_to(pago * current_rate(conn), 2) : pago;
+        Value session = req.sesion_caja_id ? Value(*req.sesion_caja_id) : Value();
         conn.execute("INSERT INTO cuenta_por_cobrar_pago (cuenta_id, pago_monto, pago_fecha, pago_metodo, sesion_id, "
-                     "pago_moneda, pago_monto_moneda) VALUES (%s, %s, CURRENT_TIMESTAMP, %s, %s, %s, %s)",
-                     {cuenta_id, pago, metodo_pago, session, moneda, en_moneda});
+                     "pago_moneda, pago_monto_moneda, pago_referencia) "
+                     "VALUES (%s, %s, CURRENT_TIMESTAMP, %s, %s, %s, %s, %s)",
+                     {cuenta_id, pago, metodo_pago, session, moneda, en_moneda, Value(referencia)});
         double nuevo = round_to(saldo - pago, 2) + 0.0;
         conn.execute("UPDATE cuenta_por_cobrar SET cuenta_saldo = %s, estado = %s WHERE cuenta_id = %s",
                      {nuevo, nuevo <= 0 ? "Pagada" : "Pendiente", cuenta_id});

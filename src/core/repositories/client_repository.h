@@ -44,7 +44,8 @@ public:
     // venta_codigo, venta_fecha, cuenta_fecha_vencimiento, cuenta_monto_total, cuenta_saldo.
     Rows get_open_receivables(int64_t cliente_id);
     // Every payment on any receivable of the client, newest first: pago_fecha, venta_codigo,
-    // pago_monto, pago_metodo, tipo ("Abono").
+    // pago_monto, pago_metodo, tipo ("Abono"), pago_moneda, pago_monto_moneda (the amount in
+    // that currency) and pago_referencia.
     Rows get_client_payments(int64_t cliente_id);
     // Ids of the clients with a pending balance above 0 due exactly on `fecha`.
     std::vector<int64_t> get_clients_due_on(const std::string& fecha);
@@ -57,9 +58,22 @@ public:
 
     // One payment against one receivable; cash methods ("Efectivo" in the name) add it to the
     // register. Only the receivable, the amount and the method name are stored or used.
+    // The method must be an active one (by id when given, else by name); a session, when given,
+    // must be open and, with a user, that user's (session_refusal).
     Result registrar_abono(int64_t cuenta_id, double monto, std::optional<int64_t> usuario_id,
                            const std::string& metodo_pago, std::optional<int64_t> sesion_caja_id = std::nullopt,
                            std::optional<int64_t> metodo_pago_id = std::nullopt);
+    // The same payment taken in the method's own currency: `monto` is dollars for a "USD" method
+    // and bolívars for a "VES" one, turned into dollars at the day's stored rate in bolívar
+    // cents (a payment equal to the balance in bolívares settles it). `referencia` is required,
+    // digits only, where the method asks for one, and is kept with the payment.
+    Result registrar_abono_moneda(int64_t cuenta_id, double monto, std::optional<int64_t> usuario_id,
+                                  int64_t metodo_pago_id, std::optional<int64_t> sesion_caja_id,
+                                  const std::optional<std::string>& referencia);
+
+private:
+    struct AbonoRequest;
+    Result record_abono(const AbonoRequest& request);
 };
 
 }  // namespace vendara

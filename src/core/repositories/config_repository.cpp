@@ -148,6 +148,8 @@ TasaInfo ConfigRepository::get_tasa_info() {
 
 Result ConfigRepository::update_tasa_dolar(double t, const std::string& fuente, const std::string& fecha_fuente) {
     if (!std::isfinite(t) || t <= 0) return Result::failure("La tasa debe ser un número mayor a cero");
+    // Above this no real rate has been, and every bolívar amount multiplied by it still fits.
+    if (t > MAX_TASA) return Result::failure("La tasa no puede pasar de 1,000,000,000 Bs/$");
     const std::string fecha = fecha_fuente.empty() ? now_local("%Y-%m-%d %H:%M:%S") : fecha_fuente;
     try {
         auto conn = get_connection();

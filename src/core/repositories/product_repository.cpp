@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "db/fault.h"
+#include "db/transaction.h"
 #include "db/schema.h"
 #include "repositories/store_writes.h"
 #include "util/money.h"
@@ -558,9 +559,12 @@ Result ProductRepository::update_selling_price(int64_t product_id, double new_pr
     if (!std::isfinite(new_price)) return Result::failure(NOT_A_NUMBER);
     try {
         auto conn = get_connection();
+        Transaction tx(conn);
+        if (!conn.execute("SELECT producto_id FROM producto WHERE producto_id = %s", {product_id}).fetchone())
+            return Result::failure("El producto " + std::to_string(product_id) + " no existe.");
         conn.execute("UPDATE producto SET producto_precio_venta_1 = %s WHERE producto_id = %s",
                      {new_price, product_id});
-        conn.commit();
+        tx.commit();
         return Result::success("Precio actualizado correctamente");
     } catch (const std::exception& e) {
         logger_.error(std::string("Error al actualizar precio: ") + e.what());

@@ -464,6 +464,10 @@ ResultOf<std::string> SaleRepository::registrar_venta(const SaleData& sale, std:
             logger_.info("La venta " + *handle + " ya estaba registrada: no se guarda otra vez");
             return Outcome::success(*handle, "Venta " + *handle + " registrada");
         }
+        // A closed session's figures are final, and a session is its own operator's drawer.
+        if (sale.sesion_caja_id)
+            if (auto refusal = session_refusal(conn, *sale.sesion_caja_id, sale.usuario_id))
+                return Outcome::failure(*refusal);
 
         // Checked again here, under the lock: two terminals selling on credit to the same
         // client cannot both spend the same room.

@@ -142,6 +142,9 @@ public:
     void set_tasa_info(TasaInfo info);
     // The parallel rate, shown (labelled) only when no official rate could be fetched.
     std::optional<double> paralelo_val() const { return paralelo_val_; }
+    // True after a synchronisation that reached no rate source at all: the menu says so and
+    // which rate is in use, until a later rate arrives.
+    bool rate_service_unreachable() const { return rate_unreachable_; }
     // The manual rate dialog (modal, returns at once); `reason` is a line above the entry.
     void update_tasa_ui(const QString& reason = {}) override;
     // At login, once per day: the rate dialog when the stored rate is the 1.00 of a new store or
@@ -200,6 +203,7 @@ private:
     TasaValues tasa_;
     TasaInfo tasa_info_;
     std::optional<double> paralelo_val_;
+    bool rate_unreachable_ = false;
     bool rate_sync_pending_ = false;
     bool prompt_after_sync_ = false;
     std::string rate_prompt_day_;

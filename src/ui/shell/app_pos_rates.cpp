@@ -20,6 +20,7 @@ TasaObservers::Token AppPOS::subscribe_to_tasa(TasaObservers::Callback callback,
 void AppPOS::unsubscribe_from_tasa(TasaObservers::Token token) { observers_.unsubscribe_from_tasa(token); }
 
 void AppPOS::notify_tasa_change(double nueva_tasa, std::optional<double> usdt, std::optional<double> euro) {
+    rate_unreachable_ = false;  // a rate came, typed or fetched
     tasa_.apply(nueva_tasa, usdt, euro);
     if (sidebar_) sidebar_->update_tasa(tasa_.tasa_val, tasa_.usdt_val, tasa_.euro_val);
     observers_.notify_tasa_change(tasa_.tasa_val, tasa_.usdt_val, tasa_.euro_val);
@@ -69,12 +70,24 @@ void AppPOS::apply_rate_sync(const RateSyncDecision& d) {
         tasa_info_ = info;
     }
     paralelo_val_ = d.paralelo;
+    // No source answered with anything: the shop sells at the stored rate, and is told which.
+    const bool unreachable = !d.store && !d.paralelo;
     if (d.notify) {
         notify_tasa_change(d.tasa, d.usdt, d.euro);
     } else {
         // Nothing new to sell at: the menu shows what was fetched, the views are left alone.
         tasa_.apply(tasa_.tasa_val, d.usdt, d.euro);
         if (sidebar_) sidebar_->update_tasa(tasa_.tasa_val, tasa_.usdt_val, tasa_.euro_val);
+    }
+    if (unreachable) {
+        rate_unreachable_ = true;
+        if (sidebar_) sidebar_->update_tasa(tasa_.tasa_val, tasa_.usdt_val, tasa_.euro_val);
+        const QString fecha = qs(tasa_fecha_corta(tasa_info_));
+        QString text = "No se pudo consultar el servicio de tasas de cambio.\n\n";
+        text += QString("Se usa la tasa guardada: %1 Bs/$").arg(tasa_.tasa_val, 0, 'f', 2);
+        text += fecha.isEmpty() ? QString(" (sin fecha).\n") : QString(" (del %1).\n").arg(fecha);
+        text += "Si cambió, use \"Actualizar Tasa\".";
+        scheduler_->after(500, this, [this, text] { dialogs().info(this, "Aviso", text); });
     }
     if (d.show_box) {
         QString title = qs(d.box_title), text = qs(d.box_text);

@@ -5,10 +5,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 #include "rates/manual_rate.h"
 #include "shell/app_pos.h"
 #include "theme/theme.h"
 #include "util/clock.h"
+#include "util/money.h"
 #include "util/pynum.h"
 #include "widgets/select_on_focus.h"
 #include "widgets/dialogs.h"
@@ -79,6 +82,26 @@ void RateDialog::save() {
     if (!value) {
         dialogs().error(this, "Error", vendara::MANUAL_RATE_INVALID);
         return;
+    }
+    if (*value > MAX_TASA) {
+        dialogs().error(this, "Error", "La tasa no puede pasar de 1,000,000,000 Bs/$");
+        return;
+    }
+    // A jump of more than half the last stored rate is more often a slip of the finger (a digit
+    // too many, the comma in the wrong place) than a real change: it is asked about first.
+    double anterior = 0;
+    try {
+        const TasaInfo last = shell_.db().get_tasa_info();
+        if (last.stored) anterior = last.tasa;
+    } catch (const std::exception& e) {
+        shell_.db().logger.warning(std::string("No se pudo leer la tasa anterior: ") + e.what());
+    }
+    if (anterior > 0 && std::fabs(*value - anterior) > TASA_SALTO_CONFIRMAR * anterior) {
+        const QString text = QString("La nueva tasa (%1 Bs/$) difiere en más de un 50 % de la anterior (%2 Bs/$).\n\n"
+                                     "¿Guardar la nueva tasa?")
+                                 .arg(QString::fromStdString(vendara::format_currency(*value, false)))
+                                 .arg(QString::fromStdString(vendara::format_currency(anterior, false)));
+        if (!dialogs().ask_yes_no(this, "Confirmar Tasa", text)) return;
     }
     Result r;
     try {

@@ -264,12 +264,14 @@ void Sidebar::update_tasa(double bcv, std::optional<double> usdt, std::optional<
     stale_ = tasa_is_stale(info, clock().now(), TASA_STALE_MARK);
     const QString fecha = QString::fromStdString(tasa_fecha_corta(info));
     QString line;
-    if (!info.stored || fecha.isEmpty()) line = "Sin tasa del día";
+    if (app_.rate_service_unreachable())
+        line = QString("Sin conexión al servicio de tasas · se usa %1 Bs/$").arg(tasa_val_, 0, 'f', 2);
+    else if (!info.stored || fecha.isEmpty()) line = "Sin tasa del día";
     else if (stale_) line = QString("Del %1 · vencida").arg(fecha);
     else line = QString("Del %1 · %2").arg(fecha, info.fuente == TASA_FUENTE_MANUAL ? "manual" : "oficial");
     tasa_date_->setText(line);
     tasa_date_->setToolTip(QString::fromStdString(info.fuente + (info.fecha.empty() ? "" : " · " + info.fecha)));
-    Theme::set_role(tasa_date_, "tone", stale_ ? "danger" : "secondary");
+    Theme::set_role(tasa_date_, "tone", stale_ || app_.rate_service_unreachable() ? "danger" : "secondary");
     if (auto p = app_.paralelo_val()) {
         paralelo_->setText(QString("Paralelo (referencia): %1 Bs/$").arg(*p, 0, 'f', 2));
         paralelo_->show();

@@ -28,6 +28,8 @@ TEST_P(CajaStoreTest, OpenOncePerUser) {
     EXPECT_EQ(count("sesion_caja"), 1);
 
     // Another user works on the same register at the same time.
+    exec("INSERT INTO usuario (usuario_id, usuario_usuario, usuario_clave, usuario_nombre, rol_id) "
+         "VALUES (2, 'b', 'x', 'B', 2)");
     ASSERT_TRUE(db->abrir_caja(2, 10).ok);
     EXPECT_DOUBLE_EQ(cash(), 30);
     EXPECT_NE(db->get_caja_abierta(2)->sesion_id, s->sesion_id);

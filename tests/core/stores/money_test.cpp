@@ -212,14 +212,18 @@ TEST_P(MoneyTest, PaymentsOnAccountInEveryMethod) {
         EXPECT_DOUBLE_EQ(expected_cash(sid), exp0);
         EXPECT_DOUBLE_EQ(scalar("SELECT efectivo_bs FROM sesion_caja WHERE sesion_id = %s", {sid}).as_double(), bs0);
     }
-    // A payment handed a closed session's id still goes into the register, not into that session.
+    // A payment handed a closed session's id is refused: that session's figures are final, and
+    // nothing reaches the register either.
     auto r = db->process_sale(sale({line(pid, 1, 50)}, ana, "Crédito"));
     int64_t cuenta = scalar("SELECT cuenta_id FROM cuenta_por_cobrar WHERE venta_codigo = %s", {r.value.codigo}).as_int();
     ASSERT_TRUE(db->cerrar_caja(sid, 10).ok);
     const double closed = expected_cash(sid);
-    ASSERT_TRUE(db->registrar_abono(cuenta, 6, 1, "Efectivo Divisa", sid).ok);
+    const double register_cash = cash();
+    Result refused = db->registrar_abono(cuenta, 6, 1, "Efectivo Divisa", sid);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.message, "La sesión de caja " + std::to_string(sid) + " está cerrada.");
     EXPECT_DOUBLE_EQ(expected_cash(sid), closed);
-    EXPECT_DOUBLE_EQ(cash(), 6);
+    EXPECT_DOUBLE_EQ(cash(), register_cash);
 }
 
 TEST_P(MoneyTest, TheClosureExpectsCashOnlyAndTotalsEachMethod) {
@@ -232,7 +236,9 @@ TEST_P(MoneyTest, TheClosureExpectsCashOnlyAndTotalsEachMethod) {
     ASSERT_TRUE(db->process_sale(cash_sale(pid, 1, 10, sid, method_id("Efectivo Divisa"))).ok);
     ASSERT_TRUE(db->process_sale(cash_sale(pid, 1, 24.25, sid, method_id("Pago Móvil"), "1234")).ok);
     ASSERT_TRUE(db->process_sale(cash_sale(pid, 2, 2.5, sid, method_id("Efectivo Divisa"))).ok);
-    ASSERT_TRUE(db->process_sale(cash_sale(pid, 1, 99, other_sid, method_id("Efectivo Divisa"))).ok);  // not ours
+    SaleData theirs = cash_sale(pid, 1, 99, other_sid, method_id("Efectivo Divisa"));  // not ours
+    theirs.usuario_id = other_user;
+    ASSERT_TRUE(db->process_sale(theirs).ok);
     auto credit = db->process_sale(sale({line(pid, 1, 30)}, ana, "Crédito", sid));
     ASSERT_TRUE(credit.ok);
     int64_t cuenta = scalar("SELECT cuenta_id FROM cuenta_por_cobrar").as_int();

@@ -317,6 +317,10 @@ TEST_P(SaleStoreTest, VoidingACreditSaleSettlesItsReceivable) {
                   other + "4.50 (Pago Móvil 3.50, Zelle 1.00)"},
                  {{{4, "efectivo (zelle)"}}, "4.00", ""},
                  {{}, "0.00", ""}};
+    // Methods the business added itself; a payment names an existing, active one.
+    exec("INSERT INTO metodo_pago (metodo_pago_nombre, metodo_pago_referencia, metodo_pago_activo) VALUES ('Zelle', 0, 1)");
+    exec("INSERT INTO metodo_pago (metodo_pago_nombre, metodo_pago_referencia, metodo_pago_activo) "
+         "VALUES ('efectivo (zelle)', 0, 1)");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.returned);
         auto r = db->process_sale(sale({line(pid, 1, 100)}, ana, "Crédito"));

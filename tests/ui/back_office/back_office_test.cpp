@@ -232,7 +232,18 @@ void BackOfficeTest::credit_sale_is_collected_in_cxc() {
     for (int i = 0; i < dlg->method_combo()->count(); ++i) methods << dlg->method_combo()->itemText(i);
     QVERIFY(methods.contains("Pago Móvil"));
     dlg->method_combo()->setCurrentText("Pago Móvil");
-    QTest::keyClicks(dlg->amount_entry(), "10,25");
+    // Pago Móvil is paid in bolívares: $10.25 at 36.50 is Bs 374.13, typed with a decimal comma.
+    QCOMPARE(dlg->amount_label()->text(), QString("Monto a Abonar (Bs):"));
+    QCOMPARE(dlg->process_button()->text(), QString("PROCESAR (Bs)"));
+    QCOMPARE(dlg->currency_note()->text(), QString("Saldo en bolívares: Bs 967.25 a 36.50 Bs/$"));
+    QVERIFY(dlg->reference_entry()->isVisibleTo(dlg));
+    QTest::keyClicks(dlg->amount_entry(), "374,13");
+    // The method asks for its bank reference: without it nothing is taken.
+    QTest::mouseClick(dlg->process_button(), Qt::LeftButton);
+    settle();
+    QCOMPARE(b.box_texts("Error").last(), QString("Falta la referencia del pago por Pago Móvil"));
+    QCOMPARE(b.count("cuenta_por_cobrar_pago"), 0);
+    QTest::keyClicks(dlg->reference_entry(), "0412");
     QTest::mouseClick(dlg->process_button(), Qt::LeftButton);
     settle();
     QCOMPARE(b.box_texts("Éxito").last(), QString("Pago registrado"));
@@ -249,6 +260,8 @@ void BackOfficeTest::credit_sale_is_collected_in_cxc() {
     dlg = cxc->on_registrar_abono();
     QVERIFY(dlg);
     dlg->method_combo()->setCurrentText("Efectivo Divisa");
+    QCOMPARE(dlg->amount_label()->text(), QString("Monto a Abonar ($):"));
+    QVERIFY(!dlg->reference_entry()->isVisibleTo(dlg));
     QTest::keyClicks(dlg->amount_entry(), "16.25");
     QTest::mouseClick(dlg->process_button(), Qt::LeftButton);
     settle();
@@ -261,6 +274,16 @@ void BackOfficeTest::credit_sale_is_collected_in_cxc() {
     QCOMPARE(cxc->total_label()->text(), QString("$ 0.00"));
     QCOMPARE(rm->rowCount(), 0);
     (void)sesion;
+
+    // The history says how each payment came: method, currency, the amount in it, the reference.
+    QDialog* hist = cxc->on_historial_pagos();
+    QVERIFY(hist);
+    auto* view = hist->findChild<QTableView*>();
+    QCOMPARE(view->model()->rowCount(), 2);
+    QCOMPARE(table_texts(view->model(), 0).mid(2), (QStringList{"$ 16.25", "Abono", "Efectivo Divisa", "USD", "$ 16.25", ""}));
+    QCOMPARE(table_texts(view->model(), 1).mid(2),
+             (QStringList{"$ 10.25", "Abono", "Pago Móvil", "VES", "Bs 374.13", "0412"}));
+    hist->close();
 
     // The dashboard counts today's payments.
     auto* dash = open_dashboard(b);
@@ -383,7 +406,7 @@ void BackOfficeTest::cxc_lists_filters_and_shows_history() {
     QCOMPARE(hist->windowTitle(), QString("Historial de Pagos - Ana Pérez"));
     auto* view = hist->findChild<QTableView*>();
     QCOMPARE(view->model()->rowCount(), 1);
-    QCOMPARE(table_texts(view->model(), 0).mid(2), (QStringList{"$ 4.00", "Abono"}));
+    QCOMPARE(table_texts(view->model(), 0).mid(2, 2), (QStringList{"$ 4.00", "Abono"}));
     hist->close();
 
     // Without a client selected.

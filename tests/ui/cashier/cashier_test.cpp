@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "documents/print_service.h"
+#include "util/clock.h"
 #include "support/pdf_text.h"
 #include "support/scoped_env.h"
 #include "widgets/amount_text.h"
@@ -66,7 +67,7 @@ struct Fixture {
         s.tipo_pago = tipo;
         s.sesion_caja_id = sesion;
         s.cliente_id = cliente;
-        if (tipo == "Crédito") s.fecha_vencimiento = "2030-01-01";
+        if (tipo == "Crédito") s.fecha_vencimiento = vendara::add_days_ymd(vendara::today_ymd(), 30);
         auto r = db.process_sale(s);
         if (!r.ok) qFatal("process_sale: %s", r.message.c_str());
     }

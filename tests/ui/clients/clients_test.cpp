@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "modules/clients/client_form.h"
+#include "util/clock.h"
 #include "modules/clients/client_manager.h"
 #include "modules/clients/client_table_model.h"
 #include "modules/clients/clients_module.h"
@@ -64,7 +65,7 @@ struct Fixture {
         sale.total = total;
         sale.cliente_id = cliente_id;
         sale.tipo_pago = "Crédito";
-        sale.fecha_vencimiento = "2030-01-01";
+        sale.fecha_vencimiento = vendara::add_days_ymd(vendara::today_ymd(), 30);
         auto r = db.process_sale(sale);
         if (!r.ok) qFatal("process_sale: %s", r.message.c_str());
     }

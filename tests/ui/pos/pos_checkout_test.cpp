@@ -8,6 +8,7 @@
 #include "modules/pos/due_date_dialog.h"
 #include "modules/pos/payment_window.h"
 #include "pos_fixture.h"
+#include "shell/rate_dialog.h"
 #include "support/temp_dir.h"
 #include "util/clock.h"
 #include "widgets/segmented_button.h"
@@ -51,6 +52,7 @@ private slots:
     void payment_methods_reload();
     void credit_sale_modal_hands_back_the_client();
     void failed_ticket_is_told_once_and_keeps_the_sale();
+    void a_bolivar_tender_waits_for_the_days_rate();
 };
 
 void PosCheckoutTest::refusals_record_nothing() {
@@ -210,7 +212,8 @@ void PosCheckoutTest::credit_sale_end_to_end() {
     QVERIFY(dias != 15);
     const QString due = QString::fromStdString(vendara::add_days_ymd(vendara::today_ymd(), static_cast<int>(dias)));
     QCOMPARE(pos->due_date_field()->text(), due);
-    pos->due_date_field()->setText("2031-02-28");  // typed by hand: recorded as typed
+    const std::string typed = vendara::add_days_ymd(vendara::today_ymd(), 200);
+    pos->due_date_field()->setText(QString::fromStdString(typed));  // typed by hand: recorded as typed
 
     b.boxes().yes_no_answers.push_back(true);
     pos->finalizar_venta();
@@ -230,14 +233,14 @@ void PosCheckoutTest::credit_sale_end_to_end() {
     QCOMPARE(venta[0]["venta_tipo"].as_text(), std::string("Crédito"));
     QCOMPARE(venta[0]["cliente_id"].as_int(), ana);
     QCOMPARE(venta[0]["venta_total"].as_double(), 25.0);
-    QCOMPARE(venta[0]["fecha_vencimiento"].as_text(), std::string("2031-02-28"));
+    QCOMPARE(venta[0]["fecha_vencimiento"].as_text(), typed);
     QCOMPARE(venta[0]["venta_pagado"].as_double(), 0.0);  // paid later, on account
     auto cxc = b.rows("SELECT * FROM cuenta_por_cobrar WHERE venta_codigo = %s", {code});
     QCOMPARE(int(cxc.size()), 1);
     QCOMPARE(cxc[0]["cliente_id"].as_int(), ana);
     QCOMPARE(cxc[0]["cuenta_monto_total"].as_double(), 25.0);
     QCOMPARE(cxc[0]["cuenta_saldo"].as_double(), 25.0);
-    QCOMPARE(cxc[0]["cuenta_fecha_vencimiento"].as_text(), std::string("2031-02-28"));
+    QCOMPARE(cxc[0]["cuenta_fecha_vencimiento"].as_text(), typed);
     QCOMPARE(b.stock(cafe), 6.0);
     // No cash moved.
     QCOMPARE(b.rows("SELECT caja_efectivo FROM caja WHERE caja_id = 1").front()["caja_efectivo"].as_double(),
@@ -249,7 +252,7 @@ void PosCheckoutTest::credit_sale_end_to_end() {
                             vendara::now_local("%d") / "Tickets" / ("Ticket_" + code + ".pdf");
     QVERIFY(fs::exists(ticket));
     const std::string text = vendara::test::pdf_text(ticket);
-    QVERIFY(text.find("VENCE: 2031-02-28") != std::string::npos);
+    QVERIFY(text.find("VENCE: " + typed) != std::string::npos);
     // The credit sale's ticket names the client and says it is on credit.
     QVERIFY2(text.find("CLIENTE: Ana Pérez") != std::string::npos, text.c_str());
     QVERIFY(text.find("VENTA A CRÉDITO") != std::string::npos);
@@ -487,3 +490,61 @@ void PosCheckoutTest::failed_ticket_is_told_once_and_keeps_the_sale() {
 VENDARA_UI_TEST_MAIN(PosCheckoutTest)
 
 #include "pos_checkout_test.moc"
+
+// A new store sells at 1.00 Bs/$ until someone types the day's rate: a bolívar tender would be
+// taken as that many dollars. The window asks for the rate first; dollars are taken meanwhile.
+void PosCheckoutTest::a_bolivar_tender_waits_for_the_days_rate() {
+    PosBench b;
+    b.add_product("A", "Harina", 1.50, 10);
+    b.open_cash(0);
+    auto* pos = b.open_pos();
+    PosBench::scan(pos, "A");
+    QTest::mouseClick(pos->checkout_button(), Qt::LeftButton);
+    settle();
+    PaymentWindow* w = pos->payment_window();
+    QVERIFY(w);
+    w->method_selector()->setCurrentText("Efectivo Bolívares");
+    QCOMPARE(w->currency_label()->text(), QString("Bs"));
+    w->amount_field()->setText("500");
+    QVERIFY(!w->add_tender());
+    QCOMPARE(w->message_label()->text(), QString("Falta la tasa del día: ingrésela antes de cobrar en bolívares."));
+    QCOMPARE(w->tender_model()->rowCount(), 0);
+    QCOMPARE(b.count("venta"), 0);
+    RateDialog* rate = b.shell->rate_dialog();
+    QVERIFY(rate && rate->isVisible());
+
+    // The day's rate typed: the window follows it and takes the bolívares.
+    rate->entry()->setText("301,37");
+    rate->save_button()->click();
+    settle();
+    QCOMPARE(b.db().get_tasa_dolar(), 301.37);
+    QCOMPARE(w->total_label()->text(), QString("TOTAL: $ 1.50   ·   Bs 452.06"));
+    w->method_selector()->setCurrentText("Efectivo Bolívares");
+    w->amount_field()->setText("452,06");
+    QTest::keyClick(w->amount_field(), Qt::Key_Return);
+    settle();
+    QVERIFY(!pos->payment_window());
+    auto venta = b.rows("SELECT tasa_cambio FROM venta");
+    QCOMPARE(int(venta.size()), 1);
+    QCOMPARE(venta[0]["tasa_cambio"].as_double(), 301.37);
+    QCOMPARE(b.rows("SELECT pago_monto FROM venta_pago WHERE pago_moneda = 'VES'").front()["pago_monto"].as_double(),
+             452.06);
+
+    // Dollars never needed the rate: a new store still sells for dollars without being asked.
+    PosBench fresh;
+    fresh.add_product("B", "Arroz", 2.0, 10);
+    fresh.open_cash(0);
+    auto* pos2 = fresh.open_pos();
+    PosBench::scan(pos2, "B");
+    QTest::mouseClick(pos2->checkout_button(), Qt::LeftButton);
+    settle();
+    PaymentWindow* w2 = pos2->payment_window();
+    QVERIFY(w2);
+    w2->method_selector()->setCurrentText("Efectivo Divisa");
+    w2->amount_field()->setText("2");
+    QTest::keyClick(w2->amount_field(), Qt::Key_Return);
+    settle();
+    QVERIFY(!pos2->payment_window());
+    QCOMPARE(fresh.count("venta"), 1);
+    QVERIFY(!fresh.shell->rate_dialog());
+}

@@ -42,7 +42,13 @@ std::unique_ptr<Engine> open_engine(const QString& name) {
 
 void add(DatabaseManager& db, const std::string& code, const std::string& name, double stock,
          std::optional<int64_t> cat = 1) {
-    if (!db.add_product(code, name, 1.0, 2.0, stock, "Unidad", cat).ok) qFatal("add_product %s", code.c_str());
+    // A product is created with what was counted; a shortage below zero comes afterwards.
+    if (!db.add_product(code, name, 1.0, 2.0, std::max(stock, 0.0), "Unidad", cat).ok)
+        qFatal("add_product %s", code.c_str());
+    if (stock < 0) {
+        auto p = db.get_product_by_code(code);
+        if (!p || !db.update_product_stock_only(p->id, stock).ok) qFatal("stock %s", code.c_str());
+    }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <QVBoxLayout>
 
+#include <cmath>
+
 #include "database_manager.h"
 #include "theme/theme.h"
 #include "util/cash_rule.h"
@@ -40,7 +42,12 @@ AbonoDialog::AbonoDialog(QWidget* parent, DatabaseManager& db, int64_t cuenta_id
     v->addWidget(panel);
     v->addSpacing(8);
 
-    v->addWidget(make_label("Monto a Abonar ($):", 12, false, "text", this), 0, Qt::AlignHCenter);
+    currency_note_ = make_label("", 12, false, "muted", this);
+    currency_note_->setAlignment(Qt::AlignCenter);
+    currency_note_->setWordWrap(true);
+    v->addWidget(currency_note_);
+    amount_label_ = make_label("Monto a Abonar ($):", 12, false, "text", this);
+    v->addWidget(amount_label_, 0, Qt::AlignHCenter);
     amount_ = new QLineEdit(this);
     amount_->setFixedSize(200, Theme::INPUT_HEIGHT);
     amount_->setFont(Theme::font(16, true));
@@ -64,7 +71,22 @@ AbonoDialog::AbonoDialog(QWidget* parent, DatabaseManager& db, int64_t cuenta_id
     }
     if (preset >= 0) method_->setCurrentIndex(preset);
     v->addWidget(method_, 0, Qt::AlignHCenter);
+    reference_label_ = make_label("Referencia:", 12, false, "text", this);
+    v->addWidget(reference_label_, 0, Qt::AlignHCenter);
+    reference_ = new QLineEdit(this);
+    reference_->setFixedSize(200, Theme::INPUT_HEIGHT);
+    reference_->setFont(Theme::font(12));
+    reference_->setAlignment(Qt::AlignCenter);
+    reference_->setMaxLength(64);
+    reference_->setPlaceholderText("Número de referencia");
+    v->addWidget(reference_, 0, Qt::AlignHCenter);
     v->addStretch(1);
+    try {
+        tasa_ = db_.get_tasa_dolar();
+    } catch (const std::exception& e) {
+        db_.logger.error(std::string("No se pudo leer la tasa del día: ") + e.what());
+    }
+    if (!(tasa_ > 0)) tasa_ = 1.0;
 
     process_btn_ = new QPushButton("PROCESAR ($)", this);
     process_btn_->setFont(Theme::font(14, true));
@@ -74,7 +96,33 @@ AbonoDialog::AbonoDialog(QWidget* parent, DatabaseManager& db, int64_t cuenta_id
     v->addWidget(process_btn_, 0, Qt::AlignHCenter);
     connect(process_btn_, &QPushButton::clicked, this, &AbonoDialog::on_procesar);
     connect(amount_, &QLineEdit::returnPressed, this, &AbonoDialog::on_procesar);
+    connect(reference_, &QLineEdit::returnPressed, this, &AbonoDialog::on_procesar);
+    connect(method_, &QComboBox::currentIndexChanged, this, [this] { on_method_changed(); });
+    on_method_changed();
     amount_->setFocus();
+}
+
+const MetodoPago* AbonoDialog::chosen() const {
+    const QString nombre = method_->currentText();
+    for (const MetodoPago& m : metodos_)
+        if (qs(m.metodo_pago_nombre) == nombre) return &m;
+    return nullptr;
+}
+
+void AbonoDialog::on_method_changed() {
+    const MetodoPago* m = chosen();
+    const bool bs = m && m->moneda == "VES";
+    const bool ref = m && m->metodo_pago_referencia != 0;
+    amount_label_->setText(bs ? "Monto a Abonar (Bs):" : "Monto a Abonar ($):");
+    process_btn_->setText(bs ? "PROCESAR (Bs)" : "PROCESAR ($)");
+    currency_note_->setText(bs ? QString("Saldo en bolívares: Bs %1 a %2 Bs/$")
+                                     .arg(qs(format_currency(round_to(saldo_ * tasa_, 2), false)))
+                                     .arg(qs(format_currency(tasa_, false)))
+                               : QString());
+    currency_note_->setVisible(bs);
+    reference_label_->setVisible(ref);
+    reference_->setVisible(ref);
+    if (!ref) reference_->clear();
 }
 
 void AbonoDialog::on_procesar() {
@@ -88,18 +136,29 @@ void AbonoDialog::on_procesar() {
         return;
     }
     const double pago = round_to(*monto, 2);
-    if (negative || pago <= 0 || pago > round_to(saldo_, 2)) {
+    const MetodoPago* m = chosen();
+    if (!m) {
+        dialogs().error(this, "Error", "Seleccione un método de pago.");
+        return;
+    }
+    // Bolívars against the balance in bolívars at the same rate the store uses, cent for cent.
+    const bool bs = m->moneda == "VES";
+    const double tope = bs ? round_to(saldo_ * tasa_, 2) : round_to(saldo_, 2);
+    if (negative || pago <= 0 || std::llround(pago * 100) > std::llround(tope * 100)) {
         dialogs().error(this, "Error", "Monto inválido (no puede ser mayor al saldo).");
         return;
     }
-    const QString nombre = method_->currentText();
-    int64_t metodo_id = 1;
-    for (const MetodoPago& m : metodos_)
-        if (qs(m.metodo_pago_nombre) == nombre) {
-            metodo_id = m.metodo_pago_id;
-            break;
+    std::optional<std::string> referencia;
+    if (m->metodo_pago_referencia != 0) {
+        const QString ref = reference_->text().trimmed();
+        if (ref.isEmpty()) {
+            dialogs().error(this, "Error", "Falta la referencia del pago por " + qs(m->metodo_pago_nombre));
+            reference_->setFocus();
+            return;
         }
-    Result r = db_.registrar_abono(cuenta_id_, pago, usuario_id_, nombre.toStdString(), sesion_id_, metodo_id);
+        referencia = ref.toStdString();
+    }
+    Result r = db_.registrar_abono_moneda(cuenta_id_, pago, usuario_id_, m->metodo_pago_id, sesion_id_, referencia);
     if (!r.ok) {
         dialogs().error(this, "Error", qs(r.message));
         return;

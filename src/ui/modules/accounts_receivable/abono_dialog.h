@@ -1,6 +1,7 @@
 #pragma once
 #include <QComboBox>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <vector>
@@ -14,8 +15,10 @@ class DatabaseManager;
 namespace vendara::ui {
 
 // "Registrar Abono": one payment on account against one receivable. The amount is read with
-// the program's parser (a decimal comma is fine) and must lie above zero and within the
-// balance; the method is one of the active payment methods. The store then checks it again.
+// the program's parser (a decimal comma is fine) in the chosen method's currency (bolívares at
+// the day's rate for a bolívar method) and must lie above zero and within the balance; the
+// method is one of the active payment methods, and its bank reference is asked where the method
+// asks for one. The store then checks it all again.
 class AbonoDialog : public QDialog {
     Q_OBJECT
 public:
@@ -28,8 +31,15 @@ public:
     QLineEdit* amount_entry() const { return amount_; }
     QComboBox* method_combo() const { return method_; }
     QPushButton* process_button() const { return process_btn_; }
+    QLineEdit* reference_entry() const { return reference_; }
+    QLabel* amount_label() const { return amount_label_; }
+    // The balance in the chosen method's currency ("Bs 7,950.00 a 300.00 Bs/$"); empty for dollars.
+    QLabel* currency_note() const { return currency_note_; }
 
 private:
+    const MetodoPago* chosen() const;
+    void on_method_changed();
+
     DatabaseManager& db_;
     int64_t cuenta_id_;
     double saldo_;
@@ -39,6 +49,11 @@ private:
     QLineEdit* amount_ = nullptr;
     QComboBox* method_ = nullptr;
     QPushButton* process_btn_ = nullptr;
+    QLineEdit* reference_ = nullptr;
+    QLabel* reference_label_ = nullptr;
+    QLabel* amount_label_ = nullptr;
+    QLabel* currency_note_ = nullptr;
+    double tasa_ = 1.0;
 };
 
 }  // namespace vendara::ui

@@ -14,6 +14,7 @@
 #include "theme/icon_factory.h"
 #include "theme/theme.h"
 #include "util/clock.h"
+#include "util/money.h"
 #include "widgets/dialogs.h"
 #include "widgets/labels.h"
 #include "widgets/toast.h"
@@ -283,24 +284,32 @@ QDialog* AccountsReceivableModule::on_historial_pagos() {
     dlg->setAttribute(Qt::WA_DeleteOnClose);
     dlg->setObjectName("paymentsHistory");
     dlg->setWindowTitle("Historial de Pagos - " + client_name_->text());
-    dlg->resize(600, 400);
-    Theme::center_window(dlg, 600, 400);
+    // Wider than the four columns it once had: the method, its currency, the amount in it and
+    // the bank reference say how each payment came.
+    dlg->resize(900, 400);
+    Theme::center_window(dlg, 900, 400);
     auto* v = new QVBoxLayout(dlg);
     v->setContentsMargins(20, 15, 20, 15);
     auto* title = make_label("HISTORIAL DE PAGOS", 18, true, "primary", dlg);
     title->setAlignment(Qt::AlignCenter);
     v->addWidget(title);
-    auto* model = new QStandardItemModel(0, 4, dlg);
-    model->setHorizontalHeaderLabels({"Fecha", "Referencia/Factura", "Monto", "Tipo"});
+    auto* model = new QStandardItemModel(0, 8, dlg);
+    model->setHorizontalHeaderLabels(
+        {"Fecha", "Referencia/Factura", "Monto", "Tipo", "Método", "Moneda", "Monto en moneda", "Referencia"});
+    auto text = [](const Value& x) { return x.is_null() ? QString() : qs(x.as_text()); };
     for (const Row& p : pagos) {
+        const QString moneda = p["pago_moneda"].is_null() ? QString("USD") : qs(p["pago_moneda"].as_text());
+        const double en_moneda = p["pago_monto_moneda"].is_null() ? p["pago_monto"].as_double()
+                                                                  : p["pago_monto_moneda"].as_double();
         QList<QStandardItem*> items;
         items << new QStandardItem(qs(p["pago_fecha"].as_text())) << new QStandardItem(qs(p["venta_codigo"].as_text()))
-              << new QStandardItem(money_text(p["pago_monto"].as_double())) << new QStandardItem(qs(p["tipo"].as_text()));
+              << new QStandardItem(money_text(p["pago_monto"].as_double())) << new QStandardItem(qs(p["tipo"].as_text()))
+              << new QStandardItem(text(p["pago_metodo"])) << new QStandardItem(moneda)
+              << new QStandardItem(moneda == "VES" ? "Bs " + qs(format_currency(en_moneda, false)) : money_text(en_moneda))
+              << new QStandardItem(text(p["pago_referencia"]));
         for (auto* i : items) {
             i->setTextAlignment(Qt::AlignCenter);
             i->setEditable(false);
-            // The method stays at hand for whoever asks which way a payment came.
-            if (!p["pago_metodo"].is_null()) i->setToolTip(qs(p["pago_metodo"].as_text()));
         }
         model->appendRow(items);
     }
@@ -308,8 +317,8 @@ QDialog* AccountsReceivableModule::on_historial_pagos() {
     view->setModel(model);
     Theme::style_table(view);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    const int widths[] = {150, 170, 110, 90};
-    for (int c = 0; c < 4; ++c) view->setColumnWidth(c, widths[c]);
+    const int widths[] = {140, 150, 90, 60, 120, 60, 120, 100};
+    for (int c = 0; c < 8; ++c) view->setColumnWidth(c, widths[c]);
     view->horizontalHeader()->setStretchLastSection(true);
     view->setFocusPolicy(Qt::NoFocus);
     v->addWidget(view, 1);

@@ -98,7 +98,8 @@ PaymentWindow::PaymentWindow(QWidget* parent, double total, double tasa, double 
     total_label_ = label(QString(), 20, true, this);
     total_label_->setText("TOTAL: " + usd(total_) + "   ·   " + bs(to_bolivares(total_, tasa_)));
     v->addWidget(total_label_);
-    v->addWidget(label(QString("Tasa: %1 Bs/$").arg(qs(format_currency(tasa_, false))), 11, false, this, "secondary"));
+    rate_line_ = label(QString("Tasa: %1 Bs/$").arg(qs(format_currency(tasa_, false))), 11, false, this, "secondary");
+    v->addWidget(rate_line_);
     note_ = label(QString(), 12, true, this, "secondary");
     note_->hide();
     v->addWidget(note_);
@@ -274,6 +275,12 @@ bool PaymentWindow::add_tender() {
         amount_->selectAll();
         return false;
     }
+    if (moneda_of_chosen() == "VES" && rate_known_ && !rate_known_()) {
+        // At 1.00 Bs/$ a bolívar payment would be taken as that many dollars.
+        message_->setText("Falta la tasa del día: ingrésela antes de cobrar en bolívares.");
+        if (ask_rate_) ask_rate_();
+        return false;
+    }
     const MetodoPago* m = chosen();
     SaleTender t;
     if (m) t.metodo_pago_id = m->metodo_pago_id;
@@ -302,6 +309,24 @@ bool PaymentWindow::add_tender() {
     fill_exact();
     amount_->setFocus();
     return true;
+}
+
+void PaymentWindow::set_rate_guard(std::function<bool()> known, std::function<void()> ask) {
+    rate_known_ = std::move(known);
+    ask_rate_ = std::move(ask);
+}
+
+void PaymentWindow::set_tasa(double tasa) {
+    if (!(tasa > 0) || tasa == tasa_) return;
+    tasa_ = tasa;
+    std::vector<TenderInput> inputs;
+    for (const SaleTender& x : model_->tenders()) inputs.push_back({x.moneda, x.monto});
+    plan_ = plan_tenders(total_, tasa_, igtf_, inputs);
+    model_->set(model_->tenders(), plan_);
+    total_label_->setText("TOTAL: " + usd(total_) + "   ·   " + bs(to_bolivares(total_, tasa_)));
+    if (rate_line_) rate_line_->setText(QString("Tasa: %1 Bs/$").arg(qs(format_currency(tasa_, false))));
+    refresh();
+    if (model_->rowCount() == 0) fill_exact();
 }
 
 void PaymentWindow::remove_last() {

@@ -77,6 +77,12 @@ public:
     const ChangeSplit& change_split() const { return split_; }
     // A line under the total, such as the dining table the sale is for; hidden when empty.
     void set_note(const QString& text);
+    // Before the first bolívar tender: `known` says whether the day's rate is really there (not
+    // missing, not the 1.00 of a new store); when it is not, the tender is refused and `ask` runs
+    // (the shell's rate dialog). Without a guard every tender is taken.
+    void set_rate_guard(std::function<bool()> known, std::function<void()> ask);
+    // The rate changed while the window was open: the figures follow it.
+    void set_tasa(double tasa);
     QLabel* note_label() const { return note_; }
     QLabel* owed_label() const { return owed_; }
     QLabel* igtf_label() const { return igtf_line_; }
@@ -104,6 +110,8 @@ private:
     double igtf_;
     std::vector<MetodoPago> metodos_;
     std::function<void(const PaymentResult&)> on_charge_;
+    std::function<bool()> rate_known_;
+    std::function<void()> ask_rate_;
     TenderPlan plan_;
     bool charged_ = false;
     std::optional<std::pair<long long, long long>> drawer_cents_;  // dollars, bolívares
@@ -118,6 +126,7 @@ private:
     QWidget* reference_row_ = nullptr;
     QLabel* total_label_ = nullptr;
     QLabel* note_ = nullptr;
+    QLabel* rate_line_ = nullptr;
     QLabel* owed_ = nullptr;
     QLabel* igtf_line_ = nullptr;
     QLabel* change_ = nullptr;

@@ -11,7 +11,9 @@
 #include "modules/pos/due_date_dialog.h"
 #include "modules/pos/payment_window.h"
 #include "modules/pos/pos_module.h"
+#include "modules/pos/shell_rate_feed.h"
 #include "records/sale_receipt.h"
+#include "shell/shell_services.h"
 #include "util/clock.h"
 #include "util/money.h"
 #include "widgets/dialogs.h"
@@ -168,6 +170,22 @@ void POSModule::open_payment_window(const CheckoutChoice& choice) {
                                     if (self) self->complete_sale(choice, paid);
                                 });
     payment_window_ = w;
+    w->set_rate_guard(
+        [self] {
+            if (!self) return true;
+            try {
+                const TasaInfo info = self->db_.get_tasa_info();
+                return info.stored && round_to(info.tasa, 2) != 1.0;
+            } catch (const std::exception& e) {
+                self->db_.logger.error(std::string("Error al leer la tasa: ") + e.what());
+                return true;  // the rate in use stays the one shown; a read failure is no 1.00
+            }
+        },
+        [self] {
+            if (!self) return;
+            ShellServices* shell = self->rate_feed_ ? self->rate_feed_->shell() : nullptr;
+            if (shell) shell->update_tasa_ui("Falta la tasa del día: ingrésela para cobrar en bolívares.");
+        });
     if (SaleTab* tab = current_tab())
         if (auto mesa = mesa_label(*tab)) w->set_note("UBICACIÓN: Mesa " + qs(*mesa));
     try {

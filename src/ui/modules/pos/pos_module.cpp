@@ -420,6 +420,7 @@ void POSModule::update_cart_ui() {
 
 void POSModule::on_tasa_changed(double bcv, double, double) {
     update_cart_ui();
+    if (payment_window_) payment_window_->set_tasa(terminal_rate().value);
     show_toast(this, QString("Tasa actualizada: %1 Bs/$").arg(bcv, 0, 'f', 2), "info");
 }
 
