@@ -185,7 +185,7 @@ public:
         if (auto refusal = check_money(price, "El precio de venta")) return Result::failure(*refusal);
         return products->update_selling_price(pid, price);
     }
-    Rows get_categories(const std::string& search = "") { return products->get_categories(search); }
+    std::vector<Category> get_categories(const std::string& search = "") { return products->get_categories(search); }
     Result add_category(const std::string& n, const std::string& u) {
         if (auto refusal = category_text_refusal(n, u)) return Result::failure(*refusal);
         return products->add_category(n, u);
