@@ -319,7 +319,7 @@ public:
 
     // --- restaurant (restaurant store) ---
     // FORWARDING-RESTAURANT
-    Rows get_mesas(const std::string& search = "") { return restaurant->get_mesas(search); }
+    std::vector<Mesa> get_mesas(const std::string& search = "") { return restaurant->get_mesas(search); }
     Result add_mesa(const std::string& numero, const std::string& ubicacion,
                     const std::optional<std::string>& reserva_nombre = std::nullopt) {
         return restaurant->add_mesa(numero, ubicacion, reserva_nombre);
@@ -329,19 +329,18 @@ public:
         return restaurant->update_mesa(mid, numero, ubicacion, estado, reserva_nombre);
     }
     Result delete_mesa(int64_t mid) { return restaurant->delete_mesa(mid); }
-    std::optional<Row> get_mesa_orden_activa(int64_t mid) { return restaurant->get_mesa_orden_activa(mid); }
+    std::optional<Orden> get_mesa_orden_activa(int64_t mid) { return restaurant->get_mesa_orden_activa(mid); }
     OrdenResult crear_orden_mesa(int64_t mid, int64_t uid, int64_t cid = 1) {
         return restaurant->crear_orden_mesa(mid, uid, cid);
     }
     Result save_orden_detalle(int64_t oid, const std::vector<OrdenItem>& items) {
         return restaurant->save_orden_detalle(oid, items);
     }
-    Result save_orden_detalle(int64_t oid, const Rows& items) { return restaurant->save_orden_detalle(oid, items); }
-    Rows get_orden_detalle(int64_t oid) { return restaurant->get_orden_detalle(oid); }
-    Rows get_ordenes_por_estado(const std::vector<std::string>& estados) {
+    std::vector<OrdenLinea> get_orden_detalle(int64_t oid) { return restaurant->get_orden_detalle(oid); }
+    std::vector<OrdenResumen> get_ordenes_por_estado(const std::vector<std::string>& estados) {
         return restaurant->get_ordenes_por_estado(estados);
     }
-    Rows get_lineas_por_estado(const std::vector<std::string>& estados) {
+    std::vector<OrdenLinea> get_lineas_por_estado(const std::vector<std::string>& estados) {
         return restaurant->get_lineas_por_estado(estados);
     }
     Result actualizar_estado_orden(int64_t oid, const std::string& state) {
