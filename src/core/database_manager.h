@@ -359,10 +359,10 @@ public:
             return Result::failure(*refusal);
         return bakery->save_receta(pid, nombre, lineas);
     }
-    Rows get_receta(int64_t pid) { return bakery->get_receta(pid); }
-    Rows get_insumos_eliminados(int64_t pid) { return bakery->get_insumos_eliminados(pid); }
-    std::optional<Row> get_producto_final(int64_t pid) { return bakery->get_producto_final(pid); }
-    Rows get_all_recetas() { return bakery->get_all_recetas(); }
+    std::vector<InsumoLinea> get_receta(int64_t pid) { return bakery->get_receta(pid); }
+    std::vector<InsumoLinea> get_insumos_eliminados(int64_t pid) { return bakery->get_insumos_eliminados(pid); }
+    std::optional<RecetaProducto> get_producto_final(int64_t pid) { return bakery->get_producto_final(pid); }
+    std::vector<RecetaResumen> get_all_recetas() { return bakery->get_all_recetas(); }
     Result producir_producto(int64_t pid, double cantidad) {
         return bakery->producir_producto(pid, cantidad);
     }
