@@ -375,14 +375,16 @@ public:
                               const std::string& notas = "") {
         return liquor->add_liquor_deposit(cid, pid, cantidad, venta_codigo, notas);
     }
-    Rows get_liquor_deposits(const std::string& search = "", bool show_completed = false) {
+    std::vector<LiquorDeposit> get_liquor_deposits(const std::string& search = "", bool show_completed = false) {
         return liquor->get_liquor_deposits(search, show_completed);
     }
     Result dispatch_liquor(int64_t did, double cantidad) {
         return liquor->dispatch_liquor(did, cantidad);
     }
-    Rows get_client_pending_items(int64_t cid, int64_t limit = 200) { return liquor->get_client_pending_items(cid, limit); }
-    Rows get_liquor_dispatches(std::optional<int64_t> did = std::nullopt, int64_t limit = 500) {
+    std::vector<LiquorPendingItem> get_client_pending_items(int64_t cid, int64_t limit = 200) {
+        return liquor->get_client_pending_items(cid, limit);
+    }
+    std::vector<LiquorDispatch> get_liquor_dispatches(std::optional<int64_t> did = std::nullopt, int64_t limit = 500) {
         return liquor->get_liquor_dispatches(did, limit);
     }
 
