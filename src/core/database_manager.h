@@ -210,7 +210,7 @@ public:
         if (auto refusal = check_money(price, "El precio de venta")) return Result::failure(*refusal);
         return products->update_selling_price(pid, price);
     }
-    Rows get_categories(const std::string& search = "") { return products->get_categories(search); }
+    std::vector<Category> get_categories(const std::string& search = "") { return products->get_categories(search); }
     Result add_category(const std::string& n, const std::string& u) {
         if (auto refusal = category_text_refusal(n, u)) return Result::failure(*refusal);
         return products->add_category(n, u);
@@ -397,7 +397,7 @@ public:
 
     // --- restaurant (restaurant store) ---
     // FORWARDING-RESTAURANT
-    Rows get_mesas(const std::string& search = "") { return restaurant->get_mesas(search); }
+    std::vector<Mesa> get_mesas(const std::string& search = "") { return restaurant->get_mesas(search); }
     Result add_mesa(const std::string& numero, const std::string& ubicacion,
                     const std::optional<std::string>& reserva_nombre = std::nullopt) {
         return restaurant->add_mesa(numero, ubicacion, reserva_nombre);
@@ -407,19 +407,18 @@ public:
         return restaurant->update_mesa(mid, numero, ubicacion, estado, reserva_nombre);
     }
     Result delete_mesa(int64_t mid) { return restaurant->delete_mesa(mid); }
-    std::optional<Row> get_mesa_orden_activa(int64_t mid) { return restaurant->get_mesa_orden_activa(mid); }
+    std::optional<Orden> get_mesa_orden_activa(int64_t mid) { return restaurant->get_mesa_orden_activa(mid); }
     OrdenResult crear_orden_mesa(int64_t mid, int64_t uid, int64_t cid = 1) {
         return restaurant->crear_orden_mesa(mid, uid, cid);
     }
     Result save_orden_detalle(int64_t oid, const std::vector<OrdenItem>& items) {
         return restaurant->save_orden_detalle(oid, items);
     }
-    Result save_orden_detalle(int64_t oid, const Rows& items) { return restaurant->save_orden_detalle(oid, items); }
-    Rows get_orden_detalle(int64_t oid) { return restaurant->get_orden_detalle(oid); }
-    Rows get_ordenes_por_estado(const std::vector<std::string>& estados) {
+    std::vector<OrdenLinea> get_orden_detalle(int64_t oid) { return restaurant->get_orden_detalle(oid); }
+    std::vector<OrdenResumen> get_ordenes_por_estado(const std::vector<std::string>& estados) {
         return restaurant->get_ordenes_por_estado(estados);
     }
-    Rows get_lineas_por_estado(const std::vector<std::string>& estados) {
+    std::vector<OrdenLinea> get_lineas_por_estado(const std::vector<std::string>& estados) {
         return restaurant->get_lineas_por_estado(estados);
     }
     Result actualizar_estado_orden(int64_t oid, const std::string& state) {
@@ -438,10 +437,10 @@ public:
             return Result::failure(*refusal);
         return bakery->save_receta(pid, nombre, lineas);
     }
-    Rows get_receta(int64_t pid) { return bakery->get_receta(pid); }
-    Rows get_insumos_eliminados(int64_t pid) { return bakery->get_insumos_eliminados(pid); }
-    std::optional<Row> get_producto_final(int64_t pid) { return bakery->get_producto_final(pid); }
-    Rows get_all_recetas() { return bakery->get_all_recetas(); }
+    std::vector<InsumoLinea> get_receta(int64_t pid) { return bakery->get_receta(pid); }
+    std::vector<InsumoLinea> get_insumos_eliminados(int64_t pid) { return bakery->get_insumos_eliminados(pid); }
+    std::optional<RecetaProducto> get_producto_final(int64_t pid) { return bakery->get_producto_final(pid); }
+    std::vector<RecetaResumen> get_all_recetas() { return bakery->get_all_recetas(); }
     Result producir_producto(int64_t pid, double cantidad) {
         return bakery->producir_producto(pid, cantidad);
     }
@@ -454,14 +453,16 @@ public:
                               const std::string& notas = "") {
         return liquor->add_liquor_deposit(cid, pid, cantidad, venta_codigo, notas);
     }
-    Rows get_liquor_deposits(const std::string& search = "", bool show_completed = false) {
+    std::vector<LiquorDeposit> get_liquor_deposits(const std::string& search = "", bool show_completed = false) {
         return liquor->get_liquor_deposits(search, show_completed);
     }
     Result dispatch_liquor(int64_t did, double cantidad) {
         return liquor->dispatch_liquor(did, cantidad);
     }
-    Rows get_client_pending_items(int64_t cid, int64_t limit = 200) { return liquor->get_client_pending_items(cid, limit); }
-    Rows get_liquor_dispatches(std::optional<int64_t> did = std::nullopt, int64_t limit = 500) {
+    std::vector<LiquorPendingItem> get_client_pending_items(int64_t cid, int64_t limit = 200) {
+        return liquor->get_client_pending_items(cid, limit);
+    }
+    std::vector<LiquorDispatch> get_liquor_dispatches(std::optional<int64_t> did = std::nullopt, int64_t limit = 500) {
         return liquor->get_liquor_dispatches(did, limit);
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace vendara {
@@ -16,6 +17,54 @@ struct OrdenResult {
     bool ok = false;
     int64_t orden_id = 0;
     std::string message;
+};
+
+// A dining table as the boards, the management list and the terminal read it.
+struct Mesa {
+    int64_t id = 0;
+    std::string numero;
+    std::string ubicacion;
+    std::string estado;                         // "disponible", "ocupada" or "reservada"
+    std::optional<std::string> reserva_nombre;  // none when no guest is named
+
+    bool operator==(const Mesa&) const = default;
+};
+
+// A table's order as stored (its active order, for one).
+struct Orden {
+    int64_t orden_id = 0;
+    int64_t mesa_id = 0;
+    int64_t usuario_id = 0;
+    int64_t cliente_id = 0;
+    std::string fecha;   // "YYYY-MM-DD HH:MM:SS"
+    std::string estado;  // "abierta", "en_preparacion", "listo", "entregado", "pagada", ...
+    double total = 0;    // dollars
+};
+
+// One order on a kitchen or deliveries board: the order with its table and waiter.
+struct OrdenResumen {
+    int64_t orden_id = 0;
+    std::string mesa_numero;
+    std::string mesa_ubicacion;
+    std::string usuario_nombre;
+    std::string fecha;
+    std::string estado;
+    double total = 0;
+};
+
+// One line of an order as read back: the product with its name, the quantity, the unit price in
+// dollars, the unit type, and the order it belongs to.
+struct OrdenLinea {
+    int64_t id = 0;  // producto_id
+    std::string nombre;
+    double cantidad = 0;
+    double precio = 0;
+    std::string unidad = "Unidad";
+    int64_t orden_id = 0;
+
+    double amount() const { return cantidad * precio; }
+    // The line as it is handed back to save_orden_detalle.
+    OrdenItem item() const { return OrdenItem{id, cantidad, precio}; }
 };
 
 }  // namespace vendara

@@ -58,40 +58,56 @@ Result BakeryRepository::save_receta(int64_t producto_id, const std::string& nom
     });
 }
 
-Rows BakeryRepository::get_receta(int64_t producto_id) {
+// The rows below are read by name here and nowhere else; an empty (null) value reads as 0 or "".
+std::vector<InsumoLinea> BakeryRepository::get_receta(int64_t producto_id) {
     auto conn = get_connection();
-    return conn
+    Rows rows = conn
         .execute("SELECT d.insumo_id, p.producto_nombre AS nombre, d.cantidad, p.producto_precio_compra AS costo_unit, "
                  "p.producto_tipo_unidad AS unidad FROM receta r "
                  "JOIN receta_detalle d ON d.receta_id = r.receta_id "
                  "JOIN producto p ON p.producto_id = d.insumo_id WHERE r.producto_id = %s",
                  {producto_id})
         .fetchall();
+    std::vector<InsumoLinea> out;
+    out.reserve(rows.size());
+    for (const Row& r : rows)
+        out.push_back({r["insumo_id"].as_int(), r["nombre"].as_text(), r["cantidad"].as_double(),
+                       r["costo_unit"].as_double(), r["unidad"].as_text(), false});
+    return out;
 }
 
-Rows BakeryRepository::get_insumos_eliminados(int64_t producto_id) {
+std::vector<InsumoLinea> BakeryRepository::get_insumos_eliminados(int64_t producto_id) {
     auto conn = get_connection();
-    return conn
+    Rows rows = conn
         .execute("SELECT d.insumo_id, d.cantidad FROM receta r JOIN receta_detalle d ON d.receta_id = r.receta_id "
                  "LEFT JOIN producto p ON p.producto_id = d.insumo_id "
                  "WHERE r.producto_id = %s AND p.producto_id IS NULL",
                  {producto_id})
         .fetchall();
+    std::vector<InsumoLinea> out;
+    out.reserve(rows.size());
+    for (const Row& r : rows) out.push_back({r["insumo_id"].as_int(), "", r["cantidad"].as_double(), 0.0, "", true});
+    return out;
 }
 
-std::optional<Row> BakeryRepository::get_producto_final(int64_t producto_id) {
+std::optional<RecetaProducto> BakeryRepository::get_producto_final(int64_t producto_id) {
     auto conn = get_connection();
-    return conn
-        .execute("SELECT producto_id, producto_nombre, producto_precio_compra, producto_precio_venta_1, "
-                 "producto_tipo_unidad FROM producto WHERE producto_id = %s",
-                 {producto_id})
-        .fetchone();
+    auto row = conn.execute("SELECT producto_id, producto_nombre, producto_precio_compra, producto_precio_venta_1, "
+                            "producto_tipo_unidad FROM producto WHERE producto_id = %s",
+                            {producto_id})
+                   .fetchone();
+    if (!row) return std::nullopt;
+    const Row& r = *row;
+    return RecetaProducto{r["producto_id"].as_int(), r["producto_nombre"].as_text(),
+                          r["producto_precio_compra"].as_double(), r["producto_precio_venta_1"].as_double(),
+                          r["producto_tipo_unidad"].as_text()};
 }
 
-Rows BakeryRepository::get_all_recetas() {
+std::vector<RecetaResumen> BakeryRepository::get_all_recetas() {
+    Rows rows;
     try {
         auto conn = get_connection();
-        return conn
+        rows = conn
             .execute("SELECT r.receta_id, r.producto_id, r.receta_nombre, p.producto_precio_venta_1, "
                      "(SELECT COUNT(*) FROM receta_detalle d WHERE d.receta_id = r.receta_id) AS lineas, "
                      "(SELECT COUNT(*) FROM receta_detalle d LEFT JOIN producto i ON i.producto_id = d.insumo_id "
@@ -101,6 +117,19 @@ Rows BakeryRepository::get_all_recetas() {
     } catch (const std::exception&) {
         return {};
     }
+    std::vector<RecetaResumen> out;
+    out.reserve(rows.size());
+    for (const Row& r : rows) {
+        RecetaResumen s;
+        s.receta_id = r["receta_id"].as_int();
+        s.producto_id = r["producto_id"].as_int();
+        s.nombre = r["receta_nombre"].as_text();
+        if (const Value& p = r["producto_precio_venta_1"]; !p.is_null()) s.precio_venta = p.as_double();
+        s.lineas = r["lineas"].as_int();
+        s.faltantes = r["faltantes"].as_int();
+        out.push_back(std::move(s));
+    }
+    return out;
 }
 
 Result BakeryRepository::producir_producto(int64_t producto_id, double cantidad) {

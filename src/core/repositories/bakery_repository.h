@@ -20,20 +20,17 @@ public:
     // a final product or an ingredient that is not in the catalogue, the product as its own
     // ingredient, and a quantity that is not a finite number above 0 (up to MAX_CANTIDAD_INSUMO).
     Result save_receta(int64_t producto_id, const std::string& nombre, const std::vector<RecetaLinea>& lineas);
-    // `insumo_id`, `nombre`, `cantidad`, `costo_unit`, `unidad` per line whose ingredient still
-    // exists, in storage order. Lets a failure through (DbError).
-    Rows get_receta(int64_t producto_id);
-    // The lines of the product's recipe whose ingredient is no longer in the catalogue
-    // (`insumo_id`, `cantidad`), in storage order: get_receta leaves them out, so a cost computed
+    // The lines whose ingredient still exists, with its name, purchase price and unit type, in
+    // storage order. Lets a failure through (DbError).
+    std::vector<InsumoLinea> get_receta(int64_t producto_id);
+    // The lines of the product's recipe whose ingredient is no longer in the catalogue (id and
+    // quantity only, `eliminado`), in storage order: get_receta leaves them out, so a cost computed
     // from it alone would be too low. Lets a failure through (DbError).
-    Rows get_insumos_eliminados(int64_t producto_id);
-    // The product a recipe is for: producto_id, producto_nombre, producto_precio_compra,
-    // producto_precio_venta_1, producto_tipo_unidad; none when it is gone. Lets a failure through.
-    std::optional<Row> get_producto_final(int64_t producto_id);
-    // Positional summaries ordered by name: receta_id, producto_id, receta_nombre,
-    // producto_precio_venta_1 (null once the product is gone), lineas, faltantes (lines whose
-    // ingredient is gone). Empty on any failure.
-    Rows get_all_recetas();
+    std::vector<InsumoLinea> get_insumos_eliminados(int64_t producto_id);
+    // The product a recipe is for; none when it is gone. Lets a failure through.
+    std::optional<RecetaProducto> get_producto_final(int64_t producto_id);
+    // Every recipe, ordered by name. Empty on any failure.
+    std::vector<RecetaResumen> get_all_recetas();
     // Consumes cantidad × each line from its ingredient and adds `cantidad` units to the product.
     // (true, "Producción exitosa de 10.0 unidades") or (false, reason); no stock moves on failure.
     // A recipe with an ingredient that is no longer in the catalogue is refused, never run

@@ -16,9 +16,16 @@ namespace {
 // Quantities are reals; a difference below this is the double's noise, not an excess.
 constexpr double QUANTITY_EPSILON = 1e-9;
 
+// The deposits' rows are read by name here and nowhere else; an empty (null) value reads as 0 or
+// "", an empty sale code as none.
+std::optional<std::string> optional_text(const Value& v) {
+    if (v.is_null()) return std::nullopt;
+    return v.as_text();
+}
+
 }  // namespace
 
-Rows LiquorRepository::get_liquor_deposits(const std::string& search, bool show_completed) {
+std::vector<LiquorDeposit> LiquorRepository::get_liquor_deposits(const std::string& search, bool show_completed) {
     std::string sql =
         "SELECT ld.deposito_id AS id, c.cliente_nombre AS cliente, p.producto_nombre AS producto, "
         "ld.cantidad_total AS comprado, COALESCE(ld.cantidad_despachada, 0) AS entregado, "
@@ -37,10 +44,17 @@ Rows LiquorRepository::get_liquor_deposits(const std::string& search, bool show_
     }
     sql += " ORDER BY ld.deposito_id DESC";
     auto conn = get_connection();
-    return conn.execute(sql, params).fetchall();
+    Rows rows = conn.execute(sql, params).fetchall();
+    std::vector<LiquorDeposit> out;
+    out.reserve(rows.size());
+    for (const Row& r : rows)
+        out.push_back({r["id"].as_int(), r["cliente"].as_text(), r["producto"].as_text(), r["comprado"].as_double(),
+                       r["entregado"].as_double(), r["disponible"].as_double(), r["fecha"].as_text(),
+                       optional_text(r["ticket"])});
+    return out;
 }
 
-Rows LiquorRepository::get_client_pending_items(int64_t cliente_id, int64_t limit) {
+std::vector<LiquorPendingItem> LiquorRepository::get_client_pending_items(int64_t cliente_id, int64_t limit) {
     // A sale line of liquor or a service that is not on deposit yet.
     const std::string pending_line =
         "JOIN producto p ON p.producto_id = d.producto_id LEFT JOIN categoria c ON c.categoria_id = p.categoria_id "
@@ -48,13 +62,14 @@ Rows LiquorRepository::get_client_pending_items(int64_t cliente_id, int64_t limi
         "%s) AND NOT EXISTS (SELECT 1 FROM licoreria_deposito ld WHERE ld.venta_codigo = v.venta_codigo AND "
         "ld.producto_id = d.producto_id)";
     const int64_t bound = limit > 0 ? limit : 200;
+    Rows rows;
     try {
         auto conn = get_connection();
         // The client's newest sales that hold such a line come first, walked down the client's
         // date index and no further than the bound (a page never needs more sales than lines),
         // then their lines in order. The walk-in client buys every day: sorting every line of
         // its history took over a second on MariaDB.
-        return conn
+        rows = conn
             .execute("SELECT v.venta_codigo AS factura, p.producto_id AS id, p.producto_nombre AS nombre, "
                      "d.venta_detalle_cantidad AS cantidad, v.venta_fecha AS fecha FROM "
                      "(SELECT v.venta_id, v.venta_codigo, v.venta_fecha FROM venta v WHERE v.cliente_id = %s AND " +
@@ -69,6 +84,12 @@ Rows LiquorRepository::get_client_pending_items(int64_t cliente_id, int64_t limi
         std::cout << "Error liquor pending items: " << e.what() << std::endl;
         return {};
     }
+    std::vector<LiquorPendingItem> out;
+    out.reserve(rows.size());
+    for (const Row& r : rows)
+        out.push_back({r["factura"].as_text(), r["id"].as_int(), r["nombre"].as_text(), r["cantidad"].as_double(),
+                       r["fecha"].as_text()});
+    return out;
 }
 
 Result LiquorRepository::add_liquor_deposit(int64_t cliente_id, int64_t producto_id, double cantidad,
@@ -131,7 +152,7 @@ Result LiquorRepository::dispatch_liquor(int64_t deposito_id, double cantidad) {
     });
 }
 
-Rows LiquorRepository::get_liquor_dispatches(std::optional<int64_t> deposito_id, int64_t limit) {
+std::vector<LiquorDispatch> LiquorRepository::get_liquor_dispatches(std::optional<int64_t> deposito_id, int64_t limit) {
     std::string sql =
         "SELECT h.despacho_id AS id, h.deposito_id, c.cliente_nombre AS cliente, p.producto_nombre AS producto, "
         "h.despacho_cantidad AS cantidad, h.despacho_fecha AS fecha, ld.venta_codigo AS ticket "
@@ -145,7 +166,13 @@ Rows LiquorRepository::get_liquor_dispatches(std::optional<int64_t> deposito_id,
     sql += " ORDER BY h.despacho_id DESC LIMIT %s";
     params.push_back(limit > 0 ? limit : 500);
     auto conn = get_connection();
-    return conn.execute(sql, params).fetchall();
+    Rows rows = conn.execute(sql, params).fetchall();
+    std::vector<LiquorDispatch> out;
+    out.reserve(rows.size());
+    for (const Row& r : rows)
+        out.push_back({r["id"].as_int(), r["deposito_id"].as_int(), r["cliente"].as_text(), r["producto"].as_text(),
+                       r["cantidad"].as_double(), r["fecha"].as_text(), optional_text(r["ticket"])});
+    return out;
 }
 
 }  // namespace vendara

@@ -1,6 +1,8 @@
 #pragma once
 #include <optional>
+#include <vector>
 
+#include "records/liquor.h"
 #include "repositories/base_repository.h"
 
 namespace vendara {
@@ -11,14 +13,12 @@ class LiquorRepository : public BaseRepository {
 public:
     using BaseRepository::BaseRepository;
 
-    // `id`, `cliente`, `producto`, `comprado`, `entregado`, `disponible`, `fecha`, `ticket`, newest
-    // first; only those with something left unless `show_completed`; a search matches client
-    // name, product name or sale code. Lets a failure through (DbError).
-    Rows get_liquor_deposits(const std::string& search = "", bool show_completed = false);
-    // Liquor or service lines (`factura`, `id`, `nombre`, `cantidad`, `fecha`) of the client's
-    // sales that are not on deposit yet, newest sale first, at most `limit` of them. Empty on
-    // any failure.
-    Rows get_client_pending_items(int64_t cliente_id, int64_t limit = 200);
+    // The deposits, newest first; only those with something left unless `show_completed`; a
+    // search matches client name, product name or sale code. Lets a failure through (DbError).
+    std::vector<LiquorDeposit> get_liquor_deposits(const std::string& search = "", bool show_completed = false);
+    // Liquor or service lines of the client's sales that are not on deposit yet, newest sale
+    // first, at most `limit` of them. Empty on any failure.
+    std::vector<LiquorPendingItem> get_client_pending_items(int64_t cliente_id, int64_t limit = 200);
     // The most one deposit or one hand-over can hold: anything larger is a typing slip.
     static constexpr double MAX_CANTIDAD = 100000.0;
 
@@ -32,9 +32,9 @@ public:
     // Hands over part or all of what is held; never more than is left. Each hand-over is kept
     // in the dispatch history.
     Result dispatch_liquor(int64_t deposito_id, double cantidad);
-    // The hand-overs (`id`, `deposito_id`, `cliente`, `producto`, `cantidad`, `fecha`, `ticket`),
-    // newest first, of one deposit or of all, at most `limit` rows. Lets a failure through.
-    Rows get_liquor_dispatches(std::optional<int64_t> deposito_id = std::nullopt, int64_t limit = 500);
+    // The hand-overs, newest first, of one deposit or of all, at most `limit` of them. Lets a
+    // failure through.
+    std::vector<LiquorDispatch> get_liquor_dispatches(std::optional<int64_t> deposito_id = std::nullopt, int64_t limit = 500);
 };
 
 }  // namespace vendara

@@ -572,17 +572,30 @@ Result ProductRepository::update_selling_price(int64_t product_id, double new_pr
     }
 }
 
-Rows ProductRepository::get_categories(const std::string& search) {
+std::vector<Category> ProductRepository::get_categories(const std::string& search) {
     auto conn = get_connection();
-    if (search.empty())
-        return conn.execute("SELECT categoria_id, categoria_nombre, categoria_ubicacion FROM categoria").fetchall();
-    std::string pattern = "%" + search + "%";
-    return conn
-        .execute(
-            "SELECT categoria_id, categoria_nombre, categoria_ubicacion FROM categoria "
-            "WHERE categoria_nombre LIKE %s OR categoria_ubicacion LIKE %s",
-            {pattern, pattern})
-        .fetchall();
+    Rows rows;
+    if (search.empty()) {
+        rows = conn.execute("SELECT categoria_id, categoria_nombre, categoria_ubicacion FROM categoria").fetchall();
+    } else {
+        std::string pattern = "%" + search + "%";
+        rows = conn.execute(
+                       "SELECT categoria_id, categoria_nombre, categoria_ubicacion FROM categoria "
+                       "WHERE categoria_nombre LIKE %s OR categoria_ubicacion LIKE %s",
+                       {pattern, pattern})
+                   .fetchall();
+    }
+    // The one place a category's columns are read by name; an empty location reads as "".
+    std::vector<Category> out;
+    out.reserve(rows.size());
+    for (const Row& r : rows) {
+        Category c;
+        c.id = r["categoria_id"].as_int();
+        if (const Value& n = r["categoria_nombre"]; !n.is_null()) c.nombre = n.as_text();
+        if (const Value& u = r["categoria_ubicacion"]; !u.is_null()) c.ubicacion = u.as_text();
+        out.push_back(std::move(c));
+    }
+    return out;
 }
 
 Result ProductRepository::add_category(const std::string& nombre, const std::string& ubicacion) {

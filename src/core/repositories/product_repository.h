@@ -73,7 +73,7 @@ public:
     Result update_selling_price(int64_t product_id, double new_price);
 
     // Rows: categoria_id, categoria_nombre, categoria_ubicacion; `search` matches name or location.
-    Rows get_categories(const std::string& search = "");
+    std::vector<Category> get_categories(const std::string& search = "");
     Result add_category(const std::string& nombre, const std::string& ubicacion);
     Result update_category(int64_t cid, const std::string& nombre, const std::string& ubicacion);
     // Its products are left without a category (their category id is cleared in the same

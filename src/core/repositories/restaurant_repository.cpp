@@ -25,18 +25,66 @@ std::string state_marks(const std::vector<std::string>& estados, Params& params)
     return marks;
 }
 
+// The one place the restaurant's rows are read by name. An empty (null) text reads as "", an
+// empty number as 0.
+std::string text_of(const Row& r, const char* key) {
+    const Value& v = r[key];
+    return v.is_null() ? std::string() : v.as_text();
+}
+int64_t int_of(const Row& r, const char* key) {
+    const Value& v = r[key];
+    return v.is_null() ? 0 : v.as_int();
+}
+double number_of(const Row& r, const char* key) {
+    const Value& v = r[key];
+    return v.is_null() ? 0.0 : v.as_double();
+}
+
+Mesa mesa_from_row(const Row& r) {
+    Mesa m;
+    m.id = int_of(r, "mesa_id");
+    m.numero = text_of(r, "mesa_numero");
+    m.ubicacion = text_of(r, "mesa_ubicacion");
+    m.estado = text_of(r, "mesa_estado");
+    if (const Value& v = r["mesa_reserva_nombre"]; !v.is_null()) m.reserva_nombre = v.as_text();
+    return m;
+}
+
+// A line of kOrdenLineaSelect; an empty unit type reads as "Unidad".
+OrdenLinea linea_from_row(const Row& r, int64_t orden_id) {
+    OrdenLinea l;
+    l.orden_id = orden_id;
+    l.id = int_of(r, "id");
+    l.nombre = text_of(r, "nombre");
+    l.cantidad = number_of(r, "cantidad");
+    l.precio = number_of(r, "precio");
+    if (const Value& u = r["unidad"]; !u.is_null()) l.unidad = u.as_text();
+    return l;
+}
+
+const char* const kOrdenLineaSelect =
+    "SELECT d.orden_id AS orden_id, p.producto_id AS id, p.producto_nombre AS nombre, d.cantidad AS cantidad, "
+    "d.precio_venta AS precio, p.producto_tipo_unidad AS unidad ";
+
 }  // namespace
 
-Rows RestaurantRepository::get_mesas(const std::string& search) {
+std::vector<Mesa> RestaurantRepository::get_mesas(const std::string& search) {
     auto conn = get_connection();
     const char* base =
         "SELECT mesa_id, mesa_numero, mesa_ubicacion, mesa_estado, mesa_reserva_nombre FROM restaurante_mesa";
-    if (search.empty()) return conn.execute(std::string(base) + " ORDER BY mesa_id").fetchall();
-    std::string like = "%" + search + "%";
-    return conn
-        .execute(std::string(base) + " WHERE mesa_numero LIKE %s OR mesa_ubicacion LIKE %s ORDER BY mesa_id",
-                 {like, like})
-        .fetchall();
+    Rows rows;
+    if (search.empty()) {
+        rows = conn.execute(std::string(base) + " ORDER BY mesa_id").fetchall();
+    } else {
+        std::string like = "%" + search + "%";
+        rows = conn.execute(std::string(base) + " WHERE mesa_numero LIKE %s OR mesa_ubicacion LIKE %s ORDER BY mesa_id",
+                            {like, like})
+                   .fetchall();
+    }
+    std::vector<Mesa> out;
+    out.reserve(rows.size());
+    for (const Row& r : rows) out.push_back(mesa_from_row(r));
+    return out;
 }
 
 Result RestaurantRepository::add_mesa(const std::string& numero, const std::string& ubicacion,
@@ -66,13 +114,23 @@ Result RestaurantRepository::delete_mesa(int64_t mid) {
     });
 }
 
-std::optional<Row> RestaurantRepository::get_mesa_orden_activa(int64_t mesa_id) {
+std::optional<Orden> RestaurantRepository::get_mesa_orden_activa(int64_t mesa_id) {
     auto conn = get_connection();
-    return conn
-        .execute("SELECT * FROM restaurante_orden WHERE mesa_id = %s "
-                 "AND orden_estado NOT IN ('finalizada', 'cancelada') ORDER BY orden_id DESC LIMIT 1",
-                 {mesa_id})
-        .fetchone();
+    auto row = conn.execute("SELECT orden_id, mesa_id, usuario_id, cliente_id, orden_fecha, orden_estado, orden_total "
+                            "FROM restaurante_orden WHERE mesa_id = %s "
+                            "AND orden_estado NOT IN ('finalizada', 'cancelada') ORDER BY orden_id DESC LIMIT 1",
+                            {mesa_id})
+                   .fetchone();
+    if (!row) return std::nullopt;
+    Orden o;
+    o.orden_id = int_of(*row, "orden_id");
+    o.mesa_id = int_of(*row, "mesa_id");
+    o.usuario_id = int_of(*row, "usuario_id");
+    o.cliente_id = int_of(*row, "cliente_id");
+    o.fecha = text_of(*row, "orden_fecha");
+    o.estado = text_of(*row, "orden_estado");
+    o.total = number_of(*row, "orden_total");
+    return o;
 }
 
 OrdenResult RestaurantRepository::crear_orden_mesa(int64_t mesa_id, int64_t usuario_id, int64_t cliente_id) {
@@ -108,61 +166,67 @@ Result RestaurantRepository::save_orden_detalle(int64_t orden_id, const std::vec
     });
 }
 
-Result RestaurantRepository::save_orden_detalle(int64_t orden_id, const Rows& items) {
-    std::vector<OrdenItem> lines;
-    lines.reserve(items.size());
-    try {
-        for (const auto& row : items)
-            lines.push_back({row["id"].as_int(), row["cantidad"].as_double(), row["precio"].as_double()});
-    } catch (const std::exception& e) {
-        return Result::failure(fault_message(e));
-    }
-    return save_orden_detalle(orden_id, lines);
-}
-
-Rows RestaurantRepository::get_orden_detalle(int64_t orden_id) {
+std::vector<OrdenLinea> RestaurantRepository::get_orden_detalle(int64_t orden_id) {
     auto conn = get_connection();
-    return conn
-        .execute("SELECT p.producto_id AS id, p.producto_nombre AS nombre, d.cantidad AS cantidad, "
-                 "d.precio_venta AS precio, p.producto_tipo_unidad AS unidad "
-                 "FROM restaurante_orden_detalle d JOIN producto p ON p.producto_id = d.producto_id "
-                 "WHERE d.orden_id = %s ORDER BY d.detalle_id",
-                 {orden_id})
-        .fetchall();
+    Rows rows = conn.execute(std::string(kOrdenLineaSelect) +
+                                 "FROM restaurante_orden_detalle d JOIN producto p ON p.producto_id = d.producto_id "
+                                 "WHERE d.orden_id = %s ORDER BY d.detalle_id",
+                             {orden_id})
+                    .fetchall();
+    std::vector<OrdenLinea> out;
+    out.reserve(rows.size());
+    for (const Row& r : rows) out.push_back(linea_from_row(r, orden_id));
+    return out;
 }
 
-Rows RestaurantRepository::get_ordenes_por_estado(const std::vector<std::string>& estados) {
+std::vector<OrdenResumen> RestaurantRepository::get_ordenes_por_estado(const std::vector<std::string>& estados) {
     if (estados.empty()) return {};
+    Rows rows;
     try {
         Params params;
         const std::string marks = state_marks(estados, params);
         auto conn = get_connection();
-        return conn
-            .execute("SELECT o.orden_id, m.mesa_numero, m.mesa_ubicacion, u.usuario_nombre, o.orden_fecha, "
-                     "o.orden_estado, o.orden_total FROM restaurante_orden o "
-                     "JOIN restaurante_mesa m ON m.mesa_id = o.mesa_id "
-                     "JOIN usuario u ON u.usuario_id = o.usuario_id "
-                     "WHERE o.orden_estado IN (" + marks + ") ORDER BY o.orden_id ASC",
-                     params)
-            .fetchall();
+        rows = conn.execute("SELECT o.orden_id, m.mesa_numero, m.mesa_ubicacion, u.usuario_nombre, o.orden_fecha, "
+                            "o.orden_estado, o.orden_total FROM restaurante_orden o "
+                            "JOIN restaurante_mesa m ON m.mesa_id = o.mesa_id "
+                            "JOIN usuario u ON u.usuario_id = o.usuario_id "
+                            "WHERE o.orden_estado IN (" + marks + ") ORDER BY o.orden_id ASC",
+                            params)
+                   .fetchall();
     } catch (const std::exception&) {
         return {};
     }
+    std::vector<OrdenResumen> out;
+    out.reserve(rows.size());
+    for (const Row& r : rows) {
+        OrdenResumen o;
+        o.orden_id = int_of(r, "orden_id");
+        o.mesa_numero = text_of(r, "mesa_numero");
+        o.mesa_ubicacion = text_of(r, "mesa_ubicacion");
+        o.usuario_nombre = text_of(r, "usuario_nombre");
+        o.fecha = text_of(r, "orden_fecha");
+        o.estado = text_of(r, "orden_estado");
+        o.total = number_of(r, "orden_total");
+        out.push_back(std::move(o));
+    }
+    return out;
 }
 
-Rows RestaurantRepository::get_lineas_por_estado(const std::vector<std::string>& estados) {
+std::vector<OrdenLinea> RestaurantRepository::get_lineas_por_estado(const std::vector<std::string>& estados) {
     if (estados.empty()) return {};
     Params params;
     const std::string marks = state_marks(estados, params);
     auto conn = get_connection();
-    return conn
-        .execute("SELECT d.orden_id AS orden_id, p.producto_id AS id, p.producto_nombre AS nombre, d.cantidad AS cantidad, "
-                 "d.precio_venta AS precio, p.producto_tipo_unidad AS unidad "
-                 "FROM restaurante_orden o JOIN restaurante_orden_detalle d ON d.orden_id = o.orden_id "
-                 "JOIN producto p ON p.producto_id = d.producto_id "
-                 "WHERE o.orden_estado IN (" + marks + ") ORDER BY d.orden_id, d.detalle_id",
-                 params)
-        .fetchall();
+    Rows rows = conn.execute(std::string(kOrdenLineaSelect) +
+                                 "FROM restaurante_orden o JOIN restaurante_orden_detalle d ON d.orden_id = o.orden_id "
+                                 "JOIN producto p ON p.producto_id = d.producto_id "
+                                 "WHERE o.orden_estado IN (" + marks + ") ORDER BY d.orden_id, d.detalle_id",
+                             params)
+                    .fetchall();
+    std::vector<OrdenLinea> out;
+    out.reserve(rows.size());
+    for (const Row& r : rows) out.push_back(linea_from_row(r, int_of(r, "orden_id")));
+    return out;
 }
 
 Result RestaurantRepository::actualizar_estado_orden(int64_t oid, const std::string& new_state) {

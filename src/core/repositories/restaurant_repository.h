@@ -14,9 +14,8 @@ class RestaurantRepository : public BaseRepository {
 public:
     using BaseRepository::BaseRepository;
 
-    // `mesa_id`, `mesa_numero`, `mesa_ubicacion`, `mesa_estado`, `mesa_reserva_nombre`, in storage
-    // order; a search keeps the tables whose label or location contains it.
-    Rows get_mesas(const std::string& search = "");
+    // The tables in storage order; a search keeps those whose label or location contains it.
+    std::vector<Mesa> get_mesas(const std::string& search = "");
     // A new table is always "disponible", even with a reservation name.
     Result add_mesa(const std::string& numero, const std::string& ubicacion,
                     const std::optional<std::string>& reserva_nombre = std::nullopt);
@@ -25,24 +24,21 @@ public:
     // The table, its orders and their lines, in one step.
     Result delete_mesa(int64_t mid);
 
-    // The newest order of the table that is neither "finalizada" nor "cancelada" (all columns).
-    std::optional<Row> get_mesa_orden_activa(int64_t mesa_id);
+    // The newest order of the table that is neither "finalizada" nor "cancelada".
+    std::optional<Orden> get_mesa_orden_activa(int64_t mesa_id);
     // Opens an "abierta" order with total 0 and marks the table "ocupada".
     OrdenResult crear_orden_mesa(int64_t mesa_id, int64_t usuario_id, int64_t cliente_id = 1);
     // Replaces every line of the order and sets its total to the sum of cantidad × precio. A line
     // whose quantity is not above zero or whose price is negative (or either not finite) refuses
     // the whole save.
     Result save_orden_detalle(int64_t orden_id, const std::vector<OrdenItem>& items);
-    // The same with rows read back from get_orden_detalle (keys `id`, `cantidad`, `precio`).
-    Result save_orden_detalle(int64_t orden_id, const Rows& items);
-    // `id`, `nombre`, `cantidad`, `precio`, `unidad` per line whose product still exists.
-    Rows get_orden_detalle(int64_t orden_id);
-    // `orden_id`, `mesa_numero`, `mesa_ubicacion`, `usuario_nombre`, `orden_fecha`, `orden_estado`,
-    // `orden_total` of the orders in those states, oldest first; empty on any failure.
-    Rows get_ordenes_por_estado(const std::vector<std::string>& estados);
-    // The lines of every order in those states, in one read: `orden_id` plus the keys of
-    // get_orden_detalle, by order and then in storage order. A failure is let through (DbError).
-    Rows get_lineas_por_estado(const std::vector<std::string>& estados);
+    // The lines whose product still exists, in storage order.
+    std::vector<OrdenLinea> get_orden_detalle(int64_t orden_id);
+    // The orders in those states with their table and waiter, oldest first; empty on any failure.
+    std::vector<OrdenResumen> get_ordenes_por_estado(const std::vector<std::string>& estados);
+    // The lines of every order in those states, in one read, by order and then in storage order.
+    // A failure is let through (DbError).
+    std::vector<OrdenLinea> get_lineas_por_estado(const std::vector<std::string>& estados);
     Result actualizar_estado_orden(int64_t oid, const std::string& new_state);
     // The table becomes "disponible" without reservation; its "abierta" orders become "finalizada".
     Result liberar_mesa(int64_t mid);

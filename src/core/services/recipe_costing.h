@@ -3,19 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "records/recipe.h"
+
 namespace vendara {
 
-// One ingredient line of a recipe: the ingredient's product id, name, quantity per unit of the
-// final product, its purchase price when the line was added or loaded, and its unit type. A line
-// whose ingredient is no longer in the catalogue has no name, unit or cost; it is `eliminado`.
-struct InsumoLinea {
-    int64_t id = 0;
-    std::string nombre;
-    double cantidad = 0;
-    double costo_unit = 0;
-    std::string unidad;
-    bool eliminado = false;
-};
 
 // The line's subtotal in dollars as shown: cantidad × costo_unit to 2 decimals.
 double line_subtotal(const InsumoLinea& line);

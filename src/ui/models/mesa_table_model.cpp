@@ -4,15 +4,11 @@ namespace vendara::ui {
 
 namespace {
 
-QString text_of(const Value& v) {
-    if (v.is_null()) return QString();
-    if (v.is_int()) return QString::number(v.as_int());
-    return QString::fromStdString(v.as_text());
-}
+QString text_of(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 
-void MesaTableModel::set_rows(Rows rows) {
+void MesaTableModel::set_rows(std::vector<Mesa> rows) {
     beginResetModel();
     rows_ = std::move(rows);
     endResetModel();
@@ -26,24 +22,24 @@ int MesaTableModel::columnCount(const QModelIndex& parent) const { return parent
 
 QVariant MesaTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
-    const Row& r = rows_[static_cast<size_t>(index.row())];
+    const Mesa& m = rows_[static_cast<size_t>(index.row())];
     switch (role) {
         case Qt::DisplayRole:
         case Qt::AccessibleTextRole:
             switch (index.column()) {
-                case IdColumn: return text_of(r["mesa_id"]);
-                case NumeroColumn: return text_of(r["mesa_numero"]);
-                case UbicacionColumn: return text_of(r["mesa_ubicacion"]);
-                case EstadoColumn: return text_of(r["mesa_estado"]);
-                case ReservaColumn: return text_of(r["mesa_reserva_nombre"]);
+                case IdColumn: return QString::number(m.id);
+                case NumeroColumn: return text_of(m.numero);
+                case UbicacionColumn: return text_of(m.ubicacion);
+                case EstadoColumn: return text_of(m.estado);
+                case ReservaColumn: return m.reserva_nombre ? text_of(*m.reserva_nombre) : QString();
                 default: return {};
             }
         case Qt::TextAlignmentRole: return int(Qt::AlignCenter);
-        case MesaIdRole: return QVariant::fromValue(static_cast<qlonglong>(r["mesa_id"].as_int()));
-        case NumeroRole: return text_of(r["mesa_numero"]);
-        case UbicacionRole: return text_of(r["mesa_ubicacion"]);
-        case EstadoRole: return text_of(r["mesa_estado"]);
-        case ReservaRole: return r["mesa_reserva_nombre"].is_null() ? QVariant() : QVariant(text_of(r["mesa_reserva_nombre"]));
+        case MesaIdRole: return QVariant::fromValue(static_cast<qlonglong>(m.id));
+        case NumeroRole: return text_of(m.numero);
+        case UbicacionRole: return text_of(m.ubicacion);
+        case EstadoRole: return text_of(m.estado);
+        case ReservaRole: return m.reserva_nombre ? QVariant(text_of(*m.reserva_nombre)) : QVariant();
         default: return {};
     }
 }

@@ -1,12 +1,12 @@
 #pragma once
 #include <QAbstractTableModel>
+#include <vector>
 
-#include "db/value.h"
+#include "records/restaurant.h"
 
 namespace vendara::ui {
 
-// The dining tables as read from the store (`mesa_id`, `mesa_numero`, `mesa_ubicacion`,
-// `mesa_estado`, `mesa_reserva_nombre`), in the order read. The management list shows its five
+// The dining tables as read from the store, in the order read. The management list shows its five
 // columns; the tables board paints column 0 as a card from the roles.
 class MesaTableModel : public QAbstractTableModel {
     Q_OBJECT
@@ -16,9 +16,9 @@ public:
 
     explicit MesaTableModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
 
-    void set_rows(Rows rows);
-    const Rows& rows() const { return rows_; }
-    const Row& row_at(int row) const { return rows_.at(static_cast<size_t>(row)); }
+    void set_rows(std::vector<Mesa> rows);
+    const std::vector<Mesa>& rows() const { return rows_; }
+    const Mesa& row_at(int row) const { return rows_.at(static_cast<size_t>(row)); }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -26,7 +26,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    Rows rows_;
+    std::vector<Mesa> rows_;
 };
 
 }  // namespace vendara::ui

@@ -4,12 +4,7 @@ namespace vendara::ui {
 
 namespace {
 
-QString text_of(const Row& r, const char* key) {
-    const Value* v = r.find(key);
-    if (!v || v->is_null()) return QString();
-    if (v->is_int()) return QString::number(v->as_int());
-    return QString::fromStdString(v->as_text());
-}
+QString text_of(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 
@@ -21,7 +16,7 @@ void OrderBoardModel::set_orders(std::vector<OrderCard> orders) {
 
 int OrderBoardModel::row_of(int64_t orden_id) const {
     for (size_t i = 0; i < orders_.size(); ++i)
-        if (orders_[i].summary["orden_id"].as_int() == orden_id) return static_cast<int>(i);
+        if (orders_[i].summary.orden_id == orden_id) return static_cast<int>(i);
     return -1;
 }
 
@@ -34,15 +29,15 @@ QVariant OrderBoardModel::data(const QModelIndex& index, int role) const {
     const OrderCard& o = orders_[static_cast<size_t>(index.row())];
     switch (role) {
         case Qt::DisplayRole:
-        case TitleRole: return "ORDEN #" + text_of(o.summary, "orden_id");
+        case TitleRole: return "ORDEN #" + QString::number(o.summary.orden_id);
         case Qt::AccessibleTextRole:
-            return "ORDEN #" + text_of(o.summary, "orden_id") + ", MESA " + text_of(o.summary, "mesa_numero");
-        case OrdenIdRole: return QVariant::fromValue(static_cast<qlonglong>(o.summary["orden_id"].as_int()));
-        case MesaRole: return "MESA " + text_of(o.summary, "mesa_numero");
-        case UbicacionRole: return text_of(o.summary, "mesa_ubicacion");
-        case MeseroRole: return "Mesero: " + text_of(o.summary, "usuario_nombre");
+            return "ORDEN #" + QString::number(o.summary.orden_id) + ", MESA " + text_of(o.summary.mesa_numero);
+        case OrdenIdRole: return QVariant::fromValue(static_cast<qlonglong>(o.summary.orden_id));
+        case MesaRole: return "MESA " + text_of(o.summary.mesa_numero);
+        case UbicacionRole: return text_of(o.summary.mesa_ubicacion);
+        case MeseroRole: return "Mesero: " + text_of(o.summary.usuario_nombre);
         case LinesRole: return o.lines;
-        case EstadoRole: return text_of(o.summary, "orden_estado");
+        case EstadoRole: return text_of(o.summary.estado);
         default: return {};
     }
 }

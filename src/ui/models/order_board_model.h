@@ -3,14 +3,13 @@
 #include <QStringList>
 #include <vector>
 
-#include "db/value.h"
+#include "records/restaurant.h"
 
 namespace vendara::ui {
 
-// One order on a kitchen or deliveries board: its summary (`orden_id`, `mesa_numero`,
-// `mesa_ubicacion`, `usuario_nombre`, `orden_estado`, ...) and its lines as text.
+// One order on a kitchen or deliveries board: its summary and its lines as text.
 struct OrderCard {
-    Row summary;
+    OrdenResumen summary;
     QStringList lines;  // "• 2x Arepa Reina"
 };
 

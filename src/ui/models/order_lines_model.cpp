@@ -7,21 +7,6 @@
 
 namespace vendara::ui {
 
-std::vector<OrderLine> order_lines_from_rows(const Rows& rows) {
-    std::vector<OrderLine> out;
-    out.reserve(rows.size());
-    for (const Row& r : rows) {
-        OrderLine l;
-        l.id = r["id"].as_int();
-        l.nombre = r["nombre"].as_text();
-        l.cantidad = r["cantidad"].as_double();
-        l.precio = r["precio"].as_double();
-        l.unidad = r["unidad"].is_null() ? std::string("Unidad") : r["unidad"].as_text();
-        out.push_back(std::move(l));
-    }
-    return out;
-}
-
 void OrderLinesModel::set_lines(std::vector<OrderLine> lines) {
     beginResetModel();
     lines_ = std::move(lines);

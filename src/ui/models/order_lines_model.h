@@ -4,23 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "db/value.h"
+#include "records/restaurant.h"
 
 namespace vendara::ui {
 
-// A line of a restaurant order as the order window and the product selector handle it (the
-// store's order item: product id, name, quantity, unit price in dollars, unit type).
-struct OrderLine {
-    int64_t id = 0;
-    std::string nombre;
-    double cantidad = 0.0;
-    double precio = 0.0;
-    std::string unidad;
-    double amount() const { return cantidad * precio; }
-};
-
-// The lines as get_orden_detalle returns them.
-std::vector<OrderLine> order_lines_from_rows(const Rows& rows);
+// A line of a restaurant order as the order window and the product selector handle it: the
+// store's own line record.
+using OrderLine = OrdenLinea;
 
 // The order window's list: "1.0 x Arepa Reina" on the left, "$3.50" on the right.
 class OrderLinesModel : public QAbstractTableModel {

@@ -97,16 +97,19 @@ TEST_P(ProductStoreTest, WritesRoundPricesAndStockAndRefuseDuplicates) {
 TEST_P(ProductStoreTest, DeletingACategoryLeavesItsProductsWithoutOne) {
     ASSERT_EQ(db->add_category("Limpieza", "Pasillo 3").message, "Categoría creada con éxito");
     ASSERT_TRUE(db->add_category("Bebidas", "Nevera").ok);
-    Rows cats = db->get_categories();
+    std::vector<Category> cats = db->get_categories();
     ASSERT_EQ(cats.size(), 2u);
-    EXPECT_EQ(cats[0].columns(), (std::vector<std::string>{"categoria_id", "categoria_nombre", "categoria_ubicacion"}));
+    EXPECT_EQ(cats[0].nombre, "Limpieza");
+    EXPECT_EQ(cats[0].ubicacion, "Pasillo 3");
+    EXPECT_EQ(cats[1].nombre, "Bebidas");
+    EXPECT_EQ(cats[1].ubicacion, "Nevera");
     EXPECT_EQ(db->get_categories("nevera").size(), 1u);  // by location
     EXPECT_EQ(db->get_categories("Limp").size(), 1u);    // by name
 
-    int64_t cid = cats[0]["categoria_id"].as_int();
-    int64_t bebidas = cats[1]["categoria_id"].as_int();
+    int64_t cid = cats[0].id;
+    int64_t bebidas = cats[1].id;
     EXPECT_EQ(db->update_category(cid, "Aseo", "Pasillo 4").message, "Categoría actualizada con éxito");
-    EXPECT_EQ(db->get_categories("Aseo").at(0)["categoria_ubicacion"].as_text(), "Pasillo 4");
+    EXPECT_EQ(db->get_categories("Aseo").at(0).ubicacion, "Pasillo 4");
 
     ASSERT_TRUE(db->add_product("J1", "Jabon", 1, 2, 3, "Unidad", cid).ok);
     ASSERT_TRUE(db->add_product("R1", "Refresco", 1, 2, 3, "Unidad", bebidas).ok);

@@ -30,13 +30,13 @@ TEST_P(BakeryStoreTest, SavedRecipeReadsBackWithIngredientDetails) {
     EXPECT_EQ(r.message, "Receta guardada correctamente");
     auto lines = db->get_receta(pan);
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0].columns(), (std::vector<std::string>{"insumo_id", "nombre", "cantidad", "costo_unit", "unidad"}));
-    EXPECT_EQ(lines[0]["insumo_id"].as_int(), harina);
-    EXPECT_EQ(lines[0]["nombre"].as_text(), "Harina");
-    EXPECT_DOUBLE_EQ(lines[0]["cantidad"].as_double(), 0.25);
-    EXPECT_DOUBLE_EQ(lines[0]["costo_unit"].as_double(), 0.9);
-    EXPECT_EQ(lines[0]["unidad"].as_text(), "Kg");
-    EXPECT_EQ(lines[1]["insumo_id"].as_int(), sal);
+    EXPECT_EQ(lines[0].id, harina);
+    EXPECT_EQ(lines[0].nombre, "Harina");
+    EXPECT_DOUBLE_EQ(lines[0].cantidad, 0.25);
+    EXPECT_DOUBLE_EQ(lines[0].costo_unit, 0.9);
+    EXPECT_EQ(lines[0].unidad, "Kg");
+    EXPECT_FALSE(lines[0].eliminado);
+    EXPECT_EQ(lines[1].id, sal);
     EXPECT_TRUE(db->get_receta(harina).empty());  // no recipe
 
     // A deleted ingredient drops out of the recipe as read.
@@ -50,15 +50,15 @@ TEST_P(BakeryStoreTest, SavingAgainReplacesLinesAndNameAndKeepsTheId) {
     EXPECT_TRUE(db->save_receta(pan, "Pan campesino", {{sal, 0.02}, {sal, 0.03}}).ok);
     auto all = db->get_all_recetas();
     ASSERT_EQ(all.size(), 1u);
-    EXPECT_EQ(all[0][0].as_int(), id);
-    EXPECT_EQ(all[0][2].as_text(), "Pan campesino");
+    EXPECT_EQ(all[0].receta_id, id);
+    EXPECT_EQ(all[0].nombre, "Pan campesino");
     auto lines = db->get_receta(pan);
     ASSERT_EQ(lines.size(), 2u);  // the same ingredient twice is two lines
-    EXPECT_DOUBLE_EQ(lines[1]["cantidad"].as_double(), 0.03);
+    EXPECT_DOUBLE_EQ(lines[1].cantidad, 0.03);
 
     EXPECT_TRUE(db->save_receta(pan, "Pan", {}).ok);  // a recipe without lines
     EXPECT_TRUE(db->get_receta(pan).empty());
-    EXPECT_EQ(db->get_all_recetas()[0][4].as_int(), 0);
+    EXPECT_EQ(db->get_all_recetas()[0].lineas, 0);
 }
 
 TEST_P(BakeryStoreTest, FailedSaveKeepsThePreviousRecipe) {
@@ -69,8 +69,8 @@ TEST_P(BakeryStoreTest, FailedSaveKeepsThePreviousRecipe) {
     EXPECT_NE(r.message.find("fallo provocado"), std::string::npos) << r.message;
     auto lines = db->get_receta(pan);
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_DOUBLE_EQ(lines[0]["cantidad"].as_double(), 0.25);
-    EXPECT_EQ(db->get_all_recetas()[0][2].as_text(), "Pan");
+    EXPECT_DOUBLE_EQ(lines[0].cantidad, 0.25);
+    EXPECT_EQ(db->get_all_recetas()[0].nombre, "Pan");
 }
 
 TEST_P(BakeryStoreTest, SummariesAreOrderedByNameWithPriceAndLineCount) {
@@ -83,18 +83,18 @@ TEST_P(BakeryStoreTest, SummariesAreOrderedByNameWithPriceAndLineCount) {
 
     auto all = db->get_all_recetas();
     ASSERT_EQ(all.size(), 3u);
-    EXPECT_EQ(all[0].columns(), (std::vector<std::string>{"receta_id", "producto_id", "receta_nombre",
-                                                          "producto_precio_venta_1", "lineas", "faltantes"}));
-    EXPECT_EQ(all[0][2].as_text(), "Galleta");
-    EXPECT_TRUE(all[0][3].is_null());  // its product is gone
-    EXPECT_EQ(all[1][2].as_text(), "Pan");
-    EXPECT_DOUBLE_EQ(all[1][3].as_double(), 0.8);
-    EXPECT_EQ(all[1][4].as_int(), 2);
-    EXPECT_EQ(all[2][1].as_int(), torta);
-    EXPECT_EQ(all[2][4].as_int(), 3);
-    EXPECT_EQ(all[2][5].as_int(), 0);
+    EXPECT_EQ(all[0].nombre, "Galleta");
+    EXPECT_EQ(all[0].producto_id, galleta);
+    EXPECT_FALSE(all[0].precio_venta.has_value());  // its product is gone
+    EXPECT_EQ(all[1].nombre, "Pan");
+    ASSERT_TRUE(all[1].precio_venta.has_value());
+    EXPECT_DOUBLE_EQ(*all[1].precio_venta, 0.8);
+    EXPECT_EQ(all[1].lineas, 2);
+    EXPECT_EQ(all[2].producto_id, torta);
+    EXPECT_EQ(all[2].lineas, 3);
+    EXPECT_EQ(all[2].faltantes, 0);
     exec("DELETE FROM producto WHERE producto_id = %s", {sal});
-    EXPECT_EQ(db->get_all_recetas()[2][5].as_int(), 1);  // the cheesecake lost its salt
+    EXPECT_EQ(db->get_all_recetas()[2].faltantes, 1);  // the cheesecake lost its salt
 }
 
 // A recipe whose ingredient was deleted from the catalogue: the lines read leave it out, the
@@ -105,8 +105,9 @@ TEST_P(BakeryStoreTest, AVanishedIngredientIsToldApartAndBlocksProduction) {
     exec("DELETE FROM producto WHERE producto_id = %s", {sal});
     auto missing = db->get_insumos_eliminados(pan);
     ASSERT_EQ(missing.size(), 1u);
-    EXPECT_EQ(missing[0]["insumo_id"].as_int(), sal);
-    EXPECT_DOUBLE_EQ(missing[0]["cantidad"].as_double(), 0.01);
+    EXPECT_EQ(missing[0].id, sal);
+    EXPECT_DOUBLE_EQ(missing[0].cantidad, 0.01);
+    EXPECT_TRUE(missing[0].eliminado);
 
     auto r = db->producir_producto(pan, 4);
     EXPECT_FALSE(r.ok);
@@ -141,18 +142,19 @@ TEST_P(BakeryStoreTest, SaveRefusesWhatNoRecipeCanHold) {
     }
     auto lines = db->get_receta(pan);  // the stored recipe is untouched
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_DOUBLE_EQ(lines[0]["cantidad"].as_double(), 0.25);
+    EXPECT_DOUBLE_EQ(lines[0].cantidad, 0.25);
     EXPECT_EQ(db->get_all_recetas().size(), 1u);
-    EXPECT_EQ(db->get_all_recetas()[0][2].as_text(), "Pan");
+    EXPECT_EQ(db->get_all_recetas()[0].nombre, "Pan");
 }
 
 TEST_P(BakeryStoreTest, TheFinalProductIsReadByItsId) {
     auto row = db->get_producto_final(harina);
     ASSERT_TRUE(row.has_value());
-    EXPECT_EQ((*row)["producto_nombre"].as_text(), "Harina");
-    EXPECT_DOUBLE_EQ((*row)["producto_precio_compra"].as_double(), 0.9);
-    EXPECT_DOUBLE_EQ((*row)["producto_precio_venta_1"].as_double(), 1.0);
-    EXPECT_EQ((*row)["producto_tipo_unidad"].as_text(), "Kg");
+    EXPECT_EQ(row->id, harina);
+    EXPECT_EQ(row->nombre, "Harina");
+    EXPECT_DOUBLE_EQ(row->precio_compra, 0.9);
+    EXPECT_DOUBLE_EQ(row->precio_venta, 1.0);
+    EXPECT_EQ(row->unidad, "Kg");
     EXPECT_FALSE(db->get_producto_final(9999).has_value());
 }
 
@@ -231,7 +233,7 @@ TEST_P(BakeryStoreTest, ProducingForAVanishedProductConsumesNothing) {
 
 TEST_P(BakeryStoreTest, DeleteReportsWhetherARecipeWasThere) {
     save_bread_recipe();
-    int64_t id = db->get_all_recetas()[0][0].as_int();
+    int64_t id = db->get_all_recetas()[0].receta_id;
     auto r = db->delete_receta(id);
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.message, "Receta eliminada correctamente");

@@ -35,7 +35,7 @@ protected:
     }
     double disponible(int64_t id) {
         for (const auto& d : db->get_liquor_deposits("", true))
-            if (d["id"].as_int() == id) return d["disponible"].as_double();
+            if (d.id == id) return d.disponible;
         ADD_FAILURE() << "deposit " << id << " not listed";
         return -1;
     }
@@ -51,19 +51,18 @@ TEST_P(LiquorStoreTest, DepositIsListedWithItsClientProductAndSale) {
     EXPECT_EQ(r.message, "Depósito registrado");
     auto rows = db->get_liquor_deposits();
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].columns(), (std::vector<std::string>{"id", "cliente", "producto", "comprado", "entregado",
-                                                           "disponible", "fecha", "ticket"}));
-    EXPECT_EQ(rows[0]["cliente"].as_text(), "Ana");
-    EXPECT_EQ(rows[0]["producto"].as_text(), "Ron Añejo");
-    EXPECT_DOUBLE_EQ(rows[0]["comprado"].as_double(), 12.0);
-    EXPECT_DOUBLE_EQ(rows[0]["entregado"].as_double(), 0.0);
-    EXPECT_DOUBLE_EQ(rows[0]["disponible"].as_double(), 12.0);
-    EXPECT_EQ(rows[0]["fecha"].as_text(), "2026-03-01 18:05:00");  // local time, written by the store
-    EXPECT_EQ(rows[0]["ticket"].as_text(), "V-20260301180500");
+    EXPECT_EQ(rows[0].id, scalar("SELECT MAX(deposito_id) FROM licoreria_deposito").as_int());
+    EXPECT_EQ(rows[0].cliente, "Ana");
+    EXPECT_EQ(rows[0].producto, "Ron Añejo");
+    EXPECT_DOUBLE_EQ(rows[0].comprado, 12.0);
+    EXPECT_DOUBLE_EQ(rows[0].entregado, 0.0);
+    EXPECT_DOUBLE_EQ(rows[0].disponible, 12.0);
+    EXPECT_EQ(rows[0].fecha, "2026-03-01 18:05:00");  // local time, written by the store
+    EXPECT_EQ(rows[0].ticket, std::optional<std::string>("V-20260301180500"));
     EXPECT_DOUBLE_EQ(stock_of(ron), 50.0);  // deposits never move stock
 
     EXPECT_TRUE(db->add_liquor_deposit(ana, whisky, 1).ok);  // without a sale code
-    EXPECT_TRUE(db->get_liquor_deposits()[0]["ticket"].is_null());
+    EXPECT_FALSE(db->get_liquor_deposits()[0].ticket.has_value());
 }
 
 TEST_P(LiquorStoreTest, DispatchingCountsDownUntilTheDepositIsFinished) {
@@ -81,7 +80,7 @@ TEST_P(LiquorStoreTest, DispatchingCountsDownUntilTheDepositIsFinished) {
     r = db->dispatch_liquor(id, 1);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.message, "La cantidad a despachar excede el disponible");
-    EXPECT_DOUBLE_EQ(db->get_liquor_deposits("", true)[0]["entregado"].as_double(), 12.0);
+    EXPECT_DOUBLE_EQ(db->get_liquor_deposits("", true)[0].entregado, 12.0);
 }
 
 TEST_P(LiquorStoreTest, DispatchRefusals) {
@@ -140,17 +139,17 @@ TEST_P(LiquorStoreTest, EveryHandOverIsKeptInTheHistory) {
 
     auto all = db->get_liquor_dispatches();
     ASSERT_EQ(all.size(), 3u);
-    EXPECT_EQ(all[0].columns(),
-              (std::vector<std::string>{"id", "deposito_id", "cliente", "producto", "cantidad", "fecha", "ticket"}));
-    EXPECT_DOUBLE_EQ(all[0]["cantidad"].as_double(), 2.5);  // newest first
-    EXPECT_EQ(all[1]["cliente"].as_text(), "Luis");
-    EXPECT_EQ(all[2]["fecha"].as_text(), "2026-03-02 09:30:00");
-    EXPECT_EQ(all[2]["ticket"].as_text(), "V-1");
-    EXPECT_EQ(all[2]["producto"].as_text(), "Ron Añejo");
+    EXPECT_GT(all[0].id, all[1].id);
+    EXPECT_DOUBLE_EQ(all[0].cantidad, 2.5);  // newest first
+    EXPECT_EQ(all[0].deposito_id, id);
+    EXPECT_EQ(all[1].cliente, "Luis");
+    EXPECT_EQ(all[2].fecha, "2026-03-02 09:30:00");
+    EXPECT_EQ(all[2].ticket, std::optional<std::string>("V-1"));
+    EXPECT_EQ(all[2].producto, "Ron Añejo");
 
     auto mine = db->get_liquor_dispatches(id);
     ASSERT_EQ(mine.size(), 2u);
-    EXPECT_DOUBLE_EQ(mine[0]["cantidad"].as_double() + mine[1]["cantidad"].as_double(), 7.5);
+    EXPECT_DOUBLE_EQ(mine[0].cantidad + mine[1].cantidad, 7.5);
     EXPECT_EQ(db->get_liquor_dispatches(std::nullopt, 1).size(), 1u);
     EXPECT_DOUBLE_EQ(disponible(id), 4.5);
 }
@@ -165,7 +164,7 @@ TEST_P(LiquorStoreTest, SearchMatchesClientProductOrSaleCode) {
     for (const Case& c : {Case{"", {4, 3, 2}}, Case{"Luis", {4, 3}}, Case{"ron", {4, 2}},
                           Case{"0302", {4, 3}}, Case{"nadie", {}}}) {
         std::vector<double> got;
-        for (const auto& d : db->get_liquor_deposits(c.search)) got.push_back(d["comprado"].as_double());
+        for (const auto& d : db->get_liquor_deposits(c.search)) got.push_back(d.comprado);
         EXPECT_EQ(got, c.comprado) << c.search;  // newest first; the orphan deposit is never listed
     }
 }
@@ -183,18 +182,18 @@ TEST_P(LiquorStoreTest, PendingItemsAreLiquorOrServiceLinesNotYetOnDeposit) {
 
     auto items = db->get_client_pending_items(ana);
     ASSERT_EQ(items.size(), 2u);
-    EXPECT_EQ(items[0].columns(), (std::vector<std::string>{"factura", "id", "nombre", "cantidad", "fecha"}));
-    EXPECT_EQ(items[0]["factura"].as_text(), "V-B");  // newest sale first
-    EXPECT_EQ(items[0]["id"].as_int(), servicio);
-    EXPECT_EQ(items[0]["fecha"].as_text(), "2026-03-05");
-    EXPECT_EQ(items[1]["nombre"].as_text(), "Ron Añejo");
-    EXPECT_DOUBLE_EQ(items[1]["cantidad"].as_double(), 6.0);
+    EXPECT_EQ(items[0].factura, "V-B");  // newest sale first
+    EXPECT_EQ(items[0].id, servicio);
+    EXPECT_EQ(items[0].fecha, "2026-03-05");
+    EXPECT_EQ(items[1].nombre, "Ron Añejo");
+    EXPECT_DOUBLE_EQ(items[1].cantidad, 6.0);
+    EXPECT_EQ(items[1].factura, "V-A");
 
     EXPECT_TRUE(db->get_client_pending_items(999).empty());
 
     auto newest = db->get_client_pending_items(ana, 1);  // bounded, newest first
     ASSERT_EQ(newest.size(), 1u);
-    EXPECT_EQ(newest[0]["factura"].as_text(), "V-B");
+    EXPECT_EQ(newest[0].factura, "V-B");
 
     // The bound counts lines, not sales; a sale's lines keep their order.
     add_sale("V-D", "2026-03-07", 9, "Contado", ana);
@@ -205,7 +204,7 @@ TEST_P(LiquorStoreTest, PendingItemsAreLiquorOrServiceLinesNotYetOnDeposit) {
     auto lines = [&](int64_t bound) {
         std::vector<std::string> out;
         for (const auto& r : db->get_client_pending_items(ana, bound))
-            out.push_back(r["factura"].as_text() + " " + std::to_string(r["id"].as_int()));
+            out.push_back(r.factura + " " + std::to_string(r.id));
         return out;
     };
     auto line = [](const char* sale, int64_t id) { return std::string(sale) + " " + std::to_string(id); };

@@ -35,16 +35,17 @@ TEST_P(RestaurantStoreTest, TablesAreCreatedAvailableAndFoundByLabelOrLocation) 
 
     auto all = db->get_mesas();
     ASSERT_EQ(all.size(), 3u);
-    EXPECT_EQ(all[0].columns(), (std::vector<std::string>{"mesa_id", "mesa_numero", "mesa_ubicacion", "mesa_estado",
-                                                          "mesa_reserva_nombre"}));
-    EXPECT_EQ(all[0]["mesa_estado"].as_text(), "disponible");  // a reservation name does not reserve it
-    EXPECT_EQ(all[0]["mesa_reserva_nombre"].as_text(), "Pérez");
-    EXPECT_TRUE(all[1]["mesa_reserva_nombre"].is_null());
+    EXPECT_GT(all[0].id, 0);
+    EXPECT_EQ(all[0].numero, "1");
+    EXPECT_EQ(all[0].ubicacion, "Terraza");
+    EXPECT_EQ(all[0].estado, "disponible");  // a reservation name does not reserve it
+    EXPECT_EQ(all[0].reserva_nombre, std::optional<std::string>("Pérez"));
+    EXPECT_FALSE(all[1].reserva_nombre.has_value());
 
     struct Case { const char* search; std::vector<std::string> numeros; };
     for (const Case& c : {Case{"rra", {"1", "B3"}}, Case{"3", {"B3"}}, Case{"Cocina", {}}}) {
         std::vector<std::string> got;
-        for (const auto& m : db->get_mesas(c.search)) got.push_back(m["mesa_numero"].as_text());
+        for (const auto& m : db->get_mesas(c.search)) got.push_back(m.numero);
         EXPECT_EQ(got, c.numeros) << c.search;
     }
 }
@@ -54,17 +55,17 @@ TEST_P(RestaurantStoreTest, UpdateAndReservationChangeTheTable) {
     auto r = db->update_mesa(m, "5A", "Jardín", "ocupada", std::string("Ana"));
     EXPECT_EQ(r.message, "Mesa actualizada con éxito");
     auto row = db->get_mesas()[0];
-    EXPECT_EQ(row["mesa_numero"].as_text(), "5A");
-    EXPECT_EQ(row["mesa_ubicacion"].as_text(), "Jardín");
-    EXPECT_EQ(row["mesa_estado"].as_text(), "ocupada");
+    EXPECT_EQ(row.numero, "5A");
+    EXPECT_EQ(row.ubicacion, "Jardín");
+    EXPECT_EQ(row.estado, "ocupada");
 
     r = db->update_mesa_reserva(m, std::string("Luis"));
     EXPECT_EQ(r.message, "Mesa reservada con éxito");
     EXPECT_EQ(estado_mesa(m), "reservada");
-    EXPECT_EQ(db->get_mesas()[0]["mesa_reserva_nombre"].as_text(), "Luis");
+    EXPECT_EQ(db->get_mesas()[0].reserva_nombre.value_or(""), "Luis");
     EXPECT_TRUE(db->update_mesa_reserva(m, std::nullopt).ok);  // the guest arrived
     EXPECT_EQ(estado_mesa(m), "reservada");
-    EXPECT_TRUE(db->get_mesas()[0]["mesa_reserva_nombre"].is_null());
+    EXPECT_FALSE(db->get_mesas()[0].reserva_nombre.has_value());
 }
 
 TEST_P(RestaurantStoreTest, NewOrderOccupiesTheTableAndIsItsActiveOrder) {
@@ -75,15 +76,17 @@ TEST_P(RestaurantStoreTest, NewOrderOccupiesTheTableAndIsItsActiveOrder) {
     ASSERT_TRUE(r.ok) << r.message;
     EXPECT_GT(r.orden_id, 0);
     EXPECT_EQ(estado_mesa(m), "ocupada");
-    EXPECT_EQ(db->get_mesas()[0]["mesa_reserva_nombre"].as_text(), "Ana");  // kept
+    EXPECT_EQ(db->get_mesas()[0].reserva_nombre.value_or(""), "Ana");  // kept
 
     auto activa = db->get_mesa_orden_activa(m);
     ASSERT_TRUE(activa.has_value());
-    EXPECT_EQ((*activa)["orden_id"].as_int(), r.orden_id);
-    EXPECT_EQ((*activa)["orden_estado"].as_text(), "abierta");
-    EXPECT_EQ((*activa)["orden_total"].as_double(), 0.0);
-    EXPECT_EQ((*activa)["cliente_id"].as_int(), 7);
-    EXPECT_FALSE((*activa)["orden_fecha"].as_text().empty());
+    EXPECT_EQ(activa->orden_id, r.orden_id);
+    EXPECT_EQ(activa->mesa_id, m);
+    EXPECT_EQ(activa->usuario_id, 1);
+    EXPECT_EQ(activa->estado, "abierta");
+    EXPECT_EQ(activa->total, 0.0);
+    EXPECT_EQ(activa->cliente_id, 7);
+    EXPECT_FALSE(activa->fecha.empty());
 }
 
 TEST_P(RestaurantStoreTest, SavingLinesReplacesThemAndSetsTheTotal) {
@@ -96,26 +99,26 @@ TEST_P(RestaurantStoreTest, SavingLinesReplacesThemAndSetsTheTotal) {
     EXPECT_EQ(r.message, "Ok");
     auto lines = db->get_orden_detalle(o);
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0]["id"].as_int(), a);
-    EXPECT_EQ(lines[0]["nombre"].as_text(), "Arepa");
-    EXPECT_DOUBLE_EQ(lines[0]["cantidad"].as_double(), 2.0);
-    EXPECT_DOUBLE_EQ(lines[0]["precio"].as_double(), 1.5);
-    EXPECT_EQ(lines[1]["unidad"].as_text(), "Kg");
+    EXPECT_EQ(lines[0].id, a);
+    EXPECT_EQ(lines[0].orden_id, o);
+    EXPECT_EQ(lines[0].nombre, "Arepa");
+    EXPECT_DOUBLE_EQ(lines[0].cantidad, 2.0);
+    EXPECT_DOUBLE_EQ(lines[0].precio, 1.5);
+    EXPECT_EQ(lines[1].unidad, "Kg");
     auto subtotals = db->get_raw_data("SELECT subtotal FROM restaurante_orden_detalle WHERE orden_id = %s "
                                       "ORDER BY detalle_id",
                                       {o});
     EXPECT_DOUBLE_EQ(subtotals[0][0].as_double(), 3.0);
     EXPECT_DOUBLE_EQ(subtotals[1][0].as_double(), 2.0);
-    EXPECT_DOUBLE_EQ((*db->get_mesa_orden_activa(scalar("SELECT mesa_id FROM restaurante_orden").as_int()))
-                         ["orden_total"].as_double(), 5.0);
+    EXPECT_DOUBLE_EQ(db->get_mesa_orden_activa(scalar("SELECT mesa_id FROM restaurante_orden").as_int())->total, 5.0);
 
     // What is read can be changed and saved back; the whole set is replaced, never merged.
     lines.pop_back();
-    lines[0].set("cantidad", 1.0);
-    EXPECT_TRUE(db->save_orden_detalle(o, lines).ok);
+    lines[0].cantidad = 1.0;
+    EXPECT_TRUE(db->save_orden_detalle(o, std::vector<OrdenItem>{lines[0].item()}).ok);
     lines = db->get_orden_detalle(o);
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_DOUBLE_EQ(lines[0]["cantidad"].as_double(), 1.0);
+    EXPECT_DOUBLE_EQ(lines[0].cantidad, 1.0);
     EXPECT_DOUBLE_EQ(scalar("SELECT orden_total FROM restaurante_orden WHERE orden_id = %s", {o}).as_double(), 1.5);
 
     // The same product twice is two lines; an empty list empties the order.
@@ -134,7 +137,7 @@ TEST_P(RestaurantStoreTest, LinesOfDeletedProductsAreNotReturned) {
     exec("DELETE FROM producto WHERE producto_id = %s", {b});
     auto lines = db->get_orden_detalle(o);
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0]["id"].as_int(), a);
+    EXPECT_EQ(lines[0].id, a);
 }
 
 TEST_P(RestaurantStoreTest, FailedLineSaveKeepsTheOldLinesAndTotal) {
@@ -149,7 +152,7 @@ TEST_P(RestaurantStoreTest, FailedLineSaveKeepsTheOldLinesAndTotal) {
     EXPECT_NE(r.message.find("fallo provocado"), std::string::npos) << r.message;
     auto lines = db->get_orden_detalle(o);
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_DOUBLE_EQ(lines[0]["cantidad"].as_double(), 2.0);
+    EXPECT_DOUBLE_EQ(lines[0].cantidad, 2.0);
     EXPECT_DOUBLE_EQ(scalar("SELECT orden_total FROM restaurante_orden WHERE orden_id = %s", {o}).as_double(), 3.0);
 }
 
@@ -158,11 +161,11 @@ TEST_P(RestaurantStoreTest, ActiveOrderIsTheNewestNotClosedOne) {
     int64_t older = new_orden(m);
     int64_t newer = new_orden(m);
     db->actualizar_estado_orden(newer, "pagada");
-    EXPECT_EQ((*db->get_mesa_orden_activa(m))["orden_id"].as_int(), newer);  // paid orders stay active
+    EXPECT_EQ(db->get_mesa_orden_activa(m)->orden_id, newer);  // paid orders stay active
 
     for (const char* closed : {"finalizada", "cancelada"}) {
         db->actualizar_estado_orden(newer, closed);
-        EXPECT_EQ((*db->get_mesa_orden_activa(m))["orden_id"].as_int(), older) << closed;
+        EXPECT_EQ(db->get_mesa_orden_activa(m)->orden_id, older) << closed;
     }
     db->actualizar_estado_orden(older, "cancelada");
     EXPECT_FALSE(db->get_mesa_orden_activa(m).has_value());
@@ -181,18 +184,18 @@ TEST_P(RestaurantStoreTest, FreeingATableClosesOnlyItsOpenOrders) {
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.message, "Mesa liberada con éxito");
     EXPECT_EQ(estado_mesa(m1), "disponible");
-    EXPECT_TRUE(db->get_mesas()[0]["mesa_reserva_nombre"].is_null());
+    EXPECT_FALSE(db->get_mesas()[0].reserva_nombre.has_value());
     EXPECT_EQ(estado_orden(abierta), "finalizada");
     EXPECT_EQ(estado_orden(cocina), "en_preparacion");  // still on the kitchen board
     EXPECT_EQ(estado_orden(otra), "abierta");           // another table's order is untouched
-    EXPECT_EQ((*db->get_mesa_orden_activa(m1))["orden_id"].as_int(), cocina);
+    EXPECT_EQ(db->get_mesa_orden_activa(m1)->orden_id, cocina);
 
     // A paid order stays the table's active order after freeing, until a newer one is opened.
     db->actualizar_estado_orden(cocina, "pagada");
     db->liberar_mesa(m1);
-    EXPECT_EQ((*db->get_mesa_orden_activa(m1))["orden_id"].as_int(), cocina);
+    EXPECT_EQ(db->get_mesa_orden_activa(m1)->orden_id, cocina);
     int64_t nueva = new_orden(m1);
-    EXPECT_EQ((*db->get_mesa_orden_activa(m1))["orden_id"].as_int(), nueva);
+    EXPECT_EQ(db->get_mesa_orden_activa(m1)->orden_id, nueva);
 }
 
 TEST_P(RestaurantStoreTest, OrdersByStateAreJoinedAndOldestFirst) {
@@ -208,13 +211,14 @@ TEST_P(RestaurantStoreTest, OrdersByStateAreJoinedAndOldestFirst) {
 
     auto listos = db->get_ordenes_por_estado({"listo"});
     ASSERT_EQ(listos.size(), 2u);
-    EXPECT_EQ(listos[0].columns(), (std::vector<std::string>{"orden_id", "mesa_numero", "mesa_ubicacion",
-                                                             "usuario_nombre", "orden_fecha", "orden_estado",
-                                                             "orden_total"}));
-    EXPECT_EQ(listos[0]["orden_id"].as_int(), o1);
-    EXPECT_EQ(listos[1]["orden_id"].as_int(), o3);
-    EXPECT_EQ(listos[0]["mesa_ubicacion"].as_text(), "Terraza");
-    EXPECT_EQ(listos[0]["usuario_nombre"].as_text(), "Administrador");
+    EXPECT_EQ(listos[0].orden_id, o1);
+    EXPECT_EQ(listos[1].orden_id, o3);
+    EXPECT_EQ(listos[0].mesa_numero, "1");
+    EXPECT_EQ(listos[0].mesa_ubicacion, "Terraza");
+    EXPECT_EQ(listos[0].usuario_nombre, "Administrador");
+    EXPECT_EQ(listos[0].estado, "listo");
+    EXPECT_EQ(listos[0].total, 0.0);
+    EXPECT_FALSE(listos[0].fecha.empty());
 
     EXPECT_EQ(db->get_ordenes_por_estado({"listo", "entregado"}).size(), 3u);
     EXPECT_TRUE(db->get_ordenes_por_estado({"x' OR '1'='1"}).empty());  // a state is a value, never SQL
@@ -234,15 +238,16 @@ TEST_P(RestaurantStoreTest, LinesOfTheOrdersInSomeStatesComeInOneRead) {
 
     auto lines = db->get_lineas_por_estado({"abierta", "en_preparacion"});
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0].columns(), (std::vector<std::string>{"orden_id", "id", "nombre", "cantidad", "precio", "unidad"}));
     struct Want { int64_t orden, id; double cantidad; };
     std::vector<Want> want{{o1, b, 2}, {o1, a, 0.5}, {o2, a, 1}};
     for (size_t i = 0; i < want.size(); ++i) {
-        EXPECT_EQ(lines[i]["orden_id"].as_int(), want[i].orden) << i;
-        EXPECT_EQ(lines[i]["id"].as_int(), want[i].id) << i;
-        EXPECT_DOUBLE_EQ(lines[i]["cantidad"].as_double(), want[i].cantidad) << i;
+        EXPECT_EQ(lines[i].orden_id, want[i].orden) << i;
+        EXPECT_EQ(lines[i].id, want[i].id) << i;
+        EXPECT_DOUBLE_EQ(lines[i].cantidad, want[i].cantidad) << i;
     }
-    EXPECT_EQ(lines[0]["nombre"].as_text(), "Jugo");
+    EXPECT_EQ(lines[0].nombre, "Jugo");
+    EXPECT_DOUBLE_EQ(lines[0].precio, 1.25);
+    EXPECT_EQ(lines[0].unidad, "Unidad");
     EXPECT_EQ(db->get_lineas_por_estado({"listo"}).size(), 1u);
     EXPECT_TRUE(db->get_lineas_por_estado({}).empty());
 }
@@ -295,7 +300,7 @@ TEST_P(RestaurantStoreTest, LinesWithoutSenseAreRefusedAndTheOrderKept) {
         EXPECT_EQ(r.message.rfind(c.word, 0), 0u) << r.message;
         auto lines = db->get_orden_detalle(o);
         ASSERT_EQ(lines.size(), 1u);
-        EXPECT_DOUBLE_EQ(lines[0]["cantidad"].as_double(), 2.0);
+        EXPECT_DOUBLE_EQ(lines[0].cantidad, 2.0);
         EXPECT_DOUBLE_EQ(scalar("SELECT orden_total FROM restaurante_orden WHERE orden_id = %s", {o}).as_double(), 3.0);
     }
     EXPECT_TRUE(db->save_orden_detalle(o, std::vector<OrdenItem>{{a, 0.25, 0}}).ok);  // a free weighed line
@@ -316,7 +321,7 @@ TEST_P(RestaurantStoreTest, ChargedOrderFreesItsTableUnlessANewerOrderServesIt) 
     auto r = db->liberar_mesa_cobrada(o1);
     EXPECT_TRUE(r.ok) << r.message;
     EXPECT_EQ(estado_mesa(m1), "disponible");
-    EXPECT_TRUE(db->get_mesas()[0]["mesa_reserva_nombre"].is_null());
+    EXPECT_FALSE(db->get_mesas()[0].reserva_nombre.has_value());
     EXPECT_EQ(estado_orden(o1), "pagada");  // the sale's state stays
     EXPECT_EQ(estado_mesa(m2), "ocupada");  // another table is untouched
     EXPECT_EQ(estado_orden(o2), "abierta");

@@ -7,7 +7,6 @@
 #include <QTableView>
 #include <QtTest>
 
-#include "models/rows_table_model.h"
 #include "modules/bakery/bakery_module.h"
 #include "modules/bakery/ingredient_quantity_dialog.h"
 #include "modules/bakery/product_picker_dialog.h"

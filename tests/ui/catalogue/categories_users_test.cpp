@@ -8,7 +8,6 @@
 #include "catalogue_fixture.h"
 #include "modules/categories/categories_module.h"
 #include "modules/categories/category_form.h"
-#include "models/rows_table_model.h"
 #include "modules/users/user_form.h"
 #include "modules/users/user_table_model.h"
 #include "modules/users/users_module.h"

@@ -119,7 +119,7 @@ private slots:
         settle();
         auto cats = fx.db.get_categories();
         QCOMPARE(cats.size(), size_t(1));
-        QCOMPARE(qs(cats[0]["categoria_nombre"].as_text()), QString("Víveres"));
+        QCOMPARE(qs(cats[0].nombre), QString("Víveres"));
         QVERIFY(view.category_button("Víveres"));
 
         // Three products, one weighed by the kilogram; the price follows cost and margin.
@@ -363,7 +363,7 @@ private slots:
         w->name_entry()->setText("Limpieza");
         QVERIFY(w->save());
         settle();
-        QCOMPARE(qs(fx.db.get_categories().at(0)["categoria_nombre"].as_text()), QString("Limpieza"));
+        QCOMPARE(qs(fx.db.get_categories().at(0).nombre), QString("Limpieza"));
         QCOMPARE(view.proxy()->index(0, InventoryTableModel::Categoria).data().toString(), QString("Limpieza"));
 
         // Deleting the chosen category clears the filter; its products stay, without one.

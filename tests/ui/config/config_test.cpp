@@ -515,8 +515,8 @@ void ConfigTest::compaction_runs_off_the_gui_thread_and_keeps_every_row() {
         QVERIFY(f.db().add_category(("Categoría " + std::to_string(i)).c_str(), std::string(400, 'x')).ok);
     QVERIFY(f.db().add_category("Víveres", "").ok);
     for (const auto& row : f.db().get_categories())
-        if (row["categoria_nombre"].as_text() != "Víveres")
-            QVERIFY(f.db().delete_category(row["categoria_id"].as_int()).ok);
+        if (row.nombre != "Víveres")
+            QVERIFY(f.db().delete_category(row.id).ok);
     if (f.db().engine == "sqlite") QVERIFY(f.db().get_raw_data("PRAGMA freelist_count")[0][0].as_int() > 0);
     f.boxes().yes_no_answers = {false};
     tab->compact_button()->click();

@@ -7,7 +7,6 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
-#include "models/rows_table_model.h"
 #include "modules/bakery/bakery_module.h"
 #include "modules/liquor/deposit_dialog.h"
 #include "modules/liquor/dispatch_dialog.h"
@@ -88,9 +87,9 @@ void double_click_row(QTableView* t, int row) {
     QTest::mouseDClick(t->viewport(), Qt::LeftButton, {}, p);
 }
 
-int row_of(RowsTableModel* m, int64_t id) {
+int row_of(DepositTableModel* m, int64_t id) {
     for (int r = 0; r < m->rowCount(); ++r)
-        if ((*m->row_at(r))["id"].as_int() == id) return r;
+        if (m->row_at(r)->id == id) return r;
     return -1;
 }
 
@@ -143,7 +142,7 @@ private slots:
         QCOMPARE(fx.boxes().last()->text, QString("El producto ha sido ingresado al depósito de licorería."));
         QVERIFY(guard.isNull());
         QCOMPARE(view.model()->rowCount(), 1);
-        int64_t id = (*view.model()->row_at(0))["id"].as_int();
+        int64_t id = view.model()->row_at(0)->id;
         QCOMPARE(view.model()->cell_text(0, 1), QString("Ana Pérez"));
         QCOMPARE(view.model()->cell_text(0, 3), QString("12.0"));
         QCOMPARE(view.model()->cell_text(0, 5), QString("12.0"));
@@ -217,8 +216,8 @@ private slots:
         settle();
         auto rows = fx.db.get_liquor_deposits();
         QCOMPARE(rows.size(), size_t(1));
-        QCOMPARE(rows[0]["comprado"].as_double(), 10.5);
-        int64_t id = rows[0]["id"].as_int();
+        QCOMPARE(rows[0].comprado, 10.5);
+        int64_t id = rows[0].id;
 
         for (const QString bad : {"0", "-1", "abc", "1e3"}) {
             DispatchDialog* w = dispatch(view, id, bad);
@@ -244,7 +243,7 @@ private slots:
         int64_t ana = fx.client("Ana", "V-1");
         std::string code = fx.sale(ana, {{ron, "Ron Añejo", 12, 30}});
         QVERIFY(fx.db.add_liquor_deposit(ana, ron, 12, code).ok);
-        int64_t id = fx.db.get_liquor_deposits()[0]["id"].as_int();
+        int64_t id = fx.db.get_liquor_deposits()[0].id;
         LiquorStoreModule one(nullptr, fx.db), two(nullptr, fx.db);
         one.select_deposit(id);
         two.select_deposit(id);
@@ -369,10 +368,10 @@ private slots:
         QVERIFY(fx.db.add_liquor_deposit(bar, cerveza, 10, s3).ok);
         auto rows = fx.db.get_liquor_deposits();
         for (const auto& r : rows) {
-            if (r["cliente"].as_text() == "María Fernanda Rodríguez") fx.db.dispatch_liquor(r["id"].as_int(), 5);
-            if (r["cliente"].as_text() == "Inversiones La Esquina C.A.") {
-                fx.db.dispatch_liquor(r["id"].as_int(), 4);
-                fx.db.dispatch_liquor(r["id"].as_int(), 3);
+            if (r.cliente == "María Fernanda Rodríguez") fx.db.dispatch_liquor(r.id, 5);
+            if (r.cliente == "Inversiones La Esquina C.A.") {
+                fx.db.dispatch_liquor(r.id, 4);
+                fx.db.dispatch_liquor(r.id, 3);
             }
         }
 
@@ -392,14 +391,14 @@ private slots:
         QVERIFY(d->grab().save(dir + "/liquor_pending_" + mode + ".png"));
         d->close();
 
-        view->select_deposit(rows[0]["id"].as_int());
+        view->select_deposit(rows[0].id);
         DispatchDialog* w = view->on_dispatch();
         w->quantity_field()->setText("2");
         settle();
         QVERIFY(w->grab().save(dir + "/liquor_dispatch_" + mode + ".png"));
         w->close();
         for (const auto& r : rows)
-            if (r["cliente"].as_text() == "Inversiones La Esquina C.A.") view->select_deposit(r["id"].as_int());
+            if (r.cliente == "Inversiones La Esquina C.A.") view->select_deposit(r.id);
         DispatchHistoryDialog* h = view->open_history();
         settle();
         QVERIFY(h->grab().save(dir + "/liquor_history_" + mode + ".png"));

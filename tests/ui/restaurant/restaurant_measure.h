@@ -22,7 +22,7 @@ inline int measure_restaurant(const char* db_file) {
     for (int i = 1; i <= 60; ++i) db.add_mesa("M" + std::to_string(i), "Salón");
     auto mesas = db.get_mesas();
     for (int i = 0; i < 40; ++i) {
-        auto o = db.crear_orden_mesa(mesas[static_cast<size_t>(i)]["mesa_id"].as_int(), 1);
+        auto o = db.crear_orden_mesa(mesas[static_cast<size_t>(i)].id, 1);
         std::vector<OrdenItem> items;
         for (const auto& r : ids) items.push_back({r["producto_id"].as_int(), 1, r["producto_precio_venta_1"].as_double()});
         db.save_orden_detalle(o.orden_id, items);
@@ -54,7 +54,7 @@ inline int measure_restaurant(const char* db_file) {
         kitchen.add(t.nsecsElapsed() / 1e6);
     }
 
-    const int64_t orden = db.get_mesa_orden_activa(mesas[0]["mesa_id"].as_int()).value()["orden_id"].as_int();
+    const int64_t orden = db.get_mesa_orden_activa(mesas[0].id).value().orden_id;
     QElapsedTimer open;
     open.start();
     auto* selector = new ui::ProductSelector(&window, db, orden, {});

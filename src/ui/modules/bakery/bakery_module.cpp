@@ -239,13 +239,10 @@ void BakeryModule::select_final_product(const ProductoFinal& product) {
 void BakeryModule::load_recipe(int64_t producto_id) {
     std::vector<InsumoLinea> lines;
     try {
-        for (const Row& r : db_.get_receta(producto_id))
-            lines.push_back({r["insumo_id"].as_int(), r["nombre"].as_text(), r["cantidad"].as_double(),
-                             r["costo_unit"].as_double(), r["unidad"].as_text(), false});
+        lines = db_.get_receta(producto_id);
         // Lines whose ingredient left the catalogue stay on screen, marked, so the cost is never
         // quietly short of them.
-        for (const Row& r : db_.get_insumos_eliminados(producto_id))
-            lines.push_back({r["insumo_id"].as_int(), "", r["cantidad"].as_double(), 0.0, "", true});
+        for (InsumoLinea& l : db_.get_insumos_eliminados(producto_id)) lines.push_back(std::move(l));
     } catch (const std::exception& e) {
         dialogs().error(this, "Error", qs(e.what()));
     }
@@ -407,7 +404,7 @@ void BakeryModule::update_selling_price() {
             dialogs().error(this, "Error", "Producto original no encontrado.");
             return;
         }
-        const double compra = (*product)["producto_precio_compra"].as_double();
+        const double compra = product->precio_compra;
         if (compra > 0 && price < compra &&
             !dialogs().ask_yes_no(this, "Alerta de Margen",
                                   QString("El nuevo precio (%1) es menor al precio de compra base (%2)."
@@ -449,15 +446,15 @@ void BakeryModule::run_production() {
 // ---------------------------------------------------------------- saved recipes
 
 SavedRecipesDialog* BakeryModule::open_saved_recipes() {
-    auto* d = new SavedRecipesDialog(this, db_, [this](const Row& receta) { return load_saved_recipe(receta); });
+    auto* d = new SavedRecipesDialog(this, db_, [this](const RecetaResumen& receta) { return load_saved_recipe(receta); });
     d->show();
     return d;
 }
 
-bool BakeryModule::load_saved_recipe(const Row& receta) {
-    std::optional<Row> product;
+bool BakeryModule::load_saved_recipe(const RecetaResumen& receta) {
+    std::optional<RecetaProducto> product;
     try {
-        product = db_.get_producto_final(receta["producto_id"].as_int());
+        product = db_.get_producto_final(receta.producto_id);
     } catch (const std::exception& e) {
         dialogs().error(this, "Error", qs(e.what()));
         return false;
@@ -466,8 +463,7 @@ bool BakeryModule::load_saved_recipe(const Row& receta) {
         dialogs().error(this, "Error", "Producto original no encontrado.");
         return false;
     }
-    select_final_product({(*product)["producto_id"].as_int(), (*product)["producto_nombre"].as_text(),
-                          (*product)["producto_precio_venta_1"].as_double()});
+    select_final_product({product->id, product->nombre, product->precio_venta});
     return true;
 }
 

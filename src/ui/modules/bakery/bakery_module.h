@@ -53,7 +53,7 @@ public:
     SavedRecipesDialog* open_saved_recipes();
     // Loads a saved recipe's final product; false (after "Producto original no encontrado.") when
     // it is gone.
-    bool load_saved_recipe(const Row& receta);
+    bool load_saved_recipe(const RecetaResumen& receta);
 
     // --- what the view holds and shows ---
     const std::optional<ProductoFinal>& producto_seleccionado() const { return producto_; }

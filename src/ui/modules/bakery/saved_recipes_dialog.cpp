@@ -10,7 +10,6 @@
 #include <QVBoxLayout>
 
 #include "database_manager.h"
-#include "models/rows_table_model.h"
 #include "theme/icon_factory.h"
 #include "theme/theme.h"
 #include "util/money.h"
@@ -49,8 +48,8 @@ QSize RecipeCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
 }
 
 void RecipeCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    auto* model = qobject_cast<const RowsTableModel*>(index.model());
-    const Row* r = model ? model->row_at(index.row()) : nullptr;
+    auto* model = dynamic_cast<const RecordTableModel<RecetaResumen>*>(index.model());
+    const RecetaResumen* r = model ? model->row_at(index.row()) : nullptr;
     if (!r) return;
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
@@ -66,8 +65,8 @@ void RecipeCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
     p->setPen(QColor(Theme::TEXT_PRIMARY));
     p->setFont(Theme::font(13, true));
     p->drawText(QRect(text.left(), text.top(), text.width(), text.height() / 2), Qt::AlignLeft | Qt::AlignVCenter,
-                p->fontMetrics().elidedText(qs((*r)["receta_nombre"].as_text()), Qt::ElideRight, text.width()));
-    const bool trouble = (*r)["producto_precio_venta_1"].is_null() || (*r)["faltantes"].as_int() > 0;
+                p->fontMetrics().elidedText(qs(r->nombre), Qt::ElideRight, text.width()));
+    const bool trouble = !r->precio_venta || r->faltantes > 0;
     p->setPen(QColor(trouble ? Theme::DANGER : Theme::TEXT_SECONDARY));
     p->setFont(Theme::font(11));
     p->drawText(QRect(text.left(), text.top() + text.height() / 2, text.width(), text.height() / 2),
@@ -94,17 +93,17 @@ bool RecipeCardDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const Q
     return false;
 }
 
-QString SavedRecipesDialog::summary_text(const Row& r) {
-    const Value& precio = r["producto_precio_venta_1"];
-    QString price = precio.is_null() ? QString("producto final eliminado") : qs(format_currency(precio.as_double()));
-    QString s = QString("Precio Venta: %1 | %2 Ingredientes").arg(price).arg(r["lineas"].as_int());
-    int64_t faltan = r["faltantes"].as_int();
+QString SavedRecipesDialog::summary_text(const RecetaResumen& r) {
+    QString price = r.precio_venta ? qs(format_currency(*r.precio_venta)) : QString("producto final eliminado");
+    QString s = QString("Precio Venta: %1 | %2 Ingredientes").arg(price).arg(r.lineas);
+    int64_t faltan = r.faltantes;
     if (faltan == 1) s += " | 1 insumo eliminado del catálogo";
     else if (faltan > 1) s += QString(" | %1 insumos eliminados del catálogo").arg(faltan);
     return s;
 }
 
-SavedRecipesDialog::SavedRecipesDialog(QWidget* parent, DatabaseManager& db, std::function<bool(const Row&)> on_load)
+SavedRecipesDialog::SavedRecipesDialog(QWidget* parent, DatabaseManager& db,
+                                       std::function<bool(const RecetaResumen&)> on_load)
     : QDialog(parent), db_(db), on_load_(std::move(on_load)) {
     setWindowTitle("Gestión de Recetas");
     setModal(true);
@@ -126,7 +125,7 @@ SavedRecipesDialog::SavedRecipesDialog(QWidget* parent, DatabaseManager& db, std
     Theme::apply_card_style(card);
     auto* cv = new QVBoxLayout(card);
     cv->setContentsMargins(6, 6, 6, 6);
-    model_ = new RowsTableModel({{"Receta", "receta_nombre"}}, this);
+    model_ = new RecordTableModel<RecetaResumen>({{"Receta", [](const RecetaResumen& r) { return qs(r.nombre); }}}, this);
     list_ = new QListView(card);
     list_->setModel(model_);
     list_->setFrameShape(QFrame::NoFrame);
@@ -153,31 +152,30 @@ SavedRecipesDialog::SavedRecipesDialog(QWidget* parent, DatabaseManager& db, std
 }
 
 void SavedRecipesDialog::refresh() {
-    Rows all = db_.get_all_recetas();
+    std::vector<RecetaResumen> all = db_.get_all_recetas();
     const QString f = filter_->text().trimmed();
-    Rows shown;
+    std::vector<RecetaResumen> shown;
     for (auto& r : all)
-        if (f.isEmpty() || qs(r["receta_nombre"].as_text()).contains(f, Qt::CaseInsensitive)) shown.push_back(r);
+        if (f.isEmpty() || qs(r.nombre).contains(f, Qt::CaseInsensitive)) shown.push_back(r);
     empty_->setVisible(all.empty());
     list_->setVisible(!all.empty());
     model_->set_rows(std::move(shown));
 }
 
 void SavedRecipesDialog::load_at(int row) {
-    const Row* r = model_->row_at(row);
+    const RecetaResumen* r = model_->row_at(row);
     if (!r || !on_load_) return;
-    Row copy = *r;
+    RecetaResumen copy = *r;
     if (on_load_(copy)) close();
 }
 
 void SavedRecipesDialog::delete_at(int row) {
-    const Row* r = model_->row_at(row);
+    const RecetaResumen* r = model_->row_at(row);
     if (!r) return;
-    Row copy = *r;
-    if (!dialogs().ask_yes_no(this, "Confirmar",
-                              QString("¿Eliminar receta de %1?").arg(qs(copy["receta_nombre"].as_text()))))
+    RecetaResumen copy = *r;
+    if (!dialogs().ask_yes_no(this, "Confirmar", QString("¿Eliminar receta de %1?").arg(qs(copy.nombre))))
         return;
-    Result res = db_.delete_receta(copy["receta_id"].as_int());
+    Result res = db_.delete_receta(copy.receta_id);
     if (!res.ok) dialogs().error(this, "Error", qs(res.message));
     refresh();
 }

@@ -3,7 +3,8 @@
 #include <QStyledItemDelegate>
 #include <functional>
 
-#include "db/value.h"
+#include "models/record_table_model.h"
+#include "records/recipe.h"
 
 class QLabel;
 class QLineEdit;
@@ -14,8 +15,6 @@ class DatabaseManager;
 }
 
 namespace vendara::ui {
-
-class RowsTableModel;
 
 // Paints one saved recipe as a card: its name over its price and ingredient count (and what is
 // missing), with "Cargar" and a delete button at the right; a click on either button reports it.
@@ -43,26 +42,26 @@ signals:
 class SavedRecipesDialog : public QDialog {
     Q_OBJECT
 public:
-    // `on_load` takes the recipe summary row; true when it was loaded (the window then closes).
-    SavedRecipesDialog(QWidget* parent, DatabaseManager& db, std::function<bool(const Row&)> on_load);
+    // `on_load` takes the recipe's summary; true when it was loaded (the window then closes).
+    SavedRecipesDialog(QWidget* parent, DatabaseManager& db, std::function<bool(const RecetaResumen&)> on_load);
 
     void refresh();
     void load_at(int row);
     void delete_at(int row);
     // The subline a recipe card shows.
-    static QString summary_text(const Row& receta);
+    static QString summary_text(const RecetaResumen& receta);
 
     QLineEdit* filter_field() const { return filter_; }
     QListView* list() const { return list_; }
-    RowsTableModel* model() const { return model_; }
+    RecordTableModel<RecetaResumen>* model() const { return model_; }
     QLabel* empty_label() const { return empty_; }
 
 private:
     DatabaseManager& db_;
-    std::function<bool(const Row&)> on_load_;
+    std::function<bool(const RecetaResumen&)> on_load_;
     QLineEdit* filter_;
     QListView* list_;
-    RowsTableModel* model_;
+    RecordTableModel<RecetaResumen>* model_;
     QLabel* empty_;
 };
 

@@ -13,7 +13,6 @@
 
 #include "database_manager.h"
 #include "modules/categories/category_form.h"
-#include "models/rows_table_model.h"
 #include "theme/theme.h"
 #include "widgets/dialogs.h"
 #include "widgets/list_header.h"
@@ -24,12 +23,13 @@ namespace vendara::ui {
 namespace {
 }  // namespace
 
-RowsTableModel* CategoryModule::make_model(QObject* parent) {
+RecordTableModel<Category>* CategoryModule::make_model(QObject* parent) {
     const Qt::Alignment c = Qt::AlignCenter;
-    return new RowsTableModel({{"ID", "categoria_id", 80, c, {}},
-                               {"Nombre", "categoria_nombre", 200, c, {}},
-                               {"Ubicación / Pasillo", "categoria_ubicacion", 200, c, {}}},
-                              parent);
+    return new RecordTableModel<Category>(
+        {{"ID", [](const Category& k) { return QString::number(k.id); }, 80, c},
+         {"Nombre", [](const Category& k) { return qs(k.nombre); }, 200, c},
+         {"Ubicación / Pasillo", [](const Category& k) { return qs(k.ubicacion); }, 200, c}},
+        parent);
 }
 
 CategoryModule::CategoryModule(QWidget* parent, DatabaseManager& db) : QFrame(parent), db_(db) {
@@ -75,7 +75,7 @@ CategoryModule::CategoryModule(QWidget* parent, DatabaseManager& db) : QFrame(pa
 }
 
 void CategoryModule::load_data() {
-    Rows rows;
+    std::vector<Category> rows;
     try {
         rows = db_.get_categories(search_->text().toStdString());
     } catch (const std::exception& e) {
@@ -90,7 +90,7 @@ void CategoryModule::update_delete_btn_state() { delete_btn_->setEnabled(table_-
 void CategoryModule::delete_selected() {
     std::vector<int64_t> ids;
     for (const QModelIndex& i : table_->selectionModel()->selectedRows())
-        if (const Row* r = model_->row_at(i.row())) ids.push_back((*r)["categoria_id"].as_int());
+        if (const Category* r = model_->row_at(i.row())) ids.push_back(r->id);
     if (ids.empty()) return;
     if (!dialogs().ask_yes_no(this, "Confirmar",
                               QString("¿Eliminar %1 categoría(s) seleccionada(s)?").arg(ids.size())))
@@ -114,13 +114,13 @@ void CategoryModule::delete_selected() {
 }
 
 CategoryForm* CategoryModule::open_category_window(bool edit) {
-    std::optional<Row> row;
+    std::optional<Category> row;
     if (edit) {
         QModelIndexList picked = table_->selectionModel()->selectedRows();
         if (picked.isEmpty()) return nullptr;
         std::sort(picked.begin(), picked.end(),
                   [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
-        const Row* r = model_->row_at(picked.front().row());
+        const Category* r = model_->row_at(picked.front().row());
         if (!r) return nullptr;
         row = *r;
     }

@@ -1,6 +1,9 @@
 #pragma once
 #include <QFrame>
 
+#include "models/record_table_model.h"
+#include "records/product.h"
+
 class QLineEdit;
 class QPushButton;
 class QTableView;
@@ -12,7 +15,6 @@ class DatabaseManager;
 namespace vendara::ui {
 
 class CategoryForm;
-class RowsTableModel;
 
 // "Categorías de Productos": the categories with a search, their window, and a multi-delete
 // that leaves the products of a deleted category without one.
@@ -28,9 +30,9 @@ public:
 
     QLineEdit* search_entry() const { return search_; }
     QTableView* table() const { return table_; }
-    RowsTableModel* model() const { return model_; }
+    RecordTableModel<Category>* model() const { return model_; }
     // "ID", "Nombre", "Ubicación / Pasillo", all centred.
-    static RowsTableModel* make_model(QObject* parent);
+    static RecordTableModel<Category>* make_model(QObject* parent);
     QPushButton* delete_button() const { return delete_btn_; }
     QPushButton* new_button() const { return new_btn_; }
 
@@ -40,7 +42,7 @@ private:
     QPushButton* new_btn_;
     QPushButton* delete_btn_;
     QTableView* table_;
-    RowsTableModel* model_;
+    RecordTableModel<Category>* model_;
 };
 
 }  // namespace vendara::ui

@@ -17,9 +17,9 @@ namespace vendara::ui {
 namespace {
 }  // namespace
 
-CategoryForm::CategoryForm(QWidget* parent, DatabaseManager& db, std::optional<Row> category)
+CategoryForm::CategoryForm(QWidget* parent, DatabaseManager& db, std::optional<Category> category)
     : QDialog(parent), db_(db) {
-    if (category) category_id_ = (*category)["categoria_id"].as_int();
+    if (category) category_id_ = category->id;
     const QString title_text = category ? "Editar Categoría" : "Nueva Categoría";
     setWindowTitle(title_text);
     setModal(true);
@@ -50,10 +50,8 @@ CategoryForm::CategoryForm(QWidget* parent, DatabaseManager& db, std::optional<R
     connect(save_btn_, &QPushButton::clicked, this, [this] { save(); });
 
     if (category) {
-        const Value* n = category->find("categoria_nombre");
-        const Value* l = category->find("categoria_ubicacion");
-        name_->setText(n && !n->is_null() ? qs(n->as_text()) : QString());
-        location_->setText(l && !l->is_null() ? qs(l->as_text()) : QString());
+        name_->setText(qs(category->nombre));
+        location_->setText(qs(category->ubicacion));
     }
     Theme::center_window(this, 450, 400);
     QTimer::singleShot(100, this, [this] {

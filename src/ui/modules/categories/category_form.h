@@ -2,7 +2,7 @@
 #include <QDialog>
 #include <optional>
 
-#include "db/value.h"
+#include "records/product.h"
 
 class QLineEdit;
 class QPushButton;
@@ -17,7 +17,7 @@ namespace vendara::ui {
 class CategoryForm : public QDialog {
     Q_OBJECT
 public:
-    CategoryForm(QWidget* parent, DatabaseManager& db, std::optional<Row> category);
+    CategoryForm(QWidget* parent, DatabaseManager& db, std::optional<Category> category);
     bool save();
 
     QLineEdit* name_entry() const { return name_; }

@@ -17,9 +17,9 @@ namespace vendara::ui {
 namespace {
 }  // namespace
 
-CategoryWindow::CategoryWindow(QWidget* parent, DatabaseManager& db, std::optional<Row> category)
+CategoryWindow::CategoryWindow(QWidget* parent, DatabaseManager& db, std::optional<Category> category)
     : QDialog(parent), db_(db) {
-    if (category) category_id_ = (*category)["categoria_id"].as_int();
+    if (category) category_id_ = category->id;
     setWindowTitle(category ? "Gestión de Categoría" : "Nueva Categoría");
     setModal(true);
     auto* v = new QVBoxLayout(this);
@@ -80,9 +80,8 @@ CategoryWindow::CategoryWindow(QWidget* parent, DatabaseManager& db, std::option
     connect(save_btn_, &QPushButton::clicked, this, [this] { save(); });
 
     if (category) {
-        name_->setText(qs((*category)["categoria_nombre"].as_text()));
-        const Value* loc = category->find("categoria_ubicacion");
-        location_->setText(loc && !loc->is_null() ? qs(loc->as_text()) : QString());
+        name_->setText(qs(category->nombre));
+        location_->setText(qs(category->ubicacion));
     }
     Theme::center_window(this, 400, 350);
 }

@@ -2,7 +2,7 @@
 #include <QDialog>
 #include <optional>
 
-#include "db/value.h"
+#include "records/product.h"
 
 class QLineEdit;
 class QPushButton;
@@ -18,7 +18,7 @@ namespace vendara::ui {
 class CategoryWindow : public QDialog {
     Q_OBJECT
 public:
-    CategoryWindow(QWidget* parent, DatabaseManager& db, std::optional<Row> category);
+    CategoryWindow(QWidget* parent, DatabaseManager& db, std::optional<Category> category);
 
     bool save();
     bool remove();

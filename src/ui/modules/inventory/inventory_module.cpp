@@ -243,7 +243,7 @@ void InventoryModule::redraw_categories() {
     cat_list_->addWidget(all_btn_);
     connect(all_btn_, &QPushButton::clicked, this, [this] { set_category_filter(std::nullopt); });
     for (const auto& c : categories_) {
-        const QString name = qs(c["categoria_nombre"].as_text());
+        const QString name = qs(c.nombre);
         const bool active = current_cat_filter_ && *current_cat_filter_ == name;
         auto* row = new QWidget(cat_inner_);
         auto* h = new QHBoxLayout(row);
@@ -277,7 +277,7 @@ void InventoryModule::redraw_categories() {
                                         "QPushButton#catEdit:hover { background-color: %2; }")
                                     .arg(Theme::TEXT_MUTED, Theme::BG_PRIMARY));
             h->addWidget(edit);
-            Row category = c;
+            Category category = c;
             connect(edit, &QPushButton::clicked, this, [this, category] { open_category_window(category); });
         }
         cat_list_->addWidget(row);
@@ -373,7 +373,7 @@ ProductForm* InventoryModule::open_product_window(bool edit) {
     return form;
 }
 
-CategoryWindow* InventoryModule::open_category_window(std::optional<Row> category) {
+CategoryWindow* InventoryModule::open_category_window(std::optional<Category> category) {
     auto* w = new CategoryWindow(this, db_, std::move(category));
     w->setAttribute(Qt::WA_DeleteOnClose);
     connect(w, &CategoryWindow::saved, this, [this] {

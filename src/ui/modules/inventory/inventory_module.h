@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "db/value.h"
+#include "records/product.h"
 
 class QLabel;
 class QLineEdit;
@@ -42,7 +42,7 @@ public:
     const std::optional<QString>& category_filter() const { return current_cat_filter_; }
 
     ProductForm* open_product_window(bool edit);
-    CategoryWindow* open_category_window(std::optional<Row> category);
+    CategoryWindow* open_category_window(std::optional<Category> category);
     void delete_selected_products();
     // Asks for a CSV file and shows its preview.
     ImportDialog* import_catalogue();
@@ -75,7 +75,7 @@ private:
     std::vector<int64_t> selected_ids() const;
 
     DatabaseManager& db_;
-    Rows categories_;
+    std::vector<Category> categories_;
     std::optional<QString> current_cat_filter_;
 
     QVBoxLayout* cat_list_ = nullptr;

@@ -140,7 +140,7 @@ ProductForm::ProductForm(QWidget* parent, DatabaseManager& db, std::optional<Inv
 
     QStringList categories;
     try {
-        for (const auto& c : db_.get_categories()) categories << qs(c["categoria_nombre"].as_text());
+        for (const auto& c : db_.get_categories()) categories << qs(c.nombre);
     } catch (const std::exception& e) {
         dialogs().error(this, "Error", qs(e.what()));
     }
@@ -263,8 +263,8 @@ bool ProductForm::save() {
     std::optional<int64_t> cid;
     try {
         for (const auto& c : db_.get_categories())
-            if (qs(c["categoria_nombre"].as_text()) == category_->currentText()) {
-                cid = c["categoria_id"].as_int();
+            if (qs(c.nombre) == category_->currentText()) {
+                cid = c.id;
                 break;
             }
     } catch (const std::exception& e) {

@@ -104,7 +104,7 @@ DepositDialog::DepositDialog(QWidget* parent, DatabaseManager& db, std::function
     clients_->completer()->setCompletionMode(QCompleter::PopupCompletion);
     pv->addWidget(clients_);
     pv->addWidget(label(panel, "Items de licores comprados no entregados:", 10, false, "secondary"));
-    pending_ = new RowsTableModel(pending_columns(), this);
+    pending_ = new PendingTableModel(pending_columns(), this);
     pending_view_ = make_rows_table(panel, pending_, 1);
     pv->addWidget(pending_view_, 1);
     limit_hint_ = label(panel, QString("Se muestran las %1 líneas más recientes de este cliente.").arg(PENDING_LIMIT), 10,
@@ -137,18 +137,18 @@ void DepositDialog::choose_client(const QString& entry) {
     int64_t id = entry.section(" - ", 0, 0).trimmed().toLongLong(&ok);
     if (!ok) return;
     cliente_id_ = id;
-    Rows rows = db_.get_client_pending_items(id, PENDING_LIMIT);
+    std::vector<LiquorPendingItem> rows = db_.get_client_pending_items(id, PENDING_LIMIT);
     limit_hint_->setVisible(rows.size() >= static_cast<size_t>(PENDING_LIMIT));
     pending_->set_rows(std::move(rows));
 }
 
 void DepositDialog::load_item(int row) {
-    const Row* r = pending_->row_at(row);
+    const LiquorPendingItem* r = pending_->row_at(row);
     if (!r) return;
-    producto_id_ = (*r)["id"].as_int();
-    sold_ = (*r)["cantidad"].as_double();
-    const QString code = qs((*r)["factura"].as_text());
-    product_->setText(qs((*r)["nombre"].as_text()));
+    producto_id_ = r->id;
+    sold_ = r->cantidad;
+    const QString code = qs(r->factura);
+    product_->setText(qs(r->nombre));
     quantity_->setText(qs(pynum(sold_)));
     reference_->setText(code);
     notes_->setText("Depósito automático desde factura " + code);

@@ -3,7 +3,7 @@
 #include <functional>
 #include <optional>
 
-#include "db/value.h"
+#include "modules/liquor/liquor_tables.h"
 
 class QComboBox;
 class QLabel;
@@ -17,7 +17,6 @@ class DatabaseManager;
 
 namespace vendara::ui {
 
-class RowsTableModel;
 
 // "Cargar Consumo desde Factura": puts a liquor (or service) line of a client's sale on deposit.
 // The client is picked from the list (typing filters it), the client's pending lines are listed,
@@ -38,7 +37,7 @@ public:
     std::optional<int64_t> chosen_client() const { return cliente_id_; }
     QComboBox* client_combo() const { return clients_; }
     QTableView* pending_view() const { return pending_view_; }
-    RowsTableModel* pending_model() const { return pending_; }
+    PendingTableModel* pending_model() const { return pending_; }
     QLineEdit* product_field() const { return product_; }
     QLineEdit* quantity_field() const { return quantity_; }
     QLineEdit* reference_field() const { return reference_; }
@@ -54,7 +53,7 @@ private:
     QComboBox* clients_;
     QTableView* pending_view_;
     QLabel* limit_hint_;
-    RowsTableModel* pending_;
+    PendingTableModel* pending_;
     QLineEdit* product_;
     QLineEdit* quantity_;
     QLineEdit* reference_;

@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "database_manager.h"
-#include "models/rows_table_model.h"
+#include "modules/liquor/liquor_tables.h"
 #include "theme/theme.h"
 #include "util/pynum.h"
 #include "widgets/amount_text.h"
@@ -22,7 +22,8 @@ QLabel* label(QWidget* parent, const QString& text, int size, bool bold, const Q
 }
 }  // namespace
 
-DispatchDialog::DispatchDialog(QWidget* parent, DatabaseManager& db, const Row& deposit, std::function<void()> on_done)
+DispatchDialog::DispatchDialog(QWidget* parent, DatabaseManager& db, const LiquorDeposit& deposit,
+                               std::function<void()> on_done)
     : QDialog(parent), db_(db), deposit_(deposit), on_done_(std::move(on_done)) {
     setWindowTitle("Despachar de Reserva");
     setModal(true);
@@ -40,12 +41,12 @@ DispatchDialog::DispatchDialog(QWidget* parent, DatabaseManager& db, const Row& 
     auto* pv = new QVBoxLayout(panel);
     pv->setContentsMargins(12, 8, 12, 8);
     pv->setSpacing(4);
-    pv->addWidget(label(panel, "CLIENTE: " + qs(deposit_["cliente"].as_text()), 11, true));
-    pv->addWidget(label(panel, "LICOR: " + qs(deposit_["producto"].as_text()), 12, false));
-    pv->addWidget(label(panel, "FACTURA: " + qs(deposit_["ticket"].as_text()), 10, false, "secondary"));
+    pv->addWidget(label(panel, "CLIENTE: " + qs(deposit_.cliente), 11, true));
+    pv->addWidget(label(panel, "LICOR: " + qs(deposit_.producto), 12, false));
+    pv->addWidget(label(panel, "FACTURA: " + qs(deposit_.ticket.value_or("")), 10, false, "secondary"));
     v->addWidget(panel);
     v->addWidget(label(card, "EN RESERVA:", 12, false));
-    v->addWidget(label(card, stored_quantity_text(deposit_["disponible"]), 34, true, "success"));
+    v->addWidget(label(card, quantity_text(deposit_.disponible), 34, true, "success"));
     v->addWidget(label(card, "CANTIDAD A DESPACHAR:", 11, true));
     field_ = new QLineEdit("1", card);
     field_->setFixedSize(120, Theme::INPUT_HEIGHT - 5);
@@ -74,11 +75,11 @@ void DispatchDialog::confirm() {
         return;
     }
     // The same tolerance as the store: 0.1 + 0.2 of a 0.3 deposit is all of it, not more.
-    if (*q > deposit_["disponible"].as_double() + 1e-9) {
+    if (*q > deposit_.disponible + 1e-9) {
         dialogs().error(this, "Error", "No puede despachar más de lo que el cliente tiene en reserva.");
         return;
     }
-    Result r = db_.dispatch_liquor(deposit_["id"].as_int(), *q);
+    Result r = db_.dispatch_liquor(deposit_.id, *q);
     if (!r.ok) {
         dialogs().error(this, "Error", qs(r.message));
         // Another terminal may have handed bottles over meanwhile: the list behind shows what is left.

@@ -2,7 +2,7 @@
 #include <QDialog>
 #include <functional>
 
-#include "db/value.h"
+#include "records/liquor.h"
 
 class QLineEdit;
 class QPushButton;
@@ -19,15 +19,15 @@ namespace vendara::ui {
 class DispatchDialog : public QDialog {
     Q_OBJECT
 public:
-    // `deposit` is a deposit row as listed; `on_done` runs after a successful hand-over.
-    DispatchDialog(QWidget* parent, DatabaseManager& db, const Row& deposit, std::function<void()> on_done);
+    // `deposit` is the deposit as listed; `on_done` runs after a successful hand-over.
+    DispatchDialog(QWidget* parent, DatabaseManager& db, const LiquorDeposit& deposit, std::function<void()> on_done);
     void confirm();
     QLineEdit* quantity_field() const { return field_; }
     QPushButton* confirm_button() const { return confirm_; }
 
 private:
     DatabaseManager& db_;
-    Row deposit_;
+    LiquorDeposit deposit_;
     std::function<void()> on_done_;
     QLineEdit* field_;
     QPushButton* confirm_;

@@ -33,7 +33,7 @@ DispatchHistoryDialog::DispatchHistoryDialog(QWidget* parent, DatabaseManager& d
     Theme::apply_card_style(card);
     auto* cv = new QVBoxLayout(card);
     cv->setContentsMargins(1, 1, 1, 1);
-    model_ = new RowsTableModel(dispatch_columns(), this);
+    model_ = new DispatchTableModel(dispatch_columns(), this);
     view_ = make_rows_table(card, model_, 2);
     cv->addWidget(view_);
     empty_ = new QLabel("Todavía no se ha despachado nada.", card);

@@ -2,6 +2,8 @@
 #include <QDialog>
 #include <optional>
 
+#include "modules/liquor/liquor_tables.h"
+
 class QLabel;
 class QTableView;
 
@@ -11,8 +13,6 @@ class DatabaseManager;
 
 namespace vendara::ui {
 
-class RowsTableModel;
-
 // "Historial de Despachos": every hand-over, newest first, of one deposit or of all (the newest
 // LIMIT), with its date, client, product, quantity and sale.
 class DispatchHistoryDialog : public QDialog {
@@ -21,12 +21,12 @@ public:
     static constexpr int LIMIT = 500;
     DispatchHistoryDialog(QWidget* parent, DatabaseManager& db, std::optional<int64_t> deposito_id,
                           const QString& scope);
-    RowsTableModel* model() const { return model_; }
+    DispatchTableModel* model() const { return model_; }
     QTableView* view() const { return view_; }
     QLabel* empty_label() const { return empty_; }
 
 private:
-    RowsTableModel* model_;
+    DispatchTableModel* model_;
     QTableView* view_;
     QLabel* empty_;
 };

@@ -87,7 +87,7 @@ LiquorStoreModule::LiquorStoreModule(QWidget* parent, DatabaseManager& db) : QFr
     Theme::apply_card_style(card);
     auto* cv = new QVBoxLayout(card);
     cv->setContentsMargins(1, 1, 1, 1);
-    model_ = new RowsTableModel(deposit_columns(), this);
+    model_ = new DepositTableModel(deposit_columns(), this);
     table_ = make_rows_table(card, model_, 2);
     cv->addWidget(table_);
     tw->addWidget(card);
@@ -128,8 +128,8 @@ void LiquorStoreModule::apply_colors() {
 
 void LiquorStoreModule::load_data() {
     std::optional<int64_t> keep;
-    if (auto d = selected_deposit()) keep = (*d)["id"].as_int();
-    Rows rows;
+    if (auto d = selected_deposit()) keep = d->id;
+    std::vector<LiquorDeposit> rows;
     try {
         rows = db_.get_liquor_deposits(search_->text().trimmed().toStdString(), finished_->isChecked());
     } catch (const std::exception& e) {
@@ -141,7 +141,7 @@ void LiquorStoreModule::load_data() {
 
 bool LiquorStoreModule::select_deposit(int64_t deposito_id) {
     for (int r = 0; r < model_->rowCount(); ++r) {
-        if ((*model_->row_at(r))["id"].as_int() != deposito_id) continue;
+        if (model_->row_at(r)->id != deposito_id) continue;
         QModelIndex idx = model_->index(r, 0);
         table_->selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         table_->scrollTo(idx);
@@ -150,10 +150,10 @@ bool LiquorStoreModule::select_deposit(int64_t deposito_id) {
     return false;
 }
 
-std::optional<Row> LiquorStoreModule::selected_deposit() const {
+std::optional<LiquorDeposit> LiquorStoreModule::selected_deposit() const {
     const QModelIndexList picked = table_->selectionModel()->selectedRows();
     if (picked.isEmpty()) return std::nullopt;
-    const Row* r = model_->row_at(picked.front().row());
+    const LiquorDeposit* r = model_->row_at(picked.front().row());
     if (!r) return std::nullopt;
     return *r;
 }
@@ -164,7 +164,7 @@ DispatchDialog* LiquorStoreModule::on_dispatch() {
         dialogs().warning(this, "Selección vacía", "Por favor, seleccione una cuenta de consumo de la lista.");
         return nullptr;
     }
-    if ((*d)["disponible"].as_double() <= 1e-9) {
+    if (d->disponible <= 1e-9) {
         dialogs().info(this, "Finalizado", "Esta cuenta ya no tiene cantidad disponible para despachar.");
         return nullptr;
     }
@@ -182,11 +182,10 @@ DepositDialog* LiquorStoreModule::open_deposit_window() {
 DispatchHistoryDialog* LiquorStoreModule::open_history() {
     auto d = selected_deposit();
     QString scope = d ? QString("%1 — %2 (factura %3)")
-                            .arg(qs((*d)["cliente"].as_text()), qs((*d)["producto"].as_text()),
-                                 qs((*d)["ticket"].as_text()))
+                            .arg(qs(d->cliente), qs(d->producto), qs(d->ticket.value_or("")))
                       : QString("Todas las cuentas de consumo (últimos %1 despachos)").arg(DispatchHistoryDialog::LIMIT);
     std::optional<int64_t> id;
-    if (d) id = (*d)["id"].as_int();
+    if (d) id = d->id;
     auto* w = new DispatchHistoryDialog(this, db_, id, scope);
     w->show();
     return w;

@@ -2,7 +2,7 @@
 #include <QFrame>
 #include <optional>
 
-#include "db/value.h"
+#include "modules/liquor/liquor_tables.h"
 
 class QLineEdit;
 class QPushButton;
@@ -17,7 +17,6 @@ namespace vendara::ui {
 class DepositDialog;
 class DispatchDialog;
 class DispatchHistoryDialog;
-class RowsTableModel;
 class Switch;
 
 // The liquor store's deposits: what each client has paid for and left in the shop. From here
@@ -36,9 +35,9 @@ public:
     // The history of the selected deposit, or of all when none is selected.
     DispatchHistoryDialog* open_history();
     bool select_deposit(int64_t deposito_id);
-    std::optional<Row> selected_deposit() const;
+    std::optional<LiquorDeposit> selected_deposit() const;
 
-    RowsTableModel* model() const { return model_; }
+    DepositTableModel* model() const { return model_; }
     QTableView* table() const { return table_; }
     QLineEdit* search_field() const { return search_; }
     Switch* finished_switch() const { return finished_; }
@@ -52,7 +51,7 @@ private:
 
     DatabaseManager& db_;
     QFrame* header_;
-    RowsTableModel* model_;
+    DepositTableModel* model_;
     QTableView* table_;
     QLineEdit* search_;
     Switch* finished_;

@@ -2,45 +2,49 @@
 
 #include <QHeaderView>
 
+#include "support/text.h"
 #include "theme/theme.h"
+#include "util/pynum.h"
 
 namespace vendara::ui {
 
 namespace {
 constexpr Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignVCenter;
 constexpr Qt::Alignment kCenter = Qt::AlignCenter;
-auto quantity(const char* field) {
-    return [f = std::string(field)](const Row& r) { return stored_quantity_text(r[f]); };
-}
 }  // namespace
 
-std::vector<RowsTableModel::Column> deposit_columns() {
-    return {{"ID", "id", 60, kCenter, {}},
-            {"CLIENTE", "cliente", 200, kLeft, {}},
-            {"LICOR / BOTELLA", "producto", 260, kLeft, {}},
-            {"TOTAL", "comprado", 80, kCenter, quantity("comprado")},
-            {"ENTREGADO", "entregado", 125, kCenter, quantity("entregado")},
-            {"DISPONIBLE", "disponible", 125, kCenter, quantity("disponible")},
-            {"REGISTRO", "fecha", 150, kCenter, {}},
-            {"FACTURA", "ticket", 165, kCenter, {}}};
+QString quantity_text(double cantidad) { return qs(pynum(cantidad)); }
+
+std::vector<DepositTableModel::Column> deposit_columns() {
+    using D = LiquorDeposit;
+    return {{"ID", [](const D& d) { return QString::number(d.id); }, 60, kCenter},
+            {"CLIENTE", [](const D& d) { return qs(d.cliente); }, 200, kLeft},
+            {"LICOR / BOTELLA", [](const D& d) { return qs(d.producto); }, 260, kLeft},
+            {"TOTAL", [](const D& d) { return quantity_text(d.comprado); }, 80, kCenter},
+            {"ENTREGADO", [](const D& d) { return quantity_text(d.entregado); }, 125, kCenter},
+            {"DISPONIBLE", [](const D& d) { return quantity_text(d.disponible); }, 125, kCenter},
+            {"REGISTRO", [](const D& d) { return qs(d.fecha); }, 150, kCenter},
+            {"FACTURA", [](const D& d) { return qs(d.ticket.value_or("")); }, 165, kCenter}};
 }
 
-std::vector<RowsTableModel::Column> pending_columns() {
-    return {{"Cant", "cantidad", 60, kCenter, quantity("cantidad")},
-            {"Licor / Servicio", "nombre", 200, kLeft, {}},
-            {"Fecha", "fecha", 100, kCenter, {}},
-            {"Ticket", "factura", 160, kCenter, {}}};
+std::vector<PendingTableModel::Column> pending_columns() {
+    using P = LiquorPendingItem;
+    return {{"Cant", [](const P& p) { return quantity_text(p.cantidad); }, 60, kCenter},
+            {"Licor / Servicio", [](const P& p) { return qs(p.nombre); }, 200, kLeft},
+            {"Fecha", [](const P& p) { return qs(p.fecha); }, 100, kCenter},
+            {"Ticket", [](const P& p) { return qs(p.factura); }, 160, kCenter}};
 }
 
-std::vector<RowsTableModel::Column> dispatch_columns() {
-    return {{"FECHA", "fecha", 160, kCenter, {}},
-            {"CLIENTE", "cliente", 200, kLeft, {}},
-            {"LICOR / BOTELLA", "producto", 240, kLeft, {}},
-            {"CANTIDAD", "cantidad", 100, kCenter, quantity("cantidad")},
-            {"FACTURA", "ticket", 150, kCenter, {}}};
+std::vector<DispatchTableModel::Column> dispatch_columns() {
+    using H = LiquorDispatch;
+    return {{"FECHA", [](const H& h) { return qs(h.fecha); }, 160, kCenter},
+            {"CLIENTE", [](const H& h) { return qs(h.cliente); }, 200, kLeft},
+            {"LICOR / BOTELLA", [](const H& h) { return qs(h.producto); }, 240, kLeft},
+            {"CANTIDAD", [](const H& h) { return quantity_text(h.cantidad); }, 100, kCenter},
+            {"FACTURA", [](const H& h) { return qs(h.ticket.value_or("")); }, 150, kCenter}};
 }
 
-QTableView* make_rows_table(QWidget* parent, RowsTableModel* model, int stretch) {
+QTableView* make_rows_table(QWidget* parent, RecordTableBase* model, int stretch) {
     auto* t = new QTableView(parent);
     t->setModel(model);
     Theme::style_table(t);

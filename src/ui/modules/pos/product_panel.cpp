@@ -113,7 +113,7 @@ void ProductPanel::load_categories() {
     } catch (const std::exception& e) {
         dialogs().error(this, "Error", QString::fromUtf8(e.what()));
     }
-    for (const Row& c : categories_) category_->addItem(qs(c["categoria_nombre"].as_text()));
+    for (const Category& c : categories_) category_->addItem(qs(c.nombre));
 }
 
 void ProductPanel::refresh_products() {
@@ -121,9 +121,9 @@ void ProductPanel::refresh_products() {
     q.search = search_->text().toStdString();
     const QString cat = category_->currentText();
     if (cat != TODAS) {
-        for (const Row& c : categories_)
-            if (qs(c["categoria_nombre"].as_text()) == cat) {
-                q.categoria_id = c["categoria_id"].as_int();
+        for (const Category& c : categories_)
+            if (qs(c.nombre) == cat) {
+                q.categoria_id = c.id;
                 break;
             }
     }

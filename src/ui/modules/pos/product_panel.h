@@ -50,7 +50,7 @@ private:
     void show_results();
 
     DatabaseManager& db_;
-    Rows categories_;
+    std::vector<Category> categories_;
     QLineEdit* barcode_ = nullptr;
     QLineEdit* search_ = nullptr;
     QComboBox* category_ = nullptr;

@@ -15,16 +15,7 @@
 
 namespace vendara::ui {
 
-namespace {
-
-QString text_of(const Row& r, const char* key) {
-    const Value& v = r[key];
-    return v.is_null() ? QString() : qs(v.as_text());
-}
-
-}  // namespace
-
-MesaForm::MesaForm(QWidget* parent, DatabaseManager& db, std::optional<Row> mesa)
+MesaForm::MesaForm(QWidget* parent, DatabaseManager& db, std::optional<Mesa> mesa)
     : QDialog(parent), db_(db), mesa_(std::move(mesa)) {
     const QString title = mesa_ ? "Editar Mesa" : "Nueva Mesa";
     setWindowTitle(title);
@@ -55,10 +46,10 @@ MesaForm::MesaForm(QWidget* parent, DatabaseManager& db, std::optional<Row> mesa
     ubicacion_->setMaxLength(120);
     reserva_->setMaxLength(120);
     if (mesa_) {
-        numero_->setText(text_of(*mesa_, "mesa_numero"));
-        ubicacion_->setText(text_of(*mesa_, "mesa_ubicacion"));
-        estado_->setCurrentText(text_of(*mesa_, "mesa_estado"));
-        reserva_->setText(text_of(*mesa_, "mesa_reserva_nombre"));
+        numero_->setText(qs(mesa_->numero));
+        ubicacion_->setText(qs(mesa_->ubicacion));
+        estado_->setCurrentText(qs(mesa_->estado));
+        reserva_->setText(qs(mesa_->reserva_nombre.value_or("")));
     }
     v->addStretch(1);
 
@@ -105,7 +96,7 @@ bool MesaForm::save() {
         return false;
     }
     // A new table is always free: the store ignores the state chosen here.
-    Result r = mesa_ ? db_.update_mesa((*mesa_)["mesa_id"].as_int(), numero.toStdString(), ubicacion.toStdString(),
+    Result r = mesa_ ? db_.update_mesa(mesa_->id, numero.toStdString(), ubicacion.toStdString(),
                                        estado_->currentText().toStdString(), reserva_nombre)
                      : db_.add_mesa(numero.toStdString(), ubicacion.toStdString(), reserva_nombre);
     return finish(r);
@@ -113,7 +104,7 @@ bool MesaForm::save() {
 
 bool MesaForm::delete_mesa() {
     if (!mesa_) return false;
-    if ((*mesa_)["mesa_estado"].as_text() == "ocupada") {
+    if (mesa_->estado == "ocupada") {
         dialogs().warning(this, "Atención", "No se puede eliminar una mesa con pedido activo.");
         return false;
     }
@@ -122,7 +113,7 @@ bool MesaForm::delete_mesa() {
                               "TODOS LOS REGISTROS, pedidos e historial asociados a ella de forma permanente.\n\n"
                               "¿Desea continuar?"))
         return false;
-    Result r = db_.delete_mesa((*mesa_)["mesa_id"].as_int());
+    Result r = db_.delete_mesa(mesa_->id);
     return finish(r);
 }
 

@@ -2,7 +2,7 @@
 #include <QDialog>
 #include <optional>
 
-#include "db/value.h"
+#include "records/restaurant.h"
 #include "util/result.h"
 
 class QComboBox;
@@ -21,7 +21,7 @@ namespace vendara::ui {
 class MesaForm : public QDialog {
     Q_OBJECT
 public:
-    MesaForm(QWidget* parent, DatabaseManager& db, std::optional<Row> mesa = std::nullopt);
+    MesaForm(QWidget* parent, DatabaseManager& db, std::optional<Mesa> mesa = std::nullopt);
 
     // "GUARDAR CAMBIOS"; true when stored (the form then closes).
     bool save();
@@ -44,7 +44,7 @@ private:
     bool finish(const Result& r);
 
     DatabaseManager& db_;
-    std::optional<Row> mesa_;
+    std::optional<Mesa> mesa_;
     QLineEdit* numero_;
     QLineEdit* ubicacion_;
     QLineEdit* reserva_;

@@ -151,7 +151,7 @@ void OrderWindow::read_state() {
     QString text = "ABIERTA";
     try {
         if (auto activa = module_->db().get_mesa_orden_activa(mesa_id_))
-            text = qs((*activa)["orden_estado"].as_text()).toUpper().replace('_', ' ');
+            text = qs(activa->estado).toUpper().replace('_', ' ');
     } catch (const std::exception& e) {
         module_->db().logger.error(std::string("Error al leer el estado de la orden: ") + e.what());
     }
@@ -165,7 +165,7 @@ void OrderWindow::read_state() {
 
 bool OrderWindow::read_lines() {
     try {
-        lines_->set_lines(order_lines_from_rows(module_->db().get_orden_detalle(orden_id_)));
+        lines_->set_lines(module_->db().get_orden_detalle(orden_id_));
     } catch (const std::exception& e) {
         dialogs().error(this, "Error", "No se pudieron leer los productos de la orden: " + QString::fromUtf8(e.what()));
         return false;

@@ -80,7 +80,7 @@ ProductSelector::ProductSelector(QWidget* parent, DatabaseManager& db, int64_t o
             [this](const QModelIndex& i) { add_product(model_->item(i.row())); });
 
     try {
-        lines_ = order_lines_from_rows(db_.get_orden_detalle(orden_id_));
+        lines_ = db_.get_orden_detalle(orden_id_);
         ready_ = true;
     } catch (const std::exception& e) {
         dialogs().error(this, "Error", "No se pudieron leer los productos de la orden: " + QString::fromUtf8(e.what()));
@@ -134,9 +134,9 @@ bool ProductSelector::add_product(const ProductItem& product) {
             merged = true;
             break;
         }
-    if (!merged) lines_.push_back(OrderLine{product.id, product.nombre, cantidad, product.precio, product.unidad});
+    if (!merged) lines_.push_back(OrderLine{product.id, product.nombre, cantidad, product.precio, product.unidad, orden_id_});
     std::vector<OrdenItem> items;
-    for (const auto& l : lines_) items.push_back(OrdenItem{l.id, l.cantidad, l.precio});
+    for (const auto& l : lines_) items.push_back(l.item());
     Result r = db_.save_orden_detalle(orden_id_, items);
     if (!r.ok) {
         // The copy stays what the store holds.

@@ -41,11 +41,6 @@ QLabel* title_label(const QString& text, QWidget* parent) {
     return l;
 }
 
-QString quantity_text(const Value& v) {
-    if (v.is_int()) return QString::number(v.as_int());
-    return qs(pynum(v.as_double()));
-}
-
 // A board with its empty state in front while it has nothing to show.
 QStackedWidget* with_empty_state(QWidget* view, EmptyState* empty, QWidget* parent) {
     auto* stack = new QStackedWidget(parent);
@@ -234,7 +229,7 @@ void RestaurantModule::on_tab_shown(const QString& name) {
 }
 
 void RestaurantModule::load_mesas() {
-    Rows rows;
+    std::vector<Mesa> rows;
     try {
         rows = db_.get_mesas();
     } catch (const std::exception& e) {
@@ -251,11 +246,11 @@ void RestaurantModule::fill_board(OrderBoardModel* model, const std::vector<std:
     try {
         // Two reads for the whole board, whatever the number of orders.
         std::map<int64_t, QStringList> lines;
-        for (const Row& line : db_.get_lineas_por_estado(estados))
-            lines[line["orden_id"].as_int()] << "• " + quantity_text(line["cantidad"]) + "x " + qs(line["nombre"].as_text());
-        for (Row& summary : db_.get_ordenes_por_estado(estados)) {
+        for (const OrdenLinea& line : db_.get_lineas_por_estado(estados))
+            lines[line.orden_id] << "• " + qs(pynum(line.cantidad)) + "x " + qs(line.nombre);
+        for (OrdenResumen& summary : db_.get_ordenes_por_estado(estados)) {
             OrderCard card;
-            card.lines = lines[summary["orden_id"].as_int()];
+            card.lines = lines[summary.orden_id];
             card.summary = std::move(summary);
             cards.push_back(std::move(card));
         }
@@ -302,8 +297,8 @@ int64_t RestaurantModule::current_user_id() const {
 
 QString RestaurantModule::mesa_nombre(int64_t mesa_id) {
     try {
-        for (const Row& m : db_.get_mesas())
-            if (m["mesa_id"].as_int() == mesa_id) return "Mesa " + qs(m["mesa_numero"].as_text());
+        for (const Mesa& m : db_.get_mesas())
+            if (m.id == mesa_id) return "Mesa " + qs(m.numero);
     } catch (const std::exception& e) {
         db_.logger.error(std::string("Error al leer las mesas: ") + e.what());
     }
@@ -312,15 +307,15 @@ QString RestaurantModule::mesa_nombre(int64_t mesa_id) {
 
 void RestaurantModule::handle_mesa_action(int64_t mesa_id, const QString& estado, const QVariant& reserva_nombre) {
     // The card may be up to one refresh old: act only on the state the store holds now.
-    std::optional<Row> current;
+    std::optional<Mesa> current;
     try {
-        for (Row& m : db_.get_mesas())
-            if (m["mesa_id"].as_int() == mesa_id) current = std::move(m);
+        for (Mesa& m : db_.get_mesas())
+            if (m.id == mesa_id) current = std::move(m);
     } catch (const std::exception& e) {
         dialogs().error(this, "Error", QString::fromUtf8(e.what()));
         return;
     }
-    if (!current || qs((*current)["mesa_estado"].as_text()) != estado) {
+    if (!current || qs(current->estado) != estado) {
         load_mesas();
         dialogs().warning(this, "Aviso", "La mesa cambió en otro terminal. El tablero se actualizó; revise su estado.");
         return;
@@ -343,7 +338,7 @@ void RestaurantModule::handle_mesa_action(int64_t mesa_id, const QString& estado
         iniciar_orden_mesa(mesa_id);
         return;
     }
-    std::optional<Row> activa;
+    std::optional<Orden> activa;
     try {
         activa = db_.get_mesa_orden_activa(mesa_id);
     } catch (const std::exception& e) {
@@ -351,7 +346,7 @@ void RestaurantModule::handle_mesa_action(int64_t mesa_id, const QString& estado
         return;
     }
     if (activa) {
-        open_order_modal((*activa)["orden_id"].as_int(), mesa_id);
+        open_order_modal(activa->orden_id, mesa_id);
         return;
     }
     if (!dialogs().ask_yes_no(this, "Corrección de Estado", "No se encontró orden activa. ¿Liberar mesa manualmente?"))
@@ -382,7 +377,7 @@ void RestaurantModule::change_order_status(int64_t orden_id, const QString& new_
     if (new_state == "entregado") load_entregas();
 }
 
-void RestaurantModule::open_mesa_form(std::optional<Row> mesa) {
+void RestaurantModule::open_mesa_form(std::optional<Mesa> mesa) {
     if (form_) form_->close();
     auto* form = new MesaForm(this, db_, std::move(mesa));
     form->setAttribute(Qt::WA_DeleteOnClose);
@@ -395,22 +390,22 @@ void RestaurantModule::delete_selected() {
     const QModelIndexList selected = mesas_table_->selectionModel()->selectedRows();
     if (selected.isEmpty()) return;
     std::set<int64_t> ids;
-    for (const QModelIndex& i : selected) ids.insert(mesas_model_->row_at(i.row())["mesa_id"].as_int());
+    for (const QModelIndex& i : selected) ids.insert(mesas_model_->row_at(i.row()).id);
 
     // The states as stored now: a table another terminal just occupied is not deleted.
-    Rows chosen;
+    std::vector<Mesa> chosen;
     try {
-        for (Row& m : db_.get_mesas())
-            if (ids.count(m["mesa_id"].as_int())) chosen.push_back(std::move(m));
+        for (Mesa& m : db_.get_mesas())
+            if (ids.count(m.id)) chosen.push_back(std::move(m));
     } catch (const std::exception& e) {
         dialogs().error(this, "Error", QString::fromUtf8(e.what()));
         return;
     }
-    for (const Row& m : chosen)
-        if (m["mesa_estado"].as_text() == "ocupada") {
+    for (const Mesa& m : chosen)
+        if (m.estado == "ocupada") {
             dialogs().warning(this, "Acción Denegada",
                               QString("La Mesa %1 tiene un pedido activo y no se puede eliminar.")
-                                  .arg(qs(m["mesa_numero"].as_text())));
+                                  .arg(qs(m.numero)));
             return;
         }
     const int count = static_cast<int>(selected.size());
@@ -423,10 +418,10 @@ void RestaurantModule::delete_selected() {
 
     QStringList failures;
     int deleted = 0;
-    for (const Row& m : chosen) {
-        Result r = db_.delete_mesa(m["mesa_id"].as_int());
+    for (const Mesa& m : chosen) {
+        Result r = db_.delete_mesa(m.id);
         if (r.ok) ++deleted;
-        else failures << "Mesa " + qs(m["mesa_numero"].as_text()) + ": " + qs(r.message);
+        else failures << "Mesa " + qs(m.numero) + ": " + qs(r.message);
     }
     // A table that vanished meanwhile was not deleted here, and is not counted.
     if (static_cast<int>(chosen.size()) < count)

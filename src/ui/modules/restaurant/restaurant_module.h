@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-#include "db/value.h"
+#include "records/restaurant.h"
 
 class QLabel;
 class QPushButton;
@@ -68,7 +68,7 @@ public:
     void handle_mesa_action(int64_t mesa_id, const QString& estado, const QVariant& reserva_nombre);
     void iniciar_orden_mesa(int64_t mesa_id);
     void change_order_status(int64_t orden_id, const QString& new_state);
-    void open_mesa_form(std::optional<Row> mesa = std::nullopt);
+    void open_mesa_form(std::optional<Mesa> mesa = std::nullopt);
     void delete_selected();
 
     // --- the order window and its product selector ---

@@ -40,20 +40,20 @@ void TerminalOrderLink::load() {
 
 QStringList TerminalOrderLink::table_texts() const {
     QStringList out;
-    for (const Row& m : mesas_) out << "Mesa " + qs(m["mesa_numero"].as_text());
+    for (const Mesa& m : mesas_) out << "Mesa " + qs(m.numero);
     return out;
 }
 
 QString TerminalOrderLink::table_text(int64_t mesa_id) const {
-    for (const Row& m : mesas_)
-        if (m["mesa_id"].as_int() == mesa_id) return "Mesa " + qs(m["mesa_numero"].as_text());
+    for (const Mesa& m : mesas_)
+        if (m.id == mesa_id) return "Mesa " + qs(m.numero);
     return QString();
 }
 
 std::optional<int64_t> TerminalOrderLink::table_of(const QString& text) const {
     const QString numero = text.startsWith("Mesa ") ? text.mid(5) : text;
-    for (const Row& m : mesas_)
-        if (qs(m["mesa_numero"].as_text()) == numero) return m["mesa_id"].as_int();
+    for (const Mesa& m : mesas_)
+        if (qs(m.numero) == numero) return m.id;
     return std::nullopt;
 }
 
@@ -63,8 +63,8 @@ std::string TerminalOrderLink::table_label(int64_t mesa_id, const QString& shown
     if (text.isEmpty()) {
         // A terminal built before the table existed has no selector entry: ask the store.
         try {
-            for (const Row& m : db_.get_mesas())
-                if (m["mesa_id"].as_int() == mesa_id) text = "Mesa " + qs(m["mesa_numero"].as_text());
+            for (const Mesa& m : db_.get_mesas())
+                if (m.id == mesa_id) text = "Mesa " + qs(m.numero);
         } catch (const std::exception&) {
         }
     }
@@ -75,15 +75,15 @@ std::string TerminalOrderLink::table_label(int64_t mesa_id, const QString& shown
 
 std::vector<CartLine> TerminalOrderLink::order_lines(int64_t orden_id) const {
     std::vector<CartLine> lines;
-    for (const Row& r : db_.get_orden_detalle(orden_id)) {
+    for (const OrdenLinea& r : db_.get_orden_detalle(orden_id)) {
         CartLine l;
-        l.id = r["id"].as_int();
-        l.nombre = r["nombre"].as_text();
-        l.precio = r["precio"].as_double();
-        const Value& q = r["cantidad"];
-        l.cantidad = q.is_int() ? q : Value(q.as_double());
+        l.id = r.id;
+        l.nombre = r.nombre;
+        l.precio = r.precio;
+        // Stored quantities are real numbers: a whole count the cart typed is kept by take_stored_lines.
+        l.cantidad = Value(r.cantidad);
         l.max_stock = Value(9999);
-        l.unidad = r["unidad"].is_null() ? std::string("Unidad") : r["unidad"].as_text();
+        l.unidad = r.unidad;
         lines.push_back(std::move(l));
     }
     return lines;
@@ -117,9 +117,9 @@ bool TerminalOrderLink::take_stored_lines(int64_t orden_id, std::vector<CartLine
 }
 
 std::optional<int64_t> TerminalOrderLink::open_order_of(int64_t mesa_id) const {
-    std::optional<Row> activa = db_.get_mesa_orden_activa(mesa_id);
+    std::optional<Orden> activa = db_.get_mesa_orden_activa(mesa_id);
     if (!activa) return std::nullopt;
-    return (*activa)["orden_id"].as_int();
+    return activa->orden_id;
 }
 
 OrdenResult TerminalOrderLink::start_order(int64_t mesa_id, int64_t usuario_id) const {

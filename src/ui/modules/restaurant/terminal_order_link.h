@@ -63,7 +63,7 @@ public:
 private:
     DatabaseManager& db_;
     bool enabled_ = false;
-    Rows mesas_;
+    std::vector<Mesa> mesas_;
 };
 
 }  // namespace vendara::ui
