@@ -95,12 +95,13 @@ TEST_P(SaleTendersTest, TheReceiptAndTheDocumentAreTheStoredSale) {
     exec("UPDATE cliente SET cliente_limite_credito = 1000 WHERE cliente_id = %s", {ana});
     auto credit = db->process_sale(sale({line(pid, 1, 3.0)}, ana, "Crédito"));
     ASSERT_TRUE(credit.ok) << credit.message;
-    EXPECT_EQ(credit.value.fecha_vencimiento.value_or(""), "2026-04-22");
+    // Due after the client's own credit days (30 for a client made with the defaults).
+    EXPECT_EQ(credit.value.fecha_vencimiento.value_or(""), "2026-05-07");
     EXPECT_EQ(tender_methods_text(credit.value), "Crédito");
     std::optional<TicketData> due = db->get_sale_document(credit.value.codigo);
     ASSERT_TRUE(due.has_value());
     EXPECT_TRUE(due->credito);
-    EXPECT_EQ(due->fecha_vencimiento.value_or(""), "2026-04-22");
+    EXPECT_EQ(due->fecha_vencimiento.value_or(""), "2026-05-07");
 
     // The history's page says how each sale was paid, in one read for the page.
     const int64_t total = db->count_sales();

@@ -28,6 +28,8 @@ protected:
                     "('vera', 'x', 'Vera', 2)");
     }
     // 10.00 of bread at a rate of 40, paid as the case says, in session `sid`.
+    // Each transfer has its own bank reference: a repeated one is refused.
+    int next_reference = 0;
     SaleData paid_sale(int64_t pid, Paid how, int64_t sid, int64_t cliente) {
         SaleData s = sale({line(pid, 4, 2.5, "Pan")}, how == Paid::Credit ? std::optional<int64_t>(cliente) : std::nullopt,
                           how == Paid::Credit ? "Crédito" : "Contado", sid);
@@ -35,7 +37,7 @@ protected:
         if (how == Paid::Split) {
             // 6 dollars in cash and 160 Bs (4.00) by Pago Móvil.
             s.pagos = {{method_id("Efectivo Divisa"), "", "USD", 6, std::nullopt},
-                       {method_id("Pago Móvil"), "", "VES", 160, std::string("123456")}};
+                       {method_id("Pago Móvil"), "", "VES", 160, std::to_string(123456 + next_reference++)}};
         } else if (how == Paid::Change) {
             // A 20 dollar note, 10.00 back in dollars.
             s.pagos = {{method_id("Efectivo Divisa"), "", "USD", 20, std::nullopt}};
@@ -99,7 +101,9 @@ TEST_P(VoidTest, CasesOfAVoid) {
         SCOPED_TRACE(c.name);
         // The sale's own session: the seller's shift.
         const int64_t own = open_session(vera, 5);
-        auto r = db->process_sale(paid_sale(pid, c.paid, own, cliente));
+        SaleData s = paid_sale(pid, c.paid, own, cliente);
+        s.usuario_id = vera;  // sold on her own session
+        auto r = db->process_sale(s);
         ASSERT_TRUE(r.ok) << r.message;
         const int64_t vid = sale_id(r.value.codigo);
         if (c.paid == Paid::Credit) {

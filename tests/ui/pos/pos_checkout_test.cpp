@@ -221,7 +221,9 @@ void PosCheckoutTest::credit_sale_end_to_end() {
     const QString question = b.box_texts("Confirmar Finalización").at(0);
     QVERIFY(question.contains("TIPO: VENTA A CRÉDITO\n"));
     // The question names the client, the amount and the due date.
-    QVERIFY2(question.endsWith("\n¿Registrar la venta a crédito de Ana Pérez por $ 25.00, con vencimiento el 28/02/2031?"),
+    const QString typed_shown = QDate::fromString(QString::fromStdString(typed), "yyyy-MM-dd").toString("dd/MM/yyyy");
+    QVERIFY2(question.endsWith("\n¿Registrar la venta a crédito de Ana Pérez por $ 25.00, con vencimiento el " +
+                               typed_shown + "?"),
              qPrintable(question));
     QVERIFY(!question.contains("¿Proceder con el registro del pago?"));
     QStringList done = b.box_texts("Éxito");

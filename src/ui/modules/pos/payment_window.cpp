@@ -358,6 +358,7 @@ bool PaymentWindow::charge() {
     }
     PaymentResult r;
     r.pagos = model_->tenders();
+    r.tasa = tasa_;
     if (has_change) {
         const bool all_usd = split_.usd_cents > 0 && split_.bs_cents == 0 && split_.bs_usd_cents == 0;
         r.moneda_cambio = all_usd ? "USD" : "VES";

@@ -23,6 +23,9 @@ struct PaymentResult {
     std::vector<SaleTender> pagos;
     std::optional<std::string> moneda_cambio;  // when there is change: "VES" or "USD"
     std::optional<double> vuelto_usd;          // with "VES": the dollars of a change split in both
+    // The rate the tenders were worked at: the one of the window's opening, or the day's rate
+    // typed while it was open when the store had none.
+    double tasa = 1.0;
 };
 
 // The tenders typed so far, one row each: method, amount in its currency, reference, dollars.

@@ -224,11 +224,13 @@ void POSModule::complete_sale(const CheckoutChoice& choice, const std::optional<
     sale.items = sale_lines(*carrito_);
     sale.cliente_id = cliente_id;
     sale.tipo_pago = tipo;
-    sale.tasa = choice.tasa;
+    // The rate the payment window worked the tenders at is the sale's rate.
+    sale.tasa = paid ? paid->tasa : choice.tasa;
     sale.sesion_caja_id = sesion_caja_->sesion_id;
     sale.metodo_pago_id = metodo_id;
     sale.restaurante_orden_id = tab->orden_id;
     sale.fecha_vencimiento = vencimiento;
+    sale.codigo = tab->codigo_pendiente;
     if (paid) {
         sale.pagos = paid->pagos;
         sale.moneda_cambio = paid->moneda_cambio;
@@ -237,6 +239,8 @@ void POSModule::complete_sale(const CheckoutChoice& choice, const std::optional<
 
     auto r = db_.process_sale(sale);
     if (!r.ok) {
+        // A failure that names a code may have been stored after all: charging again asks for it.
+        if (!r.value.codigo.empty()) tab->codigo_pendiente = r.value.codigo;
         dialogs().error(this, "Error", "No se pudo completar la venta: " + qs(r.message));
         return;
     }

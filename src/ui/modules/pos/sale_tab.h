@@ -22,6 +22,9 @@ struct SaleTab {
     std::string cliente = VENTA_GENERAL;
     std::optional<int64_t> mesa_id;
     std::optional<int64_t> orden_id;
+    // The code of a charge whose outcome the store could not confirm: the next charge of this tab
+    // sends it, so a sale that did get stored is answered as stored instead of being stored twice.
+    std::optional<std::string> codigo_pendiente;
 
     bool has_client() const { return cliente != VENTA_GENERAL; }
     // Only a tab with something in it is worth keeping across a restart.
