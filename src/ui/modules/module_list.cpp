@@ -16,7 +16,7 @@
     X(clients)             \
     X(accounts_receivable) \
     X(reports)             \
-    X(liquor)              \
+    X(liquor_store)        \
     X(categories)          \
     X(users)               \
     X(config)

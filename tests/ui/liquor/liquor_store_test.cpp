@@ -8,10 +8,10 @@
 #include <QtTest>
 
 #include "modules/bakery/bakery_module.h"
-#include "modules/liquor/deposit_dialog.h"
-#include "modules/liquor/dispatch_dialog.h"
-#include "modules/liquor/dispatch_history_dialog.h"
-#include "modules/liquor/liquor_store_module.h"
+#include "modules/liquor_store/deposit_dialog.h"
+#include "modules/liquor_store/dispatch_dialog.h"
+#include "modules/liquor_store/dispatch_history_dialog.h"
+#include "modules/liquor_store/liquor_store_module.h"
 #include "shell/app_pos.h"
 #include "shell/sidebar.h"
 #include "theme/theme.h"

@@ -2,7 +2,7 @@
 #include <QDialog>
 #include <optional>
 
-#include "modules/liquor/liquor_tables.h"
+#include "modules/liquor_store/liquor_tables.h"
 
 class QLabel;
 class QTableView;

@@ -1,10 +1,10 @@
-#include "modules/liquor/liquor_store_module.h"
+#include "modules/liquor_store/liquor_store_module.h"
 #include "shell/module_registry.h"
 #include "shell/shell_services.h"
 
 namespace vendara::ui {
 
-void register_liquor_module(ModuleRegistry& registry) {
+void register_liquor_store_module(ModuleRegistry& registry) {
     ModuleSpec spec;
     spec.id = "liquor";
     spec.label = "Licorería";

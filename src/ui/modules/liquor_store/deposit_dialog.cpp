@@ -1,4 +1,4 @@
-#include "modules/liquor/deposit_dialog.h"
+#include "modules/liquor_store/deposit_dialog.h"
 
 #include <QComboBox>
 #include <QCompleter>
@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "database_manager.h"
-#include "modules/liquor/liquor_tables.h"
+#include "modules/liquor_store/liquor_tables.h"
 #include "theme/icon_factory.h"
 #include "theme/theme.h"
 #include "util/pynum.h"

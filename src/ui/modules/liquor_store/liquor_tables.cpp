@@ -1,4 +1,4 @@
-#include "modules/liquor/liquor_tables.h"
+#include "modules/liquor_store/liquor_tables.h"
 
 #include <QHeaderView>
 

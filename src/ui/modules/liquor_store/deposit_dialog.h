@@ -3,7 +3,7 @@
 #include <functional>
 #include <optional>
 
-#include "modules/liquor/liquor_tables.h"
+#include "modules/liquor_store/liquor_tables.h"
 
 class QComboBox;
 class QLabel;

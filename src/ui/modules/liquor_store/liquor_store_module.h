@@ -2,7 +2,7 @@
 #include <QFrame>
 #include <optional>
 
-#include "modules/liquor/liquor_tables.h"
+#include "modules/liquor_store/liquor_tables.h"
 
 class QLineEdit;
 class QPushButton;

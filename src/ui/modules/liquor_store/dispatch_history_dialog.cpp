@@ -1,11 +1,11 @@
-#include "modules/liquor/dispatch_history_dialog.h"
+#include "modules/liquor_store/dispatch_history_dialog.h"
 
 #include <QLabel>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include "database_manager.h"
-#include "modules/liquor/liquor_tables.h"
+#include "modules/liquor_store/liquor_tables.h"
 #include "theme/theme.h"
 #include "widgets/dialogs.h"
 

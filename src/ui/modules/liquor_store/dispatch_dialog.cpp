@@ -1,4 +1,4 @@
-#include "modules/liquor/dispatch_dialog.h"
+#include "modules/liquor_store/dispatch_dialog.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "database_manager.h"
-#include "modules/liquor/liquor_tables.h"
+#include "modules/liquor_store/liquor_tables.h"
 #include "theme/theme.h"
 #include "util/pynum.h"
 #include "widgets/amount_text.h"

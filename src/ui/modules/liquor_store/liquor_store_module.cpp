@@ -1,4 +1,4 @@
-#include "modules/liquor/liquor_store_module.h"
+#include "modules/liquor_store/liquor_store_module.h"
 
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
@@ -9,10 +9,10 @@
 #include <QVBoxLayout>
 
 #include "database_manager.h"
-#include "modules/liquor/deposit_dialog.h"
-#include "modules/liquor/dispatch_dialog.h"
-#include "modules/liquor/dispatch_history_dialog.h"
-#include "modules/liquor/liquor_tables.h"
+#include "modules/liquor_store/deposit_dialog.h"
+#include "modules/liquor_store/dispatch_dialog.h"
+#include "modules/liquor_store/dispatch_history_dialog.h"
+#include "modules/liquor_store/liquor_tables.h"
 #include "theme/icon_factory.h"
 #include "theme/theme.h"
 #include "widgets/dialogs.h"
