@@ -245,25 +245,28 @@ Result RestaurantRepository::liberar_mesa(int64_t mid) {
     });
 }
 
+void release_charged_table(UniversalConnection& conn, int64_t orden_id) {
+    auto orden = conn.execute("SELECT mesa_id, orden_estado FROM restaurante_orden WHERE orden_id = %s", {orden_id})
+                     .fetchone();
+    if (!orden || (*orden)["mesa_id"].is_null() || (*orden)["orden_estado"].as_text() != "pagada") return;
+    const Value mesa_id = (*orden)["mesa_id"];
+    // A table that already serves a newer order stays as it is.
+    auto newest = conn.execute("SELECT MAX(orden_id) AS o FROM restaurante_orden WHERE mesa_id = %s "
+                               "AND orden_estado NOT IN ('finalizada', 'cancelada')",
+                               {mesa_id})
+                      .fetchone();
+    if (!newest || (*newest)["o"].is_null() || (*newest)["o"].as_int() != orden_id) return;
+    conn.execute("UPDATE restaurante_mesa SET mesa_estado = 'disponible', mesa_reserva_nombre = NULL "
+                 "WHERE mesa_id = %s",
+                 {mesa_id});
+    conn.execute("UPDATE restaurante_orden SET orden_estado = 'finalizada' "
+                 "WHERE mesa_id = %s AND orden_estado = 'abierta'",
+                 {mesa_id});
+}
+
 Result RestaurantRepository::liberar_mesa_cobrada(int64_t orden_id) {
-    return in_transaction(*this, "Mesa liberada con éxito", [&](UniversalConnection& conn) {
-        auto orden = conn.execute("SELECT mesa_id, orden_estado FROM restaurante_orden WHERE orden_id = %s", {orden_id})
-                         .fetchone();
-        if (!orden || (*orden)["mesa_id"].is_null() || (*orden)["orden_estado"].as_text() != "pagada") return;
-        const Value mesa_id = (*orden)["mesa_id"];
-        // A table that already serves a newer order stays as it is.
-        auto newest = conn.execute("SELECT MAX(orden_id) AS o FROM restaurante_orden WHERE mesa_id = %s "
-                                   "AND orden_estado NOT IN ('finalizada', 'cancelada')",
-                                   {mesa_id})
-                          .fetchone();
-        if (!newest || (*newest)["o"].is_null() || (*newest)["o"].as_int() != orden_id) return;
-        conn.execute("UPDATE restaurante_mesa SET mesa_estado = 'disponible', mesa_reserva_nombre = NULL "
-                     "WHERE mesa_id = %s",
-                     {mesa_id});
-        conn.execute("UPDATE restaurante_orden SET orden_estado = 'finalizada' "
-                     "WHERE mesa_id = %s AND orden_estado = 'abierta'",
-                     {mesa_id});
-    });
+    return in_transaction(*this, "Mesa liberada con éxito",
+                          [&](UniversalConnection& conn) { release_charged_table(conn, orden_id); });
 }
 
 Result RestaurantRepository::update_mesa_reserva(int64_t mid, const std::optional<std::string>& name) {

@@ -7,6 +7,11 @@
 
 namespace vendara {
 
+// Frees the table of a charged ("pagada") order on `conn`, inside the caller's transaction: the
+// table becomes available and its reservation and open orders end, unless a newer order already
+// serves it. Any other order changes nothing.
+void release_charged_table(UniversalConnection& conn, int64_t orden_id);
+
 // Dining tables, their orders and the order lines. Writes never throw: they return the engine's
 // text on failure, and the multi-statement ones leave nothing behind. get_mesas,
 // get_mesa_orden_activa and get_orden_detalle let a failure through (DbError).

@@ -14,6 +14,7 @@
 #include "repositories/caja_repository.h"
 #include "repositories/sale_commit_seam.h"
 #include "repositories/client_repository.h"
+#include "repositories/restaurant_repository.h"
 #include "records/sale_receipt.h"
 #include "repositories/sale_state.h"
 #include "services/tender_math.h"
@@ -509,9 +510,12 @@ ResultOf<std::string> SaleRepository::registrar_venta(const SaleData& sale, std:
                 for (const TenderRow& t : tenders)
                     if (t.efectivo) add_to_drawer(conn, *sale.sesion_caja_id, t.usd, t.moneda, t.monto);
         }
-        if (sale.restaurante_orden_id)
+        // The order it charges is paid and its table freed with the sale, or neither.
+        if (sale.restaurante_orden_id) {
             conn.execute("UPDATE restaurante_orden SET orden_estado = 'pagada' WHERE orden_id = %s",
                          {*sale.restaurante_orden_id});
+            release_charged_table(conn, *sale.restaurante_orden_id);
+        }
         const seam::SaleCommitHook& hook = seam::sale_commit_hook();
         try {
             if (hook) hook(conn, seam::CommitStep::Before);

@@ -277,6 +277,45 @@ TEST_P(SaleStoreTest, AFailureHalfWayRollsEverythingBack) {
     EXPECT_DOUBLE_EQ(cash(), 0);
 }
 
+// A sale that charges a table's order frees the table in its own transaction: a table that
+// cannot be freed leaves no sale behind, and a sale that stands always leaves the table free.
+TEST_P(SaleStoreTest, TheSaleThatChargesAnOrderFreesItsTableWithIt) {
+    int64_t sid = open_session(1, 0);
+    int64_t pid = product("Arepa", 10, 2.5);
+    ASSERT_TRUE(db->add_mesa("5", "Terraza").ok);
+    const int64_t mesa = scalar("SELECT MAX(mesa_id) FROM restaurante_mesa").as_int();
+    auto table_state = [&] {
+        return scalar("SELECT mesa_estado FROM restaurante_mesa WHERE mesa_id = %s", {mesa}).as_text();
+    };
+    auto order_state = [&](int64_t oid) {
+        return scalar("SELECT orden_estado FROM restaurante_orden WHERE orden_id = %s", {oid}).as_text();
+    };
+    OrdenResult orden = db->crear_orden_mesa(mesa, 1);
+    ASSERT_TRUE(orden.ok) << orden.message;
+    ASSERT_EQ(table_state(), "ocupada");
+    SaleData charge = sale({line(pid, 2, 2.5, "Arepa")}, std::nullopt, "Contado", sid);
+    charge.restaurante_orden_id = orden.orden_id;
+
+    if (is_mysql())
+        exec("CREATE TRIGGER no_table BEFORE UPDATE ON restaurante_mesa FOR EACH ROW "
+             "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'fallo provocado'");
+    else
+        exec("CREATE TRIGGER no_table BEFORE UPDATE ON restaurante_mesa BEGIN SELECT RAISE(ABORT, 'fallo provocado'); END");
+    auto refused = db->process_sale(charge);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(count("venta"), 0);
+    EXPECT_DOUBLE_EQ(stock_of(pid), 10);
+    EXPECT_EQ(order_state(orden.orden_id), "abierta");
+    EXPECT_EQ(table_state(), "ocupada");
+    exec("DROP TRIGGER no_table");
+
+    auto r = db->process_sale(charge);
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(order_state(orden.orden_id), "pagada");
+    EXPECT_EQ(table_state(), "disponible");
+    EXPECT_DOUBLE_EQ(stock_of(pid), 8);
+}
+
 TEST_P(SaleStoreTest, VoidingACashSale) {
     int64_t sid = open_session(1, 20);
     int64_t a = product("A", 10);

@@ -245,7 +245,6 @@ void POSModule::complete_sale(const CheckoutChoice& choice, const std::optional<
         return;
     }
     const std::string code = r.value.codigo;
-    if (sale.restaurante_orden_id) free_charged_table(*sale.restaurante_orden_id);
     if (printer_) {
         try {
             // The ticket is the stored sale's document, the same a reprint reads later.

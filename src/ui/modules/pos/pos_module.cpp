@@ -476,14 +476,6 @@ bool POSModule::take_order_changes() {
     return true;
 }
 
-void POSModule::free_charged_table(int64_t orden_id) {
-    Result r = orders_.release_table(orden_id);
-    if (!r.ok)
-        dialogs().warning(this, "Aviso",
-                          "La venta quedó registrada, pero la mesa no se pudo liberar: " + qs(r.message) +
-                              "\nLibérela desde Restaurante.");
-}
-
 void POSModule::on_mesa_change(const QString& value) {
     SaleTab* tab = current_tab();
     if (!tab) return;

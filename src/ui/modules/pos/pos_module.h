@@ -202,8 +202,6 @@ private:
     // Takes the attached order's stored lines into the active tab (the restaurant's order window
     // added to the order), redrawn with a toast when it changed.
     bool take_order_changes();
-    // After a sale charged an order: its table is free again.
-    void free_charged_table(int64_t orden_id);
     // Turns the outcome of a document job into a toast on the GUI thread.
     void watch_document(DocumentJob job, const QString& done_prefix, const QString& failed_prefix);
 

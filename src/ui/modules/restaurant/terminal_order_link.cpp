@@ -130,6 +130,5 @@ Result TerminalOrderLink::mark_in_preparation(int64_t orden_id) const {
     return db_.actualizar_estado_orden(orden_id, "en_preparacion");
 }
 
-Result TerminalOrderLink::release_table(int64_t orden_id) const { return db_.liberar_mesa_cobrada(orden_id); }
 
 }  // namespace vendara::ui

@@ -57,8 +57,6 @@ public:
     OrdenResult start_order(int64_t mesa_id, int64_t usuario_id) const;
     // After the kitchen ticket: the order is being prepared.
     Result mark_in_preparation(int64_t orden_id) const;
-    // After a sale charged the order: its table is free again.
-    Result release_table(int64_t orden_id) const;
 
 private:
     DatabaseManager& db_;
