@@ -1,7 +1,10 @@
 // Voiding a sale: cash back out of its drawers, stock restored, receivable and deposit closed.
 #include "repositories/sale_repository.h"
 
+#include <cmath>
 #include <cstdio>
+#include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -22,6 +25,30 @@ std::string two_decimals(double v) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.2f", round_to(v, 2) + 0.0);
     return buf;
+}
+
+// The cash a void takes out of each drawer must be there: the drawer's bolívares or dollars
+// may have gone out as change since the sale, and no drawer goes below zero. Names the first
+// drawer that falls short, or nothing. `moves` hold (session, dollars, currency, amount), the
+// amounts negative.
+template <class Moves>
+std::optional<std::string> drawer_shortfall(UniversalConnection& conn, const Moves& moves) {
+    std::map<std::pair<int64_t, std::string>, long long> out;  // cents taken, by session and currency
+    for (const auto& m : moves) out[{m.sesion_id, m.moneda}] += std::llround(-m.amount * 100);
+    for (const auto& [key, cents] : out) {
+        if (cents <= 0) continue;
+        auto row = conn.execute("SELECT efectivo_usd, efectivo_bs FROM sesion_caja WHERE sesion_id = %s", {key.first})
+                       .fetchone();
+        if (!row) continue;
+        const bool bs = key.second == "VES";
+        const Value& held = (*row)[bs ? 1 : 0];
+        const long long available = held.is_null() ? 0 : std::llround(round_to(held.as_double(), 2) * 100);
+        if (cents > available)
+            return std::string(bs ? "No hay suficientes bolívares en caja para la devolución (disponible: Bs "
+                                  : "No hay suficientes dólares en caja para la devolución (disponible: $ ") +
+                   format_currency(static_cast<double>(std::max(0LL, available)) / 100, false) + ")";
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -150,6 +177,7 @@ Result SaleRepository::anular_venta(int64_t venta_id, const std::string& motivo_
             }
         }
         if (needs_booked) return Result::failure(VOID_NEEDS_OPEN_SESSION);
+        if (auto short_of = drawer_shortfall(conn, moves)) return Result::failure(*short_of);
         for (const Move& m : moves) add_to_drawer(conn, m.sesion_id, m.usd, m.moneda, m.amount);
         if (credito)
             conn.execute("UPDATE cuenta_por_cobrar SET cuenta_saldo = 0, estado = 'Anulada' WHERE venta_codigo = %s",

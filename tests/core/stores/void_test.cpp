@@ -211,6 +211,41 @@ TEST_P(VoidTest, CasesOfAVoid) {
     }
 }
 
+// The bolívares a cash sale brought may have gone out as change since: its void is refused
+// rather than taking the drawer below zero, and nothing moves.
+TEST_P(VoidTest, AVoidNeverTakesADrawerBelowZero) {
+    db->update_tasa_dolar(40);
+    ASSERT_TRUE(db->abrir_caja_monedas(1, 0, 0, 40).ok);
+    const int64_t sid = db->get_caja_abierta(1)->sesion_id;
+    const int64_t pid = product("Pan", 100, 2.5);
+    // $10 of bread paid with Bs 400 in notes: the bolívar drawer holds Bs 400.
+    SaleData paid_in_bs = sale({line(pid, 4, 2.5, "Pan")}, std::nullopt, "Contado", sid);
+    paid_in_bs.tasa = 40;
+    paid_in_bs.pagos = {{method_id("Efectivo Bolívares"), "", "VES", 400, std::nullopt}};
+    auto first = db->process_sale(paid_in_bs);
+    ASSERT_TRUE(first.ok) << first.message;
+    // $10 more paid with a $20 note, its $10 of change in bolívares: the Bs 400 go out again.
+    SaleData change_in_bs = sale({line(pid, 4, 2.5, "Pan")}, std::nullopt, "Contado", sid);
+    change_in_bs.tasa = 40;
+    change_in_bs.pagos = {{method_id("Efectivo Divisa"), "", "USD", 20, std::nullopt}};
+    change_in_bs.moneda_cambio = "VES";
+    auto second = db->process_sale(change_in_bs);
+    ASSERT_TRUE(second.ok) << second.message;
+    ASSERT_DOUBLE_EQ(drawer(sid).bs, 0);
+
+    Result v = void_sale(sale_id(first.value.codigo));
+    EXPECT_FALSE(v.ok);
+    EXPECT_EQ(v.message, "No hay suficientes bolívares en caja para la devolución (disponible: Bs 0.00)");
+    EXPECT_DOUBLE_EQ(drawer(sid).bs, 0);
+    EXPECT_DOUBLE_EQ(drawer(sid).usd, 20);
+    EXPECT_DOUBLE_EQ(stock_of(pid), 92);
+    EXPECT_EQ(scalar("SELECT venta_estado FROM venta WHERE venta_codigo = %s", {first.value.codigo}).as_text(),
+              "completada");
+    // The dollar sale's void takes back its $20 and gives back nothing in bolívares it never held.
+    Result dollars = void_sale(sale_id(second.value.codigo));
+    EXPECT_TRUE(dollars.ok) << dollars.message;
+}
+
 TEST_P(VoidTest, ACodeIsNeverReusedAfterAVoid) {
     set_now(local_time(2026, 5, 1, 9, 30, 0));
     const int64_t pid = product("Pan", 100);
