@@ -142,7 +142,7 @@ private slots:
         ShellServices* handed = nullptr;
         ShellOptions o;
         o.register_modules = [&handed](ModuleRegistry& r) {
-            ModuleSpec gated;
+            ModuleInfo gated;
             gated.id = "bodega";
             gated.label = "Bodega";
             gated.icon = "building";
@@ -156,7 +156,7 @@ private slots:
                 return w;
             };
             r.add(std::move(gated));
-            ModuleSpec windowed;
+            ModuleInfo windowed;
             windowed.id = "etiquetas";
             windowed.label = "Etiquetas";
             windowed.icon = "calendar";

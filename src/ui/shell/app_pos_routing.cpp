@@ -45,7 +45,7 @@ QWidget* AppPOS::build_view(const ModuleId& id, QWidget* parent) {
 }
 
 void AppPOS::route(const ModuleId& id) {
-    if (!modules_.spec(id)) {
+    if (!modules_.info(id)) {
         logger().warning("Vista desconocida: " + id.toStdString());
         return;
     }

@@ -4,49 +4,49 @@
 
 namespace vendara::ui {
 
-void ModuleRegistry::add(ModuleSpec spec) {
-    for (ModuleSpec& s : specs_)
-        if (s.id == spec.id) {
-            s = std::move(spec);
+void ModuleRegistry::add(ModuleInfo entry) {
+    for (ModuleInfo& s : modules_)
+        if (s.id == entry.id) {
+            s = std::move(entry);
             return;
         }
-    specs_.push_back(std::move(spec));
+    modules_.push_back(std::move(entry));
 }
 
 void ModuleRegistry::set(const ModuleId& id, ModuleFactory factory) {
-    for (ModuleSpec& s : specs_)
+    for (ModuleInfo& s : modules_)
         if (s.id == id) {
             s.factory = std::move(factory);
             return;
         }
     // A view nobody described: routable by its id, named by it, outside the menu.
-    ModuleSpec s;
+    ModuleInfo s;
     s.id = id;
     s.label = id;
     s.factory = std::move(factory);
-    specs_.push_back(std::move(s));
+    modules_.push_back(std::move(s));
 }
 
 void ModuleRegistry::drop_menu_views() {
-    for (ModuleSpec& s : specs_)
+    for (ModuleInfo& s : modules_)
         if (s.position) s.factory = nullptr;
 }
 
-const ModuleSpec* ModuleRegistry::spec(const ModuleId& id) const {
-    for (const ModuleSpec& s : specs_)
+const ModuleInfo* ModuleRegistry::info(const ModuleId& id) const {
+    for (const ModuleInfo& s : modules_)
         if (s.id == id) return &s;
     return nullptr;
 }
 
 const ModuleFactory* ModuleRegistry::find(const ModuleId& id) const {
-    const ModuleSpec* s = spec(id);
+    const ModuleInfo* s = info(id);
     return s && s->factory ? &s->factory : nullptr;
 }
 
 std::vector<MenuEntry> ModuleRegistry::menu_entries(bool is_admin,
                                                     const std::function<bool(const QString&)>& switch_on) const {
-    std::vector<const ModuleSpec*> shown;
-    for (const ModuleSpec& s : specs_) {
+    std::vector<const ModuleInfo*> shown;
+    for (const ModuleInfo& s : modules_) {
         if (!s.position) continue;
         if (s.shown_to == MenuAudience::Admins && !is_admin) continue;
         if (s.shown_to == MenuAudience::Sellers && is_admin) continue;
@@ -54,25 +54,25 @@ std::vector<MenuEntry> ModuleRegistry::menu_entries(bool is_admin,
         shown.push_back(&s);
     }
     std::stable_sort(shown.begin(), shown.end(),
-                     [](const ModuleSpec* a, const ModuleSpec* b) { return *a->position < *b->position; });
+                     [](const ModuleInfo* a, const ModuleInfo* b) { return *a->position < *b->position; });
     std::vector<MenuEntry> e;
     e.reserve(shown.size());
-    for (const ModuleSpec* s : shown) e.push_back({s->label, s->id, s->icon});
+    for (const ModuleInfo* s : shown) e.push_back({s->label, s->id, s->icon});
     return e;
 }
 
 QString ModuleRegistry::label(const ModuleId& id) const {
-    const ModuleSpec* s = spec(id);
+    const ModuleInfo* s = info(id);
     return s ? s->label : id;
 }
 
 bool ModuleRegistry::admin_only(const ModuleId& id) const {
-    const ModuleSpec* s = spec(id);
+    const ModuleInfo* s = info(id);
     return s && s->admin_only;
 }
 
 std::optional<WindowSpec> ModuleRegistry::window_spec(const ModuleId& id) const {
-    const ModuleSpec* s = spec(id);
+    const ModuleInfo* s = info(id);
     return s ? s->window : std::nullopt;
 }
 

@@ -38,7 +38,7 @@ using ModuleFactory = std::function<QWidget*(QWidget* parent, ShellServices& she
 using PlaceholderFactory = std::function<QWidget*(QWidget* parent, ShellServices& shell, const QString& label)>;
 
 // What a module tells the shell about one of its views.
-struct ModuleSpec {
+struct ModuleInfo {
     ModuleId id;
     QString label;  // the menu entry and the placeholder's name
     QString icon;   // a lucide icon name
@@ -63,14 +63,14 @@ struct MenuEntry {
 class ModuleRegistry {
 public:
     // Adds a view or replaces the one with the same id.
-    void add(ModuleSpec spec);
+    void add(ModuleInfo entry);
     // Replaces the factory of a view already added (tests bring their own views).
     void set(const ModuleId& id, ModuleFactory factory);
     void set_placeholder(PlaceholderFactory factory) { placeholder_ = std::move(factory); }
     // Every menu entry opens the placeholder from now on; routed-only views keep their factories.
     void drop_menu_views();
 
-    const ModuleSpec* spec(const ModuleId& id) const;
+    const ModuleInfo* info(const ModuleId& id) const;
     const ModuleFactory* find(const ModuleId& id) const;
     bool has(const ModuleId& id) const { return find(id) != nullptr; }
     const PlaceholderFactory& placeholder() const { return placeholder_; }
@@ -83,7 +83,7 @@ public:
     std::optional<WindowSpec> window_spec(const ModuleId& id) const;
 
 private:
-    std::vector<ModuleSpec> specs_;
+    std::vector<ModuleInfo> modules_;
     PlaceholderFactory placeholder_;
 };
 

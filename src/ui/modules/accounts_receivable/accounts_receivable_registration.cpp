@@ -5,16 +5,16 @@
 namespace vendara::ui {
 
 void register_accounts_receivable_module(ModuleRegistry& registry) {
-    ModuleSpec spec;
-    spec.id = "cxc";
-    spec.label = "CxC";
-    spec.icon = "credit-card";
-    spec.position = 80;
-    spec.window = WindowSpec{"Cuentas por Cobrar", {1100, 700}, "CUENTAS POR COBRAR"};
-    spec.factory = [](QWidget* parent, ShellServices& shell) -> QWidget* {
+    ModuleInfo entry;
+    entry.id = "cxc";
+    entry.label = "CxC";
+    entry.icon = "credit-card";
+    entry.position = 80;
+    entry.window = WindowSpec{"Cuentas por Cobrar", {1100, 700}, "CUENTAS POR COBRAR"};
+    entry.factory = [](QWidget* parent, ShellServices& shell) -> QWidget* {
         return new AccountsReceivableModule(parent, shell.db(), shell.auth());
     };
-    registry.add(std::move(spec));
+    registry.add(std::move(entry));
 }
 
 }  // namespace vendara::ui

@@ -5,17 +5,17 @@
 namespace vendara::ui {
 
 void register_bakery_module(ModuleRegistry& registry) {
-    ModuleSpec spec;
-    spec.id = "bakery";
-    spec.label = "Panadería";
-    spec.icon = "chef-hat";
-    spec.position = 60;
-    spec.enabled_by = "mod_panaderia";
-    spec.window = WindowSpec{"Módulo de Panadería - Escandallos y Producción", {1100, 750}, "PRODUCCIÓN Y COSTEO"};
-    spec.factory = [](QWidget* parent, ShellServices& shell) -> QWidget* {
+    ModuleInfo entry;
+    entry.id = "bakery";
+    entry.label = "Panadería";
+    entry.icon = "chef-hat";
+    entry.position = 60;
+    entry.enabled_by = "mod_panaderia";
+    entry.window = WindowSpec{"Módulo de Panadería - Escandallos y Producción", {1100, 750}, "PRODUCCIÓN Y COSTEO"};
+    entry.factory = [](QWidget* parent, ShellServices& shell) -> QWidget* {
         return new BakeryModule(parent, shell.db());
     };
-    registry.add(std::move(spec));
+    registry.add(std::move(entry));
 }
 
 }  // namespace vendara::ui

@@ -5,15 +5,15 @@
 namespace vendara::ui {
 
 void register_cashier_module(ModuleRegistry& registry) {
-    ModuleSpec spec;
-    spec.id = "caja";
-    spec.label = "Caja Virtual";
-    spec.icon = "banknote";
-    spec.position = 30;
-    spec.factory = [](QWidget* parent, ShellServices& shell) -> QWidget* {
+    ModuleInfo entry;
+    entry.id = "caja";
+    entry.label = "Caja Virtual";
+    entry.icon = "banknote";
+    entry.position = 30;
+    entry.factory = [](QWidget* parent, ShellServices& shell) -> QWidget* {
         return new CashierModule(parent, shell.db(), shell.auth(), shell.printer());
     };
-    registry.add(std::move(spec));
+    registry.add(std::move(entry));
 }
 
 }  // namespace vendara::ui

@@ -5,16 +5,16 @@
 namespace vendara::ui {
 
 void register_categories_module(ModuleRegistry& registry) {
-    ModuleSpec spec;
-    spec.id = "categories";
-    spec.label = "Categorías";
-    spec.icon = "layers";
-    spec.position = 110;
-    spec.shown_to = MenuAudience::Admins;
-    spec.factory = [](QWidget* parent, ShellServices& shell) -> QWidget* {
+    ModuleInfo entry;
+    entry.id = "categories";
+    entry.label = "Categorías";
+    entry.icon = "layers";
+    entry.position = 110;
+    entry.shown_to = MenuAudience::Admins;
+    entry.factory = [](QWidget* parent, ShellServices& shell) -> QWidget* {
         return new CategoryModule(parent, shell.db());
     };
-    registry.add(std::move(spec));
+    registry.add(std::move(entry));
 }
 
 }  // namespace vendara::ui

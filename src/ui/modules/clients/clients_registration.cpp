@@ -5,15 +5,15 @@
 namespace vendara::ui {
 
 void register_clients_module(ModuleRegistry& registry) {
-    ModuleSpec spec;
-    spec.id = "clients";
-    spec.label = "Clientes";
-    spec.icon = "user";
-    spec.position = 70;
-    spec.factory = [](QWidget* parent, ShellServices& shell) -> QWidget* {
+    ModuleInfo entry;
+    entry.id = "clients";
+    entry.label = "Clientes";
+    entry.icon = "user";
+    entry.position = 70;
+    entry.factory = [](QWidget* parent, ShellServices& shell) -> QWidget* {
         return new ClientsModule(parent, shell.db());
     };
-    registry.add(std::move(spec));
+    registry.add(std::move(entry));
 }
 
 }  // namespace vendara::ui

@@ -5,16 +5,16 @@
 namespace vendara::ui {
 
 void register_config_module(ModuleRegistry& registry) {
-    ModuleSpec spec;
-    spec.id = "config";
-    spec.label = "Configuración";
-    spec.icon = "settings";
-    spec.position = 140;
-    spec.admin_only = true;
-    spec.factory = [](QWidget* parent, ShellServices& shell) -> QWidget* {
+    ModuleInfo entry;
+    entry.id = "config";
+    entry.label = "Configuración";
+    entry.icon = "settings";
+    entry.position = 140;
+    entry.admin_only = true;
+    entry.factory = [](QWidget* parent, ShellServices& shell) -> QWidget* {
         return new ConfigModule(parent, shell.db(), shell.auth(), shell);
     };
-    registry.add(std::move(spec));
+    registry.add(std::move(entry));
 }
 
 }  // namespace vendara::ui

@@ -5,15 +5,15 @@
 namespace vendara::ui {
 
 void register_dashboard_module(ModuleRegistry& registry) {
-    ModuleSpec spec;
-    spec.id = module_ids::dashboard;
-    spec.label = "Inicio";
-    spec.icon = "house";
-    spec.position = 10;
-    spec.factory = [](QWidget* parent, ShellServices& shell) -> QWidget* {
+    ModuleInfo entry;
+    entry.id = module_ids::dashboard;
+    entry.label = "Inicio";
+    entry.icon = "house";
+    entry.position = 10;
+    entry.factory = [](QWidget* parent, ShellServices& shell) -> QWidget* {
         return new DashboardModule(parent, shell.db(), &shell.printer());
     };
-    registry.add(std::move(spec));
+    registry.add(std::move(entry));
 }
 
 }  // namespace vendara::ui

@@ -5,16 +5,16 @@
 namespace vendara::ui {
 
 void register_inventory_module(ModuleRegistry& registry) {
-    ModuleSpec spec;
-    spec.id = "inventory";
-    spec.label = "Inventario";
-    spec.icon = "package";
-    spec.position = 40;
-    spec.window = WindowSpec{"Gestión de Inventario", {1100, 700}, "INVENTARIO"};
-    spec.factory = [](QWidget* parent, ShellServices& shell) -> QWidget* {
+    ModuleInfo entry;
+    entry.id = "inventory";
+    entry.label = "Inventario";
+    entry.icon = "package";
+    entry.position = 40;
+    entry.window = WindowSpec{"Gestión de Inventario", {1100, 700}, "INVENTARIO"};
+    entry.factory = [](QWidget* parent, ShellServices& shell) -> QWidget* {
         return new InventoryModule(parent, shell.db());
     };
-    registry.add(std::move(spec));
+    registry.add(std::move(entry));
 }
 
 }  // namespace vendara::ui

@@ -5,17 +5,17 @@
 namespace vendara::ui {
 
 void register_liquor_store_module(ModuleRegistry& registry) {
-    ModuleSpec spec;
-    spec.id = "liquor";
-    spec.label = "Licorería";
-    spec.icon = "beer";
-    spec.position = 100;
-    spec.shown_to = MenuAudience::Admins;
-    spec.enabled_by = "mod_licoreria";
-    spec.factory = [](QWidget* parent, ShellServices& shell) -> QWidget* {
+    ModuleInfo entry;
+    entry.id = "liquor";
+    entry.label = "Licorería";
+    entry.icon = "beer";
+    entry.position = 100;
+    entry.shown_to = MenuAudience::Admins;
+    entry.enabled_by = "mod_licoreria";
+    entry.factory = [](QWidget* parent, ShellServices& shell) -> QWidget* {
         return new LiquorStoreModule(parent, shell.db());
     };
-    registry.add(std::move(spec));
+    registry.add(std::move(entry));
 }
 
 }  // namespace vendara::ui

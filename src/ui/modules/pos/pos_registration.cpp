@@ -5,16 +5,16 @@
 namespace vendara::ui {
 
 void register_pos_module(ModuleRegistry& registry) {
-    ModuleSpec spec;
-    spec.id = module_ids::pos;
-    spec.label = "Ventas (POS)";
-    spec.icon = "shopping-cart";
-    spec.position = 20;
-    spec.window = WindowSpec{"Terminal de Ventas - Vendara POS", {1200, 800}, "TERMINAL DE VENTAS"};
-    spec.factory = [](QWidget* parent, ShellServices& shell) -> QWidget* {
+    ModuleInfo entry;
+    entry.id = module_ids::pos;
+    entry.label = "Ventas (POS)";
+    entry.icon = "shopping-cart";
+    entry.position = 20;
+    entry.window = WindowSpec{"Terminal de Ventas - Vendara POS", {1200, 800}, "TERMINAL DE VENTAS"};
+    entry.factory = [](QWidget* parent, ShellServices& shell) -> QWidget* {
         return new POSModule(parent, shell.db(), shell.auth(), &shell.printer(), &shell);
     };
-    registry.add(std::move(spec));
+    registry.add(std::move(entry));
 }
 
 }  // namespace vendara::ui

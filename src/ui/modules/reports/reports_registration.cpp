@@ -5,15 +5,15 @@
 namespace vendara::ui {
 
 void register_reports_module(ModuleRegistry& registry) {
-    ModuleSpec spec;
-    spec.id = "reports";
-    spec.label = "Reportes";
-    spec.icon = "chart-column";
-    spec.position = 90;
-    spec.factory = [](QWidget* parent, ShellServices& shell) -> QWidget* {
+    ModuleInfo entry;
+    entry.id = "reports";
+    entry.label = "Reportes";
+    entry.icon = "chart-column";
+    entry.position = 90;
+    entry.factory = [](QWidget* parent, ShellServices& shell) -> QWidget* {
         return new ReportsModule(parent, shell.db(), shell.auth(), &shell.printer());
     };
-    registry.add(std::move(spec));
+    registry.add(std::move(entry));
 }
 
 }  // namespace vendara::ui

@@ -5,16 +5,16 @@
 namespace vendara::ui {
 
 void register_restaurant_module(ModuleRegistry& registry) {
-    ModuleSpec spec;
-    spec.id = "restaurant";
-    spec.label = "Restaurante";
-    spec.icon = "utensils";
-    spec.position = 50;
-    spec.enabled_by = "mod_restaurante";
-    spec.factory = [](QWidget* parent, ShellServices& shell) -> QWidget* {
+    ModuleInfo entry;
+    entry.id = "restaurant";
+    entry.label = "Restaurante";
+    entry.icon = "utensils";
+    entry.position = 50;
+    entry.enabled_by = "mod_restaurante";
+    entry.factory = [](QWidget* parent, ShellServices& shell) -> QWidget* {
         return new RestaurantModule(parent, shell.db(), &shell.auth(), &shell.printer(), &shell);
     };
-    registry.add(std::move(spec));
+    registry.add(std::move(entry));
 }
 
 }  // namespace vendara::ui

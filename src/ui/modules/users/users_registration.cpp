@@ -24,25 +24,25 @@ ModuleFactory users_view(bool profile) {
 
 void register_users_module(ModuleRegistry& registry) {
     {
-        ModuleSpec spec;
-        spec.id = "users";
-        spec.label = "Usuarios";
-        spec.icon = "users-round";
-        spec.position = 120;
-        spec.shown_to = MenuAudience::Admins;
-        spec.admin_only = true;
-        spec.factory = users_view(false);
-        registry.add(std::move(spec));
+        ModuleInfo entry;
+        entry.id = "users";
+        entry.label = "Usuarios";
+        entry.icon = "users-round";
+        entry.position = 120;
+        entry.shown_to = MenuAudience::Admins;
+        entry.admin_only = true;
+        entry.factory = users_view(false);
+        registry.add(std::move(entry));
     }
     {
-        ModuleSpec spec;
-        spec.id = "user_profile";
-        spec.label = "Mi Perfil";
-        spec.icon = "user-cog";
-        spec.position = 130;
-        spec.shown_to = MenuAudience::Sellers;
-        spec.factory = users_view(true);
-        registry.add(std::move(spec));
+        ModuleInfo entry;
+        entry.id = "user_profile";
+        entry.label = "Mi Perfil";
+        entry.icon = "user-cog";
+        entry.position = 130;
+        entry.shown_to = MenuAudience::Sellers;
+        entry.factory = users_view(true);
+        registry.add(std::move(entry));
     }
 }
 
