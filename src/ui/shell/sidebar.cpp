@@ -130,7 +130,13 @@ Sidebar::Sidebar(AppPOS& app, QWidget* parent) : QFrame(parent), app_(app) {
     Theme::set_role(logout_btn_, "btn", "danger");
     // The shell rebuilds the window on logout: let this click finish first.
     connect(logout_btn_, &QPushButton::clicked, this, [this] {
-        QMetaObject::invokeMethod(&app_, [app = &app_] { app->show_login(); }, Qt::QueuedConnection);
+        // The session ends in the core too: nothing is done on behalf of the user who left.
+        QMetaObject::invokeMethod(
+            &app_, [app = &app_] {
+                app->auth().logout();
+                app->show_login();
+            },
+            Qt::QueuedConnection);
     });
     f->addWidget(logout_btn_, 0, Qt::AlignHCenter);
     v->addWidget(footer);
