@@ -116,6 +116,18 @@ ResultOf<CashClosure> CajaRepository::cerrar_caja_monedas(int64_t sesion_id, dou
 
 namespace {
 
+// The method lines, counts and IGTF of a closure, as the session's books give them.
+void take_books(CashClosure& c, const SessionSummary& s) {
+    c.ventas = s.ventas;
+    c.abonos = s.abonos;
+    c.reembolsos = s.reembolsos;
+    c.ventas_contado = s.ventas_contado;
+    c.total_contado = s.total_contado;
+    c.ventas_credito = s.ventas_credito;
+    c.total_credito = s.total_credito;
+    c.igtf = s.igtf;
+}
+
 double num(const Value& v) { return v.is_null() ? 0.0 : v.as_double(); }
 
 // The closure a count would give, from the session's drawer and books as they stand on `conn`;
@@ -141,16 +153,7 @@ std::optional<CashClosure> work_out_closure(UniversalConnection& conn, int64_t s
     c.tasa = por_moneda ? tasa : 0.0;
     c.por_moneda = por_moneda;
     count_closure(c, contado_usd, contado_bs);
-    if (auto s = session_summary(conn, sesion_id)) {
-        c.ventas = s->ventas;
-        c.abonos = s->abonos;
-        c.reembolsos = s->reembolsos;
-        c.ventas_contado = s->ventas_contado;
-        c.total_contado = s->total_contado;
-        c.ventas_credito = s->ventas_credito;
-        c.total_credito = s->total_credito;
-        c.igtf = s->igtf;
-    }
+    if (auto s = session_summary(conn, sesion_id)) take_books(c, *s);
     return c;
 }
 
@@ -274,15 +277,7 @@ std::optional<CashClosure> read_closure(UniversalConnection& conn, int64_t sesio
     if (integer(r[21]) == 0) {
         // A closure of an earlier version kept its cash figures only: the method lines and the
         // counts of sales are read from the session's books, which closed sessions no longer change.
-        if (auto s = session_summary(conn, sesion_id)) {
-            c.ventas = s->ventas;
-            c.abonos = s->abonos;
-            c.ventas_contado = s->ventas_contado;
-            c.total_contado = s->total_contado;
-            c.ventas_credito = s->ventas_credito;
-            c.total_credito = s->total_credito;
-            c.igtf = s->igtf;
-        }
+        if (auto s = session_summary(conn, sesion_id)) take_books(c, *s);
         return c;
     }
     for (const Row& m : conn.execute("SELECT grupo, metodo, moneda, efectivo, monto_usd, monto, pagos FROM "
