@@ -262,6 +262,8 @@ const std::vector<IndexDef>& schema_indexes() {
         {"idx_venta_cliente_fecha", "venta", "cliente_id, venta_fecha, venta_id"},
         {"idx_orden_estado", "restaurante_orden", "orden_estado"},
         {"idx_venta_pago_codigo", "venta_pago", "venta_codigo"},
+        // A bank reference is looked up at every sale that carries one (it may pay one sale only).
+        {"idx_venta_pago_referencia", "venta_pago", "pago_referencia"},
         {"idx_venta_sesion", "venta", "sesion_id"},
         {"idx_cxc_pago_sesion", "cuenta_por_cobrar_pago", "sesion_id"},
         // The catalogue is listed, searched and paged by name: the index holds what a page's
