@@ -584,6 +584,10 @@ Result DatabaseManager::factory_reset() {
 std::optional<TicketData> DatabaseManager::get_sale_document(const std::string& code) {
     std::optional<SaleReceipt> sale = sales->get_sale_receipt(code);
     if (!sale) return std::nullopt;
+    return get_sale_document(*sale);
+}
+
+TicketData DatabaseManager::get_sale_document(const SaleReceipt& sale) {
     // A ticket still prints with the default business data when the configuration cannot be read.
     std::optional<BusinessConfig> business;
     try {
@@ -591,7 +595,7 @@ std::optional<TicketData> DatabaseManager::get_sale_document(const std::string& 
     } catch (const std::exception& e) {
         logger.warning(std::string("No se pudo leer la configuración del negocio: ") + e.what());
     }
-    return sale_ticket_data(*sale, business);
+    return sale_ticket_data(sale, business);
 }
 
 bool DatabaseManager::save_temp_cart(int64_t uid, const std::string& tid, const std::string& data) {

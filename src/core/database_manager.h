@@ -283,6 +283,8 @@ public:
     // The ticket of a stored sale with the business data: the checkout's ticket, a reprint and
     // the sale's detail all read this. None for an unknown code. Throws DbError.
     std::optional<TicketData> get_sale_document(const std::string& code);
+    // The same document of a sale already read whole (the receipt process_sale hands back).
+    TicketData get_sale_document(const SaleReceipt& sale);
     // The tender methods of each code, joined ("Efectivo Divisa + Pago Móvil"). Throws DbError.
     std::map<std::string, std::string> get_tender_methods(const std::vector<std::string>& codes) {
         return sales->get_tender_methods(codes);

@@ -1,6 +1,7 @@
 #include "repositories/client_repository.h"
 
 #include "db/fault.h"
+#include "services/tender_math.h"
 #include "util/search_text.h"
 
 #include <algorithm>
@@ -233,9 +234,6 @@ struct ClientRepository::AbonoRequest {
 
 namespace {
 
-// Bolívar cents of an amount in bolívares, rounded on its decimal value first.
-long long bs_cents(double bs) { return std::llround(round_to(bs, 2) * 100); }
-
 std::string bs_text(long long cents) { return "Bs " + format_currency(static_cast<double>(cents) / 100, false); }
 
 }  // namespace
@@ -322,8 +320,8 @@ Result ClientRepository::record_abono(const AbonoRequest& req) {
         double en_moneda = 0; // what was handed over, in the method's currency
         if (req.en_moneda && moneda == "VES") {
             // Worked out in bolívar cents: what the client hands over is exact, its dollars follow.
-            const long long paid = bs_cents(req.monto);
-            const long long owed = bs_cents(saldo * tasa);
+            const long long paid = bs_cents_of(req.monto, 1);  // already bolívares
+            const long long owed = bs_cents_of(saldo, tasa);
             if (paid > owed)
                 return Result::failure("El monto (" + bs_text(paid) + ") no puede exceder el saldo actual (" +
                                        bs_text(owed) + ")");

@@ -248,7 +248,11 @@ void POSModule::complete_sale(const CheckoutChoice& choice, const std::optional<
     if (printer_) {
         try {
             // The ticket is the stored sale's document, the same a reprint reads later.
-            if (std::optional<TicketData> ticket = db_.get_sale_document(code))
+            // The receipt is that stored sale, read back once; only a sale that could not be
+            // read back is looked up again.
+            std::optional<TicketData> ticket =
+                r.value.venta_id != 0 ? std::optional<TicketData>(db_.get_sale_document(r.value)) : db_.get_sale_document(code);
+            if (ticket)
                 watch_document(printer_->generate_ticket(std::move(*ticket)), "Ticket generado: ",
                                "No se pudo generar el ticket: ");
             else
