@@ -64,6 +64,8 @@ struct TicketData {
     // A reprint of a stored sale: marked "COPIA — reimpreso el …" and written beside the
     // original under a name of its own, so the original stays as it was handed over.
     bool copia = false;
+    // Dollars the customer handed over (the tenders' value, change included); 0: not known.
+    double recibido = 0.0;
 };
 
 // Input of the pre-bill (es_comanda false) and of the kitchen ticket (es_comanda true).

@@ -50,6 +50,7 @@ TicketData sale_ticket_data(const SaleReceipt& sale, std::optional<BusinessConfi
     if (t.credito) t.fecha_vencimiento = sale.fecha_vencimiento;
     if (!sale.cliente_ocasional && !sale.cliente_nombre.empty()) t.cliente_nombre = sale.cliente_nombre;
     t.pagos = sale.pagos;
+    if (!t.credito) t.recibido = sale.pagado;
     // "YYYY-MM-DD" and "HH:MM:SS" as stored, printed "dd/mm/yyyy hh:mm".
     if (sale.fecha.size() == 10 && sale.hora.size() >= 5)
         t.fecha = sale.fecha.substr(8, 2) + "/" + sale.fecha.substr(5, 2) + "/" + sale.fecha.substr(0, 4) + " " +
