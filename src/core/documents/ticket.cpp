@@ -1,8 +1,11 @@
 #include "documents/ticket.h"
 
+#include <cmath>
+
 #include "documents/document_folder.h"
 #include "documents/document_text.h"
 #include "documents/pdf_writer.h"
+#include "printing/text_wrap.h"
 #include "util/clock.h"
 #include "util/money.h"
 #include "util/strings.h"
@@ -17,6 +20,13 @@ BusinessConfig default_business() {
 }
 
 std::string or_na(const std::string& s) { return s.empty() ? "N/A" : s; }
+
+// Texts wrap at about what a column of the 80 mm page holds, so none is cut.
+std::vector<std::string> lines_of(const std::string& text, size_t chars) {
+    std::vector<std::string> lines = printing::wrap_text(text, chars);
+    if (lines.empty()) lines.emplace_back();
+    return lines;
+}
 }  // namespace
 
 std::filesystem::path ticket_file(const std::filesystem::path& root, const TicketData& data,
@@ -35,12 +45,13 @@ void write_ticket_pdf(const TicketData& data, std::chrono::system_clock::time_po
 
     pdf.set_font(FontStyle::Bold, 12);
     pdf.set_text_color(BLUE);
-    pdf.cell(0, 8, upper_text(biz.empresa_nombre.empty() ? "Mi Negocio" : biz.empresa_nombre), border::None, true,
-             Align::Center);
+    for (const std::string& l : lines_of(upper_text(biz.empresa_nombre.empty() ? "Mi Negocio" : biz.empresa_nombre), 20))
+        pdf.cell(0, 6, l, border::None, true, Align::Center);
     pdf.set_text_color({});
     pdf.set_font(FontStyle::Regular, 8);
     pdf.cell(0, 4, "RIF: " + or_na(biz.empresa_rif), border::None, true, Align::Center);
-    pdf.cell(0, 4, or_na(biz.empresa_direccion), border::None, true, Align::Center);
+    for (const std::string& l : lines_of(or_na(biz.empresa_direccion), 38))
+        pdf.cell(0, 4, l, border::None, true, Align::Center);
     pdf.cell(0, 4, "TEL: " + or_na(biz.empresa_telefono), border::None, true, Align::Center);
     pdf.ln(5);
 
@@ -78,9 +89,14 @@ void write_ticket_pdf(const TicketData& data, std::chrono::system_clock::time_po
     for (const DocumentLine& item : data.items) {
         double amount = item.importe ? *item.importe : quantity_value(item.cantidad) * item.precio;
         pdf.cell(10, 5, quantity_text(item.cantidad));
-        pdf.cell(30, 5, first_chars(item.nombre, 18));
+        const std::vector<std::string> name = lines_of(item.nombre, 18);
+        pdf.cell(30, 5, name.front());
         pdf.cell(20, 5, "$" + fixed_text(amount, 2), border::None, false, Align::Right);
         pdf.ln(5);
+        for (size_t i = 1; i < name.size(); ++i) {
+            pdf.cell(10, 4);
+            pdf.cell(30, 4, name[i], border::None, true);
+        }
     }
     pdf.ln(5);
 
@@ -103,17 +119,30 @@ void write_ticket_pdf(const TicketData& data, std::chrono::system_clock::time_po
         pdf.cell(0, 5, "FORMA DE PAGO", border::Bottom, true);
         pdf.set_font(FontStyle::Regular, 8);
         if (data.credito) pdf.cell(0, 5, "CRÉDITO" + (data.fecha_vencimiento ? " - VENCE " + *data.fecha_vencimiento : std::string()), border::None, true);
+        bool received_shown = false;
         for (const TicketTender& t : data.pagos) {
-            std::string label = t.cambio ? "VUELTO (" + t.metodo + ")" : t.metodo;
-            pdf.cell(35, 5, first_chars(label, 24));
-            std::string amount = t.moneda == "VES" ? "Bs " + format_currency(t.monto, false)
-                                                   : "$" + format_currency(t.monto, false);
+            if (t.cambio && !received_shown && data.recibido > 0) {
+                pdf.cell(35, 5, "RECIBIDO:");
+                pdf.cell(25, 5, "$" + format_currency(data.recibido, false), border::None, true, Align::Right);
+                received_shown = true;
+            }
+            // The change is what was handed back: a positive amount in its own currency.
+            const std::vector<std::string> label = lines_of(t.cambio ? "VUELTO (" + t.metodo + "):" : t.metodo, 22);
+            for (size_t i = 0; i + 1 < label.size(); ++i) pdf.cell(0, 4, label[i], border::None, true);
+            pdf.cell(35, 5, label.back());
+            const double monto = t.cambio ? std::fabs(t.monto) : t.monto;
+            std::string amount = t.moneda == "VES" ? "Bs " + format_currency(monto, false)
+                                                   : "$" + format_currency(monto, false);
             pdf.cell(25, 5, amount, border::None, true, Align::Right);
             if (t.referencia) pdf.cell(0, 4, "  Ref. " + *t.referencia, border::None, true);
             if (t.igtf > 0) {
                 pdf.cell(35, 4, "  IGTF");
                 pdf.cell(25, 4, "$" + format_currency(t.igtf, false), border::None, true, Align::Right);
             }
+        }
+        if (!received_shown && data.recibido > 0) {
+            pdf.cell(35, 5, "RECIBIDO:");
+            pdf.cell(25, 5, "$" + format_currency(data.recibido, false), border::None, true, Align::Right);
         }
     }
     pdf.ln(4);

@@ -35,7 +35,7 @@ public:
     std::size_t columns() const { return o_.columns; }
 
     void wrapped(const std::string& text) {
-        for (const std::string& l : wrap_text(text, o_.columns)) e_.line(l);
+        for (const std::string& l : wrap_indented(text, o_.columns)) e_.line(l);
     }
     void pair(const std::string& left, const std::string& right) {
         for (const std::string& l : two_columns(left, right, o_.columns)) e_.line(l);

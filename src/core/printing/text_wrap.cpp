@@ -43,9 +43,18 @@ std::vector<std::string> wrap_text(std::string_view utf8, std::size_t columns) {
     return lines;
 }
 
+std::vector<std::string> wrap_indented(std::string_view utf8, std::size_t columns) {
+    std::size_t indent = 0;
+    while (indent < utf8.size() && utf8[indent] == ' ') ++indent;
+    if (indent == 0 || indent >= columns) return wrap_text(utf8, columns);
+    std::vector<std::string> lines = wrap_text(utf8.substr(indent), columns - indent);
+    for (std::string& l : lines) l.insert(0, indent, ' ');
+    return lines;
+}
+
 std::vector<std::string> two_columns(std::string_view left, std::string_view right, std::size_t columns) {
     const std::size_t r = text_columns(right);
-    std::vector<std::string> lines = wrap_text(left, columns);
+    std::vector<std::string> lines = wrap_indented(left, columns);
     if (r == 0) return lines;
     if (r >= columns) {
         for (const std::string& l : wrap_text(right, columns)) lines.push_back(l);

@@ -94,7 +94,8 @@ TEST_F(TicketTest, TendersClientAndCreditArePrintedAndBolivaresAreGrouped) {
          {"V-3", {line(1, "Queso", 23.4)}, 23.4, "Ana", 40, shop, std::nullopt, false, std::nullopt,
           {{"Efectivo Divisa", "USD", 20}, {"Pago Móvil", "VES", 136, std::string("4455")},
            {"Efectivo Bolívares", "VES", -0.0, std::nullopt, true}}},
-         {"Efectivo Divisa", "$20.00", "Pago Móvil", "Bs 136.00", "Ref. 4455", "VUELTO (Efectivo Bol"},
+         {"Efectivo Divisa", "$20.00", "Pago Móvil", "Bs 136.00", "Ref. 4455", "VUELTO (Efectivo", "Bolívares):",
+          "Bs 0.00"},
          {"CRÉDITO"}},
     };
     for (auto& c : cases) {
@@ -129,14 +130,23 @@ TEST_F(TicketTest, BusinessDataFallsBackToDefaultsOrNA) {
     }
 }
 
-TEST_F(TicketTest, LongNameIsCutToEighteenCharactersAndAnEmojiPrintsAsQuestionMark) {
+TEST_F(TicketTest, LongNamesWrapWholeAndAnEmojiPrintsAsQuestionMark) {
     const std::string name = "Chocolate con leche extra";  // 25 characters
-    std::vector<DocumentLine> items = {line(1, name, 3.0), line(2, "Café ☕ molido", 1.0)};
-    fs::path pdf = written(printer_.generate_ticket("V-20260305140711", items, 5.0, "Ana 😀"));
+    std::vector<DocumentLine> items = {line(1, name, 3.0), line(2, "Café ☕ molido", 1.0),
+                                       line(1, "Desodorante_antitranspirante_clinical", 4.0)};
+    BusinessConfig long_name{"Inversiones y Distribuidora La Esperanza del Sur, C.A.", "J-1", "Av. 5", "0261"};
+    fs::path pdf = written(printer_.generate_ticket("V-20260305140711", items, 9.0, "Ana 😀", 1.0, long_name));
     std::string text = pdf_text(pdf);
-    EXPECT_NE(text.find("Chocolate con lech "), std::string::npos) << text;
-    EXPECT_EQ(text.find("Chocolate con leche"), std::string::npos);
+    // Nothing is cut: the name goes on in the next line, under the product column, and the
+    // heading wraps between words inside the page.
+    EXPECT_TRUE(appear_in_order(text, {"INVERSIONES Y", "DISTRIBUIDORA LA", "ESPERANZA DEL SUR,", "C.A.", "RIF: J-1",
+                                       "Chocolate con", "$3.00", "leche extra"}))
+        << text;
+    EXPECT_TRUE(appear_in_order(text, {"Desodorante_antitr", "anspirante_clinica", "l"})) << text;
     EXPECT_TRUE(appear_in_order(text, {"CAJERO: Ana ?", "Café ? molido"}));
+    auto title = find_run(pdf_runs(pdf), "ESPERANZA");
+    ASSERT_TRUE(title);
+    EXPECT_TRUE(title->bold);
 }
 
 TEST_F(TicketTest, ThirtyLinesContinueOnASecondPageOfTheSameSize) {

@@ -187,6 +187,9 @@ TEST(TextWrap, TwoColumns) {
          {"VUELTO (Efectivo Bolívar en", "Caja):               Bs 1,989.04"}},
         {"Transferencia Banco Nacional C", "$1.00", 32, {"Transferencia Banco Nacional C", "                           $1.00"}},
         {"Nada", "", 32, {"Nada"}},
+        // An indented left text stays indented on every line it takes.
+        {"  2.0 x $1.25", "$2.50", 32, {"  2.0 x $1.25              $2.50"}},
+        {"  Ref. 0123456789 0123456789 0123456789", "", 32, {"  Ref. 0123456789 0123456789", "  0123456789"}},
     };
     for (const PairCase& c : cases) {
         const auto got = two_columns(c.left, c.right, c.columns);
