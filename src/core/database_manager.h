@@ -34,6 +34,10 @@
 
 namespace vendara {
 
+namespace printing {
+struct ReceiptPrinterSettings;
+}
+
 // The refusal of an operation reserved to administrators; views show it under "Acceso Denegado".
 inline constexpr const char* ACCESS_DENIED_TITLE = "Acceso Denegado";
 inline constexpr const char* ACCESS_DENIED_MESSAGE = "Solo administradores pueden acceder.";
@@ -388,6 +392,9 @@ public:
     std::optional<CashClosure> get_cierre_caja(int64_t sesion_id) { return caja->get_cierre(sesion_id); }
     double get_caja_total(int64_t sid) { return caja->get_caja_total(sid); }
     std::optional<SessionSummary> get_resumen_sesion(int64_t sid) { return caja->get_resumen_sesion(sid); }
+    // Opens the cash drawer through the till's receipt printer ("Abrir gaveta"), outside a sale.
+    // Blocks while the printer is reached (a few seconds at most): call it off the GUI thread.
+    Result abrir_gaveta(const printing::ReceiptPrinterSettings& printer);
 
     // --- statistics (statistics store) ---
     // FORWARDING-STATS

@@ -74,6 +74,8 @@ struct PrecuentaData {
     std::vector<DocumentLine> items;
     double total = 0.0;  // the caller's sum; the kitchen ticket ignores it
     bool es_comanda = false;
+    // The business whose name heads the pre-bill; empty: "PRECUENTA".
+    std::string empresa_nombre;
 };
 
 // What one method took in the session, as the closure prints it: the session summary's own record.

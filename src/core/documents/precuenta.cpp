@@ -3,6 +3,7 @@
 #include "documents/document_folder.h"
 #include "documents/document_text.h"
 #include "documents/pdf_writer.h"
+#include "printing/text_wrap.h"
 #include "util/clock.h"
 #include "util/strings.h"
 
@@ -24,7 +25,11 @@ void write_precuenta_pdf(const PrecuentaData& data, std::chrono::system_clock::t
     PdfWriter pdf(80, precuenta_height_mm(data.items.size()));
 
     pdf.set_font(FontStyle::Bold, 12);
-    pdf.cell(0, 8, bill ? "VELMORA POS" : "COMANDA DE COCINA", border::None, true, Align::Center);
+    if (!bill) pdf.cell(0, 8, "COMANDA DE COCINA", border::None, true, Align::Center);
+    else if (data.empresa_nombre.empty()) pdf.cell(0, 8, "PRECUENTA", border::None, true, Align::Center);
+    else
+        for (const std::string& l : printing::wrap_text(upper_text(data.empresa_nombre), 20))
+            pdf.cell(0, 6, l, border::None, true, Align::Center);
     pdf.set_font(FontStyle::Bold, 14);
     pdf.cell(0, 10, upper_text(data.mesa_nombre), border::None, true, Align::Center);
     pdf.set_font(FontStyle::Regular, 8);

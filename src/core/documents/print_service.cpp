@@ -5,6 +5,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <exception>
+#include <stdexcept>
 #include <mutex>
 #include <thread>
 
@@ -47,6 +48,8 @@ struct PrintService::Job {
     std::function<void(const fs::path&)> write;     // writes the document to the given file
     std::function<std::string(const fs::path&)> ok_message;
     std::string error_prefix;
+    // A job that sends instead of writing a file: it answers the place it reached, or throws.
+    std::function<fs::path()> send = {};
 };
 
 namespace {
@@ -90,6 +93,11 @@ DocumentJob PrintService::start(Job job) {
         result.kind = job.kind;
         fs::path tmp;
         try {
+            if (job.send) {
+                result.path = job.send();
+                result.ok = true;
+                logger.info(job.ok_message(result.path));
+            } else {
             fs::path target = job.target();
             tmp = temporary_beside(target);
             job.write(tmp);
@@ -97,6 +105,7 @@ DocumentJob PrintService::start(Job job) {
             result.ok = true;
             result.path = target;
             logger.info(job.ok_message(target));
+            }
         } catch (const std::exception& e) {
             result.error = e.what();
         } catch (...) {
@@ -152,11 +161,26 @@ DocumentJob PrintService::generate_ticket(TicketData data) {
                      [](const fs::path& p) { return "Ticket PDF generado: " + p.string(); }, "Error PDF: "});
 }
 
+DocumentJob PrintService::print_receipt(TicketData data, printing::ReceiptPrinterSettings printer, bool open_drawer) {
+    const TimePoint now = clock().now();
+    auto d = std::make_shared<const TicketData>(std::move(data));
+    auto p = std::make_shared<const printing::ReceiptPrinterSettings>(std::move(printer));
+    Job job{DocumentKind::Ticket, {}, {}, [](const fs::path& where) { return "Ticket impreso en " + where.string(); },
+            "Error de impresora: "};
+    job.send = [d, p, open_drawer, now]() -> fs::path {
+        Result r = printing::print_receipt(*p, *d, open_drawer, now);
+        if (!r.ok) throw std::runtime_error(r.message + (d->copia ? "" : " La venta quedó registrada."));
+        return fs::path(p->uri);
+    };
+    return start(std::move(job));
+}
+
 DocumentJob PrintService::generate_precuenta(const std::string& mesa_nombre, std::vector<DocumentLine> items,
-                                             double total, bool es_comanda) {
+                                             double total, bool es_comanda, std::optional<BusinessConfig> config) {
     const TimePoint now = clock().now();
     const fs::path root = document_root();
-    auto d = std::make_shared<const PrecuentaData>(PrecuentaData{mesa_nombre, std::move(items), total, es_comanda});
+    auto d = std::make_shared<const PrecuentaData>(PrecuentaData{mesa_nombre, std::move(items), total, es_comanda,
+                                                                 config ? config->empresa_nombre : std::string()});
     const std::string prefix = es_comanda ? "Comanda" : "Precuenta";
     return start(Job{es_comanda ? DocumentKind::Comanda : DocumentKind::Precuenta,
                      [root, d, now] { return precuenta_file(root, *d, now); },

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "documents/document_data.h"
+#include "printing/receipt_printer.h"
 #include "util/log.h"
 
 namespace vendara {
@@ -56,8 +57,14 @@ public:
                                 std::optional<std::string> fecha_vencimiento = std::nullopt);
     DocumentJob generate_ticket(TicketData data);
 
+    // The sale's receipt on the till's ESC/POS printer (no file): the drawer opens first when
+    // `open_drawer`. A failure's text names the printer and, for a sale (not a reprint), says the
+    // sale stands. The result's path is the printer's address.
+    DocumentJob print_receipt(TicketData data, printing::ReceiptPrinterSettings printer, bool open_drawer);
+
+    // The pre-bill is headed by the business's name (`config`; none: "PRECUENTA").
     DocumentJob generate_precuenta(const std::string& mesa_nombre, std::vector<DocumentLine> items, double total,
-                                   bool es_comanda = false);
+                                   bool es_comanda = false, std::optional<BusinessConfig> config = std::nullopt);
 
     DocumentJob generate_cashier_closure_report(ClosureData data, std::optional<BusinessConfig> config = std::nullopt);
 

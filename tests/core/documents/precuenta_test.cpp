@@ -30,7 +30,7 @@ TEST_F(PrecuentaTest, PreBillShowsSubtotalsToOneDecimalAndTheTotal) {
 
     EXPECT_EQ(pdf, root() / "Precuentas" / "Precuenta_Mesa_4_140709.pdf");
     std::string text = pdf_text(pdf);
-    EXPECT_TRUE(appear_in_order(text, {"VELMORA POS", "MESA 4", "FECHA: 05/03/26 14:07", "CANT", "PRODUCTO",
+    EXPECT_TRUE(appear_in_order(text, {"PRECUENTA", "MESA 4", "FECHA: 05/03/26 14:07", "CANT", "PRODUCTO",
                                        "SUBTOTAL", "1.5x", "Jugo natural", "$3.4", "2x", "Parrilla mixta espec",
                                        "$20.0", "1x", "Café", "$1.2", "TOTAL A PAGAR:", "$24.59",
                                        "Documento no válido como factura"}));
@@ -45,6 +45,27 @@ TEST_F(PrecuentaTest, PreBillShowsSubtotalsToOneDecimalAndTheTotal) {
     ASSERT_TRUE(foot);
     EXPECT_TRUE(foot->italic);
     EXPECT_NE(log_text().find("ROV_Ivo.PrintService: Precuenta generada: " + pdf.string()), std::string::npos);
+}
+
+TEST_F(PrecuentaTest, PreBillIsHeadedByTheBusinessName) {
+    struct Case {
+        const char* what;
+        BusinessConfig config;
+        std::vector<std::string> heading;
+    } cases[] = {
+        {"a short name", {"Arepera Doña Ñeca", "J-1", "", ""}, {"AREPERA DOÑA ÑECA", "MESA 7"}},
+        {"a long name wraps whole", {"Restaurant y Parrilla El Fogón del Llano, C.A.", "J-1", "", ""},
+         {"RESTAURANT Y", "PARRILLA EL FOGÓN", "DEL LLANO, C.A.", "MESA 7"}},
+        {"no name yet", {"", "J-1", "", ""}, {"PRECUENTA", "MESA 7"}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        set_at(2026, 3, 5, 15, 0, n++);
+        std::string text = pdf_text(written(printer_.generate_precuenta("Mesa 7", {line(1, "Sopa", 3.0)}, 3.0, false, c.config)));
+        EXPECT_TRUE(appear_in_order(text, c.heading)) << text;
+        EXPECT_EQ(text.find("VELMORA"), std::string::npos);
+    }
 }
 
 TEST_F(PrecuentaTest, KitchenTicketHasNoPricesAndGoesToComandas) {

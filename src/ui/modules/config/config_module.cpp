@@ -11,6 +11,7 @@
 #include "modules/config/modules_tab.h"
 #include "modules/config/network_backup_tab.h"
 #include "modules/config/payment_methods_tab.h"
+#include "modules/config/receipt_printer_tab.h"
 #include "modules/config/remote_db_tab.h"
 #include "app_context.h"
 #include "database_manager.h"
@@ -61,6 +62,7 @@ ConfigModule::ConfigModule(QWidget* parent, DatabaseManager& db, AuthSystem&, Sh
     tabs_->addTab(advanced_, "Ajustes Avanzados");
     tabs_->addTab(network_, "Red y Respaldo");
     tabs_->addTab(remote_, "Conexión Híbrida");
+    tabs_->addTab(new ReceiptPrinterTab(tabs_, db, shell.context()), "Impresora de Tickets");
 }
 
 }  // namespace vendara::ui

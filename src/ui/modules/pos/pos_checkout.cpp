@@ -253,8 +253,7 @@ void POSModule::complete_sale(const CheckoutChoice& choice, const std::optional<
             std::optional<TicketData> ticket =
                 r.value.venta_id != 0 ? std::optional<TicketData>(db_.get_sale_document(r.value)) : db_.get_sale_document(code);
             if (ticket)
-                watch_document(printer_->generate_ticket(std::move(*ticket)), "Ticket generado: ",
-                               "No se pudo generar el ticket: ");
+                print_sale_receipt(std::move(*ticket));
             else
                 db_.logger.error("Error al iniciar el ticket: no se encontró la venta " + code);
         } catch (const std::exception& e) {

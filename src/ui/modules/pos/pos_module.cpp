@@ -141,6 +141,7 @@ void POSModule::build_checkout_buttons() {
         connect(kitchen_btn_, &QPushButton::clicked, this, [this] { enviar_comanda_restaurante(); });
         actions->addWidget(kitchen_btn_, 2);
     }
+    add_drawer_button(actions);
     cart_->add_below(actions);
 }
 
@@ -320,6 +321,10 @@ void POSModule::procesar_lector() {
                        cantidad ? QString::fromUtf8("Agregado: %1 × %2").arg(amount_words(*cantidad), qs(found->nombre))
                                 : "Agregado: " + qs(found->nombre),
                        "success");
+        return;
+    }
+    if (add_scale_code(code.toStdString(), cantidad)) {
+        field->clear();
         return;
     }
     show_toast(this, QString("Código '%1' no encontrado. Buscando...").arg(code), "info");

@@ -26,6 +26,7 @@
 #include "support/restaurant_order_target.h"
 
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -159,6 +160,10 @@ public:
     QPushButton* kitchen_button() const { return kitchen_btn_; }  // null without the restaurant module
     QLabel* closed_register_warning() const { return closed_warning_; }  // null with an open session
     QPushButton* checkout_button() const { return checkout_btn_; }
+    // "Abrir gaveta": only with an ESC/POS receipt printer configured (null otherwise).
+    QPushButton* drawer_button() const { return drawer_btn_; }
+    // Opens the drawer through the facade, off the GUI thread; the outcome is a toast.
+    void abrir_gaveta();
     QPushButton* clear_button() const { return cart_->clear_button(); }
     QPushButton* new_tab_button() const { return tab_bar_->new_tab_button(); }
     const std::vector<QPushButton*>& tab_buttons() const { return tab_bar_->tab_buttons(); }
@@ -169,6 +174,14 @@ public:
 private:
     void connect_parts();
     void build_checkout_buttons();
+    // The till's hardware (till_hardware.cpp): the printer settings of this machine, the sale's
+    // receipt on them, the drawer button and the codes of a label scale.
+    printing::ReceiptPrinterSettings receipt_printer_settings() const;
+    void print_sale_receipt(TicketData ticket);
+    void add_drawer_button(QHBoxLayout* actions);
+    // A scanned label-scale code: true when it was one (its product added, or the operator told
+    // what is wrong with it); false lets the code be looked up as it is.
+    bool add_scale_code(const std::string& code, std::optional<double> cantidad);
     // Adds `cantidad` of the product through the stock check; the box of a refusal opens over `over`.
     bool add_line(const ProductItem& p, const Value& cantidad, QWidget* over);
     void bind_shortcuts();
@@ -227,6 +240,7 @@ private:
     QPushButton* kitchen_btn_ = nullptr;
     QLabel* closed_warning_ = nullptr;
     QPushButton* checkout_btn_ = nullptr;
+    QPushButton* drawer_btn_ = nullptr;
     QPointer<PaymentWindow> payment_window_;
     QPointer<WeighingDialog> weighing_;
     QPointer<DueDateDialog> date_window_;

@@ -219,7 +219,8 @@ void OrderWindow::pre_bill() {
     if (PrintService* printer = module_->printer()) {
         try {
             watch_document(module_, module_->post(), *printer,
-                           printer->generate_precuenta(mesa.toStdString(), document_lines(lines_->lines()), total, false),
+                           printer->generate_precuenta(mesa.toStdString(), document_lines(lines_->lines()), total, false,
+                                                       document_business_config(module_->db())),
                            "Precuenta generada: ", "No se pudo generar la precuenta: ");
         } catch (const std::exception& e) {
             dialogs().error(this, "Error", "No se pudo imprimir la precuenta: " + QString::fromUtf8(e.what()));

@@ -1,0 +1,151 @@
+// The till's hardware as the terminal uses it: the receipt on the configured printer (ESC/POS or
+// the PDF), the cash drawer, and the codes of a label scale.
+#include <QHBoxLayout>
+#include <QPushButton>
+
+#include <thread>
+
+#include "app_context.h"
+#include "database_manager.h"
+#include "models/product_catalog.h"
+#include "modules/pos/cart_rules.h"
+#include "modules/pos/pos_module.h"
+#include "modules/pos/shell_rate_feed.h"
+#include "printing/scale_barcode.h"
+#include "shell/shell_services.h"
+#include "support/gui_post.h"
+#include "support/text.h"
+#include "theme/icon_factory.h"
+#include "theme/theme.h"
+#include "util/money.h"
+#include "widgets/dialogs.h"
+#include "widgets/toast.h"
+
+namespace vendara::ui {
+
+namespace {
+nlohmann::json settings_of(ShellServices* shell) {
+    if (!shell) return nlohmann::json::object();
+    try {
+        return shell->context().settings_file().load();
+    } catch (const std::exception&) {
+        return nlohmann::json::object();
+    }
+}
+}  // namespace
+
+printing::ReceiptPrinterSettings POSModule::receipt_printer_settings() const {
+    return printing::receipt_printer_settings_from_json(settings_of(rate_feed_ ? rate_feed_->shell() : nullptr));
+}
+
+void POSModule::print_sale_receipt(TicketData ticket) {
+    if (!printer_) return;
+    const printing::ReceiptPrinterSettings rp = receipt_printer_settings();
+    if (rp.mode == printing::ReceiptMode::None) return;
+    if (rp.mode == printing::ReceiptMode::EscPos) {
+        // The drawer opens with the receipt when the customer paid (some of it) in cash.
+        const bool drawer = rp.open_drawer_on_cash && printing::takes_cash(ticket);
+        watch_document(printer_->print_receipt(std::move(ticket), rp, drawer), "Ticket impreso: ",
+                       "No se pudo imprimir el ticket: ");
+        return;
+    }
+    watch_document(printer_->generate_ticket(std::move(ticket)), "Ticket generado: ", "No se pudo generar el ticket: ");
+}
+
+void POSModule::add_drawer_button(QHBoxLayout* actions) {
+    if (receipt_printer_settings().mode != printing::ReceiptMode::EscPos) return;
+    drawer_btn_ = new QPushButton(" Abrir gaveta", cart_);
+    drawer_btn_->setIcon(icons().icon("banknote", 20, "white"));
+    drawer_btn_->setIconSize(QSize(20, 20));
+    drawer_btn_->setFixedHeight(50);
+    drawer_btn_->setFont(Theme::font(12, true));
+    drawer_btn_->setCursor(Qt::PointingHandCursor);
+    drawer_btn_->setToolTip("Abre la gaveta de dinero sin registrar una venta");
+    Theme::set_role(drawer_btn_, "btn", "primary");
+    connect(drawer_btn_, &QPushButton::clicked, this, [this] { abrir_gaveta(); });
+    actions->addWidget(drawer_btn_, 2);
+}
+
+void POSModule::abrir_gaveta() {
+    const printing::ReceiptPrinterSettings rp = receipt_printer_settings();
+    if (drawer_btn_) drawer_btn_->setEnabled(false);
+    // The printer may take seconds to answer (or not answer): the pulse goes from a thread of
+    // its own and the outcome comes back as a toast.
+    auto post = post_;
+    DatabaseManager* db = &db_;
+    try {
+        std::thread([this, post, db, rp] {
+            const Result r = db->abrir_gaveta(rp);
+            // Runs only while the terminal exists: the poster drops it once the view is gone.
+            post->post([this, r] {
+                if (drawer_btn_) drawer_btn_->setEnabled(true);
+                show_toast(this, qs(r.message), r.ok ? "success" : "danger");
+            });
+        }).detach();
+    } catch (const std::system_error&) {
+        if (drawer_btn_) drawer_btn_->setEnabled(true);
+        dialogs().error(this, "Error", "No se pudo abrir la gaveta.");
+    }
+}
+
+bool POSModule::add_scale_code(const std::string& code, std::optional<double> cantidad) {
+    // Only a 13-digit code of prefix 20..29 can be a scale's; the settings are read only then.
+    if (code.size() != 13 || code[0] != '2') return false;
+    const std::vector<printing::ScaleRule> rules =
+        printing::scale_rules_from_json(settings_of(rate_feed_ ? rate_feed_->shell() : nullptr));
+    const printing::ScaleReading reading = printing::read_scale_code(code, rules);
+    switch (reading.status) {
+        case printing::ScaleStatus::NotScale: return false;
+        case printing::ScaleStatus::BadCheckDigit:
+        case printing::ScaleStatus::BadValueCheck:
+            dialogs().warning(this, "Código de balanza",
+                              QString::fromUtf8("El código %1 no es válido (dígito de control errado). Vuelva a "
+                                                "escanear la etiqueta o escriba el código del producto.")
+                                  .arg(qs(code)));
+            return true;
+        case printing::ScaleStatus::Ok: break;
+    }
+    std::optional<ProductItem> found;
+    try {
+        found = find_by_exact_code(db_, reading.item_code);
+        if (!found) {
+            // A catalogue that keeps its scale items without the leading zeros ("123" for 00123).
+            const auto first = reading.item_code.find_first_not_of('0');
+            if (first != std::string::npos && first > 0) found = find_by_exact_code(db_, reading.item_code.substr(first));
+        }
+    } catch (const std::exception& e) {
+        dialogs().error(this, "Error", QString::fromUtf8(e.what()));
+        return true;
+    }
+    if (!found) {
+        dialogs().warning(this, "Código de balanza",
+                          QString::fromUtf8("La etiqueta de balanza es del artículo %1, que no está en el inventario.")
+                              .arg(qs(reading.item_code)));
+        return true;
+    }
+    double qty = reading.value;
+    if (reading.kind == printing::ScaleValue::Price) {
+        if (found->precio <= 0) {
+            dialogs().warning(this, "Código de balanza",
+                              QString("%1 no tiene precio: la etiqueta no dice cuánto se lleva.").arg(qs(found->nombre)));
+            return true;
+        }
+        // The quantity the label's price buys at the product's price, to the gram.
+        qty = round_to(reading.value / found->precio, 3);
+    }
+    // A typed "3*" before a label means three labels alike.
+    if (cantidad) qty = round_to(qty * *cantidad, 3);
+    if (qty <= 0) {
+        dialogs().warning(this, "Código de balanza", "La etiqueta de balanza no trae cantidad.");
+        return true;
+    }
+    const size_t lines = carrito_ ? carrito_->size() : 0;
+    const double before = carrito_ ? cart_total_unrounded(*carrito_) : 0.0;
+    agregar_al_carrito(*found, qty);
+    const bool changed = carrito_ && (carrito_->size() != lines || cart_total_unrounded(*carrito_) != before);
+    if (changed)
+        show_toast(this, QString::fromUtf8("Agregado: %1 × %2").arg(amount_words(qty), qs(found->nombre)), "success");
+    return true;
+}
+
+}  // namespace vendara::ui
