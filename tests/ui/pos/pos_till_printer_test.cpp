@@ -10,6 +10,7 @@
 #include "printing/receipt_printer.h"
 #include "printing/scale_barcode.h"
 #include "util/clock.h"
+#include "util/strings.h"
 
 using namespace vendara::ui;
 using vendara::test::LoopbackPrinter;
