@@ -179,9 +179,10 @@ void PosTillPrinterTest::scale_codes_add_their_product() {
         double last_qty;  // quantity of the last line
     } cases[] = {
         {"2000123007502", "0.750 kg of item 00123", 1, 0.75},
-        {"2100123004591", "$4.59 of cheese at $9.18/kg: 0.5 kg", 2, 0.5},
-        {"2100045003009", "$3.00 of bread at $1.00: 3 units (item 00045 found as 45)", 3, 3},
-        {"2000123007503", "a bad check digit adds nothing", 3, 3},
+        // The same product again joins its line: 0.75 + 0.5 kg.
+        {"2100123004591", "$4.59 of cheese at $9.18/kg: 0.5 kg more", 1, 1.25},
+        {"2100045003009", "$3.00 of bread at $1.00: 3 units (item 00045 found as 45)", 2, 3},
+        {"2000123007503", "a bad check digit adds nothing", 2, 3},
     };
     for (const Case& c : cases) {
         PosBench::scan(pos, c.code);
@@ -192,7 +193,7 @@ void PosTillPrinterTest::scale_codes_add_their_product() {
     QVERIFY(b.box_texts("Código de balanza")[0].contains("dígito de control errado"));
     // A prefix without a rule is an ordinary code, looked up as it is.
     PosBench::scan(pos, "2500123007507");
-    QCOMPARE(int(pos->current_tab()->carrito.size()), 3);
+    QCOMPARE(int(pos->current_tab()->carrito.size()), 2);
     QTRY_VERIFY(!b.toasts().filter("Código '2500123007507' no encontrado").isEmpty());
     // A scale item that is not in the inventory is named.
     PosBench::scan(pos, "2099999007501");
