@@ -36,7 +36,7 @@ ConfigModule::ConfigModule(QWidget* parent, DatabaseManager& db, AuthSystem&, Sh
     tabs_->tabBar()->setExpanding(false);
     tabs_->setStyleSheet(QString("QTabWidget#configTabs::pane { border: 1px solid %1; border-radius: 10px; top: -1px; }"
                                  " QTabWidget#configTabs QTabBar::tab { background-color: %2; color: %3;"
-                                 " padding: 9px 16px; margin-right: 4px; border-top-left-radius: 8px;"
+                                 " padding: 9px 12px; margin-right: 3px; border-top-left-radius: 8px;"
                                  " border-top-right-radius: 8px; }"
                                  " QTabWidget#configTabs QTabBar::tab:selected { background-color: %4; color: #ffffff; }"
                                  " QTabWidget#configTabs QTabBar::tab:selected:hover { background-color: %5; }"
