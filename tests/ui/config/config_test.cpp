@@ -45,7 +45,7 @@ namespace fs = std::filesystem;
 class ConfigTest : public QObject {
     Q_OBJECT
 private slots:
-    void six_tabs_in_order_for_an_administrator();
+    void tabs_in_order_for_an_administrator();
     void cash_methods_are_told_apart_by_name();
     void payment_method_created_renamed_deactivated_and_gone_from_the_terminal();
     void deleting_the_selection_asks_and_reports();
@@ -57,14 +57,14 @@ private slots:
     void screenshots();
 };
 
-void ConfigTest::six_tabs_in_order_for_an_administrator() {
+void ConfigTest::tabs_in_order_for_an_administrator() {
     Fixture f;
     ConfigModule* v = f.view();
     QVERIFY(v);
     QStringList titles;
     for (int i = 0; i < v->tabs()->count(); ++i) titles << v->tabs()->tabText(i);
     QCOMPARE(titles, QStringList({"Métodos de Pago", "Datos de Empresa", "Módulos", "Ajustes Avanzados",
-                                  "Red y Respaldo", "Conexión Híbrida"}));
+                                  "Red y Respaldo", "Conexión Híbrida", "Impresora de Tickets"}));
     // A seller never gets the view.
     QVERIFY(f.db().add_user("vende", "pw", "Vendedor", "", "", "vendedor").ok);
     vendara::test::login(*f.shell, "vende", "pw");
