@@ -64,6 +64,9 @@ struct TicketData {
     // A reprint of a stored sale: marked "COPIA — reimpreso el …" and written beside the
     // original under a name of its own, so the original stays as it was handed over.
     bool copia = false;
+    // What the ticket says of the sale's fiscal document: "Documento no fiscal" without a fiscal
+    // machine, the machine's invoice number once printed; empty: nothing.
+    std::string nota_fiscal;
 };
 
 // Input of the pre-bill (es_comanda false) and of the kitchen ticket (es_comanda true).

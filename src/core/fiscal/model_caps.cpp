@@ -12,9 +12,9 @@ const std::vector<ModelCaps>& known_models() {
         {"PP9", Protocol::Hka, 8, 2, 5, 3, 40, 24, 20, true},
         {"SRP350", Protocol::Hka, 8, 2, 5, 3, 40, 16, 0, true},
         {"HKA112", Protocol::Hka, 8, 2, 5, 3, 40, 16, 0, true},
-        {"PF220A", Protocol::Pnp, 6, 2, 4, 3, 20, 1, 1, true},
-        {"PF300A", Protocol::Pnp, 6, 2, 4, 3, 20, 1, 1, true},
-        {"PFT88A", Protocol::Pnp, 6, 2, 4, 3, 20, 1, 1, true},
+        {"PF220A", Protocol::Pnp, 6, 2, 4, 3, 20, 2, 2, true},
+        {"PF300A", Protocol::Pnp, 6, 2, 4, 3, 20, 2, 2, true},
+        {"PFT88A", Protocol::Pnp, 6, 2, 4, 3, 20, 2, 2, true},
     };
     return models;
 }

@@ -98,9 +98,17 @@ std::unique_ptr<Transport> open_serial(const SerialSettings& s) {
     t.c_cc[VTIME] = 0;
     ::cfsetispeed(&t, speed);
     ::cfsetospeed(&t, speed);
-    if (::tcsetattr(fd, TCSANOW, &t) != 0) {
+    int set = ::tcsetattr(fd, TCSANOW, &t);
+    if (set != 0 && errno == EINVAL && (t.c_cflag & PARENB)) {
+        // A pseudo-terminal carries no parity (measured: it drops PARENB, and a second open that
+        // asks for it again gets EINVAL); the bytes are the same without it.
+        t.c_cflag &= ~(PARENB | PARODD);
+        set = ::tcsetattr(fd, TCSANOW, &t);
+    }
+    if (set != 0) {
+        const int err = errno;
         ::close(fd);
-        throw std::runtime_error("No se pudo configurar el puerto " + s.port);
+        throw std::runtime_error("No se pudo configurar el puerto " + s.port + ": " + std::strerror(err));
     }
     ::tcflush(fd, TCIOFLUSH);
     return std::make_unique<SerialTransport>(fd);
