@@ -12,9 +12,9 @@ SerialSettings FiscalSettings::serial() const {
 }
 
 int FiscalSettings::slot_for(const std::string& method, bool dollars) const {
-    auto it = slots.find(method);
+    auto it = method_slots.find(method);
     ModelCaps c = caps();
-    if (it != slots.end() && it->second >= 1 && it->second <= c.payment_slots) return it->second;
+    if (it != method_slots.end() && it->second >= 1 && it->second <= c.payment_slots) return it->second;
     if (dollars && c.first_foreign_slot > 0) return c.first_foreign_slot;
     return 1;
 }
@@ -45,7 +45,7 @@ FiscalSettings fiscal_settings_from_json(const nlohmann::json& j) {
                 s.rates.rate_bp[static_cast<size_t>(i)] = j["rates"][CATEGORY_KEYS[i]];
     if (j.contains("slots") && j["slots"].is_object())
         for (auto& [k, v] : j["slots"].items())
-            if (v.is_number_integer()) s.slots[k] = v.get<int>();
+            if (v.is_number_integer()) s.method_slots[k] = v.get<int>();
     return s;
 }
 
@@ -57,9 +57,9 @@ nlohmann::json fiscal_settings_to_json(const FiscalSettings& s) {
     nlohmann::json rates = nlohmann::json::object();
     for (int i = 0; i < 4; ++i) rates[CATEGORY_KEYS[i]] = s.rates.rate_bp[static_cast<size_t>(i)];
     j["rates"] = rates;
-    nlohmann::json slots = nlohmann::json::object();
-    for (const auto& [k, v] : s.slots) slots[k] = v;
-    j["slots"] = slots;
+    nlohmann::json slot_map = nlohmann::json::object();
+    for (const auto& [k, v] : s.method_slots) slot_map[k] = v;
+    j["slots"] = slot_map;
     return j;
 }
 

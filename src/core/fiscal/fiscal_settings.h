@@ -23,7 +23,7 @@ struct FiscalSettings {
     RateMap rates;
     // Payment method name → machine slot. Methods not listed go to slot 1 (bolívares) or to the
     // first foreign-currency slot (dollars).
-    std::map<std::string, int> slots;
+    std::map<std::string, int> method_slots;
 
     bool enabled() const { return protocol != Protocol::None && !port.empty(); }
     SerialSettings serial() const;

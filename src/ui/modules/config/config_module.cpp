@@ -7,6 +7,7 @@
 
 #include "modules/config/advanced_tab.h"
 #include "modules/config/business_tab.h"
+#include "modules/config/fiscal_tab.h"
 #include "modules/config/config_widgets.h"
 #include "modules/config/modules_tab.h"
 #include "modules/config/network_backup_tab.h"
@@ -61,6 +62,8 @@ ConfigModule::ConfigModule(QWidget* parent, DatabaseManager& db, AuthSystem&, Sh
     tabs_->addTab(advanced_, "Ajustes Avanzados");
     tabs_->addTab(network_, "Red y Respaldo");
     tabs_->addTab(remote_, "Conexión Híbrida");
+    fiscal_ = new FiscalTab(tabs_, shell);
+    tabs_->addTab(fiscal_, "Impresora Fiscal");
 }
 
 }  // namespace vendara::ui
