@@ -4,6 +4,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QtTest>
@@ -101,6 +103,14 @@ void FiscalTabTest::screenshots() {
         QVERIFY(wait_for_call(f, "Probar conexión"));
         vendara::test::settle();
         QVERIFY(f.shell->grab().save(dir + "/fiscal_tab_" + size + ".png"));
+        // The end of the page: the buttons and the outcome of the test.
+        for (QWidget* w = tab->state_label(); w; w = w->parentWidget())
+            if (auto* area = qobject_cast<QScrollArea*>(w)) {
+                area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+                break;
+            }
+        vendara::test::settle();
+        QVERIFY(f.shell->grab().save(dir + "/fiscal_tab_end_" + size + ".png"));
     }
 }
 

@@ -127,7 +127,7 @@ FiscalTab::FiscalTab(QWidget* parent, ShellServices& shell)
     slots_view_->verticalHeader()->hide();
     slots_view_->horizontalHeader()->setStretchLastSection(true);
     slots_view_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    slots_view_->setMinimumHeight(150);
+    slots_view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     slots_view_->setSelectionMode(QAbstractItemView::NoSelection);
     v->addWidget(slots_view_);
     v->addSpacing(14);
@@ -200,6 +200,10 @@ void FiscalTab::load(const fiscal::FiscalSettings& s) {
         slots_view_->setIndexWidget(slots_->index(row, 2), box);
     }
     slots_view_->resizeRowsToContents();
+    // The whole list shows inside the page, which scrolls; no second scroll bar inside it.
+    int h = slots_view_->horizontalHeader()->sizeHint().height() + 2 * slots_view_->frameWidth();
+    for (int r = 0; r < slots_->rowCount(); ++r) h += slots_view_->rowHeight(r);
+    slots_view_->setFixedHeight(std::max(h, 80));
     refresh_enabled();
 }
 
