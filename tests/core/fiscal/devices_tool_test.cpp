@@ -32,8 +32,8 @@ std::string slurp(const std::filesystem::path& p) {
 }
 
 ToolRun devices(const std::string& args, const std::filesystem::path& scratch) {
-    const char* bin = std::getenv("VENDARA_BINARY_DIR");
-    std::string tool = std::string(bin ? bin : ".") + "/vendara-devices";
+    // The tool is built beside the test programs.
+    std::string tool = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "vendara-devices").string();
     auto out = scratch / "out.txt", err = scratch / "err.txt";
     std::string cmd = tool + " " + args + " >" + out.string() + " 2>" + err.string();
     int status = std::system(cmd.c_str());

@@ -8,6 +8,7 @@
 
 #include "modules/cashier/cashier_module.h"
 #include "modules/pos/payment_window.h"
+#include "modules/reports/sale_detail_dialog.h"
 #include "pos_fixture.h"
 #include "support/fiscal_issue.h"
 #include "support/hka_simulator.h"
@@ -83,6 +84,16 @@ void PosFiscalTest::paper_out_keeps_the_sale_and_says_why() {
     auto numbers = b.rows("SELECT venta_fiscal_numero FROM venta ORDER BY venta_id");
     QCOMPARE(QString::fromStdString(numbers[0][0].as_text()), QString("1325"));
     QCOMPARE(QString::fromStdString(numbers[1][0].as_text()), QString("1326"));
+
+    // The history's detail of the sale that waited shows its fiscal invoice.
+    {
+        auto receipt = b.db().get_sale_receipt(b.rows("SELECT venta_codigo FROM venta ORDER BY venta_id")[0][0].as_text());
+        QVERIFY(receipt);
+        SaleDetailDialog detail(nullptr, b.db(), b.shell->auth(), b.shell->printer(), *receipt);
+        bool shown = false;
+        for (auto* l : detail.findChildren<QLabel*>()) shown |= l->text() == "Factura fiscal N° 1325 · Máquina Z1F1234567";
+        QVERIFY(shown);
+    }
 
     const QString dir = qEnvironmentVariable("VENDARA_SCREENSHOT_DIR");
     if (!dir.isEmpty()) {
