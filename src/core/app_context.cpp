@@ -50,6 +50,8 @@ std::unique_ptr<AppContext> AppContext::start(StartOptions options) {
         if (ctx->settings.contains("initial_admin_password") && ctx->settings["initial_admin_password"].is_string())
             fo.initial_admin_password = ctx->settings["initial_admin_password"].get<std::string>();
         ctx->db = std::make_unique<DatabaseManager>(ctx->engine_section(), ctx->logger, ctx->data_dir, fo);
+        if (ctx->settings.contains("fiscal"))
+            ctx->db->set_fiscal_settings(fiscal::fiscal_settings_from_json(ctx->settings["fiscal"]));
         ctx->auth = std::make_unique<AuthSystem>(*ctx->db);
         ctx->logger.info("Núcleos de base de datos, autenticación y servicios cargados");
         ctx->store_warning = store_write_warning(*ctx->db, ctx->logger);

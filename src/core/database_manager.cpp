@@ -595,7 +595,9 @@ TicketData DatabaseManager::get_sale_document(const SaleReceipt& sale) {
     } catch (const std::exception& e) {
         logger.warning(std::string("No se pudo leer la configuración del negocio: ") + e.what());
     }
-    return sale_ticket_data(sale, business);
+    TicketData t = sale_ticket_data(sale, business);
+    t.nota_fiscal = fiscal_ticket_note(sale.codigo);
+    return t;
 }
 
 bool DatabaseManager::save_temp_cart(int64_t uid, const std::string& tid, const std::string& data) {
@@ -670,6 +672,7 @@ Result DatabaseManager::anular_venta(int64_t venta_id, const std::string& motivo
         return Result::failure(*refusal);
     Result r = sales->anular_venta(venta_id, reason, *acting);
     if (r.ok) logger.info("Venta anulada por el usuario " + std::to_string(*acting) + ": " + reason);
+    if (r.ok) enqueue_void_credit_note(venta_id);
     if (r.ok) changes_.notify({StoreChangeKind::SaleVoided});
     return r;
 }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -15,7 +16,9 @@
 #include "db/engine_config.h"
 #include "db/simple_cache.h"
 #include "db/sqlite_source.h"
+#include "fiscal/fiscal_settings.h"
 #include "input_checks.h"
+#include "records/fiscal_document.h"
 #include "repositories/bakery_repository.h"
 #include "repositories/caja_repository.h"
 #include "repositories/client_repository.h"
@@ -243,12 +246,14 @@ public:
     ResultOf<SaleReceipt> process_sale(const SaleData& sale_data) {
         if (auto refusal = sale_refusal(sale_data)) return ResultOf<SaleReceipt>::failure(*refusal);
         auto r = sale_service->process_sale(sale_data);
+        if (r.ok) enqueue_sale_invoice(r.value.codigo);
         if (r.ok) changes_.notify({StoreChangeKind::Sale, sale_data.sesion_caja_id.value_or(0), sale_data.usuario_id});
         return r;
     }
     ResultOf<std::string> registrar_venta(const SaleData& sale, std::optional<std::string> sale_code = std::nullopt) {
         if (auto refusal = sale_refusal(sale)) return ResultOf<std::string>::failure(*refusal);
         auto r = sales->registrar_venta(sale, std::move(sale_code));
+        if (r.ok) enqueue_sale_invoice(r.value);
         if (r.ok) changes_.notify({StoreChangeKind::Sale, sale.sesion_caja_id.value_or(0), sale.usuario_id});
         return r;
     }
@@ -527,6 +532,34 @@ public:
     // the file through the maintenance, so the next exit with nothing changed copies nothing.
     void close_maintenance_after_backup(const BackupPlan& plan);
 
+    // --- fiscal machine (fiscal outbox; database_manager_fiscal.cpp) ---
+    // The terminal's machine, from settings.json's "fiscal" section; protocol none: no machine,
+    // sales are stored as today and their tickets say "Documento no fiscal".
+    void set_fiscal_settings(const fiscal::FiscalSettings& s);
+    fiscal::FiscalSettings fiscal_settings() const;
+    bool fiscal_enabled() const { return fiscal_settings().enabled(); }
+    // Puts a stored sale's document in the outbox (once per sale and kind).
+    ResultOf<int64_t> enqueue_fiscal_document(const std::string& venta_codigo, fiscal::DocumentKind kind);
+    // The outbox: one sale's documents, or the newest `limit` of all. Throws DbError.
+    std::vector<FiscalDocumentRecord> get_fiscal_documents(const std::string& venta_codigo = "", int64_t limit = 200);
+    std::vector<FiscalDocumentRecord> get_waiting_fiscal_documents();
+    // Issues the outbox's documents on `driver` (tests, the technicians' tool), or on the
+    // configured machine. The outcome's message is the Spanish reason of a failure.
+    FiscalIssueReport issue_pending_fiscal_documents(fiscal::FiscalDriver& driver);
+    FiscalIssueReport issue_pending_fiscal_documents();
+    // X and Z on the configured machine (or `driver`); the Z's counter is kept with the session
+    // when one is named, and travels in `value`.
+    Result fiscal_report_x();
+    Result fiscal_report_x(fiscal::FiscalDriver& driver);
+    ResultOf<int64_t> fiscal_report_z(std::optional<int64_t> sesion_id);
+    ResultOf<int64_t> fiscal_report_z(fiscal::FiscalDriver& driver, std::optional<int64_t> sesion_id);
+    // The machine's own information (serial, RIF, last numbers, Z counter).
+    ResultOf<fiscal::FiscalInfo> fiscal_status();
+    // The Z counter stored with a closed session, none when no Z was printed. Throws DbError.
+    std::optional<int64_t> get_session_fiscal_z(int64_t sesion_id);
+    // The line a sale's ticket carries about its fiscal document.
+    std::string fiscal_ticket_note(const std::string& venta_codigo);
+
     // --- parked sales of the terminal ---
     bool save_temp_cart(int64_t uid, const std::string& tid, const std::string& data);
     std::vector<std::pair<std::string, std::string>> get_temp_carts(int64_t uid);
@@ -577,6 +610,16 @@ private:
     static std::optional<std::string> client_refusal(const std::string& nombre, const std::string& documento,
                                                      const std::string& telefono, double limite, int64_t dias,
                                                      const std::string& estado);
+    // After a stored sale / a void of a fiscally printed sale: its document into the outbox.
+    void enqueue_sale_invoice(const std::string& venta_codigo);
+    void enqueue_void_credit_note(int64_t venta_id);
+    std::optional<fiscal::FiscalDocument> build_fiscal_document(const FiscalDocumentRecord& doc);
+    // One conversation with the configured machine at a time, whatever thread asks.
+    template <class F>
+    auto with_configured_machine(F&& f) -> decltype(f(std::declval<fiscal::FiscalDriver&>()));
+    mutable std::mutex fiscal_mutex_;   // guards fiscal_settings_
+    std::recursive_mutex machine_mutex_;  // one conversation with the machine at a time
+    fiscal::FiscalSettings fiscal_settings_;
     FacadeOptions options_;
     bool maintenance_done_ = false;
     ChangeNotifier changes_;

@@ -101,7 +101,11 @@ const std::vector<TableDef>& schema_tables() {
           // the open session it was booked to (the sale's own, or the voider's when the sale's
           // session was already closed; empty when no drawer was concerned).
           vtext("venta_anulacion_motivo", "", 255), vtext("venta_anulacion_fecha", "", 19),
-          integer("venta_anulacion_usuario_id"), integer("venta_anulacion_sesion_id")},
+          integer("venta_anulacion_usuario_id"), integer("venta_anulacion_sesion_id"),
+          // The fiscal machine's invoice for the sale: its number, the machine's serial and the
+          // control number (serial and number as the tax office reads them); empty until printed.
+          vtext("venta_fiscal_numero", "", 32), vtext("venta_fiscal_serial", "", 32),
+          vtext("venta_fiscal_control", "", 64)},
          "FOREIGN KEY (usuario_id) REFERENCES usuario(usuario_id), FOREIGN KEY (cliente_id) REFERENCES "
          "cliente(cliente_id), FOREIGN KEY (sesion_id) REFERENCES sesion_caja(sesion_id)",
          ""},
@@ -125,7 +129,9 @@ const std::vector<TableDef>& schema_tables() {
           real("real_bs", "DEFAULT 0"),
           // 1 when fecha_apertura / fecha_cierre are local time, as sales' times are; rows of
           // earlier versions were written in UTC by SQLite and are brought to local time once.
-          with_backfill(integer("fechas_locales", "DEFAULT 1"), "UPDATE sesion_caja SET fechas_locales = 0")},
+          with_backfill(integer("fechas_locales", "DEFAULT 1"), "UPDATE sesion_caja SET fechas_locales = 0"),
+          // The fiscal machine's Z counter printed at this session's closing; none without a machine.
+          integer("sesion_fiscal_z")},
          "FOREIGN KEY (usuario_id) REFERENCES usuario(usuario_id)", ""},
         // The closure of a session as it was worked out once, at closing: expected and counted
         // cash per currency, their differences and the dollar equivalents. Views and the report
@@ -215,6 +221,16 @@ const std::vector<TableDef>& schema_tables() {
          {integer("usuario_id", "NOT NULL"), vtext("tab_id", "NOT NULL", 191), {"carrito_data", "TEXT", "LONGTEXT"},
           stamp("fecha_actualizacion", true)},
          "PRIMARY KEY (usuario_id, tab_id)", "PRIMARY KEY (usuario_id, tab_id)"},
+        // The fiscal outbox: each document a fiscal machine owes a stored sale (its invoice, the
+        // credit note of its void). 'pendiente' until tried, 'fallido' after a failed try (it
+        // still waits), 'impreso' with the machine's number. numero_previo is the machine's last
+        // number of that kind read just before the latest try: a larger one later means it printed.
+        {"documento_fiscal",
+         {key("documento_fiscal_id"), vtext("venta_codigo", "NOT NULL", 64), vtext("df_tipo", "NOT NULL", 16),
+          vtext("df_estado", "DEFAULT 'pendiente'", 16), vtext("df_numero", "", 32), vtext("df_serial", "", 32),
+          integer("df_numero_z"), integer("df_intentos", "DEFAULT 0"), vtext("df_ultimo_error", "", 255),
+          integer("df_numero_previo"), vtext("df_creado", "", 19), vtext("df_impreso", "", 19)},
+         "", ""},
         {"receta",
          {key("receta_id"), integer("producto_id", "UNIQUE"), text("receta_nombre")},
          "FOREIGN KEY (producto_id) REFERENCES producto(producto_id)", ""},
@@ -231,6 +247,8 @@ const std::vector<IndexDef>& schema_indexes() {
     // Lookups that the hot paths make on large tables.
     static const std::vector<IndexDef> indexes = {
         {"idx_venta_fecha", "venta", "venta_fecha"},
+        {"idx_documento_fiscal_venta", "documento_fiscal", "venta_codigo, df_tipo", true},
+        {"idx_documento_fiscal_estado", "documento_fiscal", "df_estado"},
         {"idx_venta_detalle_codigo", "venta_detalle", "venta_codigo"},
         {"idx_venta_detalle_producto", "venta_detalle", "producto_id"},
         {"idx_producto_categoria", "producto", "categoria_id"},

@@ -66,6 +66,9 @@ struct TicketData {
     bool copia = false;
     // Dollars the customer handed over (the tenders' value, change included); 0: not known.
     double recibido = 0.0;
+    // What the ticket says of the sale's fiscal document: "Documento no fiscal" without a fiscal
+    // machine, the machine's invoice number once printed; empty: nothing.
+    std::string nota_fiscal;
 };
 
 // Input of the pre-bill (es_comanda false) and of the kitchen ticket (es_comanda true).

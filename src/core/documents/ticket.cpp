@@ -149,6 +149,7 @@ void write_ticket_pdf(const TicketData& data, std::chrono::system_clock::time_po
 
     pdf.set_font(FontStyle::Italic, 8);
     pdf.cell(0, 5, "¡Gracias por su compra!", border::None, true, Align::Center);
+    if (!data.nota_fiscal.empty()) pdf.cell(0, 5, data.nota_fiscal, border::None, true, Align::Center);
     pdf.save(out);
 }
 

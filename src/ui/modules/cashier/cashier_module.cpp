@@ -10,6 +10,7 @@
 #include "auth.h"
 #include "database_manager.h"
 #include "documents/closure_report.h"
+#include "modules/cashier/fiscal_reports.h"
 #include "widgets/select_on_focus.h"
 #include "widgets/amount_text.h"
 #include "support/document_watch.h"
@@ -252,6 +253,12 @@ QWidget* CashierModule::build_session_status(const CajaSesionRow& s) {
     rv->addSpacing(10);
     close_btn_ = big_button(" CERRAR CAJA Y TURNO", "lock", 50, "danger", right);
     rv->addWidget(close_btn_);
+    if (db_.fiscal_enabled()) {
+        auto reports = make_fiscal_report_buttons(right, db_, post_, [this]() -> std::optional<int64_t> {
+            return session_ ? std::optional<int64_t>(session_->sesion_id) : std::nullopt;
+        });
+        rv->addWidget(reports.row);
+    }
     rv->addStretch(1);
     connect(close_btn_, &QPushButton::clicked, this, &CashierModule::on_cerrar_caja);
 
@@ -487,6 +494,7 @@ void CashierModule::on_cerrar_caja() {
                     ", diferencia " + bolivares(c.diferencia_bs);
     }
     dialogs().info(this, "Caja Cerrada", told + "\n\nReporte de cierre generado en el escritorio.");
+    if (db_.fiscal_enabled()) ask_for_closing_z(this, post_, db_, closing.sesion_id);
     refresh_view();
 }
 

@@ -7,6 +7,7 @@
 
 #include "modules/config/advanced_tab.h"
 #include "modules/config/business_tab.h"
+#include "modules/config/fiscal_tab.h"
 #include "modules/config/config_widgets.h"
 #include "modules/config/modules_tab.h"
 #include "modules/config/network_backup_tab.h"
@@ -63,6 +64,8 @@ ConfigModule::ConfigModule(QWidget* parent, DatabaseManager& db, AuthSystem&, Sh
     tabs_->addTab(network_, "Red y Respaldo");
     tabs_->addTab(remote_, "Conexión Híbrida");
     tabs_->addTab(new ReceiptPrinterTab(tabs_, db, shell.context()), "Impresora de Tickets");
+    fiscal_ = new FiscalTab(tabs_, shell);
+    tabs_->addTab(fiscal_, "Impresora Fiscal");
 }
 
 }  // namespace vendara::ui

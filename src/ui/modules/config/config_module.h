@@ -13,6 +13,7 @@ namespace vendara::ui {
 class ShellServices;
 class AdvancedTab;
 class BusinessTab;
+class FiscalTab;
 class ModulesTab;
 class NetworkBackupTab;
 class PaymentMethodsTab;
@@ -32,6 +33,7 @@ public:
     AdvancedTab* advanced_tab() const { return advanced_; }
     NetworkBackupTab* network_tab() const { return network_; }
     RemoteDbTab* remote_tab() const { return remote_; }
+    FiscalTab* fiscal_tab() const { return fiscal_; }
 
 private:
     QTabWidget* tabs_;
@@ -41,6 +43,7 @@ private:
     AdvancedTab* advanced_;
     NetworkBackupTab* network_;
     RemoteDbTab* remote_;
+    FiscalTab* fiscal_ = nullptr;
 };
 
 }  // namespace vendara::ui

@@ -14,6 +14,7 @@
 #include "modules/pos/shell_rate_feed.h"
 #include "records/sale_receipt.h"
 #include "shell/shell_services.h"
+#include "support/fiscal_issue.h"
 #include "util/clock.h"
 #include "util/money.h"
 #include "widgets/dialogs.h"
@@ -245,6 +246,8 @@ void POSModule::complete_sale(const CheckoutChoice& choice, const std::optional<
         return;
     }
     const std::string code = r.value.codigo;
+    // The sale stands; its fiscal invoice follows through the outbox, off the GUI thread.
+    if (db_.fiscal_enabled()) issue_fiscal_in_background(this, post_, db_);
     if (printer_) {
         try {
             // The ticket is the stored sale's document, the same a reprint reads later.

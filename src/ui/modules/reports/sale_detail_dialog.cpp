@@ -63,6 +63,9 @@ SaleDetailDialog::SaleDetailDialog(QWidget* parent, DatabaseManager& db, AuthSys
     info("user", "Cajero: " + qs(sale_.usuario_nombre));
     info("users", "Cliente: " + (cliente.empty() ? QString("Ocasional") : qs(cliente)));
     info("credit-card", "Método Pago: " + qs(tender_methods_text(sale_)));
+    // The sale's fiscal invoice: its number and machine once printed, or that it waits.
+    if (const std::string fiscal = db_.fiscal_ticket_note(sale_.codigo); !fiscal.empty() && fiscal != "Documento no fiscal")
+        info("printer", qs(fiscal));
     if (voided()) {
         // A voided sale stays on record: why, who and when.
         auto* mark = make_label("ANULADA: " + qs(sale_.anulacion_motivo), 12, true, "danger", this);
