@@ -281,6 +281,7 @@ public:
     // A page of the history under a filter, newest first, from a key (HistoryCursor), with
     // "metodo" as get_sales_window has it.
     Rows get_sales_history(const HistoryFilter& filter, const HistoryCursor& cursor, int64_t limit);
+    int64_t count_sales_history(const HistoryFilter& filter, int64_t upto_id);
     HistoryTotals get_sales_history_totals(const HistoryFilter& filter, int64_t upto_id);
     // Sales of venta_fecha from..to grouped; one cashier's only when usuario_id is given.
     SalesReport get_sales_report(ReportGrouping grouping, const std::string& date_from, const std::string& date_to,

@@ -30,6 +30,11 @@ Rows DatabaseManager::get_sales_history(const HistoryFilter& filter, const Histo
     return rows;
 }
 
+int64_t DatabaseManager::count_sales_history(const HistoryFilter& filter, int64_t upto_id) {
+    auto conn = sales->get_connection();
+    return report_reads::history_count(conn, filter, upto_id);
+}
+
 HistoryTotals DatabaseManager::get_sales_history_totals(const HistoryFilter& filter, int64_t upto_id) {
     auto conn = sales->get_connection();
     return report_reads::history_totals(conn, filter, upto_id);

@@ -114,6 +114,15 @@ Rows history_page(UniversalConnection& conn, const HistoryFilter& filter, const 
     return rows;
 }
 
+int64_t history_count(UniversalConnection& conn, const HistoryFilter& filter, int64_t upto_id) {
+    if (upto_id <= 0) return 0;
+    const Where w = history_where(filter, upto_id);
+    const std::string sql = "SELECT COUNT(*)" + (w.needs_names ? std::string(kNames) : std::string(" FROM venta v")) +
+                            " WHERE " + w.sql;
+    auto row = conn.execute(sql, w.params).fetchone();
+    return row ? (*row)[0].as_int() : 0;
+}
+
 HistoryTotals history_totals(UniversalConnection& conn, const HistoryFilter& filter, int64_t upto_id) {
     HistoryTotals t;
     t.newest_id = upto_id;

@@ -16,6 +16,8 @@ int64_t newest_sale_id(UniversalConnection& conn);
 // cliente_nombre, venta_total, total_bs, venta_tipo, tasa_cambio, venta_estado,
 // venta_anulacion_motivo.
 Rows history_page(UniversalConnection& conn, const HistoryFilter& filter, const HistoryCursor& cursor, int64_t limit);
+// How many sales the filter shows with ids up to `upto_id` (voided ones included when shown).
+int64_t history_count(UniversalConnection& conn, const HistoryFilter& filter, int64_t upto_id);
 // Count and totals of the sales the filter shows with ids up to `upto_id`.
 HistoryTotals history_totals(UniversalConnection& conn, const HistoryFilter& filter, int64_t upto_id);
 

@@ -1,6 +1,11 @@
 #pragma once
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
@@ -10,6 +15,7 @@
 #include <vector>
 
 #include "modules/reports/sale_detail_dialog.h"
+#include "records/report.h"
 #include "records/sale.h"
 
 namespace vendara {
@@ -44,6 +50,18 @@ public:
     // service (export_handed_over) or says why not.
     void on_export_pdf();
 
+    // The filter the bar above the list describes (dates, search, method, type, voided).
+    HistoryFilter current_filter() const;
+    // Applies the bar's filter: counts again, shows the first page and starts the totals.
+    void apply_filter();
+
+    QComboBox* range_combo() const { return range_; }
+    QDateEdit* from_edit() const { return from_; }
+    QDateEdit* to_edit() const { return to_; }
+    QLineEdit* search_edit() const { return search_; }
+    QComboBox* method_combo() const { return method_; }
+    QComboBox* type_combo() const { return type_; }
+    QCheckBox* voided_check() const { return voided_; }
     SalesHistoryModel* model() const { return model_; }
     QTableView* table() const { return table_; }
     QLabel* total_usd_label() const { return usd_value_; }
@@ -64,6 +82,8 @@ signals:
 
 private:
     void show_summary(const SalesSummary& s);
+    QWidget* build_filter_bar();
+    void fill_methods();
     // Runs a read off the GUI thread; the view waits for its readers when it goes.
     void run_in_background(std::function<void()> work);
 
@@ -81,6 +101,14 @@ private:
     QPushButton* refresh_btn_ = nullptr;
     QPushButton* export_btn_ = nullptr;
     QPointer<SaleDetailDialog> detail_;
+    QComboBox* range_ = nullptr;
+    QDateEdit* from_ = nullptr;
+    QDateEdit* to_ = nullptr;
+    QLineEdit* search_ = nullptr;
+    QComboBox* method_ = nullptr;
+    QComboBox* type_ = nullptr;
+    QCheckBox* voided_ = nullptr;
+    QTimer* search_timer_ = nullptr;
     int generation_ = 0;
     bool pending_ = false;
     std::vector<std::future<void>> workers_;
