@@ -11,6 +11,7 @@
 #include "documents/print_service.h"
 #include "modules/reports/sale_detail_dialog.h"
 #include "modules/reports/sales_history_model.h"
+#include "modules/reports/sales_reports_view.h"
 #include "support/document_watch.h"
 #include "support/gui_post.h"
 #include "theme/icon_factory.h"
@@ -47,13 +48,26 @@ ReportsModule::ReportsModule(QWidget* parent, DatabaseManager& db, AuthSystem& a
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
-    grid->setRowStretch(3, 1);
+    grid->setRowStretch(1, 1);
     grid->setColumnStretch(0, 1);
 
     auto* header = new QWidget(this);
     auto* hh = new QHBoxLayout(header);
     hh->setContentsMargins(30, 20, 30, 10);
     hh->addWidget(make_label("Historial de Ventas y Reportes", 24, true, "primary", header));
+    hh->addSpacing(16);
+    history_tab_ = new QPushButton("Historial", header);
+    reports_tab_ = new QPushButton("Informes", header);
+    for (QPushButton* b : {history_tab_, reports_tab_}) {
+        b->setCheckable(true);
+        b->setAutoExclusive(true);
+        b->setFont(Theme::font(11, true));
+        b->setFixedHeight(34);
+        b->setCursor(Qt::PointingHandCursor);
+        Theme::set_role(b, "btn", "secondary");
+        hh->addWidget(b);
+    }
+    history_tab_->setChecked(true);
     hh->addStretch(1);
     refresh_btn_ = header_button(" Actualizar", "refresh-cw", "primary", header);
     export_btn_ = header_button(" Exportar PDF", "file-text", "success", header);
@@ -61,9 +75,19 @@ ReportsModule::ReportsModule(QWidget* parent, DatabaseManager& db, AuthSystem& a
     hh->addSpacing(10);
     hh->addWidget(export_btn_);
     grid->addWidget(header, 0, 0);
-    grid->addWidget(build_filter_bar(), 1, 0);
+    pages_ = new QStackedWidget(this);
+    auto* history = new QWidget(pages_);
+    auto* hgrid = new QGridLayout(history);
+    hgrid->setContentsMargins(0, 0, 0, 0);
+    hgrid->setSpacing(0);
+    hgrid->setRowStretch(2, 1);
+    hgrid->addWidget(build_filter_bar(), 0, 0);
+    pages_->addWidget(history);
+    reports_ = new SalesReportsView(pages_, db_);
+    pages_->addWidget(reports_);
+    grid->addWidget(pages_, 1, 0);
 
-    auto* summary = new QWidget(this);
+    auto* summary = new QWidget(history);
     auto* sh = new QHBoxLayout(summary);
     sh->setContentsMargins(30, 10, 30, 10);
     sh->setSpacing(10);
@@ -87,9 +111,9 @@ ReportsModule::ReportsModule(QWidget* parent, DatabaseManager& db, AuthSystem& a
     usd_value_ = card("TOTAL USD", "dollar-sign", Theme::SUCCESS, "success", "0.00");
     bs_value_ = card("TOTAL BS", "coins", Theme::WARNING, "warning", "0.00");
     count_value_ = card("VENTAS TOTALES", "shopping-bag", Theme::PRIMARY, "primary", "0");
-    grid->addWidget(summary, 2, 0);
+    hgrid->addWidget(summary, 1, 0);
 
-    auto* holder = new QWidget(this);
+    auto* holder = new QWidget(history);
     auto* hv = new QVBoxLayout(holder);
     hv->setContentsMargins(30, 10, 30, 30);
     auto* frame = new QFrame(holder);
@@ -113,9 +137,11 @@ ReportsModule::ReportsModule(QWidget* parent, DatabaseManager& db, AuthSystem& a
     fv->addWidget(empty_, 0, 0, Qt::AlignTop | Qt::AlignHCenter);
     empty_->hide();
     hv->addWidget(frame);
-    grid->addWidget(holder, 3, 0);
+    hgrid->addWidget(holder, 2, 0);
 
     connect(refresh_btn_, &QPushButton::clicked, this, &ReportsModule::load_data);
+    connect(history_tab_, &QPushButton::clicked, this, [this] { show_page(0); });
+    connect(reports_tab_, &QPushButton::clicked, this, [this] { show_page(1); });
     connect(export_btn_, &QPushButton::clicked, this, &ReportsModule::on_export_pdf);
     connect(table_, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
         const auto rows = table_->selectionModel()->selectedRows();
@@ -199,6 +225,15 @@ void ReportsModule::show_summary(const SalesSummary& s) {
     usd_value_->setText(money_text(s.total_usd));
     bs_value_->setText("Bs " + money_text(s.total_bs, false));
     if (s.count > 0 || model_->total() == 0) count_value_->setText(QString::number(s.count));
+}
+
+void ReportsModule::show_page(int page) {
+    pages_->setCurrentIndex(page);
+    (page == 0 ? history_tab_ : reports_tab_)->setChecked(true);
+    refresh_btn_->setVisible(page == 0);
+    export_btn_->setVisible(page == 0);
+    // The reports are read when first asked for, not with the history.
+    if (page == 1 && !reports_->report() && !reports_->closing()) reports_->load();
 }
 
 QWidget* ReportsModule::build_filter_bar() {

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QPointer>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTableView>
 #include <functional>
 #include <future>
@@ -30,6 +31,7 @@ class EmptyState;
 class GuiPost;
 class SaleDetailDialog;
 class SalesHistoryModel;
+class SalesReportsView;
 
 // "Historial de Ventas y Reportes": every recorded sale, newest first, with the count and the
 // totals in dollars and bolívares, the detail of a sale (reprint, void) and the consolidated
@@ -62,6 +64,11 @@ public:
     QComboBox* method_combo() const { return method_; }
     QComboBox* type_combo() const { return type_; }
     QCheckBox* voided_check() const { return voided_; }
+    // The two faces of the view: the history (0) and the reports (1).
+    void show_page(int page);
+    SalesReportsView* reports_view() const { return reports_; }
+    QPushButton* history_tab() const { return history_tab_; }
+    QPushButton* reports_tab() const { return reports_tab_; }
     SalesHistoryModel* model() const { return model_; }
     QTableView* table() const { return table_; }
     QLabel* total_usd_label() const { return usd_value_; }
@@ -109,6 +116,10 @@ private:
     QComboBox* type_ = nullptr;
     QCheckBox* voided_ = nullptr;
     QTimer* search_timer_ = nullptr;
+    QStackedWidget* pages_ = nullptr;
+    SalesReportsView* reports_ = nullptr;
+    QPushButton* history_tab_ = nullptr;
+    QPushButton* reports_tab_ = nullptr;
     int generation_ = 0;
     bool pending_ = false;
     std::vector<std::future<void>> workers_;
