@@ -68,6 +68,7 @@ ReportsModule::ReportsModule(QWidget* parent, DatabaseManager& db, AuthSystem& a
         hh->addWidget(b);
     }
     history_tab_->setChecked(true);
+    Theme::set_role(history_tab_, "btn", "primary");
     hh->addStretch(1);
     refresh_btn_ = header_button(" Actualizar", "refresh-cw", "primary", header);
     export_btn_ = header_button(" Exportar PDF", "file-text", "success", header);
@@ -230,6 +231,8 @@ void ReportsModule::show_summary(const SalesSummary& s) {
 void ReportsModule::show_page(int page) {
     pages_->setCurrentIndex(page);
     (page == 0 ? history_tab_ : reports_tab_)->setChecked(true);
+    Theme::set_role(history_tab_, "btn", page == 0 ? "primary" : "secondary");
+    Theme::set_role(reports_tab_, "btn", page == 1 ? "primary" : "secondary");
     refresh_btn_->setVisible(page == 0);
     export_btn_->setVisible(page == 0);
     // The reports are read when first asked for, not with the history.

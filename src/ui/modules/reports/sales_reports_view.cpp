@@ -1,7 +1,7 @@
 #include "modules/reports/sales_reports_view.h"
 
 #include <QBarCategoryAxis>
-#include <QBarSeries>
+#include <QHorizontalBarSeries>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
@@ -105,15 +105,16 @@ SalesReportsView::SalesReportsView(QWidget* parent, DatabaseManager& db)
     Theme::style_table(table_);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->verticalHeader()->setVisible(false);
-    table_->horizontalHeader()->setStretchLastSection(true);
+    table_->horizontalHeader()->setStretchLastSection(false);
     make_sortable(table_);
     fl->addWidget(table_);
-    body->addWidget(frame, 3);
+    body->addWidget(frame, 5);
     chart_holder_ = new QFrame(this);
     Theme::apply_card_style(chart_holder_);
     auto* cl = new QVBoxLayout(chart_holder_);
     cl->setContentsMargins(4, 4, 4, 4);
     body->addWidget(chart_holder_, 2);
+    chart_holder_->setMinimumWidth(300);
     v->addLayout(body, 1);
 
     connect(kind_, qOverload<int>(&QComboBox::currentIndexChanged), this, &SalesReportsView::load);
@@ -216,7 +217,7 @@ void SalesReportsView::show_report(const SalesReport& r) {
         model_->appendRow(row);
     }
     table_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-    table_->resizeColumnsToContents();
+    fit_columns();
     const ReportLine& t = r.total;
     QString text = QString("%1 ventas · Ingreso %2 · Bs %3").arg(t.sales).arg(money_text(t.revenue_usd), money_text(t.revenue_bs, false));
     if (cost) text += QString(" · Costo %1 · Margen %2 (%3)").arg(money_text(t.cost), money_text(t.margin), pct_text(t.margin_pct));
@@ -228,28 +229,34 @@ void SalesReportsView::show_report(const SalesReport& r) {
     QStringList labels;
     const size_t n = r.grouping == ReportGrouping::Hour ? r.lines.size() : std::min<size_t>(10, r.lines.size());
     double top = 0;
+    QStringList ordered;
     for (size_t i = 0; i < n; ++i) {
         const ReportLine& l = r.lines[i];
-        *set << l.revenue_usd;
         top = std::max(top, l.revenue_usd);
-        labels << (r.grouping == ReportGrouping::Hour ? qs(l.key) : qs(l.label).left(14));
+        const QString label = r.grouping == ReportGrouping::Hour ? qs(l.key) + ":00" : qs(l.label);
+        labels << (label.size() > 22 ? label.left(21) + "…" : label);
     }
-    auto* series = new QBarSeries;
+    for (size_t i = n; i-- > 0;) {
+        *set << r.lines[i].revenue_usd;
+    }
+    // Bars lie down, so the groups' names can be read; the largest on top.
+    auto* series = new QHorizontalBarSeries;
     series->append(set);
     auto* chart = new QChart;
     chart->addSeries(series);
     chart->setTitle(r.grouping == ReportGrouping::Hour ? "Ingreso por hora (USD)" : "Mayores ingresos (USD)");
     chart->legend()->hide();
-    auto* x = new QBarCategoryAxis;
-    x->append(labels);
-    x->setLabelsAngle(r.grouping == ReportGrouping::Hour ? 0 : -60);
-    chart->addAxis(x, Qt::AlignBottom);
-    series->attachAxis(x);
-    auto* y = new QValueAxis;
-    y->setRange(0, top > 0 ? top * 1.1 : 1);
-    y->setLabelFormat("%.0f");
+    for (qsizetype i = labels.size(); i-- > 0;) ordered << labels[i];
+    auto* y = new QBarCategoryAxis;
+    y->append(ordered);
     chart->addAxis(y, Qt::AlignLeft);
     series->attachAxis(y);
+    auto* x = new QValueAxis;
+    x->setRange(0, top > 0 ? top * 1.1 : 1);
+    x->setLabelFormat("%.0f");
+    x->setTickCount(4);
+    chart->addAxis(x, Qt::AlignBottom);
+    series->attachAxis(x);
     auto* view = new QChartView(chart);
     view->setRenderHint(QPainter::Antialiasing);
     view->setMinimumSize(200, 160);
@@ -275,10 +282,18 @@ void SalesReportsView::show_closing(const DayClosing& d) {
     add("Efectivo en bolívares", std::nullopt, "Bs " + money_text(d.efectivo_bs, false));
     add("Costo de lo vendido", std::nullopt, money_text(d.costo));
     add("Margen", std::nullopt, money_text(d.margen));
-    table_->resizeColumnsToContents();
+    fit_columns();
     summary_->setText(QString("Cierre del día %1 · %2 ventas · %3").arg(qs(day_text(d.fecha))).arg(d.ventas).arg(money_text(d.total_usd)));
     auto* placeholder = make_label("", 10, false, "secondary", nullptr);
     set_chart(placeholder);
+}
+
+void SalesReportsView::fit_columns() {
+    table_->resizeColumnsToContents();
+    // The first column takes what is left; the figures keep the width they need.
+    table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int c = 1; c < model_->columnCount(); ++c)
+        table_->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
 }
 
 void SalesReportsView::set_chart(QWidget* chart) {

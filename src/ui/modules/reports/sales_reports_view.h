@@ -62,6 +62,7 @@ private:
     void show_report(const SalesReport& r);
     void show_closing(const DayClosing& d);
     void set_chart(QWidget* chart);
+    void fit_columns();
     void run_in_background(std::function<void()> work);
 
     DatabaseManager& db_;
