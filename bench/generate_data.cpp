@@ -85,6 +85,7 @@ void generate(RowSink& sink, const Counts& n) {
 
     std::vector<double> price(static_cast<size_t>(n.products) + 1);
     std::vector<std::string> name(static_cast<size_t>(n.products) + 1);
+    std::vector<double> unit_cost(static_cast<size_t>(n.products) + 1);
     sink.begin_table("producto", {"producto_id", "producto_codigo", "producto_nombre", "producto_descripcion",
                                   "categoria_id", "producto_precio_compra", "producto_precio_venta_1",
                                   "producto_stock_total", "producto_stock_minimo", "producto_tipo_unidad",
@@ -97,6 +98,7 @@ void generate(RowSink& sink, const Counts& n) {
                   SIZES[pick(0, std::size(SIZES) - 1)] + " #" + std::to_string(p);
         double cost = money(rng, 0.2, 40);
         price[p] = round_to(cost * 1.3, 2);
+        unit_cost[p] = cost;
         double stock = p <= HOT_PRODUCTS ? 1e9 : (chance(0.03) ? static_cast<double>(pick(0, 4)) : pick(5, 500));
         bool kg = chance(0.1);
         sink.row({p, code, name[p], "", pick(1, ncat), cost, price[p], stock, 5.0, kg ? "Kg" : "Unidad", 30.0});
@@ -142,6 +144,8 @@ void generate(RowSink& sink, const Counts& n) {
     std::vector<Line> all_lines;
     all_lines.reserve(static_cast<size_t>(n.sales) * 3);
     std::vector<std::string> codes(static_cast<size_t>(n.sales) + 1);
+    // What each cash sale's one tender needs: its total and rate (0 total: a credit sale).
+    std::vector<std::pair<double, double>> tender_of(static_cast<size_t>(n.sales) + 1);
     for (int64_t s = 1; s <= n.sales; ++s) {
         int day = static_cast<int>((s - 1) * DAYS / n.sales);
         int64_t k = (s - 1) - (static_cast<int64_t>(day) * n.sales + DAYS - 1) / DAYS;
@@ -173,6 +177,7 @@ void generate(RowSink& sink, const Counts& n) {
         sink.row({s, code, ymd, hms, total, total, 0.0, credito ? "Crédito" : "Contado", 1, cliente, 1,
                   static_cast<int64_t>(day + 1), tasa, "completada", due});
         if (credito) credits.push_back({code, cliente, total, day});
+        else tender_of[s] = {total, tasa};
     }
     sink.end_table();
 
@@ -180,11 +185,26 @@ void generate(RowSink& sink, const Counts& n) {
                                        "venta_detalle_precio_venta", "venta_detalle_total",
                                        "venta_detalle_descripcion", "venta_codigo", "producto_id"});
     for (const auto& l : all_lines)
-        sink.row({l.qty, 0.0, price[l.product], round_to(l.qty * price[l.product], 2), name[l.product],
+        sink.row({l.qty, unit_cost[l.product], price[l.product], round_to(l.qty * price[l.product], 2), name[l.product],
                   codes[l.sale], l.product});
     sink.end_table();
     all_lines.clear();
     all_lines.shrink_to_fit();
+
+    // One tender per cash sale, the methods in turn, so reports by method have something to add.
+    sink.begin_table("venta_pago", {"venta_codigo", "metodo_pago_id", "metodo_pago_nombre", "pago_moneda", "pago_monto",
+                                    "pago_monto_usd", "pago_monto_bs", "pago_tasa", "pago_efectivo", "pago_cambio"});
+    for (int64_t s = 1; s <= n.sales; ++s) {
+        const auto [total, tasa] = tender_of[s];
+        if (total <= 0) continue;
+        const bool bs = s % 3 == 1;
+        const double bs_amount = round_to(total * tasa, 2);
+        sink.row({codes[s], bs ? 3 : 1, bs ? "Pago Móvil" : "Efectivo Divisa", bs ? "VES" : "USD",
+                  bs ? bs_amount : total, total, bs_amount, tasa, bs ? 0 : 1, 0});
+    }
+    sink.end_table();
+    tender_of.clear();
+    tender_of.shrink_to_fit();
 
     // Receivables: older ones mostly paid in full, recent ones pending, some partly paid.
     sink.begin_table("cuenta_por_cobrar", {"cuenta_id", "venta_codigo", "cliente_id", "cuenta_monto_total",

@@ -26,6 +26,7 @@
 #include "repositories/liquor_repository.h"
 #include "repositories/product_repository.h"
 #include "repositories/restaurant_repository.h"
+#include "records/report.h"
 #include "repositories/sale_repository.h"
 #include "repositories/stats_repository.h"
 #include "repositories/user_repository.h"
@@ -283,6 +284,22 @@ public:
                                    std::optional<std::string> date_to = std::nullopt) {
         return sales->get_sales_summary(std::move(date_from), std::move(date_to));
     }
+    // --- sales history and reports (database_manager_reports.cpp); all throw DbError ---
+    // The newest sale id: the key a history list is opened under.
+    int64_t newest_sale_id();
+    // A page of the history under a filter, newest first, from a key (HistoryCursor), with
+    // "metodo" as get_sales_window has it.
+    Rows get_sales_history(const HistoryFilter& filter, const HistoryCursor& cursor, int64_t limit);
+    int64_t count_sales_history(const HistoryFilter& filter, int64_t upto_id);
+    HistoryTotals get_sales_history_totals(const HistoryFilter& filter, int64_t upto_id);
+    // Sales of venta_fecha from..to grouped; one cashier's only when usuario_id is given.
+    SalesReport get_sales_report(ReportGrouping grouping, const std::string& date_from, const std::string& date_to,
+                                 std::optional<int64_t> usuario_id = std::nullopt);
+    DayClosing get_day_closing(const std::string& fecha, std::optional<int64_t> usuario_id = std::nullopt);
+    // Open receivables aged on `today` (the clock's date when empty).
+    ReceivablesAgeing get_receivables_ageing(const std::string& today = {});
+    std::optional<ClientStatement> get_client_statement(int64_t cliente_id, const std::string& date_from,
+                                                        const std::string& date_to);
     // The tenders stored with a sale, as its ticket prints them. Throws DbError.
     std::vector<TicketTender> get_sale_tenders(const std::string& venta_codigo) {
         return sales->get_sale_tenders(venta_codigo);

@@ -283,6 +283,10 @@ const std::vector<IndexDef>& schema_indexes() {
         // A bank reference is looked up at every sale that carries one (it may pay one sale only).
         {"idx_venta_pago_referencia", "venta_pago", "pago_referencia"},
         {"idx_venta_sesion", "venta", "sesion_id"},
+        // Sales reports read every line of a period's sales: with these columns in the index the
+        // lines are summed without visiting the table.
+        {"idx_venta_detalle_informe", "venta_detalle",
+         "venta_codigo, producto_id, venta_detalle_cantidad, venta_detalle_total, venta_detalle_precio_compra"},
         {"idx_cxc_pago_sesion", "cuenta_por_cobrar_pago", "sesion_id"},
         // The catalogue is listed, searched and paged by name: the index holds what a page's
         // conditions read, so a search walks it without reading the products it skips.

@@ -33,6 +33,14 @@ public:
     void warning(QWidget* p, const QString& t, const QString& x) override {
         run_box(p, QMessageBox::Warning, t, x, false);
     }
+    bool info_with_action(QWidget* p, const QString& t, const QString& x, const QString& action) override {
+        QMessageBox box(QMessageBox::Information, t, x, QMessageBox::NoButton, p);
+        box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+        QAbstractButton* act = box.addButton(action, QMessageBox::ActionRole);
+        box.addButton("Aceptar", QMessageBox::AcceptRole);
+        box.exec();
+        return box.clickedButton() == act;
+    }
     void error(QWidget* p, const QString& t, const QString& x) override {
         run_box(p, QMessageBox::Critical, t, x, false);
     }

@@ -25,6 +25,13 @@ public:
     // `filter` as Qt's file dialogs take it ("Archivos CSV (*.csv)"); nullopt when cancelled.
     virtual std::optional<QString> pick_file(QWidget* parent, const QString& title, const QString& filter,
                                              bool save = false, const QString& suggested = QString()) = 0;
+    // A notice with one more button (`action`, e.g. "Abrir carpeta") beside "Aceptar"; true when
+    // that button was pressed. Without its own box an implementation shows info() and says false.
+    virtual bool info_with_action(QWidget* parent, const QString& title, const QString& text, const QString& action) {
+        (void)action;
+        info(parent, title, text);
+        return false;
+    }
 };
 
 // The process-wide instance (QMessageBox-based unless a test installed another).

@@ -20,6 +20,14 @@ public:
     };
 
     void info(QWidget*, const QString& t, const QString& x) override { record("info", t, x); }
+    // Recorded as "info"; pressing the action answers from action_answers (empty: "Aceptar").
+    bool info_with_action(QWidget*, const QString& t, const QString& x, const QString&) override {
+        record("info", t, x);
+        if (action_answers.empty()) return false;
+        const bool a = action_answers.front();
+        action_answers.pop_front();
+        return a;
+    }
     void warning(QWidget*, const QString& t, const QString& x) override { record("warning", t, x); }
     void error(QWidget*, const QString& t, const QString& x) override { record("error", t, x); }
     bool ask_yes_no(QWidget*, const QString& t, const QString& x) override;
@@ -34,6 +42,7 @@ public:
     std::deque<std::optional<QString>> text_answers;
     std::deque<std::optional<QString>> folder_answers;
     std::deque<std::optional<QString>> file_answers;
+    std::deque<bool> action_answers;
     std::vector<Call> calls;
     // Runs after each call is recorded (a test can look at the screen while the box is "open").
     std::function<void(const Call&)> on_call;

@@ -1,4 +1,5 @@
 #include "modules/accounts_receivable/accounts_receivable_module.h"
+#include "modules/accounts_receivable/receivables_reports.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -73,6 +74,14 @@ AccountsReceivableModule::AccountsReceivableModule(QWidget* parent, DatabaseMana
                                     "8px; } QPushButton:hover { background-color: %2; }")
                                 .arg(Theme::WARNING, Theme::WARNING_HOVER));
     th->addWidget(due_btn_, 0, Qt::AlignVCenter);
+    th->addSpacing(10);
+    auto* ageing_btn = new QPushButton("Antigüedad", top);
+    ageing_btn->setFixedSize(120, 32);
+    ageing_btn->setFont(Theme::font(11, true));
+    ageing_btn->setCursor(Qt::PointingHandCursor);
+    Theme::set_role(ageing_btn, "btn", "primary");
+    th->addWidget(ageing_btn, 0, Qt::AlignVCenter);
+    connect(ageing_btn, &QPushButton::clicked, this, [this] { open_ageing_window(this, db_); });
     th->addStretch(1);
     overdue_value_ = kpi_card(top, th, "Vencido", "circle-alert", Theme::DANGER);
     th->addSpacing(10);
@@ -155,6 +164,15 @@ AccountsReceivableModule::AccountsReceivableModule(QWidget* parent, DatabaseMana
                                     .arg(Theme::BORDER));
     buttons->addWidget(abono_btn_);
     buttons->addWidget(history_btn_);
+    auto* statement_btn = new QPushButton("Estado de Cuenta", detail);
+    statement_btn->setFont(Theme::font(13));
+    statement_btn->setFixedHeight(38);
+    statement_btn->setCursor(Qt::PointingHandCursor);
+    statement_btn->setStyleSheet(history_btn_->styleSheet());
+    buttons->addWidget(statement_btn);
+    connect(statement_btn, &QPushButton::clicked, this, [this] {
+        if (selected_) export_client_statement(this, db_, *selected_);
+    });
     buttons->addStretch(1);
     dv->addSpacing(4);
     dv->addLayout(buttons);

@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+
+#include "support/export_helper.h"
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -56,6 +58,8 @@ CategoryModule::CategoryModule(QWidget* parent, DatabaseManager& db) : QFrame(pa
     delete_btn_ = make_header_button(" Eliminar Seleccionados", "danger", header);
     delete_btn_->setEnabled(false);
     h->addWidget(delete_btn_);
+    auto* export_btn = make_header_button(" Exportar", "primary", header);
+    h->addWidget(export_btn);
     grid->addWidget(header, 0, 0);
 
     model_ = make_model(this);
@@ -63,7 +67,10 @@ CategoryModule::CategoryModule(QWidget* parent, DatabaseManager& db) : QFrame(pa
     model_->apply_widths(table_);
     table_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     table_->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    make_sortable(table_);
     grid->addWidget(make_table_card(table_, this, 10), 1, 0);
+    connect(export_btn, &QPushButton::clicked, this,
+            [this] { export_list(this, *table_->model(), "Categorías", "Categorias"); });
 
     connect(search_, &QLineEdit::textChanged, this, &CategoryModule::load_data);
     connect(new_btn_, &QPushButton::clicked, this, [this] { open_category_window(false); });
@@ -90,7 +97,7 @@ void CategoryModule::update_delete_btn_state() { delete_btn_->setEnabled(table_-
 void CategoryModule::delete_selected() {
     std::vector<int64_t> ids;
     for (const QModelIndex& i : table_->selectionModel()->selectedRows())
-        if (const Category* r = model_->row_at(i.row())) ids.push_back(r->id);
+        if (const Category* r = model_->row_at(source_row(table_, i.row()))) ids.push_back(r->id);
     if (ids.empty()) return;
     if (!dialogs().ask_yes_no(this, "Confirmar",
                               QString("¿Eliminar %1 categoría(s) seleccionada(s)?").arg(ids.size())))
@@ -120,7 +127,7 @@ CategoryForm* CategoryModule::open_category_window(bool edit) {
         if (picked.isEmpty()) return nullptr;
         std::sort(picked.begin(), picked.end(),
                   [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
-        const Category* r = model_->row_at(picked.front().row());
+        const Category* r = model_->row_at(source_row(table_, picked.front().row()));
         if (!r) return nullptr;
         row = *r;
     }

@@ -3,12 +3,14 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <ctime>
 
 #include "database_manager.h"
 #include "documents/print_service.h"
 #include "modules/dashboard/dashboard_charts.h"
+#include "support/store_changes.h"
 #include "theme/icon_factory.h"
 #include "theme/theme.h"
 #include "util/clock.h"
@@ -61,7 +63,7 @@ DashboardModule::DashboardModule(QWidget* parent, DatabaseManager& db, PrintServ
     hh->setContentsMargins(0, 0, 0, 10);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(4);
-    greeting_ = make_label(QString("¡%1, Administrador!").arg(greeting_for(local_hour())), 28, true, "text", header);
+    greeting_ = make_label(QString("¡%1, %2!").arg(greeting_for(local_hour()), user_name()), 28, true, "text", header);
     titles->addWidget(greeting_);
     titles->addWidget(make_label("Aquí tienes el resumen de tu negocio hoy.", 14, false, "secondary", header));
     hh->addLayout(titles);
@@ -215,6 +217,47 @@ void DashboardModule::build_content() {
 
     body_->insertWidget(1, content);
     content_ = content;
+}
+
+QString DashboardModule::user_name() const {
+    // The user logged in on the facade; "Administrador" when no one is (a view built alone).
+    try {
+        if (auto id = db_.session_user())
+            for (const UserRow& u : db_.get_users("", *id))
+                if (u.usuario_id == *id && !u.usuario_nombre.empty()) return QString::fromStdString(u.usuario_nombre);
+    } catch (const std::exception& e) {
+        db_.logger.warning(std::string("No se pudo leer el nombre del usuario: ") + e.what());
+    }
+    return "Administrador";
+}
+
+void DashboardModule::showEvent(QShowEvent* e) {
+    QFrame::showEvent(e);
+    if (!changes_) {
+        changes_ = new StoreChanges(db_.changes(), this);
+        rebuild_timer_ = new QTimer(this);
+        rebuild_timer_->setSingleShot(true);
+        rebuild_timer_->setInterval(300);
+        connect(rebuild_timer_, &QTimer::timeout, this, [this] {
+            if (isVisible()) build_content();
+            else stale_ = true;
+        });
+        connect(changes_, &StoreChanges::changed, this, &DashboardModule::on_store_changed);
+        return;  // just built
+    }
+    greeting_->setText(QString("¡%1, %2!").arg(greeting_for(local_hour()), user_name()));
+    if (stale_) {
+        stale_ = false;
+        build_content();
+    }
+}
+
+void DashboardModule::on_store_changed() {
+    if (!isVisible()) {
+        stale_ = true;
+        return;
+    }
+    rebuild_timer_->start();
 }
 
 void DashboardModule::refresh() {

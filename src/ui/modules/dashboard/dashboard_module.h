@@ -17,7 +17,11 @@ class DatabaseManager;
 class PrintService;
 }  // namespace vendara
 
+class QTimer;
+
 namespace vendara::ui {
+
+class StoreChanges;
 
 // "Inicio": the day's figures as six cards, the trend of the latest seven sale days and the
 // sale-type distribution, and the consolidated report window. The figures are read when the
@@ -67,6 +71,15 @@ private:
     QWidget* trend_ = nullptr;
     QWidget* distribution_ = nullptr;
     QPointer<SalesReportWindow> report_;
+
+    // The figures follow the store: a committed sale, payment, void, import or rate change
+    // rebuilds them (a short pause gathers a burst of changes); while hidden, at the next show.
+    void showEvent(QShowEvent* e) override;
+    void on_store_changed();
+    QString user_name() const;
+    StoreChanges* changes_ = nullptr;
+    QTimer* rebuild_timer_ = nullptr;
+    bool stale_ = false;
 };
 
 }  // namespace vendara::ui

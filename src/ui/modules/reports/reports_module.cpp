@@ -11,6 +11,7 @@
 #include "documents/print_service.h"
 #include "modules/reports/sale_detail_dialog.h"
 #include "modules/reports/sales_history_model.h"
+#include "modules/reports/sales_reports_view.h"
 #include "support/document_watch.h"
 #include "support/gui_post.h"
 #include "theme/icon_factory.h"
@@ -47,13 +48,27 @@ ReportsModule::ReportsModule(QWidget* parent, DatabaseManager& db, AuthSystem& a
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
-    grid->setRowStretch(2, 1);
+    grid->setRowStretch(1, 1);
     grid->setColumnStretch(0, 1);
 
     auto* header = new QWidget(this);
     auto* hh = new QHBoxLayout(header);
     hh->setContentsMargins(30, 20, 30, 10);
     hh->addWidget(make_label("Historial de Ventas y Reportes", 24, true, "primary", header));
+    hh->addSpacing(16);
+    history_tab_ = new QPushButton("Historial", header);
+    reports_tab_ = new QPushButton("Informes", header);
+    for (QPushButton* b : {history_tab_, reports_tab_}) {
+        b->setCheckable(true);
+        b->setAutoExclusive(true);
+        b->setFont(Theme::font(11, true));
+        b->setFixedHeight(34);
+        b->setCursor(Qt::PointingHandCursor);
+        Theme::set_role(b, "btn", "secondary");
+        hh->addWidget(b);
+    }
+    history_tab_->setChecked(true);
+    Theme::set_role(history_tab_, "btn", "primary");
     hh->addStretch(1);
     refresh_btn_ = header_button(" Actualizar", "refresh-cw", "primary", header);
     export_btn_ = header_button(" Exportar PDF", "file-text", "success", header);
@@ -61,8 +76,19 @@ ReportsModule::ReportsModule(QWidget* parent, DatabaseManager& db, AuthSystem& a
     hh->addSpacing(10);
     hh->addWidget(export_btn_);
     grid->addWidget(header, 0, 0);
+    pages_ = new QStackedWidget(this);
+    auto* history = new QWidget(pages_);
+    auto* hgrid = new QGridLayout(history);
+    hgrid->setContentsMargins(0, 0, 0, 0);
+    hgrid->setSpacing(0);
+    hgrid->setRowStretch(2, 1);
+    hgrid->addWidget(build_filter_bar(), 0, 0);
+    pages_->addWidget(history);
+    reports_ = new SalesReportsView(pages_, db_);
+    pages_->addWidget(reports_);
+    grid->addWidget(pages_, 1, 0);
 
-    auto* summary = new QWidget(this);
+    auto* summary = new QWidget(history);
     auto* sh = new QHBoxLayout(summary);
     sh->setContentsMargins(30, 10, 30, 10);
     sh->setSpacing(10);
@@ -86,9 +112,9 @@ ReportsModule::ReportsModule(QWidget* parent, DatabaseManager& db, AuthSystem& a
     usd_value_ = card("TOTAL USD", "dollar-sign", Theme::SUCCESS, "success", "0.00");
     bs_value_ = card("TOTAL BS", "coins", Theme::WARNING, "warning", "0.00");
     count_value_ = card("VENTAS TOTALES", "shopping-bag", Theme::PRIMARY, "primary", "0");
-    grid->addWidget(summary, 1, 0);
+    hgrid->addWidget(summary, 1, 0);
 
-    auto* holder = new QWidget(this);
+    auto* holder = new QWidget(history);
     auto* hv = new QVBoxLayout(holder);
     hv->setContentsMargins(30, 10, 30, 30);
     auto* frame = new QFrame(holder);
@@ -96,6 +122,7 @@ ReportsModule::ReportsModule(QWidget* parent, DatabaseManager& db, AuthSystem& a
     auto* fv = new QGridLayout(frame);
     fv->setContentsMargins(1, 1, 1, 1);
     model_ = new SalesHistoryModel(db_, this);
+    model_->set_filter(current_filter());
     table_ = new QTableView(frame);
     table_->setModel(model_);
     Theme::style_table(table_);
@@ -111,9 +138,11 @@ ReportsModule::ReportsModule(QWidget* parent, DatabaseManager& db, AuthSystem& a
     fv->addWidget(empty_, 0, 0, Qt::AlignTop | Qt::AlignHCenter);
     empty_->hide();
     hv->addWidget(frame);
-    grid->addWidget(holder, 2, 0);
+    hgrid->addWidget(holder, 2, 0);
 
     connect(refresh_btn_, &QPushButton::clicked, this, &ReportsModule::load_data);
+    connect(history_tab_, &QPushButton::clicked, this, [this] { show_page(0); });
+    connect(reports_tab_, &QPushButton::clicked, this, [this] { show_page(1); });
     connect(export_btn_, &QPushButton::clicked, this, &ReportsModule::on_export_pdf);
     connect(table_, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
         const auto rows = table_->selectionModel()->selectedRows();
@@ -161,12 +190,15 @@ void ReportsModule::load_data() {
     const int gen = ++generation_;
     auto post = post_;
     DatabaseManager* db = &db_;
+    const HistoryFilter filter = model_->filter();
+    const int64_t upto = model_->upto_id();
     try {
-        run_in_background([post, db, gen, self = this] {
+        run_in_background([post, db, gen, filter, upto, self = this] {
             SalesSummary s;
             bool read = false;
             try {
-                s = db->get_sales_summary();
+                const HistoryTotals t = db->get_sales_history_totals(filter, upto);
+                s = {t.counted, t.total_usd, t.total_bs};
                 read = true;
             } catch (const std::exception& e) {
                 db->logger.error(std::string("Error al totalizar las ventas: ") + e.what());
@@ -182,7 +214,8 @@ void ReportsModule::load_data() {
         });
     } catch (const std::system_error&) {
         pending_ = false;
-        const SalesSummary s = db_.get_sales_summary();
+        const HistoryTotals t = db_.get_sales_history_totals(filter, upto);
+        const SalesSummary s{t.counted, t.total_usd, t.total_bs};
         show_summary(s);
         count_value_->setText(QString::number(s.count));
         emit totals_ready();
@@ -193,6 +226,116 @@ void ReportsModule::show_summary(const SalesSummary& s) {
     usd_value_->setText(money_text(s.total_usd));
     bs_value_->setText("Bs " + money_text(s.total_bs, false));
     if (s.count > 0 || model_->total() == 0) count_value_->setText(QString::number(s.count));
+}
+
+void ReportsModule::show_page(int page) {
+    pages_->setCurrentIndex(page);
+    (page == 0 ? history_tab_ : reports_tab_)->setChecked(true);
+    Theme::set_role(history_tab_, "btn", page == 0 ? "primary" : "secondary");
+    Theme::set_role(reports_tab_, "btn", page == 1 ? "primary" : "secondary");
+    refresh_btn_->setVisible(page == 0);
+    export_btn_->setVisible(page == 0);
+    // The reports are read when first asked for, not with the history.
+    if (page == 1 && !reports_->report() && !reports_->closing()) reports_->load();
+}
+
+QWidget* ReportsModule::build_filter_bar() {
+    auto* bar = new QWidget(this);
+    auto* h = new QHBoxLayout(bar);
+    h->setContentsMargins(30, 0, 30, 0);
+    h->setSpacing(8);
+    range_ = new QComboBox(bar);
+    range_->addItems({"Todas las fechas", "Hoy", "Ayer", "Esta semana", "Este mes", "Rango de fechas"});
+    range_->setToolTip("Período de las ventas mostradas");
+    from_ = new QDateEdit(QDate::currentDate(), bar);
+    to_ = new QDateEdit(QDate::currentDate(), bar);
+    for (QDateEdit* e : {from_, to_}) {
+        e->setCalendarPopup(true);
+        e->setDisplayFormat("dd/MM/yyyy");
+        e->setVisible(false);
+    }
+    search_ = new QLineEdit(bar);
+    search_->setPlaceholderText("Buscar por código, cliente o cajero");
+    search_->setClearButtonEnabled(true);
+    search_->setMinimumWidth(220);
+    method_ = new QComboBox(bar);
+    method_->setToolTip("Método de pago");
+    fill_methods();
+    type_ = new QComboBox(bar);
+    type_->addItems({"Contado y crédito", "Contado", "Crédito"});
+    voided_ = new QCheckBox("Mostrar anuladas", bar);
+    voided_->setChecked(true);
+    h->addWidget(range_);
+    h->addWidget(from_);
+    h->addWidget(to_);
+    h->addWidget(search_, 1);
+    h->addWidget(method_);
+    h->addWidget(type_);
+    h->addWidget(voided_);
+
+    // Typing waits for a pause before the list is read again.
+    search_timer_ = new QTimer(this);
+    search_timer_->setSingleShot(true);
+    search_timer_->setInterval(300);
+    connect(search_timer_, &QTimer::timeout, this, &ReportsModule::apply_filter);
+    connect(search_, &QLineEdit::textChanged, search_timer_, qOverload<>(&QTimer::start));
+    connect(search_, &QLineEdit::returnPressed, this, [this] {
+        search_timer_->stop();
+        apply_filter();
+    });
+    connect(range_, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int i) {
+        from_->setVisible(i == 5);
+        to_->setVisible(i == 5);
+        apply_filter();
+    });
+    for (QDateEdit* e : {from_, to_}) connect(e, &QDateEdit::dateChanged, this, &ReportsModule::apply_filter);
+    connect(method_, qOverload<int>(&QComboBox::currentIndexChanged), this, &ReportsModule::apply_filter);
+    connect(type_, qOverload<int>(&QComboBox::currentIndexChanged), this, &ReportsModule::apply_filter);
+    connect(voided_, &QCheckBox::toggled, this, &ReportsModule::apply_filter);
+    return bar;
+}
+
+void ReportsModule::fill_methods() {
+    method_->clear();
+    method_->addItem("Todos los métodos", QString());
+    try {
+        for (const MetodoPago& m : db_.get_metodos_pago(false))
+            method_->addItem(qs(m.metodo_pago_nombre), qs(m.metodo_pago_nombre));
+    } catch (const std::exception& e) {
+        db_.logger.error(std::string("Error al leer los métodos de pago: ") + e.what());
+    }
+    method_->addItem("Crédito", QString("Crédito"));
+}
+
+HistoryFilter ReportsModule::current_filter() const {
+    HistoryFilter f;
+    if (!range_) return f;
+    const QDate today = QDate::currentDate();
+    QDate from, to;
+    switch (range_->currentIndex()) {
+        case 1: from = to = today; break;
+        case 2: from = to = today.addDays(-1); break;
+        case 3: from = today.addDays(1 - today.dayOfWeek()), to = today; break;  // from Monday
+        case 4: from = QDate(today.year(), today.month(), 1), to = today; break;
+        case 5:
+            from = std::min(from_->date(), to_->date());
+            to = std::max(from_->date(), to_->date());
+            break;
+        default: break;
+    }
+    if (from.isValid()) f.date_from = from.toString("yyyy-MM-dd").toStdString();
+    if (to.isValid()) f.date_to = to.toString("yyyy-MM-dd").toStdString();
+    f.search = search_->text().trimmed().toStdString();
+    f.metodo = method_->currentData().toString().toStdString();
+    if (type_->currentIndex() == 1) f.tipo = "Contado";
+    if (type_->currentIndex() == 2) f.tipo = "Crédito";
+    f.include_voided = voided_->isChecked();
+    return f;
+}
+
+void ReportsModule::apply_filter() {
+    model_->set_filter(current_filter());
+    load_data();
 }
 
 SaleDetailDialog* ReportsModule::open_detail(int row) {
@@ -222,6 +365,10 @@ void ReportsModule::on_export_pdf() {
     export_btn_->setEnabled(false);
     auto post = post_;
     DatabaseManager* db = &db_;
+    // What the list shows, voided sales aside: the report sums what it lists.
+    HistoryFilter shown = model_->filter();
+    shown.include_voided = false;
+    const int64_t upto = model_->upto_id();
     auto finish = [self = this](std::vector<ReportRow> rows, std::optional<BusinessConfig> config, std::string error) {
         self->export_btn_->setEnabled(true);
         if (!error.empty()) {
@@ -241,12 +388,19 @@ void ReportsModule::on_export_pdf() {
         emit self->export_handed_over();
     };
     try {
-        run_in_background([post, db, finish] {
+        run_in_background([post, db, finish, shown, upto] {
             std::vector<ReportRow> rows;
             std::optional<BusinessConfig> config;
             std::string error;
             try {
-                for (const Row& s : db->get_sales_with_methods()) rows.push_back(report_row_from_row(s));
+                HistoryCursor c;
+                c.upto_id = upto;
+                for (;;) {
+                    Rows page = db->get_sales_history(shown, c, 2000);
+                    for (const Row& s : page) rows.push_back(report_row_from_row(s));
+                    if (page.size() < 2000) break;
+                    c.before_id = page.back()["venta_id"].as_int();
+                }
                 config = document_business_config(*db);
             } catch (const std::exception& e) {
                 error = e.what();

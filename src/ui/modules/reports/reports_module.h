@@ -1,8 +1,14 @@
 #pragma once
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
 #include <QPointer>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTableView>
 #include <functional>
 #include <future>
@@ -10,6 +16,7 @@
 #include <vector>
 
 #include "modules/reports/sale_detail_dialog.h"
+#include "records/report.h"
 #include "records/sale.h"
 
 namespace vendara {
@@ -24,6 +31,7 @@ class EmptyState;
 class GuiPost;
 class SaleDetailDialog;
 class SalesHistoryModel;
+class SalesReportsView;
 
 // "Historial de Ventas y Reportes": every recorded sale, newest first, with the count and the
 // totals in dollars and bolívares, the detail of a sale (reprint, void) and the consolidated
@@ -44,6 +52,23 @@ public:
     // service (export_handed_over) or says why not.
     void on_export_pdf();
 
+    // The filter the bar above the list describes (dates, search, method, type, voided).
+    HistoryFilter current_filter() const;
+    // Applies the bar's filter: counts again, shows the first page and starts the totals.
+    void apply_filter();
+
+    QComboBox* range_combo() const { return range_; }
+    QDateEdit* from_edit() const { return from_; }
+    QDateEdit* to_edit() const { return to_; }
+    QLineEdit* search_edit() const { return search_; }
+    QComboBox* method_combo() const { return method_; }
+    QComboBox* type_combo() const { return type_; }
+    QCheckBox* voided_check() const { return voided_; }
+    // The two faces of the view: the history (0) and the reports (1).
+    void show_page(int page);
+    SalesReportsView* reports_view() const { return reports_; }
+    QPushButton* history_tab() const { return history_tab_; }
+    QPushButton* reports_tab() const { return reports_tab_; }
     SalesHistoryModel* model() const { return model_; }
     QTableView* table() const { return table_; }
     QLabel* total_usd_label() const { return usd_value_; }
@@ -64,6 +89,8 @@ signals:
 
 private:
     void show_summary(const SalesSummary& s);
+    QWidget* build_filter_bar();
+    void fill_methods();
     // Runs a read off the GUI thread; the view waits for its readers when it goes.
     void run_in_background(std::function<void()> work);
 
@@ -81,6 +108,18 @@ private:
     QPushButton* refresh_btn_ = nullptr;
     QPushButton* export_btn_ = nullptr;
     QPointer<SaleDetailDialog> detail_;
+    QComboBox* range_ = nullptr;
+    QDateEdit* from_ = nullptr;
+    QDateEdit* to_ = nullptr;
+    QLineEdit* search_ = nullptr;
+    QComboBox* method_ = nullptr;
+    QComboBox* type_ = nullptr;
+    QCheckBox* voided_ = nullptr;
+    QTimer* search_timer_ = nullptr;
+    QStackedWidget* pages_ = nullptr;
+    SalesReportsView* reports_ = nullptr;
+    QPushButton* history_tab_ = nullptr;
+    QPushButton* reports_tab_ = nullptr;
     int generation_ = 0;
     bool pending_ = false;
     std::vector<std::future<void>> workers_;

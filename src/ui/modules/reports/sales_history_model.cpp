@@ -22,9 +22,11 @@ void SalesHistoryModel::reload() {
     beginResetModel();
     pages_.clear();
     recent_.clear();
+    keys_.clear();
     pages_read_ = 0;
     try {
-        total_ = db_.count_sales();
+        upto_ = db_.newest_sale_id();
+        total_ = db_.count_sales_history(filter_, upto_);
     } catch (...) {
         total_ = 0;
         endResetModel();
@@ -42,7 +44,27 @@ const Rows& SalesHistoryModel::page(int number) const {
     }
     Rows rows;
     try {
-        rows = db_.get_sales_window(static_cast<int64_t>(number) * PAGE_SIZE, PAGE_SIZE, total_);
+        const int64_t first_row = static_cast<int64_t>(number) * PAGE_SIZE;
+        const int64_t size = std::min<int64_t>(PAGE_SIZE, total_ - first_row);
+        HistoryCursor c;
+        c.upto_id = upto_;
+        const auto older = keys_.find(number - 1), newer = keys_.find(number + 1);
+        if (number == 0) {
+        } else if (older != keys_.end()) {
+            c.before_id = older->second.second;
+        } else if (newer != keys_.end()) {
+            c.after_id = newer->second.first;
+        } else if (first_row + size >= total_) {
+            c.from_oldest = true;
+        } else if (first_row <= total_ - first_row - size) {
+            c.offset = first_row;
+        } else {
+            c.from_oldest = true;
+            c.offset = total_ - first_row - size;
+        }
+        if (size > 0) rows = db_.get_sales_history(filter_, c, size);
+        if (!rows.empty())
+            keys_[number] = {rows.front()["venta_id"].as_int(), rows.back()["venta_id"].as_int()};
     } catch (const std::exception& e) {
         // A failed page stays empty until the next reload; the view shows blank rows.
         db_.logger.error(std::string("Error al leer el historial de ventas: ") + e.what());

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "db/value.h"
+#include "records/report.h"
 
 namespace vendara {
 class DatabaseManager;
@@ -13,10 +14,12 @@ class DatabaseManager;
 
 namespace vendara::ui {
 
-// Every recorded sale, newest first, without reading them all: the row count comes from one
-// count, and rows are read a page at a time when the view first asks for them, from whichever
-// end of the history is nearer. Only the last few pages read are kept, so scrolling through a
-// long history holds a bounded number of rows.
+// The recorded sales a filter shows, newest first, without reading them all: the row count comes
+// from one count under the newest sale id at the reload, and rows are read a page at a time when
+// the view first asks for them. A page next to one already read continues from its key, so
+// scrolling reads by key and sales recorded meanwhile never shift a row; the first and last
+// pages are read from their ends, and only a jump into the middle skips rows from the nearer
+// end. Only the last few pages read are kept, so a long history holds a bounded number of rows.
 class SalesHistoryModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -29,6 +32,11 @@ public:
     static const QStringList& headings();
     // Counts the sales again and forgets every page. Throws DbError when the count fails.
     void reload();
+    // The filter the next reload() applies.
+    void set_filter(const HistoryFilter& f) { filter_ = f; }
+    const HistoryFilter& filter() const { return filter_; }
+    // The newest sale id the rows were counted under.
+    int64_t upto_id() const { return upto_; }
     int64_t total() const { return total_; }
     // The sale shown at `row` (venta_id and the history columns), reading its page if needed.
     std::optional<Row> row_at(int row) const;
@@ -50,7 +58,11 @@ private:
     const Rows& page(int number) const;
 
     DatabaseManager& db_;
+    HistoryFilter filter_;
+    int64_t upto_ = 0;
     int64_t total_ = 0;
+    // Each page's newest and oldest sale id, once read: the keys its neighbours continue from.
+    mutable std::map<int, std::pair<int64_t, int64_t>> keys_;
     mutable std::map<int, Rows> pages_;
     mutable std::list<int> recent_;  // page numbers, most recently used first
     mutable int pages_read_ = 0;
