@@ -13,6 +13,7 @@ packages=(
   nlohmann-json3-dev libsecret-1-dev dbus dbus-x11 gnome-keyring libsecret-tools
   libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils fonts-urw-base35 unzip xvfb xauth trayer gnupg
+  dpkg-dev fakeroot lintian desktop-file-utils
   nodejs npm
 )
 
