@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     if (!shell) return 1;
     shell->show();
     if (check_start) {
-        const auto result = vendara::ui::check_start(*shell, fonts);
+        const auto result = vendara::ui::check_start(*shell, fonts, qt_spanish.filePath());
         for (const QString& line : result.report()) std::printf("%s\n", line.toUtf8().constData());
         std::fflush(nullptr);
         std::_Exit(result.ok() ? 0 : 1);

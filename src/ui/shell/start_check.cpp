@@ -17,13 +17,16 @@ QStringList StartCheck::report() const {
     lines << (fonts_ok ? QString("Fuentes: %1 (%2)").arg(font_family, fonts_file)
                        : QString("Fuentes: no encontradas (la ventana usa %1; se buscó %2)").arg(font_family, fonts_file));
     lines << QString("Iconos: %1 de %2 dibujados en %3").arg(icons_rendered).arg(icons_found).arg(icons_dir);
+    lines << (translations_file.isEmpty() ? QString("Traducciones de Qt: no encontradas")
+                                          : QString("Traducciones de Qt: %1").arg(translations_file));
     lines << (login_shown ? QString("Ventana de acceso: visible") : QString("Ventana de acceso: no apareció"));
     lines << (ok() ? QString("Comprobación de inicio: correcta") : QString("Comprobación de inicio: con fallos"));
     return lines;
 }
 
-StartCheck check_start(AppPOS& shell, bool fonts_registered, int limit_ms) {
+StartCheck check_start(AppPOS& shell, bool fonts_registered, const QString& translations_file, int limit_ms) {
     StartCheck out;
+    out.translations_file = translations_file;
     QElapsedTimer clock;
     clock.start();
     auto shown = [&shell] { return shell.login_screen() && shell.login_screen()->isVisible(); };

@@ -17,6 +17,7 @@ struct StartCheck {
     int icons_rendered = 0;
     QString icons_dir;
     bool login_shown = false;
+    QString translations_file;  // Qt's Spanish texts as loaded; empty when none (English buttons)
 
     bool ok() const { return fonts_ok && icons_found > 0 && icons_rendered == icons_found && login_shown; }
     // One line per finding, in Spanish, the last one the verdict.
@@ -25,6 +26,7 @@ struct StartCheck {
 
 // Waits on the event loop until `shell` shows its login window (at most `limit_ms`), then
 // looks at its fonts and icons. `fonts_registered` is what register_fonts() answered.
-StartCheck check_start(AppPOS& shell, bool fonts_registered, int limit_ms = 20000);
+StartCheck check_start(AppPOS& shell, bool fonts_registered, const QString& translations_file,
+                       int limit_ms = 20000);
 
 }  // namespace vendara::ui
