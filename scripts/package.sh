@@ -11,7 +11,7 @@ bash "$root/scripts/setup.sh"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 # Only what the package holds; the tests and benchmarks are not needed for it.
 targets=(vendara-pos vendara_package_files)
-if cmake --build "$build" --target help | grep -qx '\.\.\. vendara-devices'; then targets+=(vendara-devices); fi
+if cmake --build "$build" --target help | grep -Eq '(^|\.\.\. )vendara-devices(:|$)'; then targets+=(vendara-devices); fi
 cmake --build "$build" -j"$jobs" --target "${targets[@]}" >/dev/null
 
 out="$build/package"
