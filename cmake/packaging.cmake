@@ -75,6 +75,9 @@ install(FILES ${CMAKE_SOURCE_DIR}/packaging/vendara-pos.desktop DESTINATION ${CM
 install(DIRECTORY ${VENDARA_PACKAGING_OUT}/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/vendara-pos.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+# The window and the tray show the same icon: beside the program in a build, in share/ installed.
+configure_file(${CMAKE_SOURCE_DIR}/packaging/vendara-pos.svg ${CMAKE_BINARY_DIR}/resources/vendara-pos.svg COPYONLY)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/vendara-pos.svg DESTINATION ${VENDARA_SHARE_DIR})
 install(FILES ${VENDARA_PACKAGING_OUT}/copyright ${VENDARA_PACKAGING_OUT}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vendara-pos)
 install(FILES ${VENDARA_PACKAGING_OUT}/vendara-pos.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFontInfo>
+#include <QIcon>
 #include <QThread>
 
 #include "settings/app_paths.h"
@@ -17,6 +19,7 @@ QStringList StartCheck::report() const {
     lines << (fonts_ok ? QString("Fuentes: %1 (%2)").arg(font_family, fonts_file)
                        : QString("Fuentes: no encontradas (la ventana usa %1; se buscó %2)").arg(font_family, fonts_file));
     lines << QString("Iconos: %1 de %2 dibujados en %3").arg(icons_rendered).arg(icons_found).arg(icons_dir);
+    lines << (app_icon.isEmpty() ? QString("Icono del programa: no encontrado") : QString("Icono del programa: %1").arg(app_icon));
     lines << (translations_file.isEmpty() ? QString("Traducciones de Qt: no encontradas")
                                           : QString("Traducciones de Qt: %1").arg(translations_file));
     lines << (login_shown ? QString("Ventana de acceso: visible") : QString("Ventana de acceso: no apareció"));
@@ -46,6 +49,9 @@ StartCheck check_start(AppPOS& shell, bool fonts_registered, const QString& tran
     out.icons_found = static_cast<int>(files.size());
     for (const QString& f : files)
         if (!shell.icons().pixmap(f.chopped(4), 24, "#000000").isNull()) ++out.icons_rendered;
+
+    const QString own = QString::fromStdString(vendara::resource_path("resources/vendara-pos.svg").string());
+    if (QFile::exists(own) && !QIcon(own).pixmap(48, 48).isNull()) out.app_icon = own;
     return out;
 }
 

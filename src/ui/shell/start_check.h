@@ -16,10 +16,13 @@ struct StartCheck {
     int icons_found = 0;
     int icons_rendered = 0;
     QString icons_dir;
+    QString app_icon;  // the program's own icon (window, tray) when found and drawable
     bool login_shown = false;
     QString translations_file;  // Qt's Spanish texts as loaded; empty when none (English buttons)
 
-    bool ok() const { return fonts_ok && icons_found > 0 && icons_rendered == icons_found && login_shown; }
+    bool ok() const {
+        return fonts_ok && icons_found > 0 && icons_rendered == icons_found && !app_icon.isEmpty() && login_shown;
+    }
     // One line per finding, in Spanish, the last one the verdict.
     QStringList report() const;
 };
