@@ -13,6 +13,7 @@ packages=(
   nlohmann-json3-dev libsecret-1-dev dbus dbus-x11 gnome-keyring libsecret-tools
   libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils fonts-urw-base35 unzip xvfb xauth trayer gnupg
+  dpkg-dev fakeroot lintian desktop-file-utils
   nodejs npm
 )
 
@@ -44,10 +45,13 @@ fetch_pkg() { # $1 = package name, $2 = destination folder for the unpacked tree
   mkdir -p "$2"; cp -r "$work/package/." "$2/"
   rm -rf "$work"
 }
-if [ ! -f "$res/fonts/Montserrat-Regular.ttf" ] || [ ! -f "$res/fonts/Montserrat-Bold.ttf" ]; then
+if [ ! -f "$res/fonts/Montserrat-Regular.ttf" ] || [ ! -f "$res/fonts/Montserrat-Bold.ttf" ] ||
+   [ ! -f "$res/fonts/LICENSE" ]; then
   tmpd="$(mktemp -d)"; fetch_pkg "@expo-google-fonts/montserrat" "$tmpd"
   cp "$(find "$tmpd" -name 'Montserrat_400Regular.ttf' | head -n1)" "$res/fonts/Montserrat-Regular.ttf"
   cp "$(find "$tmpd" -name 'Montserrat_700Bold.ttf' | head -n1)" "$res/fonts/Montserrat-Bold.ttf"
+  # The font licence goes into the package's copyright file.
+  cp "$tmpd/LICENSE_FONT" "$res/fonts/LICENSE" 2>/dev/null || true
   rm -rf "$tmpd"
 fi
 need_icons=0

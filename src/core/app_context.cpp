@@ -35,14 +35,19 @@ std::unique_ptr<AppContext> AppContext::start(StartOptions options) {
     ctx->program_dir = options.program_dir.empty() ? vendara::program_dir() : options.program_dir;
     ctx->secrets = options.secrets ? options.secrets : std::make_shared<SecretServiceStore>();
     ctx->appdata_path = vendara::appdata_path();
+    // An installed program's folder (/usr/bin) is no place for settings, even for root.
+    ctx->settings_location = locate_config_file(ctx->program_dir, user_config_dir(), "settings.json",
+                                                !installed_layout(ctx->program_dir));
     ctx->settings = ctx->settings_file().load();
     ctx->data_dir = ctx->settings.contains("data_dir") && ctx->settings["data_dir"].is_string() &&
                             !ctx->settings["data_dir"].get<std::string>().empty()
                         ? std::filesystem::path(ctx->settings["data_dir"].get<std::string>())
                         : ctx->appdata_path;
     ensure_data_dir(ctx->data_dir);
+    ctx->login_location = locate_config_file(ctx->data_dir, user_config_dir(), "login_config.json");
     ctx->logger = AppLogger::setup_logger(ctx->data_dir / "Logs");
     ctx->logger.info("Iniciando aplicación Sistema POS Modular");
+    ctx->logger.info("Configuración en " + ctx->settings_location.write.string());
     try {
         FacadeOptions fo;
         fo.secrets = ctx->secrets;

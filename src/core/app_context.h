@@ -9,6 +9,7 @@
 
 #include "auth.h"
 #include "database_manager.h"
+#include "settings/config_location.h"
 #include "settings/credential_store.h"
 #include "settings/login_config.h"
 #include "settings/settings_file.h"
@@ -47,8 +48,14 @@ public:
     std::unique_ptr<DatabaseManager> db;
     std::unique_ptr<AuthSystem> auth;
 
-    SettingsFile settings_file() const { return SettingsFile(program_dir / "settings.json"); }
-    LoginConfigFile login_config() const { return LoginConfigFile(data_dir / "login_config.json", *secrets); }
+    // Where settings.json and login_config.json are kept this run: beside the program and in the
+    // data folder when those take writes, else in the per-user configuration folder.
+    ConfigLocation settings_location;
+    ConfigLocation login_location;
+    SettingsFile settings_file() const { return SettingsFile(settings_location.write, settings_location.read); }
+    LoginConfigFile login_config() const {
+        return LoginConfigFile(login_location.write, login_location.read, *secrets);
+    }
     // Writes settings.json whole and makes `data` the in-memory copy. Throws on failure.
     void save_settings(const nlohmann::json& data);
     // Reads settings.json afresh, sets one key and writes it back. Throws on failure.

@@ -29,11 +29,26 @@ fs::path program_dir() {
     return exe.parent_path();
 }
 
-fs::path resource_path(const std::string& relative) {
-    fs::path beside = program_dir() / relative;
+fs::path resource_path(const std::string& relative) { return resource_path(program_dir(), relative); }
+
+fs::path installed_resource_dir(const fs::path& program_dir) {
+    return (program_dir / ".." / "share" / "vendara-pos").lexically_normal();
+}
+
+fs::path resource_path(const fs::path& program_dir, const std::string& relative) {
+    fs::path beside = program_dir / relative;
     std::error_code ec;
     if (fs::exists(beside, ec)) return beside;
+    const std::string prefix = "resources/";
+    const std::string inside = relative.rfind(prefix, 0) == 0 ? relative.substr(prefix.size()) : relative;
+    fs::path installed = installed_resource_dir(program_dir) / inside;
+    if (fs::exists(installed, ec)) return installed;
     return fs::current_path() / relative;
+}
+
+bool installed_layout(const fs::path& program_dir) {
+    std::error_code ec;
+    return !fs::exists(program_dir / "resources", ec) && fs::is_directory(installed_resource_dir(program_dir), ec);
 }
 
 fs::path appdata_path() {

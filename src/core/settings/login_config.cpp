@@ -12,7 +12,7 @@ namespace vendara {
 LoginConfig LoginConfigFile::load() const {
     LoginConfig out;
     try {
-        std::ifstream in(path_, std::ios::binary);
+        std::ifstream in(existing_or(path_, older_), std::ios::binary);
         if (!in) return out;
         std::stringstream ss;
         ss << in.rdbuf();

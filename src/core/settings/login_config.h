@@ -16,6 +16,9 @@ struct LoginConfig {
 class LoginConfigFile {
 public:
     LoginConfigFile(std::filesystem::path path, CredentialStore& secrets) : path_(std::move(path)), secrets_(secrets) {}
+    // Saves go to `path`; while no file exists there a load reads `older` instead.
+    LoginConfigFile(std::filesystem::path path, std::filesystem::path older, CredentialStore& secrets)
+        : path_(std::move(path)), older_(std::move(older)), secrets_(secrets) {}
     // Missing file, bad JSON, not an object or a missing key: the defaults. A password written in
     // the file by an older version is never used. A remembered user's password comes from the store.
     LoginConfig load() const;
@@ -24,6 +27,7 @@ public:
 
 private:
     std::filesystem::path path_;
+    std::filesystem::path older_;
     CredentialStore& secrets_;
 };
 

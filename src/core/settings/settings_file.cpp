@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 
 nlohmann::json SettingsFile::load() const {
     try {
-        std::ifstream in(path_, std::ios::binary);
+        std::ifstream in(existing_or(path_, older_), std::ios::binary);
         if (!in) return nlohmann::json::object();
         std::stringstream ss;
         ss << in.rdbuf();
@@ -21,6 +21,12 @@ nlohmann::json SettingsFile::load() const {
     } catch (...) {
         return nlohmann::json::object();
     }
+}
+
+fs::path existing_or(const fs::path& path, const fs::path& older) {
+    std::error_code ec;
+    if (older.empty() || fs::exists(path, ec) || !fs::exists(older, ec)) return path;
+    return older;
 }
 
 void SettingsFile::save(const nlohmann::json& data) const { write_file_atomically(path_, data.dump(4) + "\n"); }

@@ -2,9 +2,11 @@
 #include <array>
 #include <string_view>
 
+#include "util/version.h"
+
 namespace vendara {
 
-inline constexpr const char* VERSION = "1.0.1";
+inline constexpr const char* VERSION = VENDARA_VERSION_STRING;
 inline constexpr std::array<std::string_view, 6> DOCUMENTOS_USUARIOS = {"V", "E", "P", "J", "G", "C"};
 inline constexpr std::array<std::string_view, 14> PRODUCTO_UNIDAD = {
     "Unidad", "Libra", "Kilogramo", "Caja", "Paquete", "Lata", "Galon",

@@ -16,6 +16,12 @@ QIcon Tray::image() {
         QIcon ic(path);
         if (!ic.isNull() && !ic.availableSizes().isEmpty()) return ic;
     }
+    // The program's own icon, the one its menu entry shows.
+    const QString own = QString::fromStdString(vendara::resource_path("resources/vendara-pos.svg").string());
+    if (QFile::exists(own)) {
+        QIcon ic(own);
+        if (!ic.isNull()) return ic;
+    }
     QImage img(64, 64, QImage::Format_RGB32);
     img.fill(QColor(31, 119, 180));
     QPainter p(&img);

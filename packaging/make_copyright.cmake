@@ -1,0 +1,27 @@
+# Writes the package's copyright file: copyright.in with the fonts' and icons' licence texts as
+# they came with their packages (resources/fonts/LICENSE, resources/icons/LICENSE).
+# cmake -DSRC=<source dir> -DOUT=<file> -DVENDARA_PACKAGE_MAINTAINER=<who> -P make_copyright.cmake
+function(licence_body file var)
+  if(NOT EXISTS "${file}")
+    message(FATAL_ERROR "Falta ${file}: scripts/setup.sh lo trae con las fuentes y los iconos")
+  endif()
+  file(STRINGS "${file}" lines)
+  set(body "")
+  foreach(line IN LISTS lines)
+    string(STRIP "${line}" stripped)
+    if(stripped STREQUAL "")
+      string(APPEND body " .\n")
+    else()
+      string(REGEX REPLACE "[ \t]+$" "" line "${line}")
+      string(APPEND body " ${line}\n")
+    endif()
+  endforeach()
+  string(REGEX REPLACE "( \\.\n)+$" "" body "${body}")
+  string(REGEX REPLACE "^( \\.\n)+" "" body "${body}")
+  string(REGEX REPLACE "\n$" "" body "${body}")
+  set(${var} "${body}" PARENT_SCOPE)
+endfunction()
+
+licence_body("${SRC}/resources/fonts/LICENSE" VENDARA_OFL_TEXT)
+licence_body("${SRC}/resources/icons/LICENSE" VENDARA_ISC_TEXT)
+configure_file("${SRC}/packaging/copyright.in" "${OUT}" @ONLY)
