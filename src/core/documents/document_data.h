@@ -7,6 +7,7 @@
 
 #include "db/value.h"
 #include "records/cash_session.h"
+#include "records/tax.h"
 
 namespace vendara {
 
@@ -24,6 +25,8 @@ struct DocumentLine {
     double precio = 0.0;
     // The line's total as stored with a sale (to the cent); none: quantity × price.
     std::optional<double> importe;
+    // The line's IVA category letter (E, G, R, A) as the sale stored it; 0: not known.
+    char impuesto = 0;
 };
 
 // The business data a document prints, taken from the empresa_config row. A key the row
@@ -64,6 +67,12 @@ struct TicketData {
     // A reprint of a stored sale: marked "COPIA — reimpreso el …" and written beside the
     // original under a name of its own, so the original stays as it was handed over.
     bool copia = false;
+    // The sale's IVA per category (none: a ticket printed before the sale was stored) and the
+    // IGTF it charged, printed apart from the IVA.
+    std::optional<TaxBreakdown> impuestos;
+    double igtf = 0.0;
+    // The client's document (RIF or cédula), printed under the name.
+    std::optional<std::string> cliente_rif;
 };
 
 // Input of the pre-bill (es_comanda false) and of the kitchen ticket (es_comanda true).
