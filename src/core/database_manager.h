@@ -181,6 +181,8 @@ public:
     Result set_tax_rate(const std::string& clave, double alicuota, const std::string& vigente_desde);
     // Whether shelf prices hold the IVA, and the category new products take.
     Result set_tax_options(bool precios_incluyen_iva, char categoria_defecto);
+    // A product's IVA category (E, G, R, A); exento_iva follows it.
+    Result set_product_tax_category(int64_t producto_id, char categoria);
     // What a cart charges, as the store will record it: with the IVA on top where prices do not
     // hold it. Throws DbError.
     double sale_total_due(const std::vector<SaleLine>& items);

@@ -29,6 +29,11 @@ Result DatabaseManager::set_tax_options(bool precios_incluyen_iva, char categori
     return r;
 }
 
+Result DatabaseManager::set_product_tax_category(int64_t producto_id, char categoria) {
+    return tax_store(stores_source_ ? stores_source_ : pool, logger, cache, engine)
+        .set_product_tax_category(producto_id, categoria);
+}
+
 double DatabaseManager::sale_total_due(const std::vector<SaleLine>& items) {
     return tax_store(stores_source_ ? stores_source_ : pool, logger, cache, engine).sale_total_due(items, today_ymd());
 }

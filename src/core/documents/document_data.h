@@ -109,6 +109,8 @@ struct ClosureData {
     double diferencia = 0.0;  // dollar equivalent
     double diferencia_usd = 0.0, diferencia_bs = 0.0;
     std::string cierre;  // the stored closing time, local "YYYY-MM-DD HH:MM:SS"; empty: the report's time
+    // The session's IVA per category (its sales less the voids booked to it); none: not printed.
+    std::optional<TaxBreakdown> impuestos;
 };
 
 // What the report prints of a stored closure, for the operator named `usuario`.

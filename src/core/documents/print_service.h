@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "documents/document_data.h"
+#include "records/tax.h"
 #include "util/log.h"
 
 namespace vendara {
 
-enum class DocumentKind { Ticket, Precuenta, Comanda, CierreCaja, ReporteVentas, ReporteExcel };
+enum class DocumentKind { Ticket, Precuenta, Comanda, CierreCaja, ReporteVentas, ReporteExcel, LibroVentas };
 
 // How a document job ended: the file written, or why there is none.
 struct DocumentResult {
@@ -63,6 +64,8 @@ public:
 
     DocumentJob generate_sales_report(std::vector<ReportRow> rows, std::optional<BusinessConfig> config = std::nullopt);
     DocumentJob export_sales_to_excel(std::vector<SaleRecord> sales);
+    // The month's "Libro de Ventas": a spreadsheet (`xlsx`) or a PDF.
+    DocumentJob generate_sales_book(SalesBook book, std::optional<BusinessConfig> config, bool xlsx);
 
     // Blocks until every job this service started has ended.
     void wait_idle() const;

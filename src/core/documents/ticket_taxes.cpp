@@ -30,6 +30,22 @@ std::string tax_letter_suffix(const DocumentLine& line) {
     return is_tax_category(line.impuesto) ? std::string(" ") + line.impuesto : std::string();
 }
 
+void write_closure_taxes(PdfWriter& pdf, const ClosureData& data) {
+    if (!data.impuestos) return;
+    pdf.set_font(FontStyle::Bold, 9);
+    pdf.cell(0, 6, "IVA DEL TURNO", border::Bottom, true);
+    pdf.set_font(FontStyle::Regular, 8);
+    const auto lines = tax_summary_lines(*data.impuestos, 1.0, 0);
+    for (const TaxSummaryLine& l : lines) {
+        pdf.cell(36, 5, l.etiqueta);
+        pdf.cell(24, 5, "$" + format_currency(l.usd, false), border::None, true, Align::Right);
+    }
+    pdf.cell(36, 5, "Total IVA:");
+    pdf.cell(24, 5, "$" + format_currency(round_to(data.impuestos->iva_total(), 2), false), border::None, true,
+             Align::Right);
+    pdf.ln(2);
+}
+
 void write_ticket_taxes(PdfWriter& pdf, const TicketData& data) {
     if (!data.impuestos) return;
     const auto lines = tax_summary_lines(*data.impuestos, data.tasa, data.igtf);

@@ -23,6 +23,9 @@ std::vector<TaxSummaryLine> tax_summary_lines(const TaxBreakdown& b, double tasa
 // " G" after a line's amount: its category letter; empty when not known.
 std::string tax_letter_suffix(const DocumentLine& line);
 
+// The session's block on the closure report: dollars only (its sales had rates of their own).
+void write_closure_taxes(PdfWriter& pdf, const ClosureData& data);
+
 // Writes the block on a ticket (nothing when the ticket carries no tax figures).
 void write_ticket_taxes(PdfWriter& pdf, const TicketData& data);
 

@@ -81,6 +81,10 @@ struct SalesBookRow {
     TaxBreakdown montos;
     double igtf = 0;
     int ventas = 1;  // the sales a daily summary row holds
+    double tasa = 1;  // the sale's bolívares per dollar (a summary row: its first sale's)
+    // The same figures in bolívares at each sale's own rate.
+    TaxBreakdown montos_bs;
+    double igtf_bs = 0;
 };
 
 // A month's sales book.
@@ -90,6 +94,8 @@ struct SalesBook {
     std::vector<SalesBookRow> filas;  // in date order
     TaxBreakdown totales;
     double igtf = 0;
+    TaxBreakdown totales_bs;
+    double igtf_bs = 0;
 };
 
 }  // namespace vendara

@@ -81,6 +81,24 @@ Result TaxRepository::set_tax_options(bool precios_incluyen_iva, char categoria_
     }
 }
 
+Result TaxRepository::set_product_tax_category(int64_t producto_id, char categoria) {
+    if (!is_tax_category(categoria)) return Result::failure("Categoría de IVA no válida.");
+    try {
+        auto conn = get_connection();
+        Transaction tx(conn);
+        auto cur = conn.execute("UPDATE producto SET producto_impuesto = %s, exento_iva = %s WHERE producto_id = %s",
+                                {std::string(1, categoria), categoria == IVA_EXENTO ? 1 : 0, producto_id});
+        (void)cur;
+        if (!conn.execute("SELECT 1 FROM producto WHERE producto_id = %s", {producto_id}).fetchone())
+            return Result::failure("El producto no existe.");
+        tx.commit();
+        return Result::success("Ok");
+    } catch (const std::exception& e) {
+        logger_.error(std::string("Error al guardar el IVA del producto: ") + e.what());
+        return Result::failure(fault_message(e));
+    }
+}
+
 double TaxRepository::sale_total_due(const std::vector<SaleLine>& items, const std::string& today) {
     auto conn = get_connection();
     return sale_breakdown(cart_line_taxes(conn, items, today)).total;
@@ -96,7 +114,7 @@ SalesBook TaxRepository::get_sales_book(int anio, int mes, bool resumen_diario) 
     auto conn = get_connection();
     const Rows rows = conn.execute(std::string("SELECT i.venta_codigo, i.documento, i.fecha, i.numero_control, ") +
                                        kDocColumns +
-                                       ", c.cliente_nombre, c.cliente_numero_documento FROM venta_impuesto i "
+                                       ", v.tasa_cambio, c.cliente_nombre, c.cliente_numero_documento FROM venta_impuesto i "
                                        "JOIN venta v ON v.venta_codigo = i.venta_codigo LEFT JOIN cliente c ON "
                                        "c.cliente_id = v.cliente_id WHERE i.fecha >= %s AND i.fecha <= %s "
                                        "ORDER BY i.fecha, i.hora, i.impuesto_id",
@@ -121,14 +139,21 @@ SalesBook TaxRepository::get_sales_book(int anio, int mes, bool resumen_diario) 
         }
         row.montos = tax_breakdown_from_row(r);
         row.igtf = money(r, "igtf");
+        row.tasa = r["tasa_cambio"].is_null() ? 1.0 : r["tasa_cambio"].as_double();
+        row.montos_bs = in_bolivares(row.montos, row.tasa);
+        row.igtf_bs = round_to(row.igtf * row.tasa, 2) + 0.0;
         accumulate(book.totales, row.montos);
+        accumulate(book.totales_bs, row.montos_bs);
         book.igtf = round_to(book.igtf + row.igtf, 2) + 0.0;
+        book.igtf_bs = round_to(book.igtf_bs + row.igtf_bs, 2) + 0.0;
         if (resumen_diario && consumidor_final && !anulacion) {
             auto it = summary_of_day.find(row.fecha);
             if (it != summary_of_day.end()) {
                 SalesBookRow& s = book.filas[it->second];
                 accumulate(s.montos, row.montos);
+                accumulate(s.montos_bs, row.montos_bs);
                 s.igtf = round_to(s.igtf + row.igtf, 2) + 0.0;
+                s.igtf_bs = round_to(s.igtf_bs + row.igtf_bs, 2) + 0.0;
                 s.ventas += 1;
                 last_of_day[row.fecha] = row.documento;
                 continue;

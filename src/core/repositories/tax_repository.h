@@ -20,6 +20,8 @@ public:
     // a rate already configured for that same day is replaced.
     Result set_tax_rate(const std::string& clave, double alicuota, const std::string& vigente_desde);
     Result set_tax_options(bool precios_incluyen_iva, char categoria_defecto);
+    // The product's category, with exento_iva kept in step for readers that know only the flag.
+    Result set_product_tax_category(int64_t producto_id, char categoria);
     // What the cart charges: each line's stored total with the tax on top where prices do not
     // hold it. Throws DbError.
     double sale_total_due(const std::vector<SaleLine>& items, const std::string& today);

@@ -82,6 +82,19 @@ void accumulate(TaxBreakdown& into, const TaxBreakdown& b) {
     if (into.alicuota_adicional == 0) into.alicuota_adicional = b.alicuota_adicional;
 }
 
+TaxBreakdown in_bolivares(const TaxBreakdown& b, double tasa) {
+    TaxBreakdown o = b;
+    auto bs = [tasa](double usd) { return cents(usd * tasa); };
+    const long long e = bs(b.exento), bg = bs(b.base_general), ig = bs(b.iva_general), br = bs(b.base_reducida),
+                    ir = bs(b.iva_reducida), ba = bs(b.base_adicional), ia = bs(b.iva_adicional);
+    o.exento = dollars(e);
+    o.base_general = dollars(bg), o.iva_general = dollars(ig);
+    o.base_reducida = dollars(br), o.iva_reducida = dollars(ir);
+    o.base_adicional = dollars(ba), o.iva_adicional = dollars(ia);
+    o.total = dollars(e + bg + ig + br + ir + ba + ia);
+    return o;
+}
+
 std::string tax_category_name(char categoria) {
     switch (categoria) {
         case IVA_EXENTO: return "Exento";

@@ -33,6 +33,10 @@ TaxBreakdown negated(const TaxBreakdown& b);
 // Adds `b` to `into`, in cents (the rates are taken from `b` where `into` has none).
 void accumulate(TaxBreakdown& into, const TaxBreakdown& b);
 
+// The figures in bolívares at `tasa`, each rounded to the cent; the total is the sum of the
+// parts, so the bolívar figures add up as the dollar ones do.
+TaxBreakdown in_bolivares(const TaxBreakdown& b, double tasa);
+
 // "Exento", "General", "Reducida", "Adicional"; empty for anything else.
 std::string tax_category_name(char categoria);
 

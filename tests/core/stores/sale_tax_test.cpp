@@ -251,3 +251,32 @@ TEST_P(SaleTaxUpgradeTest, AnUpgradedStoreKeepsEveryOldSalesTotal) {
 
 VENDARA_ENGINES(SaleTaxTest);
 VENDARA_ENGINES(SaleTaxUpgradeTest);
+
+TEST_P(SaleTaxTest, TheCatalogueCarriesTheCategoryAndKeepsTheOldFlagInStep) {
+    std::vector<CatalogueRow> rows = {{2, "A", "Arroz", 1, 2, 3, "Unidad", std::nullopt, 'E'},
+                                      {3, "B", "Whisky", 1, 2, 3, "Unidad", std::nullopt, 'A'},
+                                      {4, "C", "Pan", 1, 2, 3, "Unidad", std::nullopt, std::nullopt}};
+    // New products without a category take the shop's default.
+    ASSERT_TRUE(db->set_tax_options(true, 'R').ok);
+    ASSERT_TRUE(db->import_products(rows).ok);
+    auto flag = [&](const std::string& code) {
+        Row r = db->get_raw_data("SELECT producto_impuesto, exento_iva FROM producto WHERE producto_codigo = %s", {code}).at(0);
+        return r[0].as_text() + std::to_string(r[1].as_int());
+    };
+    EXPECT_EQ(flag("A"), "E1");
+    EXPECT_EQ(flag("B"), "A0");
+    EXPECT_EQ(flag("C"), "R0");
+    // A second import changes the category where the file gives one, and only there.
+    rows[0].iva = 'G';
+    rows[1].iva.reset();
+    ASSERT_TRUE(db->import_products(rows).ok);
+    EXPECT_EQ(flag("A"), "G0");
+    EXPECT_EQ(flag("B"), "A0");
+    const int64_t pan = db->get_product_by_code("C")->id;
+    ASSERT_TRUE(db->set_product_tax_category(pan, 'E').ok);
+    EXPECT_EQ(flag("C"), "E1");
+    EXPECT_EQ(db->get_product_by_code("C")->impuesto, 'E');
+    EXPECT_FALSE(db->set_product_tax_category(pan, 'Z').ok);
+    EXPECT_FALSE(db->set_product_tax_category(999999, 'G').ok);
+    EXPECT_EQ(db->get_products("Whisky").at(0).impuesto, 'A');
+}

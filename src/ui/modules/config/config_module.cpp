@@ -12,6 +12,7 @@
 #include "modules/config/network_backup_tab.h"
 #include "modules/config/payment_methods_tab.h"
 #include "modules/config/remote_db_tab.h"
+#include "modules/config/tax_tab.h"
 #include "app_context.h"
 #include "database_manager.h"
 #include "shell/shell_services.h"
@@ -61,6 +62,7 @@ ConfigModule::ConfigModule(QWidget* parent, DatabaseManager& db, AuthSystem&, Sh
     tabs_->addTab(advanced_, "Ajustes Avanzados");
     tabs_->addTab(network_, "Red y Respaldo");
     tabs_->addTab(remote_, "Conexión Híbrida");
+    tabs_->addTab(new TaxTab(tabs_, db), "Impuestos");
 }
 
 }  // namespace vendara::ui

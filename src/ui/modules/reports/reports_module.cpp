@@ -1,4 +1,5 @@
 #include "modules/reports/reports_module.h"
+#include "modules/reports/sales_book_window.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -60,6 +61,8 @@ ReportsModule::ReportsModule(QWidget* parent, DatabaseManager& db, AuthSystem& a
     hh->addWidget(refresh_btn_);
     hh->addSpacing(10);
     hh->addWidget(export_btn_);
+    hh->addSpacing(10);
+    hh->addWidget(sales_book_button(header, db_, *printer_));
     grid->addWidget(header, 0, 0);
 
     auto* summary = new QWidget(this);
