@@ -74,7 +74,7 @@ void write_sales_book_pdf(const SalesBook& book, const std::optional<BusinessCon
         pdf.cell(W[2], 5, first_chars(r.documento, 30), border::All);
         pdf.cell(W[3], 5, first_chars(r.numero_control, 12), border::All);
         pdf.cell(W[4], 5, first_chars(r.cliente_rif, 14), border::All);
-        pdf.cell(W[5], 5, first_chars(r.cliente_nombre, 22), border::All);
+        pdf.cell(W[5], 5, first_chars(r.cliente_nombre, 25), border::All);
         amounts(pdf, r.montos, r.igtf, 5);
         // A new page repeats the headings.
         if (pdf.y() > 210 - 20 && &r != &book.filas.back()) {

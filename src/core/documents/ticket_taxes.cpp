@@ -51,7 +51,7 @@ void write_ticket_taxes(PdfWriter& pdf, const TicketData& data) {
     const auto lines = tax_summary_lines(*data.impuestos, data.tasa, data.igtf);
     if (lines.empty()) return;
     pdf.set_font(FontStyle::Bold, 7);
-    pdf.cell(24, 4, "", border::Bottom);
+    pdf.cell(24, 4, "IMPUESTOS", border::Bottom);
     pdf.cell(16, 4, "USD", border::Bottom, false, Align::Right);
     pdf.cell(20, 4, "Bs", border::Bottom, true, Align::Right);
     pdf.set_font(FontStyle::Regular, 7);

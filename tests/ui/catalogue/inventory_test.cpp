@@ -106,7 +106,7 @@ private slots:
         QCOMPARE(view.kpi_value(0)->text(), QString("0"));
         QCOMPARE(view.kpi_value(1)->text(), QString("$ 0.00"));
         QCOMPARE(InventoryTableModel::headings(),
-                 (QStringList{"ID", "Código", "Nombre", "Categoría", "P. Compra", "P. Venta", "Stock", "Unidad"}));
+                 (QStringList{"ID", "Código", "Nombre", "Categoría", "P. Compra", "P. Venta", "Stock", "Unidad", "IVA"}));
 
         // A category, from the panel's "+".
         view.add_category_button()->click();

@@ -17,7 +17,6 @@
 #include "theme/theme.h"
 #include "util/amount_parser.h"
 #include "util/money.h"
-#include "util/pynum.h"
 #include "widgets/dialogs.h"
 
 namespace vendara::ui {
@@ -60,7 +59,7 @@ TaxTab::TaxTab(QWidget* parent, DatabaseManager& db) : QWidget(parent), db_(db) 
     defecto_->setFixedSize(300, Theme::INPUT_HEIGHT);
     v->addWidget(defecto_);
     v->addSpacing(10);
-    history_ = config_label("", 11, false, "muted", in);
+    history_ = config_label("", 11, false, "secondary", in);
     history_->setWordWrap(true);
     history_->setMaximumWidth(550);
     v->addWidget(history_);
@@ -77,7 +76,7 @@ void TaxTab::reload() {
     try {
         TaxSettings s = db_.get_tax_settings();
         const double now[] = {s.vigentes.general, s.vigentes.reducida, s.vigentes.adicional};
-        for (int i = 0; i < 3; ++i) rates_[i]->setText(qs(pynum(now[i])));
+        for (int i = 0; i < 3; ++i) rates_[i]->setText(QString::number(round_to(now[i], 2), 'g', 8));
         incluyen_->setChecked(s.precios_incluyen_iva);
         defecto_->setCurrentIndex(std::max(0, defecto_->findData(QString(QChar(s.categoria_defecto)))));
         QStringList lines;

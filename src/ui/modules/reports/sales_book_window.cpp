@@ -86,7 +86,7 @@ SalesBookWindow::SalesBookWindow(QWidget* parent, DatabaseManager& db, PrintServ
     v->addStretch(1);
     connect(pdf_, &QPushButton::clicked, this, [this] { generate(false); });
     connect(xlsx_, &QPushButton::clicked, this, [this] { generate(true); });
-    Theme::center_window(this, 560, 380);
+    Theme::center_window(this, 580, 470);
 }
 
 SalesBookWindow::~SalesBookWindow() {
