@@ -178,23 +178,26 @@ DocumentJob PrintService::generate_cashier_closure_report(ClosureData data, std:
                      "Error Reporte Cierre: "});
 }
 
-DocumentJob PrintService::generate_sales_report(std::vector<ReportRow> rows, std::optional<BusinessConfig> config) {
+DocumentJob PrintService::generate_sales_report(std::vector<ReportRow> rows, std::optional<BusinessConfig> config,
+                                                std::vector<DailyTaxTotals> iva) {
     const TimePoint now = clock().now();
     const fs::path root = document_root();
     auto r = std::make_shared<const std::vector<ReportRow>>(std::move(rows));
     auto c = std::make_shared<const std::optional<BusinessConfig>>(std::move(config));
     return start(Job{DocumentKind::ReporteVentas, [root, now] { return sales_report_file(root, now); },
-                     [r, c, now](const fs::path& out) { write_sales_report_pdf(*r, *c, now, out); },
+                     [r, c, now, i = std::make_shared<const std::vector<DailyTaxTotals>>(std::move(iva))](
+                         const fs::path& out) { write_sales_report_pdf(*r, *c, now, out, *i); },
                      [](const fs::path& p) { return "Reporte exportado: " + p.string(); },
                      "Error exportando reporte: "});
 }
 
-DocumentJob PrintService::export_sales_to_excel(std::vector<SaleRecord> sales) {
+DocumentJob PrintService::export_sales_to_excel(std::vector<SaleRecord> sales, std::vector<DailyTaxTotals> iva) {
     const TimePoint now = clock().now();
     const fs::path root = document_root();
     auto s = std::make_shared<const std::vector<SaleRecord>>(std::move(sales));
     return start(Job{DocumentKind::ReporteExcel, [root, now] { return sales_xlsx_file(root, now); },
-                     [s](const fs::path& out) { write_sales_xlsx(*s, out); },
+                     [s, i = std::make_shared<const std::vector<DailyTaxTotals>>(std::move(iva))](
+                         const fs::path& out) { write_sales_xlsx(*s, out, *i); },
                      [](const fs::path& p) { return "Reporte Excel exportado: " + p.string(); },
                      "Error exportando Excel: "});
 }

@@ -62,8 +62,9 @@ public:
 
     DocumentJob generate_cashier_closure_report(ClosureData data, std::optional<BusinessConfig> config = std::nullopt);
 
-    DocumentJob generate_sales_report(std::vector<ReportRow> rows, std::optional<BusinessConfig> config = std::nullopt);
-    DocumentJob export_sales_to_excel(std::vector<SaleRecord> sales);
+    DocumentJob generate_sales_report(std::vector<ReportRow> rows, std::optional<BusinessConfig> config = std::nullopt,
+                                      std::vector<DailyTaxTotals> iva = {});
+    DocumentJob export_sales_to_excel(std::vector<SaleRecord> sales, std::vector<DailyTaxTotals> iva = {});
     // The month's "Libro de Ventas": a spreadsheet (`xlsx`) or a PDF.
     DocumentJob generate_sales_book(SalesBook book, std::optional<BusinessConfig> config, bool xlsx);
 

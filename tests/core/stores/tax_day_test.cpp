@@ -14,7 +14,10 @@
 #include <regex>
 
 #include "../documents/document_reading.h"
+#include "documents/closure_report.h"
 #include "documents/sales_book.h"
+#include "documents/sales_report.h"
+#include "documents/sales_xlsx.h"
 #include "documents/ticket.h"
 #include "records/sale_receipt.h"
 #include "store_fixture.h"
@@ -106,6 +109,30 @@ TEST_P(TaxDayTest, TheTicketTheBookAndTheDayShowTheFiguresWorkedOutByHand) {
     EXPECT_DOUBLE_EQ(days[0].igtf, 0.44);
     EXPECT_DOUBLE_EQ(days[1].montos.total, 53.09);
     EXPECT_DOUBLE_EQ(db->get_session_tax_totals(sid).montos.iva_total(), 9.15);
+
+    // --- the sales report (PDF and XLSX) and the closure give the same breakdown ---
+    const fs::path report = out_ / "reporte.pdf";
+    write_sales_report_pdf({}, shop, local_time(2026, 11, 30, 20, 0, 0), report, days);
+    EXPECT_TRUE(appear_in_order(pdf_text(report), {"IVA POR DÍA", "Fecha", "Exento", "Base G", "IVA G", "16/11/2026",
+                                                   "3.00", "15.94", "2.55", "5.00", "0.40", "20.00", "6.20", "53.09",
+                                                   "0.44", "PERÍODO", "53.09"}))
+        << pdf_text(report);
+    const fs::path report_xlsx = out_ / "reporte.xlsx";
+    write_sales_xlsx({}, report_xlsx, days);
+    const std::string iva_sheet = zip_member(report_xlsx, "xl/worksheets/sheet2.xml");
+    EXPECT_TRUE(std::regex_search(iva_sheet, std::regex(R"re(<c r="A2" s="\d+"><v>46342</v></c>)re"))) << iva_sheet;
+    EXPECT_TRUE(std::regex_search(iva_sheet, std::regex(R"re(<c r="D2" s="\d+"><v>2.55</v></c>)re"))) << iva_sheet;
+    EXPECT_TRUE(std::regex_search(iva_sheet, std::regex(R"re(<c r="I3" s="\d+"><v>53.09</v></c>)re"))) << iva_sheet;
+    ClosureData closure;
+    closure.id = sid;
+    closure.usuario = "Administrador";
+    closure.impuestos = db->get_session_tax_totals(sid).montos;
+    const fs::path cierre = out_ / "cierre.pdf";
+    write_closure_report_pdf(closure, shop, local_time(2026, 11, 16, 18, 0, 0), cierre);
+    EXPECT_TRUE(appear_in_order(pdf_text(cierre), {"IVA DEL TURNO", "EXENTO (E)", "$3.00", "BI G (16%)", "$15.94",
+                                                   "IVA G (16%)", "$2.55", "BI R (8%)", "$5.00", "IVA R (8%)", "$0.40",
+                                                   "BI A (31%)", "$20.00", "IVA A (31%)", "$6.20", "Total IVA:", "$9.15"}))
+        << pdf_text(cierre);
 
     // --- the sales book: one row per sale and per void ---
     SalesBook book = db->get_sales_book(2026, 11);

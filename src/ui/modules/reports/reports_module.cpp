@@ -225,7 +225,8 @@ void ReportsModule::on_export_pdf() {
     export_btn_->setEnabled(false);
     auto post = post_;
     DatabaseManager* db = &db_;
-    auto finish = [self = this](std::vector<ReportRow> rows, std::optional<BusinessConfig> config, std::string error) {
+    auto finish = [self = this](std::vector<ReportRow> rows, std::optional<BusinessConfig> config, std::string error,
+                                std::vector<DailyTaxTotals> iva) {
         self->export_btn_->setEnabled(true);
         if (!error.empty()) {
             dialogs().error(self, "Error", QString("No se pudo generar el reporte: %1").arg(qs(error)));
@@ -237,7 +238,8 @@ void ReportsModule::on_export_pdf() {
         }
         if (!start_document(
                 self, self->post_, *self->printer_,
-                [&] { return self->printer_->generate_sales_report(std::move(rows), config); }, "Reporte generado: ",
+                [&] { return self->printer_->generate_sales_report(std::move(rows), config, std::move(iva)); },
+                "Reporte generado: ",
                 "No se pudo generar el reporte: "))
             return;
         dialogs().info(self, "Éxito", "El reporte consolidado se ha generado en la carpeta 'Tickets'.");
@@ -248,14 +250,16 @@ void ReportsModule::on_export_pdf() {
             std::vector<ReportRow> rows;
             std::optional<BusinessConfig> config;
             std::string error;
+            std::vector<DailyTaxTotals> iva;
             try {
                 for (const Row& s : db->get_sales_with_methods()) rows.push_back(report_row_from_row(s));
                 config = document_business_config(*db);
+                iva = db->get_tax_totals_by_day("0000-01-01", "9999-12-31");
             } catch (const std::exception& e) {
                 error = e.what();
             }
-            post->post([finish, rows = std::move(rows), config, error]() mutable {
-                finish(std::move(rows), config, error);
+            post->post([finish, rows = std::move(rows), config, error, iva = std::move(iva)]() mutable {
+                finish(std::move(rows), config, error, std::move(iva));
             });
         });
     } catch (const std::system_error& e) {
