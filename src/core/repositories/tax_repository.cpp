@@ -86,9 +86,9 @@ Result TaxRepository::set_product_tax_category(int64_t producto_id, char categor
     try {
         auto conn = get_connection();
         Transaction tx(conn);
-        auto cur = conn.execute("UPDATE producto SET producto_impuesto = %s, exento_iva = %s WHERE producto_id = %s",
-                                {std::string(1, categoria), categoria == IVA_EXENTO ? 1 : 0, producto_id});
-        (void)cur;
+        // Looked up after the update: MariaDB counts only rows that changed.
+        conn.execute("UPDATE producto SET producto_impuesto = %s, exento_iva = %s WHERE producto_id = %s",
+                     {std::string(1, categoria), categoria == IVA_EXENTO ? 1 : 0, producto_id});
         if (!conn.execute("SELECT 1 FROM producto WHERE producto_id = %s", {producto_id}).fetchone())
             return Result::failure("El producto no existe.");
         tx.commit();
