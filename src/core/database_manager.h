@@ -19,6 +19,7 @@
 #include "fiscal/fiscal_settings.h"
 #include "input_checks.h"
 #include "records/fiscal_document.h"
+#include "records/tax.h"
 #include "repositories/bakery_repository.h"
 #include "repositories/caja_repository.h"
 #include "repositories/client_repository.h"
@@ -180,6 +181,25 @@ public:
         return config->set_metodo_pago_moneda(id, moneda);
     }
     Result reset_system_config() { return config->update_config("setup_completado", 0); }
+
+    // --- IVA (database_manager_tax.cpp) ---
+    // The rates in force today, every configured rate, the price mode and the default category.
+    TaxSettings get_tax_settings();
+    // A rate (clave iva_general, iva_reducida or iva_adicional) from the day it takes effect.
+    Result set_tax_rate(const std::string& clave, double alicuota, const std::string& vigente_desde);
+    // Whether shelf prices hold the IVA, and the category new products take.
+    Result set_tax_options(bool precios_incluyen_iva, char categoria_defecto);
+    // A product's IVA category (E, G, R, A); exento_iva follows it.
+    Result set_product_tax_category(int64_t producto_id, char categoria);
+    // What a cart charges, as the store will record it: with the IVA on top where prices do not
+    // hold it. Throws DbError.
+    double sale_total_due(const std::vector<SaleLine>& items);
+    // The "Libro de Ventas" of a month. Throws DbError.
+    SalesBook get_sales_book(int anio, int mes, bool resumen_diario = false);
+    // Per day, then the period's total last; voids net on the day of the void. Throws DbError.
+    std::vector<DailyTaxTotals> get_tax_totals_by_day(const std::string& desde, const std::string& hasta);
+    // A cash session's IVA figures: its sales, less the voids booked to it. Throws DbError.
+    DailyTaxTotals get_session_tax_totals(int64_t sesion_id);
 
     // --- products, categories and stock (products store, inventory service) ---
     // FORWARDING-PRODUCTS

@@ -42,7 +42,12 @@ const std::vector<TableDef>& schema_tables() {
           text("producto_descripcion"), integer("categoria_id"), real("producto_precio_compra", "DEFAULT 0"),
           real("producto_precio_venta_1", "DEFAULT 0"), real("producto_stock_total", "DEFAULT 0"),
           real("producto_stock_minimo", "DEFAULT 0"), vtext("producto_tipo_unidad", "DEFAULT 'Unidad'", 32),
-          real("producto_margen_utilidad", "DEFAULT 0"), integer("exento_iva", "DEFAULT 0")},
+          real("producto_margen_utilidad", "DEFAULT 0"), integer("exento_iva", "DEFAULT 0"),
+          // The IVA category: 'E' exento, 'G' general, 'R' reducida, 'A' adicional. exento_iva
+          // follows it (1 only for 'E') for readers that know only the flag.
+          with_backfill(vtext("producto_impuesto", "DEFAULT 'G'", 1),
+                        "UPDATE producto SET producto_impuesto = CASE WHEN COALESCE(exento_iva, 0) = 1 THEN 'E' "
+                        "ELSE 'G' END")},
          "", ""},
         {"cliente",
          {key("cliente_id"), vtext("cliente_nombre", "NOT NULL", 255), vtext("cliente_numero_documento", "UNIQUE"),
@@ -67,7 +72,9 @@ const std::vector<TableDef>& schema_tables() {
           // IGTF on payments in foreign currency: off unless the business is a special taxpayer.
           integer("igtf_activo", "DEFAULT 0"), real("igtf_porcentaje", "DEFAULT 3"),
           // "Cierre a ciegas": the closing count is typed without seeing the expected cash.
-          integer("cierre_a_ciegas", "DEFAULT 0")},
+          integer("cierre_a_ciegas", "DEFAULT 0"),
+          // Shelf prices hold the IVA (the Venezuelan custom); the category new products take.
+          integer("precios_incluyen_iva", "DEFAULT 1"), vtext("iva_categoria_defecto", "DEFAULT 'G'", 1)},
          "", ""},
         // fuente: where the rate came from ("BCV (Oficial)", "manual"); fecha_fuente: the moment the
         // source published it, or the moment it was typed, as local "YYYY-MM-DD HH:MM:SS".
@@ -112,10 +119,46 @@ const std::vector<TableDef>& schema_tables() {
         {"venta_detalle",
          {key("detalle_id"), real("venta_detalle_cantidad"), real("venta_detalle_precio_compra", "DEFAULT 0"),
           real("venta_detalle_precio_venta"), real("venta_detalle_total"), text("venta_detalle_descripcion"),
-          vtext("venta_codigo", "", 64), integer("producto_id")},
+          vtext("venta_codigo", "", 64), integer("producto_id"),
+          // The line's IVA as it was charged, in dollars to the cent: the product's category at
+          // the time of sale, its rate in percent, and base + tax = venta_detalle_total. Lines
+          // stored before taxes were kept take their product's category at the rates of then
+          // (16 %, 8 %, 31 %), with prices holding the tax.
+          with_backfill(vtext("venta_detalle_impuesto", "", 1),
+                        "UPDATE venta_detalle SET venta_detalle_impuesto = COALESCE((SELECT p.producto_impuesto FROM "
+                        "producto p WHERE p.producto_id = venta_detalle.producto_id), 'G')"),
+          with_backfill(real("venta_detalle_alicuota"),
+                        "UPDATE venta_detalle SET venta_detalle_alicuota = CASE venta_detalle_impuesto WHEN 'E' THEN 0 "
+                        "WHEN 'R' THEN 8 WHEN 'A' THEN 31 ELSE 16 END"),
+          with_backfill(real("venta_detalle_base"),
+                        "UPDATE venta_detalle SET venta_detalle_base = ROUND(COALESCE(venta_detalle_total, 0) * 100 / "
+                        "(100 + venta_detalle_alicuota), 2)"),
+          with_backfill(real("venta_detalle_iva"),
+                        "UPDATE venta_detalle SET venta_detalle_iva = ROUND(COALESCE(venta_detalle_total, 0) - "
+                        "venta_detalle_base, 2)")},
          "FOREIGN KEY (venta_codigo) REFERENCES venta(venta_codigo), FOREIGN KEY (producto_id) REFERENCES "
          "producto(producto_id)",
          ""},
+        // The IVA figures of each tax document: a sale ('venta'), and its void ('anulacion') with
+        // the same figures of opposite sign, dated the day of the void. exento + bases + taxes =
+        // total (the sale's venta_total); IGTF is apart. What the sales book and the reports read.
+        {"venta_impuesto",
+         {key("impuesto_id"), vtext("venta_codigo", "NOT NULL", 64), vtext("documento", "DEFAULT 'venta'", 16),
+          vtext("fecha", "", 10), vtext("hora", "", 8), real("total", "DEFAULT 0"), real("exento", "DEFAULT 0"),
+          real("base_general", "DEFAULT 0"), real("iva_general", "DEFAULT 0"), real("alicuota_general", "DEFAULT 0"),
+          real("base_reducida", "DEFAULT 0"), real("iva_reducida", "DEFAULT 0"), real("alicuota_reducida", "DEFAULT 0"),
+          real("base_adicional", "DEFAULT 0"), real("iva_adicional", "DEFAULT 0"),
+          real("alicuota_adicional", "DEFAULT 0"), real("igtf", "DEFAULT 0"),
+          // Given by a fiscal machine when one printed the document; empty otherwise.
+          vtext("numero_control", "", 64)},
+         "FOREIGN KEY (venta_codigo) REFERENCES venta(venta_codigo)", ""},
+        // The IVA rates as configured, each from the day it takes effect: clave is iva_general,
+        // iva_reducida or iva_adicional (the total rate of luxury goods). A sale takes, per key,
+        // the row with the latest day not after its own.
+        {"iva_alicuota",
+         {key("alicuota_id"), vtext("clave", "NOT NULL", 32), real("alicuota", "NOT NULL"),
+          vtext("vigente_desde", "NOT NULL", 10)},
+         "", ""},
         {"sesion_caja",
          {key("sesion_id"), integer("usuario_id"), stamp("fecha_apertura", true), stamp("fecha_cierre", false),
           real("monto_inicial"), real("monto_sistema", "DEFAULT 0"), real("monto_real", "DEFAULT 0"),
@@ -280,6 +323,9 @@ const std::vector<IndexDef>& schema_indexes() {
         {"idx_venta_cliente_fecha", "venta", "cliente_id, venta_fecha, venta_id"},
         {"idx_orden_estado", "restaurante_orden", "orden_estado"},
         {"idx_venta_pago_codigo", "venta_pago", "venta_codigo"},
+        // The sales book reads a month of tax documents; a void finds its sale's figures.
+        {"idx_venta_impuesto_fecha", "venta_impuesto", "fecha"},
+        {"idx_venta_impuesto_codigo", "venta_impuesto", "venta_codigo, documento"},
         // A bank reference is looked up at every sale that carries one (it may pay one sale only).
         {"idx_venta_pago_referencia", "venta_pago", "pago_referencia"},
         {"idx_venta_sesion", "venta", "sesion_id"},

@@ -3,6 +3,7 @@
 #include "documents/document_folder.h"
 #include "documents/document_text.h"
 #include "documents/pdf_writer.h"
+#include "documents/ticket_taxes.h"
 #include "util/clock.h"
 #include "util/money.h"
 #include "util/strings.h"
@@ -150,7 +151,9 @@ void write_closure_report_pdf(const ClosureData& data, const std::optional<Busin
     pdf.set_font(FontStyle::Regular, 8);
     pdf.cell(36, 5, "Ventas a crédito (" + std::to_string(data.ventas_credito) + "):");
     pdf.cell(24, 5, "$" + fixed_text(data.total_credito, 2), border::None, true, Align::Right);
-    pdf.ln(12);
+    pdf.ln(3);
+    write_closure_taxes(pdf, data);
+    pdf.ln(9);
 
     pdf.set_font(FontStyle::Italic, 8);
     pdf.cell(0, 5, std::string(23, '_'), border::None, true, Align::Center);

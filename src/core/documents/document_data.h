@@ -7,6 +7,7 @@
 
 #include "db/value.h"
 #include "records/cash_session.h"
+#include "records/tax.h"
 
 namespace vendara {
 
@@ -24,6 +25,8 @@ struct DocumentLine {
     double precio = 0.0;
     // The line's total as stored with a sale (to the cent); none: quantity × price.
     std::optional<double> importe;
+    // The line's IVA category letter (E, G, R, A) as the sale stored it; 0: not known.
+    char impuesto = 0;
 };
 
 // The business data a document prints, taken from the empresa_config row. A key the row
@@ -69,6 +72,12 @@ struct TicketData {
     // What the ticket says of the sale's fiscal document: "Documento no fiscal" without a fiscal
     // machine, the machine's invoice number once printed; empty: nothing.
     std::string nota_fiscal;
+    // The sale's IVA per category (none: a ticket printed before the sale was stored) and the
+    // IGTF it charged, printed apart from the IVA.
+    std::optional<TaxBreakdown> impuestos;
+    double igtf = 0.0;
+    // The client's document (RIF or cédula), printed under the name.
+    std::optional<std::string> cliente_rif;
 };
 
 // Input of the pre-bill (es_comanda false) and of the kitchen ticket (es_comanda true).
@@ -107,6 +116,8 @@ struct ClosureData {
     double diferencia = 0.0;  // dollar equivalent
     double diferencia_usd = 0.0, diferencia_bs = 0.0;
     std::string cierre;  // the stored closing time, local "YYYY-MM-DD HH:MM:SS"; empty: the report's time
+    // The session's IVA per category (its sales less the voids booked to it); none: not printed.
+    std::optional<TaxBreakdown> impuestos;
 };
 
 // What the report prints of a stored closure, for the operator named `usuario`.

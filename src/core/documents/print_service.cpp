@@ -1,4 +1,5 @@
 #include "documents/print_service.h"
+#include "documents/sales_book.h"
 
 #include <unistd.h>
 
@@ -30,6 +31,7 @@ std::string document_kind_name(DocumentKind kind) {
         case DocumentKind::CierreCaja: return "Reporte de cierre";
         case DocumentKind::ReporteVentas: return "Reporte de ventas";
         case DocumentKind::ReporteExcel: return "Reporte Excel";
+        case DocumentKind::LibroVentas: return "Libro de ventas";
     }
     return "Documento";
 }
@@ -200,25 +202,42 @@ DocumentJob PrintService::generate_cashier_closure_report(ClosureData data, std:
                      "Error Reporte Cierre: "});
 }
 
-DocumentJob PrintService::generate_sales_report(std::vector<ReportRow> rows, std::optional<BusinessConfig> config) {
+DocumentJob PrintService::generate_sales_report(std::vector<ReportRow> rows, std::optional<BusinessConfig> config,
+                                                std::vector<DailyTaxTotals> iva) {
     const TimePoint now = clock().now();
     const fs::path root = document_root();
     auto r = std::make_shared<const std::vector<ReportRow>>(std::move(rows));
     auto c = std::make_shared<const std::optional<BusinessConfig>>(std::move(config));
     return start(Job{DocumentKind::ReporteVentas, [root, now] { return sales_report_file(root, now); },
-                     [r, c, now](const fs::path& out) { write_sales_report_pdf(*r, *c, now, out); },
+                     [r, c, now, i = std::make_shared<const std::vector<DailyTaxTotals>>(std::move(iva))](
+                         const fs::path& out) { write_sales_report_pdf(*r, *c, now, out, *i); },
                      [](const fs::path& p) { return "Reporte exportado: " + p.string(); },
                      "Error exportando reporte: "});
 }
 
-DocumentJob PrintService::export_sales_to_excel(std::vector<SaleRecord> sales) {
+DocumentJob PrintService::export_sales_to_excel(std::vector<SaleRecord> sales, std::vector<DailyTaxTotals> iva) {
     const TimePoint now = clock().now();
     const fs::path root = document_root();
     auto s = std::make_shared<const std::vector<SaleRecord>>(std::move(sales));
     return start(Job{DocumentKind::ReporteExcel, [root, now] { return sales_xlsx_file(root, now); },
-                     [s](const fs::path& out) { write_sales_xlsx(*s, out); },
+                     [s, i = std::make_shared<const std::vector<DailyTaxTotals>>(std::move(iva))](
+                         const fs::path& out) { write_sales_xlsx(*s, out, *i); },
                      [](const fs::path& p) { return "Reporte Excel exportado: " + p.string(); },
                      "Error exportando Excel: "});
+}
+
+DocumentJob PrintService::generate_sales_book(SalesBook book, std::optional<BusinessConfig> config, bool xlsx) {
+    const TimePoint now = clock().now();
+    const fs::path root = document_root();
+    auto b = std::make_shared<const SalesBook>(std::move(book));
+    auto c = std::make_shared<const std::optional<BusinessConfig>>(std::move(config));
+    return start(Job{DocumentKind::LibroVentas, [root, b, xlsx] { return sales_book_file(root, *b, xlsx ? "xlsx" : "pdf"); },
+                     [b, c, now, xlsx](const fs::path& out) {
+                         if (xlsx) write_sales_book_xlsx(*b, *c, out);
+                         else write_sales_book_pdf(*b, *c, now, out);
+                     },
+                     [](const fs::path& p) { return "Libro de ventas generado: " + p.string(); },
+                     "Error generando el libro de ventas: "});
 }
 
 }  // namespace vendara

@@ -9,11 +9,12 @@
 
 #include "documents/document_data.h"
 #include "printing/receipt_printer.h"
+#include "records/tax.h"
 #include "util/log.h"
 
 namespace vendara {
 
-enum class DocumentKind { Ticket, Precuenta, Comanda, CierreCaja, ReporteVentas, ReporteExcel };
+enum class DocumentKind { Ticket, Precuenta, Comanda, CierreCaja, ReporteVentas, ReporteExcel, LibroVentas };
 
 // How a document job ended: the file written, or why there is none.
 struct DocumentResult {
@@ -68,8 +69,11 @@ public:
 
     DocumentJob generate_cashier_closure_report(ClosureData data, std::optional<BusinessConfig> config = std::nullopt);
 
-    DocumentJob generate_sales_report(std::vector<ReportRow> rows, std::optional<BusinessConfig> config = std::nullopt);
-    DocumentJob export_sales_to_excel(std::vector<SaleRecord> sales);
+    DocumentJob generate_sales_report(std::vector<ReportRow> rows, std::optional<BusinessConfig> config = std::nullopt,
+                                      std::vector<DailyTaxTotals> iva = {});
+    DocumentJob export_sales_to_excel(std::vector<SaleRecord> sales, std::vector<DailyTaxTotals> iva = {});
+    // The month's "Libro de Ventas": a spreadsheet (`xlsx`) or a PDF.
+    DocumentJob generate_sales_book(SalesBook book, std::optional<BusinessConfig> config, bool xlsx);
 
     // Blocks until every job this service started has ended.
     void wait_idle() const;

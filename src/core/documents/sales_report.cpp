@@ -3,6 +3,7 @@
 #include "documents/document_folder.h"
 #include "documents/document_text.h"
 #include "documents/pdf_writer.h"
+#include "documents/sales_report_taxes.h"
 #include "util/clock.h"
 
 namespace vendara {
@@ -23,7 +24,8 @@ std::filesystem::path sales_report_file(const std::filesystem::path& root, std::
 }
 
 void write_sales_report_pdf(const std::vector<ReportRow>& rows, const std::optional<BusinessConfig>& config,
-                            std::chrono::system_clock::time_point now, const std::filesystem::path& out) {
+                            std::chrono::system_clock::time_point now, const std::filesystem::path& out,
+                            const std::vector<DailyTaxTotals>& iva) {
     const BusinessConfig biz = config ? *config : BusinessConfig{"Sistema POS", "", "", ""};
     PdfWriter pdf(210, 297);
     pdf.set_auto_page_break(true, 20);
@@ -73,6 +75,7 @@ void write_sales_report_pdf(const std::vector<ReportRow>& rows, const std::optio
     pdf.cell(W_CODIGO + W_FECHA + W_CAJERO, 8, "TOTAL GENERAL DEL REPORTE:", border::None, false, Align::Right);
     pdf.cell(W_USD, 8, "$" + fixed_text(sum_usd, 2), border::All, false, Align::Right, true);
     pdf.cell(W_BS, 8, "Bs " + fixed_text(sum_bs, 2), border::All, false, Align::Right, true);
+    write_tax_by_day_pdf(pdf, iva);
     pdf.save(out);
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "documents/document_folder.h"
+#include "documents/sales_report_taxes.h"
 #include "util/clock.h"
 #include "util/strings.h"
 
@@ -29,7 +30,8 @@ std::filesystem::path sales_xlsx_file(const std::filesystem::path& root, std::ch
     return file_in(folder, "Ventas_" + format_local(now, "%Y%m%d_%H%M%S") + ".xlsx");
 }
 
-void write_sales_xlsx(const std::vector<SaleRecord>& sales, const std::filesystem::path& out) {
+void write_sales_xlsx(const std::vector<SaleRecord>& sales, const std::filesystem::path& out,
+                      const std::vector<DailyTaxTotals>& iva) {
     lxw_workbook* wb = workbook_new(out.c_str());
     if (!wb) throw std::runtime_error("no se pudo crear el libro " + out.string());
     try {
@@ -60,6 +62,7 @@ void write_sales_xlsx(const std::vector<SaleRecord>& sales, const std::filesyste
             check(worksheet_write_number(ws, row, 6, s.tasa_cambio, nullptr), "fila");
             ++row;
         }
+        write_tax_by_day_sheet(wb, iva);
     } catch (...) {
         workbook_close(wb);
         throw;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "documents/document_data.h"
+#include "records/tax.h"
 
 namespace vendara {
 
@@ -12,6 +13,8 @@ namespace vendara {
 
 // Reportes_Excel/YYYY/MM/Ventas_YYYYMMDD_HHMMSS.xlsx; creates the folders under `root`.
 std::filesystem::path sales_xlsx_file(const std::filesystem::path& root, std::chrono::system_clock::time_point now);
-void write_sales_xlsx(const std::vector<SaleRecord>& sales, const std::filesystem::path& out);
+// `iva`: the period's IVA per day, then the period, on a sheet of its own.
+void write_sales_xlsx(const std::vector<SaleRecord>& sales, const std::filesystem::path& out,
+                      const std::vector<DailyTaxTotals>& iva = {});
 
 }  // namespace vendara

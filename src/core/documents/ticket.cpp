@@ -6,6 +6,7 @@
 #include "documents/document_text.h"
 #include "documents/pdf_writer.h"
 #include "printing/text_wrap.h"
+#include "documents/ticket_taxes.h"
 #include "util/clock.h"
 #include "util/money.h"
 #include "util/strings.h"
@@ -68,6 +69,8 @@ void write_ticket_pdf(const TicketData& data, std::chrono::system_clock::time_po
     pdf.cell(0, 5, "CAJERO: " + data.usuario_nombre, border::None, true);
     if (data.cliente_nombre && !data.cliente_nombre->empty())
         pdf.cell(0, 5, "CLIENTE: " + *data.cliente_nombre, border::None, true);
+    if (data.cliente_nombre && data.cliente_rif && !data.cliente_rif->empty())
+        pdf.cell(0, 5, "RIF/C.I.: " + *data.cliente_rif, border::None, true);
     if (data.credito) {
         pdf.set_font(FontStyle::Bold, 9);
         pdf.cell(0, 5, "VENTA A CRÉDITO", border::None, true);
@@ -91,7 +94,7 @@ void write_ticket_pdf(const TicketData& data, std::chrono::system_clock::time_po
         pdf.cell(10, 5, quantity_text(item.cantidad));
         const std::vector<std::string> name = lines_of(item.nombre, 18);
         pdf.cell(30, 5, name.front());
-        pdf.cell(20, 5, "$" + fixed_text(amount, 2), border::None, false, Align::Right);
+        pdf.cell(20, 5, "$" + fixed_text(amount, 2) + tax_letter_suffix(item), border::None, false, Align::Right);
         pdf.ln(5);
         for (size_t i = 1; i < name.size(); ++i) {
             pdf.cell(10, 4);
@@ -99,6 +102,7 @@ void write_ticket_pdf(const TicketData& data, std::chrono::system_clock::time_po
         }
     }
     pdf.ln(5);
+    write_ticket_taxes(pdf, data);
 
     pdf.set_font(FontStyle::Bold, 10);
     pdf.cell(40, 7, "TOTAL USD:", border::Top);

@@ -16,6 +16,9 @@ struct CatalogueRow {
     double stock = 0;
     std::optional<std::string> unit;
     std::optional<std::string> category;
+    // The IVA category letter (E, G, R, A); absent when the file has no "IVA" column (an existing
+    // product keeps its own, a new one takes the configured default).
+    std::optional<char> iva;
 };
 
 // What a catalogue import did; nothing was written when ok is false.

@@ -18,6 +18,7 @@ struct Product {
     double stock = 0;         // as stored
     std::string unidad;       // producto_tipo_unidad
     std::optional<std::string> categoria;  // none without an existing category
+    char impuesto = 'G';  // producto_impuesto: E exento, G general, R reducida, A adicional
 
     bool operator==(const Product&) const = default;
 };

@@ -41,14 +41,22 @@ std::string tender_methods_text(const SaleReceipt& sale) {
 TicketData sale_ticket_data(const SaleReceipt& sale, std::optional<BusinessConfig> config) {
     TicketData t;
     t.venta_codigo = sale.codigo;
-    for (const SaleReceiptLine& l : sale.lineas) t.items.push_back(DocumentLine{l.cantidad, l.descripcion, l.precio, l.total});
+    for (const SaleReceiptLine& l : sale.lineas) {
+        t.items.push_back(DocumentLine{l.cantidad, l.descripcion, l.precio, l.total});
+        t.items.back().impuesto = l.impuesto;
+    }
+    t.impuestos = sale.impuestos;
+    t.igtf = sale.igtf;
     t.total = sale.total;
     t.usuario_nombre = sale.usuario_nombre;
     t.tasa = sale.tasa;
     t.config = std::move(config);
     t.credito = sale.tipo == "Crédito";
     if (t.credito) t.fecha_vencimiento = sale.fecha_vencimiento;
-    if (!sale.cliente_ocasional && !sale.cliente_nombre.empty()) t.cliente_nombre = sale.cliente_nombre;
+    if (!sale.cliente_ocasional && !sale.cliente_nombre.empty()) {
+        t.cliente_nombre = sale.cliente_nombre;
+        if (!sale.cliente_documento.empty()) t.cliente_rif = sale.cliente_documento;
+    }
     t.pagos = sale.pagos;
     if (!t.credito) t.recibido = sale.pagado;
     // "YYYY-MM-DD" and "HH:MM:SS" as stored, printed "dd/mm/yyyy hh:mm".

@@ -7,6 +7,7 @@
 #include "db/value.h"
 #include "documents/document_data.h"
 #include "records/sale.h"
+#include "records/tax.h"
 
 namespace vendara {
 
@@ -24,6 +25,12 @@ struct SaleReceiptLine {
     Value cantidad;     // as stored (a REAL: 2.0, 0.75)
     double precio = 0;  // unit price in dollars, to the cent
     double total = 0;   // the line's stored total, to the cent
+    // Its IVA as charged: category letter (E, G, R, A; 0 when not stored), rate in percent, and
+    // base + tax = total, in dollars to the cent. The fiscal printer is told each line's rate.
+    char impuesto = 0;
+    double alicuota = 0;
+    double base = 0;
+    double iva = 0;
 };
 
 // A sale as the store holds it: what the checkout prints, what a reprint repeats and what the
@@ -43,6 +50,7 @@ struct SaleReceipt {
     double tasa = 1.0;  // bolívares per dollar the sale used
     std::optional<int64_t> cliente_id;
     std::string cliente_nombre;      // empty when the client row is gone
+    std::string cliente_documento;   // the client's RIF or cédula as stored
     bool cliente_ocasional = false;  // the walk-in client "Publico"
     std::optional<std::string> fecha_vencimiento;  // a credit sale's due date
     int64_t usuario_id = 0;
@@ -53,6 +61,8 @@ struct SaleReceipt {
     std::string anulacion_motivo;
     std::string anulacion_usuario_nombre;
     std::string anulacion_fecha;
+    // The sale's IVA per category, as stored with it (its void has the same with the opposite sign).
+    TaxBreakdown impuestos;
 
     double total_bs() const { return total * tasa; }
     bool anulada() const { return estado == "anulada"; }

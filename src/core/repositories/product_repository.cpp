@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "db/fault.h"
+#include "repositories/sale_tax_rows.h"
 #include "db/transaction.h"
 #include "db/schema.h"
 #include "repositories/store_writes.h"
@@ -32,7 +33,7 @@ namespace {
 #define VENDARA_PRODUCT_SELECT                                                                   \
     "SELECT p.producto_id, p.producto_codigo, p.producto_nombre, p.producto_precio_compra, "     \
     "p.producto_precio_venta_1, p.producto_margen_utilidad, p.producto_stock_total, "            \
-    "p.producto_tipo_unidad, c.categoria_nombre"
+    "p.producto_tipo_unidad, c.categoria_nombre, p.producto_impuesto"
 const char* const kProductSelect = VENDARA_PRODUCT_SELECT;
 const char* const kProductColumns =
     VENDARA_PRODUCT_SELECT " FROM producto p LEFT JOIN categoria c ON p.categoria_id = c.categoria_id";
@@ -59,6 +60,8 @@ Product product_from_row(const Row& r) {
     p.stock = number("producto_stock_total");
     p.unidad = text("producto_tipo_unidad");
     if (const Value& c = r["categoria_nombre"]; !c.is_null()) p.categoria = c.as_text();
+    if (r.has("producto_impuesto") && !r["producto_impuesto"].is_null() && r["producto_impuesto"].as_text().size() == 1)
+        p.impuesto = r["producto_impuesto"].as_text()[0];
     return p;
 }
 
@@ -358,8 +361,10 @@ ImportOutcome ProductRepository::import_products(const std::vector<CatalogueRow>
         };
         const std::string insert_head =
             "INSERT INTO producto (producto_codigo, producto_nombre, producto_precio_compra, producto_precio_venta_1, "
-            "producto_stock_total, producto_tipo_unidad, categoria_id, producto_margen_utilidad) VALUES ";
-        const std::string one_value = "(%s, %s, %s, %s, %s, %s, %s, %s)";
+            "producto_stock_total, producto_tipo_unidad, categoria_id, producto_margen_utilidad, producto_impuesto, "
+            "exento_iva) VALUES ";
+        const std::string one_value = "(%s, %s, %s, %s, %s, %s, %s, %s, %s, %s)";
+        const char default_iva = default_tax_category(conn);
         // New products go in many to a statement; a statement the engine refuses is tried again row
         // by row (a refused statement leaves the transaction as it was), so the message names the row.
         std::vector<std::pair<const CatalogueRow*, Params>> pending;
@@ -441,13 +446,19 @@ ImportOutcome ProductRepository::import_products(const std::vector<CatalogueRow>
                             upd += ", categoria_id = %s";
                             params.push_back(cid);
                         }
+                        if (row.iva) {
+                            upd += ", producto_impuesto = %s, exento_iva = %s";
+                            params.push_back(std::string(1, *row.iva));
+                            params.push_back(*row.iva == 'E' ? 1 : 0);
+                        }
                         upd += " WHERE producto_id = %s";
                         params.push_back((*found)[0].as_int());
                         conn.execute(upd, params);
                         ++out.updated;
                     } else {
+                        const char iva = row.iva.value_or(default_iva);
                         pending.push_back({&row, Params{row.code, row.name, pi, po, stock, row.unit.value_or("Unidad"),
-                                                        cid, margin_of(pi, po)}});
+                                                        cid, margin_of(pi, po), std::string(1, iva), iva == 'E' ? 1 : 0}});
                         if (pending.size() >= kInsertBatch) flush_inserts();
                     }
                 } catch (const std::runtime_error& e) {

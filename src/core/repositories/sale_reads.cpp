@@ -7,6 +7,7 @@
 #include "db/schema.h"
 #include "records/sale_receipt.h"
 #include "repositories/sale_state.h"
+#include "repositories/sale_tax_rows.h"
 #include "util/money.h"
 
 namespace vendara {
@@ -226,8 +227,11 @@ std::optional<SaleReceipt> SaleRepository::get_sale_receipt(const std::string& c
     r.anulacion_motivo = text("venta_anulacion_motivo");
     r.anulacion_usuario_nombre = text("anulacion_usuario_nombre");
     r.anulacion_fecha = text("venta_anulacion_fecha");
+    r.cliente_documento = v["cliente_numero_documento"].is_null() ? "" : v["cliente_numero_documento"].as_text();
+    r.impuestos = stored_tax_breakdown(conn, r.codigo);
     for (const Row& l : conn.execute("SELECT producto_id, venta_detalle_descripcion, venta_detalle_cantidad, "
-                                     "venta_detalle_precio_venta, venta_detalle_total FROM venta_detalle "
+                                     "venta_detalle_precio_venta, venta_detalle_total, venta_detalle_impuesto, "
+                                     "venta_detalle_alicuota, venta_detalle_base, venta_detalle_iva FROM venta_detalle "
                                      "WHERE venta_codigo = %s ORDER BY detalle_id",
                                      {r.codigo})
                             .fetchall()) {
@@ -239,6 +243,12 @@ std::optional<SaleReceipt> SaleRepository::get_sale_receipt(const std::string& c
         line.total = l["venta_detalle_total"].is_null()
                          ? stored_line_total(line.cantidad.as_double(), line.precio)
                          : round_to(l["venta_detalle_total"].as_double(), 2) + 0.0;
+        const Value& cat = l["venta_detalle_impuesto"];
+        if (!cat.is_null() && cat.as_text().size() == 1) line.impuesto = cat.as_text()[0];
+        auto money = [&l](const char* c) { return l[c].is_null() ? 0.0 : round_to(l[c].as_double(), 2) + 0.0; };
+        line.alicuota = l["venta_detalle_alicuota"].is_null() ? 0 : l["venta_detalle_alicuota"].as_double();
+        line.base = money("venta_detalle_base");
+        line.iva = money("venta_detalle_iva");
         r.lineas.push_back(std::move(line));
     }
     r.pagos = read_tenders(conn, r.codigo);

@@ -17,6 +17,7 @@
 #include "repositories/restaurant_repository.h"
 #include "records/sale_receipt.h"
 #include "repositories/sale_state.h"
+#include "repositories/sale_tax_rows.h"
 #include "services/tender_math.h"
 #include "util/clock.h"
 #include "util/money.h"
@@ -338,12 +339,19 @@ bool stored_from_payload(UniversalConnection& conn, const std::string& code, con
     const Row& v = *row;
     SaleShape stored{int_or_zero(v[0]), v[1].as_text(), int_or_zero(v[2]), int_or_zero(v[3]),
                      std::llround(v[4].as_double() * 100), {}};
-    for (const Row& l : conn.execute("SELECT producto_id, venta_detalle_cantidad, venta_detalle_precio_venta "
-                                     "FROM venta_detalle WHERE venta_codigo = %s",
+    for (const Row& l : conn.execute("SELECT producto_id, venta_detalle_cantidad, venta_detalle_precio_venta, "
+                                     "venta_detalle_base, venta_detalle_iva FROM venta_detalle WHERE venta_codigo = %s",
                                      {code})
-                            .fetchall())
+                            .fetchall()) {
         stored.lines.emplace_back(int_or_zero(l[0]), std::llround(l[1].as_double() * 1000),
                                   std::llround(l[2].as_double() * 100));
+        // A line whose base is its whole amount had its tax added on top: the payload's total
+        // does not hold it.
+        if (!l[3].is_null() && !l[4].is_null() && l[4].as_double() != 0 &&
+            std::llround(l[3].as_double() * 100) ==
+                std::llround(stored_line_total(l[1].as_double(), l[2].as_double()) * 100))
+            stored.total_cents -= std::llround(l[4].as_double() * 100);
+    }
     std::sort(stored.lines.begin(), stored.lines.end());
     return stored == shape_of(sale);
 }
@@ -419,8 +427,9 @@ ResultOf<std::string> SaleRepository::registrar_venta(const SaleData& sale, std:
         if (!std::isfinite(line.cantidad) || round_to(line.cantidad, 3) <= 0 || !std::isfinite(line.precio))
             return Outcome::failure("Cantidad no válida para " + line.nombre);
     }
-    // Stored in cents: the sale is the sum of its lines as they are stored, each rounded once.
-    const double total = stored_sale_total(sale.items);
+    // Stored in cents: the sale is the sum of its lines as they are stored, each rounded once
+    // (with the tax on top when prices do not hold it: worked out below, from the products).
+    double total = stored_sale_total(sale.items);
     Value due_date = sale.fecha_vencimiento && !sale.fecha_vencimiento->empty() ? Value(*sale.fecha_vencimiento)
                                                                                 : Value();
     // The code a caller hands over (the payload's own handle when it carries one) names this
@@ -430,6 +439,9 @@ ResultOf<std::string> SaleRepository::registrar_venta(const SaleData& sale, std:
         auto conn = get_connection();
         Transaction tx(conn);
         lock_register_row(conn);
+        const std::vector<LineTax> line_taxes = cart_line_taxes(conn, sale.items, today_ymd());
+        const TaxBreakdown tax_totals = sale_breakdown(line_taxes);
+        total = tax_totals.total;
 
         // Before any check: the stock and credit this sale took are no longer there to check.
         if (handle && stored_from_payload(conn, *handle, sale, false)) {
@@ -465,15 +477,22 @@ ResultOf<std::string> SaleRepository::registrar_venta(const SaleData& sale, std:
         else  // a sale on credit is paid later, by payments on account
             conn.execute("UPDATE venta SET venta_pagado = 0 WHERE venta_codigo = %s", {code});
 
-        for (const SaleLine& line : sale.items) {
+        for (size_t i = 0; i < sale.items.size(); ++i) {
+            const SaleLine& line = sale.items[i];
+            const LineTax& tax = line_taxes[i];
             double q = round_to(line.cantidad, 3);
             double p = round_to(line.precio, 2);
             conn.execute(
                 "INSERT INTO venta_detalle (venta_detalle_cantidad, venta_detalle_precio_compra, "
                 "venta_detalle_precio_venta, venta_detalle_total, venta_detalle_descripcion, venta_codigo, "
-                "producto_id) VALUES (%s, 0, %s, %s, %s, %s, %s)",
-                {q, p, stored_line_total(q, p), line.nombre, code, line.id});
+                "producto_id, venta_detalle_impuesto, venta_detalle_alicuota, venta_detalle_base, venta_detalle_iva) "
+                "VALUES (%s, 0, %s, %s, %s, %s, %s, %s, %s, %s, %s)",
+                {q, p, tax.total, line.nombre, code, line.id, std::string(1, tax.categoria), tax.alicuota, tax.base,
+                 tax.iva});
         }
+        auto stamp = conn.execute("SELECT venta_fecha, venta_hora FROM venta WHERE venta_codigo = %s", {code}).fetchone();
+        insert_tax_document(conn, code, "venta", (*stamp)[0].as_text(), (*stamp)[1].as_text(), tax_totals,
+                            credito ? 0.0 : static_cast<double>(plan.igtf_cents) / 100);
 
         // Stock is taken only where it still covers the lines, so two terminals cannot
         // oversell. The lines of one product are taken together, so the refusal shows the

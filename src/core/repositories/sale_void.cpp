@@ -12,6 +12,7 @@
 #include "db/transaction.h"
 #include "repositories/caja_repository.h"
 #include "repositories/sale_state.h"
+#include "repositories/sale_tax_rows.h"
 #include "util/cash_rule.h"
 #include "util/clock.h"
 #include "util/money.h"
@@ -198,10 +199,13 @@ Result SaleRepository::anular_venta(int64_t venta_id, const std::string& motivo_
 
         // The deposit is closed, not erased: what was already handed over stays on record.
         conn.execute("UPDATE licoreria_deposito SET deposito_estado = 'anulado' WHERE venta_codigo = %s", {code});
+        const std::string voided_at = now_local("%Y-%m-%d %H:%M:%S");
         conn.execute("UPDATE venta SET venta_estado = 'anulada', venta_anulacion_motivo = %s, "
                      "venta_anulacion_fecha = %s, venta_anulacion_usuario_id = %s, venta_anulacion_sesion_id = %s "
                      "WHERE venta_id = %s",
-                     {motivo, now_local("%Y-%m-%d %H:%M:%S"), usuario_id, Value(booked), venta_id});
+                     {motivo, voided_at, usuario_id, Value(booked), venta_id});
+        // The void is a tax document of its own: the sale's figures with the opposite sign.
+        insert_void_tax_document(conn, code, voided_at.substr(0, 10), voided_at.substr(11, 8));
         tx.commit();
         std::string message = "Venta " + code + " anulada. Saldo reintegrado: " + two_decimals(cash_back);
         if (!other.empty()) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 
+#include "services/tax_math.h"
 #include "util/amount_parser.h"
 #include "util/constants.h"
 #include "util/search_text.h"
@@ -17,7 +18,7 @@ namespace vendara {
 
 namespace {
 
-enum class Column { Code, Name, Purchase, Selling, Stock, Unit, Category };
+enum class Column { Code, Name, Purchase, Selling, Stock, Unit, Category, Iva };
 
 // A heading or a unit as the search folds it (no case, no accents), then only its letters and
 // digits: "Precio Compra ($)" -> "preciocompra", "CATEGORÍA" -> "categoria".
@@ -48,6 +49,8 @@ std::optional<Column> column_of(const std::string& heading) {
         {"unidadmedida", Column::Unit},    {"unidaddemedida", Column::Unit},
         {"tipounidad", Column::Unit},      {"unit", Column::Unit},
         {"categoria", Column::Category},   {"category", Column::Category},
+        {"iva", Column::Iva},              {"impuesto", Column::Iva},
+        {"alicuota", Column::Iva},
     };
     auto it = names.find(fold_key(heading));
     if (it == names.end()) return std::nullopt;
@@ -63,6 +66,7 @@ const char* column_title(Column c) {
         case Column::Stock: return "Stock";
         case Column::Unit: return "Unidad";
         case Column::Category: return "Categoría";
+        case Column::Iva: return "IVA";
     }
     return "";
 }
@@ -234,6 +238,7 @@ CatalogueFile parse_catalogue_csv(std::string_view bytes) {
     }
     out.has_unit = where.count(Column::Unit) > 0;
     out.has_category = where.count(Column::Category) > 0;
+    out.has_iva = where.count(Column::Iva) > 0;
 
     std::map<std::string, int> first_line_of_code;
     for (size_t r = 1; r < reader.records.size(); ++r) {
@@ -296,6 +301,17 @@ CatalogueFile parse_catalogue_csv(std::string_view bytes) {
                 continue;
             }
         }
+        if (out.has_iva) {
+            const std::string t = cell(Column::Iva);
+            if (!t.empty()) {
+                const char c = parse_tax_category(t, TaxRates{});
+                if (!c) {
+                    fail("el IVA «" + t + "» no es E, G, R, A ni una de las alícuotas (0, 16, 8, 31)");
+                    continue;
+                }
+                row.iva = c;
+            }
+        }
         auto [it, fresh] = first_line_of_code.emplace(row.code, row.line);
         if (!fresh) {
             fail("el código «" + row.code + "» ya aparece en la fila " + std::to_string(it->second));
@@ -309,12 +325,12 @@ CatalogueFile parse_catalogue_csv(std::string_view bytes) {
 std::string write_catalogue_csv(const std::vector<CatalogueRow>& rows) {
     const char d = ';';
     std::string out = "\xEF\xBB\xBF";
-    out += "Código;Nombre;Precio Compra;Precio Venta;Stock;Unidad;Categoría\r\n";
+    out += "Código;Nombre;Precio Compra;Precio Venta;Stock;Unidad;Categoría;IVA\r\n";
     for (const auto& r : rows) {
         out += quote_field(guard_text(r.code), d) + d + quote_field(guard_text(r.name), d) + d +
                format_number(r.purchase_price, 2) + d + format_number(r.selling_price, 2) + d +
                format_number(r.stock, 3) + d + quote_field(r.unit.value_or("Unidad"), d) + d +
-               quote_field(guard_text(r.category.value_or("")), d) + "\r\n";
+               quote_field(guard_text(r.category.value_or("")), d) + d + std::string(1, r.iva.value_or('G')) + "\r\n";
     }
     return out;
 }
@@ -331,6 +347,7 @@ std::vector<CatalogueRow> catalogue_rows_from_products(const std::vector<Product
         r.stock = p.stock;
         r.unit = p.unidad.empty() ? std::string("Unidad") : p.unidad;
         r.category = p.categoria.value_or("");
+        r.iva = p.impuesto;
         out.push_back(std::move(r));
     }
     return out;

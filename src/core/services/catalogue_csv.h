@@ -21,6 +21,7 @@ struct CatalogueFile {
     char delimiter = ',';
     bool has_unit = false;
     bool has_category = false;
+    bool has_iva = false;
     std::vector<CatalogueRow> rows;
     std::vector<CatalogueRowError> errors;
     // Set when the file cannot be read as a catalogue at all (no header, a required column
@@ -33,7 +34,7 @@ struct CatalogueFile {
 // hold separators and line breaks. The header names the columns in any order and letter case,
 // with or without accents: code ("Código"), name ("Nombre"), purchase price ("Precio Compra"),
 // selling price ("Precio Venta") and stock ("Stock") are required; unit ("Unidad") and category
-// ("Categoría") may be left out. Amounts are read as a person types them (decimal comma or
+// ("Categoría") and IVA ("IVA": E, G, R, A, the category's name or its rate) may be left out. Amounts are read as a person types them (decimal comma or
 // point); an empty amount counts as 0. Blank lines are skipped.
 CatalogueFile parse_catalogue_csv(std::string_view bytes);
 

@@ -152,10 +152,10 @@ TEST(CatalogueCsv, AnExportReadsBackUnchanged) {
     };
     std::string text = write_catalogue_csv(rows);
     EXPECT_EQ(text.substr(0, 3), "\xEF\xBB\xBF");
-    EXPECT_NE(text.find("\r\n7591001;\"Harina PAN; blanca\";1,1;1,35;48;Unidad;Víveres\r\n"), std::string::npos);
-    EXPECT_NE(text.find("QUESO-1;\"Queso \"\"llanero\"\"\";4,5;5,8;7,525;Kilogramo;\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\r\n7591001;\"Harina PAN; blanca\";1,1;1,35;48;Unidad;Víveres;G\r\n"), std::string::npos);
+    EXPECT_NE(text.find("QUESO-1;\"Queso \"\"llanero\"\"\";4,5;5,8;7,525;Kilogramo;;G\r\n"), std::string::npos);
     // Nothing a spreadsheet would run as a formula starts a cell.
-    EXPECT_NE(text.find("\r\n'=1+1;\"'=HYPERLINK(\"\"http://x\"\")\";1;2;3;Unidad;'@Ofertas\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\r\n'=1+1;\"'=HYPERLINK(\"\"http://x\"\")\";1;2;3;Unidad;'@Ofertas;G\r\n"), std::string::npos);
     EXPECT_NE(text.find("\r\n'-5;'+Extra;"), std::string::npos);
     CatalogueFile back = parse_catalogue_csv(text);
     ASSERT_TRUE(back.fatal.empty()) << back.fatal;

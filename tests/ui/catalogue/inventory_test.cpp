@@ -106,7 +106,7 @@ private slots:
         QCOMPARE(view.kpi_value(0)->text(), QString("0"));
         QCOMPARE(view.kpi_value(1)->text(), QString("$ 0.00"));
         QCOMPARE(InventoryTableModel::headings(),
-                 (QStringList{"ID", "Código", "Nombre", "Categoría", "P. Compra", "P. Venta", "Stock", "Unidad"}));
+                 (QStringList{"ID", "Código", "Nombre", "Categoría", "P. Compra", "P. Venta", "Stock", "Unidad", "IVA"}));
 
         // A category, from the panel's "+".
         view.add_category_button()->click();
@@ -472,8 +472,8 @@ private slots:
         QFile exported(out);
         QVERIFY(exported.open(QIODevice::ReadOnly));
         QByteArray bytes = exported.readAll();
-        QVERIFY(bytes.startsWith("\xEF\xBB\xBF" "Código;Nombre;Precio Compra;Precio Venta;Stock;Unidad;Categoría\r\n"));
-        QVERIFY(bytes.contains("\r\nP-0001;Producto Ñandú 1;1,5;2,25;1;Unidad;Víveres\r\n"));
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF" "Código;Nombre;Precio Compra;Precio Venta;Stock;Unidad;Categoría;IVA\r\n"));
+        QVERIFY(bytes.contains("\r\nP-0001;Producto Ñandú 1;1,5;2,25;1;Unidad;Víveres;G\r\n"));
         fx.boxes().file_answers = {out};
         ImportDialog* again = view.import_catalogue();
         QVERIFY(again);

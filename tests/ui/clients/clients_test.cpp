@@ -165,7 +165,7 @@ private slots:
         QCOMPARE(form->limit_entry()->text(), QString("0"));
         QCOMPARE(form->status_combo()->currentText(), QString("Activo"));
 
-        fill_form(form, "  Inversiones Sol C.A. ", "J", " 12345678-9 ", " 0241-5551234 ", "250.5", "Bloqueado");
+        fill_form(form, "  Inversiones Sol C.A. ", "J", " 12345678-4 ", " 0241-5551234 ", "250.5", "Bloqueado");
         QPointer<ClientForm> alive(form);
         QTest::mouseClick(form->save_button(), Qt::LeftButton);
         settle();
@@ -174,7 +174,7 @@ private slots:
         QCOMPARE(fx.boxes().last()->text, QString("Operación completada"));
         QVERIFY(!alive || !alive->isVisible());
 
-        int64_t id = fx.client_id("J-12345678-9");
+        int64_t id = fx.client_id("J-12345678-4");
         QVERIFY(id > 0);
         auto row = fx.client_row(id);
         QCOMPARE(row["cliente_nombre"].as_text(), std::string("Inversiones Sol C.A."));
@@ -202,6 +202,11 @@ private slots:
         QTest::newRow("empty limit") << "Ana" << "123" << "" << bad_limit;
         QTest::newRow("empty name") << "   " << "123" << "0" << required;
         QTest::newRow("empty number") << "Ana" << "  " << "0" << required;
+        QTest::newRow("letters in the number") << "Ana" << "12A45" << "0"
+                                               << "Después de la letra solo van números: por ejemplo V-12345678 o "
+                                                  "J-30123456-1.";
+        QTest::newRow("rif with a wrong check digit") << "Ana" << "12345678-2" << "0"
+                                                      << "El dígito verificador del RIF no corresponde: revise el número.";
     }
     void form_refusals_keep_the_form_open_and_store_nothing() {
         QFETCH(QString, name);

@@ -65,7 +65,7 @@ void ConfigTest::tabs_in_order_for_an_administrator() {
     for (int i = 0; i < v->tabs()->count(); ++i) titles << v->tabs()->tabText(i);
     QCOMPARE(titles, QStringList({"Métodos de Pago", "Datos de Empresa", "Módulos", "Ajustes Avanzados",
                                   "Red y Respaldo", "Conexión Híbrida", "Impresora de Tickets",
-                                  "Impresora Fiscal"}));
+                                  "Impresora Fiscal", "Impuestos"}));
     // A seller never gets the view.
     QVERIFY(f.db().add_user("vende", "pw", "Vendedor", "", "", "vendedor").ok);
     vendara::test::login(*f.shell, "vende", "pw");

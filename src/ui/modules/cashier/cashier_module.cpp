@@ -481,7 +481,13 @@ void CashierModule::on_cerrar_caja() {
         return;
     }
     // The report prints the closure as it was stored.
-    start_closure_report(closure_data(r.value, user_name().toStdString()));
+    ClosureData report = closure_data(r.value, user_name().toStdString());
+    try {
+        report.impuestos = db_.get_session_tax_totals(r.value.sesion_id).montos;
+    } catch (const std::exception&) {
+        // The report then goes without its IVA block.
+    }
+    start_closure_report(report);
 
     QString told = qs(r.message);
     if (blind) {

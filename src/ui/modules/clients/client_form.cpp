@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "database_manager.h"
+#include "services/client_document.h"
 #include "widgets/select_on_focus.h"
 #include "widgets/amount_text.h"
 #include "theme/theme.h"
@@ -40,6 +41,7 @@ ClientForm::ClientForm(QWidget* parent, DatabaseManager& db, std::optional<Clien
     if (client) {
         client_id_ = client->cliente_id;
         if (client->cliente_dias_credito) dias_credito_ = *client->cliente_dias_credito;
+        stored_document_ = client->cliente_numero_documento;
     }
     setWindowTitle(is_edit() ? "Editar Cliente" : "Ficha de Cliente");
     setAttribute(Qt::WA_StyledBackground);
@@ -149,7 +151,7 @@ bool ClientForm::save() {
     const std::string nombre = name_->text().trimmed().toStdString();
     const std::string telefono = phone_->text().trimmed().toStdString();
     const QString number = doc_number_->text().trimmed();
-    const std::string documento = (doc_type_->currentText() + "-" + number).toStdString();
+    std::string documento = (doc_type_->currentText() + "-" + number).toStdString();
 
     std::optional<double> limite = parse_amount_text(limit_->text());
     if (!limite) {
@@ -159,6 +161,16 @@ bool ClientForm::save() {
     if (nombre.empty() || number.isEmpty()) {
         dialogs().error(this, "Error", "Nombre y documento son obligatorios");
         return false;
+    }
+    // A document typed anew must be a Venezuelan one (and a RIF's check digit right); one saved
+    // as the client row already holds it stays as it is.
+    if (!client_id_ || documento != stored_document_) {
+        ClientDocument d = check_client_document(documento);
+        if (!d.ok) {
+            dialogs().error(this, "Error", qs(d.error));
+            return false;
+        }
+        documento = d.normalizado;
     }
     const std::string estado = status_->currentText().toStdString();
     // Editing keeps the client's stored credit days; a new client gets 30.

@@ -2,6 +2,7 @@
 #include <QDialog>
 #include <QString>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "records/client.h"
@@ -52,6 +53,7 @@ private:
     DatabaseManager& db_;
     std::optional<int64_t> client_id_;
     int64_t dias_credito_ = 30;
+    std::string stored_document_;  // the document as the client row holds it, when editing
     QLineEdit* name_;
     QComboBox* doc_type_;
     QLineEdit* doc_number_;

@@ -14,6 +14,7 @@
 #include "modules/config/payment_methods_tab.h"
 #include "modules/config/receipt_printer_tab.h"
 #include "modules/config/remote_db_tab.h"
+#include "modules/config/tax_tab.h"
 #include "app_context.h"
 #include "database_manager.h"
 #include "shell/shell_services.h"
@@ -66,6 +67,7 @@ ConfigModule::ConfigModule(QWidget* parent, DatabaseManager& db, AuthSystem&, Sh
     tabs_->addTab(new ReceiptPrinterTab(tabs_, db, shell.context()), "Impresora de Tickets");
     fiscal_ = new FiscalTab(tabs_, shell);
     tabs_->addTab(fiscal_, "Impresora Fiscal");
+    tabs_->addTab(new TaxTab(tabs_, db), "Impuestos");
 }
 
 }  // namespace vendara::ui

@@ -186,6 +186,16 @@ void SalesReportWindow::on_filtrar() {
     total_->setText("Total USD: $" + QString::number(sum.total_usd, 'f', 2));
 }
 
+std::vector<DailyTaxTotals> SalesReportWindow::tax_by_day() {
+    auto [desde, hasta] = range();
+    try {
+        return db_.get_tax_totals_by_day(desde.value_or("0000-01-01"), hasta.value_or("9999-12-31"));
+    } catch (const std::exception& e) {
+        db_.logger.error(std::string("Error al leer el IVA del período: ") + e.what());
+        return {};  // the report goes without its IVA page
+    }
+}
+
 std::optional<Rows> SalesReportWindow::fetch_for_export() {
     auto [desde, hasta] = range();
     Rows rows;
@@ -212,7 +222,8 @@ void SalesReportWindow::on_pdf() {
     // The watcher reports to the window behind, which outlives this one.
     QWidget* owner = parentWidget() ? parentWidget() : this;
     if (!start_document(
-            owner, post_, printer_, [&] { return printer_.generate_sales_report(std::move(report), config); },
+            owner, post_, printer_,
+            [&] { return printer_.generate_sales_report(std::move(report), config, tax_by_day()); },
             "Reporte generado: ", "No se pudo generar el reporte: "))
         return;
     dialogs().info(this, "Éxito", "Reporte PDF generado en 'Reportes_Exportados'");
@@ -226,7 +237,7 @@ void SalesReportWindow::on_excel() {
     for (const Row& r : *rows) records.push_back(sale_record_from_row(r));
     QWidget* owner = parentWidget() ? parentWidget() : this;
     if (!start_document(
-            owner, post_, printer_, [&] { return printer_.export_sales_to_excel(std::move(records)); },
+            owner, post_, printer_, [&] { return printer_.export_sales_to_excel(std::move(records), tax_by_day()); },
             "Reporte Excel generado: ", "No se pudo generar el Excel: "))
         return;
     dialogs().info(this, "Éxito", "Reporte Excel generado en 'Reportes_Excel'");

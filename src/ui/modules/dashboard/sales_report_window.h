@@ -1,4 +1,7 @@
 #pragma once
+#include <vector>
+
+#include "records/tax.h"
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -51,6 +54,8 @@ public:
 private:
     // Both dates, or neither when either entry is empty (then every sale counts).
     std::pair<std::optional<std::string>, std::optional<std::string>> range() const;
+    // The chosen period's IVA per day, then the period; empty when it cannot be read.
+    std::vector<DailyTaxTotals> tax_by_day();
     // The range's sales for a document; none gives the "Sin Datos" warning.
     std::optional<Rows> fetch_for_export();
 

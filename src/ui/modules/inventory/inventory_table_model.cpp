@@ -7,12 +7,12 @@
 namespace vendara::ui {
 
 const QStringList& InventoryTableModel::headings() {
-    static const QStringList h = {"ID", "Código", "Nombre", "Categoría", "P. Compra", "P. Venta", "Stock", "Unidad"};
+    static const QStringList h = {"ID", "Código", "Nombre", "Categoría", "P. Compra", "P. Venta", "Stock", "Unidad", "IVA"};
     return h;
 }
 
 int InventoryTableModel::column_width(int column) {
-    static const int widths[ColumnCount] = {50, 120, 300, 150, 120, 120, 80, 80};
+    static const int widths[ColumnCount] = {50, 120, 300, 150, 120, 120, 80, 80, 50};
     return column >= 0 && column < ColumnCount ? widths[column] : 100;
 }
 
@@ -31,6 +31,7 @@ void InventoryTableModel::set_rows(const std::vector<Product>& products) {
         p.margin = r.margen;
         p.stock = r.stock;
         p.unit = qs(r.unidad);
+        p.impuesto = r.impuesto;
         p.search_key = folded(p.code + QChar(0x1F) + p.name);
         products_.push_back(std::move(p));
     }
@@ -58,6 +59,7 @@ QString InventoryTableModel::cell_text(const InventoryProduct& p, int column) {
         case PVenta: return qs(format_currency(p.selling_price));
         case Stock: return QString::number(p.stock, 'f', 2);
         case Unidad: return p.unit;
+        case Iva: return QString(QChar(p.impuesto));
         default: return {};
     }
 }
@@ -70,7 +72,8 @@ QVariant InventoryTableModel::data(const QModelIndex& index, int role) const {
         switch (index.column()) {
             case Id:
             case Stock:
-            case Unidad: return int(Qt::AlignCenter);
+            case Unidad:
+            case Iva: return int(Qt::AlignCenter);
             case PCompra:
             case PVenta: return int(Qt::AlignRight | Qt::AlignVCenter);
             default: return int(Qt::AlignLeft | Qt::AlignVCenter);

@@ -19,6 +19,7 @@ struct InventoryProduct {
     double margin = 0;
     double stock = 0;
     QString unit;
+    char impuesto = 'G';  // the IVA category letter
     QString search_key;  // code and name, folded for searching
 };
 
@@ -26,7 +27,7 @@ struct InventoryProduct {
 class InventoryTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { Id, Codigo, Nombre, Categoria, PCompra, PVenta, Stock, Unidad, ColumnCount };
+    enum Column { Id, Codigo, Nombre, Categoria, PCompra, PVenta, Stock, Unidad, Iva, ColumnCount };
 
     explicit InventoryTableModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
 

@@ -1,4 +1,5 @@
 #include "modules/inventory/product_form.h"
+#include "modules/inventory/product_tax_field.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -175,9 +176,14 @@ ProductForm::ProductForm(QWidget* parent, DatabaseManager& db, std::optional<Inv
     stock_ = entry("productStock");
     grid->addWidget(price_, row, 0);
     grid->addWidget(stock_, row++, 1);
-    grid->addWidget(field_label("Unidad Medida", in), row++, 0);
+    grid->addWidget(field_label("Unidad Medida", in), row, 0);
+    grid->addWidget(field_label("IVA", in), row++, 1);
     unit_ = combo(units);
-    grid->addWidget(unit_, row++, 0);
+    tax_ = tax_category_combo(in, db_);
+    tax_->setFixedHeight(Theme::INPUT_HEIGHT);
+    tax_->setFont(Theme::font(12));
+    grid->addWidget(unit_, row, 0);
+    grid->addWidget(tax_, row++, 1);
     grid->setRowStretch(row, 1);
     v->addWidget(scroll, 1);
 
@@ -203,6 +209,7 @@ ProductForm::ProductForm(QWidget* parent, DatabaseManager& db, std::optional<Inv
             category_->setCurrentText(*product->category);
         if (!product->unit.isEmpty() && unit_->findText(product->unit) < 0) unit_->addItem(product->unit);
         unit_->setCurrentText(product->unit.isEmpty() ? QString("Unidad") : product->unit);
+        select_tax_category(tax_, product->impuesto);
     } else {
         margin_->setText("30");
         unit_->setCurrentText("Unidad");
@@ -276,6 +283,7 @@ bool ProductForm::save() {
                                                 *stock, unit, cid, *margin)
                            : db_.add_product(code.toStdString(), name.toStdString(), *cost, *price, *stock, unit, cid,
                                              *margin);
+    if (r.ok) r = save_tax_category(db_, product_id_, code.toStdString(), tax_);
     if (!r.ok) {
         dialogs().error(this, "Error", qs(r.message));
         return false;

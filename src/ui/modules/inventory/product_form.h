@@ -40,6 +40,8 @@ public:
     QLineEdit* stock_entry() const { return stock_; }
     QComboBox* category_combo() const { return category_; }
     QComboBox* unit_combo() const { return unit_; }
+    // The IVA category; each item's data is its letter (E, G, R, A).
+    QComboBox* tax_combo() const { return tax_; }
     QPushButton* save_button() const { return save_btn_; }
 
 signals:
@@ -56,6 +58,7 @@ private:
     QLineEdit* stock_;
     QComboBox* category_;
     QComboBox* unit_;
+    QComboBox* tax_ = nullptr;
     QPushButton* save_btn_;
 };
 

@@ -99,7 +99,12 @@ void POSModule::finalizar_venta() {
     }
     save_current_settings();
     const double total = cart_total_unrounded(*carrito_);
-    const double total_venta = stored_sale_total(sale_lines(*carrito_));
+    double total_venta = stored_sale_total(sale_lines(*carrito_));
+    // With shelf prices that do not hold the IVA, the tax comes on top of the lines.
+    try {
+        total_venta = db_.sale_total_due(sale_lines(*carrito_));
+    } catch (const std::exception&) {
+    }
     const std::string tipo = payment_->pay_type_selector()->value().toStdString();
     const std::string cliente = client_text_.toStdString();
     const bool has_client = cliente != VENTA_GENERAL;

@@ -1,4 +1,5 @@
 #include "modules/reports/reports_module.h"
+#include "modules/reports/sales_book_window.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -75,6 +76,8 @@ ReportsModule::ReportsModule(QWidget* parent, DatabaseManager& db, AuthSystem& a
     hh->addWidget(refresh_btn_);
     hh->addSpacing(10);
     hh->addWidget(export_btn_);
+    hh->addSpacing(10);
+    hh->addWidget(sales_book_button(header, db_, *printer_));
     grid->addWidget(header, 0, 0);
     pages_ = new QStackedWidget(this);
     auto* history = new QWidget(pages_);
@@ -369,7 +372,8 @@ void ReportsModule::on_export_pdf() {
     HistoryFilter shown = model_->filter();
     shown.include_voided = false;
     const int64_t upto = model_->upto_id();
-    auto finish = [self = this](std::vector<ReportRow> rows, std::optional<BusinessConfig> config, std::string error) {
+    auto finish = [self = this](std::vector<ReportRow> rows, std::optional<BusinessConfig> config, std::string error,
+                                std::vector<DailyTaxTotals> iva) {
         self->export_btn_->setEnabled(true);
         if (!error.empty()) {
             dialogs().error(self, "Error", QString("No se pudo generar el reporte: %1").arg(qs(error)));
@@ -381,7 +385,8 @@ void ReportsModule::on_export_pdf() {
         }
         if (!start_document(
                 self, self->post_, *self->printer_,
-                [&] { return self->printer_->generate_sales_report(std::move(rows), config); }, "Reporte generado: ",
+                [&] { return self->printer_->generate_sales_report(std::move(rows), config, std::move(iva)); },
+                "Reporte generado: ",
                 "No se pudo generar el reporte: "))
             return;
         dialogs().info(self, "Éxito", "El reporte consolidado se ha generado en la carpeta 'Tickets'.");
@@ -392,6 +397,7 @@ void ReportsModule::on_export_pdf() {
             std::vector<ReportRow> rows;
             std::optional<BusinessConfig> config;
             std::string error;
+            std::vector<DailyTaxTotals> iva;
             try {
                 HistoryCursor c;
                 c.upto_id = upto;
@@ -402,11 +408,12 @@ void ReportsModule::on_export_pdf() {
                     c.before_id = page.back()["venta_id"].as_int();
                 }
                 config = document_business_config(*db);
+                iva = db->get_tax_totals_by_day(shown.date_from.value_or("0000-01-01"), shown.date_to.value_or("9999-12-31"));
             } catch (const std::exception& e) {
                 error = e.what();
             }
-            post->post([finish, rows = std::move(rows), config, error]() mutable {
-                finish(std::move(rows), config, error);
+            post->post([finish, rows = std::move(rows), config, error, iva = std::move(iva)]() mutable {
+                finish(std::move(rows), config, error, std::move(iva));
             });
         });
     } catch (const std::system_error& e) {
