@@ -213,8 +213,61 @@ std::string ProductRepository::products_query(const ProductSelection& sel, Param
     return sql + conditions + order + (bounded ? " LIMIT %s" : "");
 }
 
+std::optional<std::vector<Product>> ProductRepository::select_from_copy(UniversalConnection& conn,
+                                                                       const CatalogueCopy& copy,
+                                                                       const ProductSelection& sel) {
+    size_t from = 0;
+    if (sel.after) {
+        auto rank = copy.rank_of(sel.after->second);
+        if (!rank) return std::nullopt;
+        from = *rank + 1;
+    }
+    const bool bounded = sel.limit && *sel.limit >= 0;
+    const size_t want = bounded ? static_cast<size_t>(*sel.limit) : SIZE_MAX;
+    const std::string folded = fold_search_text(sel.search);
+    std::vector<Product> out;
+    // A page's worth of matches first; more (in growing steps) only when the stock filter
+    // turned some away.
+    size_t step = bounded ? std::max<size_t>(want, 32) : 512;
+    while (out.size() < want && from < copy.size()) {
+        size_t next = 0;
+        std::vector<size_t> ranks = copy.scan(folded, sel.category_id, from, step, next);
+        from = next;
+        if (ranks.empty()) break;
+        // The statement's length is rounded up to a few sizes (the last key repeated), so the
+        // engine's cache of prepared statements keeps a handful.
+        size_t slots = 16;
+        while (slots < ranks.size()) slots *= 4;
+        std::string sql = std::string(kProductColumns) + " WHERE p.producto_id IN (";
+        Params params;
+        for (size_t k = 0; k < slots; ++k) {
+            sql += k ? ", %s" : "%s";
+            params.push_back(copy.id(ranks[std::min(k, ranks.size() - 1)]));
+        }
+        sql += ")";
+        if (sel.sellable_only) sql += " AND p.producto_stock_total + 0 > 0";
+        std::map<int64_t, Product> rows;
+        for (const Row& r : conn.execute(sql, params).fetchall()) {
+            Product p = product_from_row(r);
+            rows.emplace(p.id, std::move(p));
+        }
+        for (size_t rank : ranks) {
+            auto it = rows.find(copy.id(rank));
+            if (it == rows.end()) continue;
+            out.push_back(std::move(it->second));
+            if (out.size() == want) break;
+        }
+        step = std::min<size_t>(step * 2, 4096);
+    }
+    return out;
+}
+
 std::vector<Product> ProductRepository::select(const ProductSelection& sel) {
     auto conn = get_connection();
+    if (use_copy_ && !sel.search.empty()) {
+        if (auto copy = search_index_->current(conn))
+            if (auto page = select_from_copy(conn, *copy, sel)) return std::move(*page);
+    }
     std::optional<MySQLSearchPlan> plan;
     if (engine_ != "sqlite" && !sel.search.empty() && mysql_search_index(conn)) {
         plan = plan_mysql_search(conn, fold_search_text(sel.search));

@@ -10,6 +10,7 @@
 #include "records/catalogue.h"
 #include "records/product.h"
 #include "repositories/base_repository.h"
+#include "repositories/product_search_index.h"
 
 namespace vendara {
 
@@ -80,7 +81,14 @@ public:
     // transaction, so a category created later under a reused key does not take them over).
     Result delete_category(int64_t cid);
 
+    // Searches are answered from the in-memory copy of the catalogue (on by default); off, the
+    // engine answers them as it did before the copy existed (kept for stores without the
+    // counter's triggers, and to compare the two).
+    void use_catalogue_copy(bool on) { use_copy_ = on; }
+
 private:
+    std::shared_ptr<ProductSearchIndex> search_index_ = std::make_shared<ProductSearchIndex>();
+    bool use_copy_ = true;
     struct ProductSelection {
         std::string search;
         std::optional<int64_t> category_id;
@@ -108,6 +116,10 @@ private:
     // accent- and case-insensitive collation (also without a plan, when the server keeps no index).
     std::string products_query(const ProductSelection& sel, Params& params, const MySQLSearchPlan* plan) const;
     std::vector<Product> select(const ProductSelection& sel);
+    // `sel` (with a search) from the copy: the matches in name order, their rows read by key.
+    // None when the copy cannot answer (the page's last product is no longer there).
+    std::optional<std::vector<Product>> select_from_copy(UniversalConnection& conn, const CatalogueCopy& copy,
+                                                         const ProductSelection& sel);
 };
 
 }  // namespace vendara
