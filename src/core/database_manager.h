@@ -185,6 +185,13 @@ public:
                                            int64_t limit) {
         return products->get_sellable_page(search, category_id, after, limit);
     }
+    // The inventory's pages: every product, stock or not, by name, behind `after`, in any of
+    // `category_ids` (none: all).
+    std::vector<Product> get_products_page(const std::string& search, const std::vector<int64_t>& category_ids,
+                                           const std::optional<std::pair<std::string, int64_t>>& after,
+                                           int64_t limit) {
+        return products->get_products_page(search, category_ids, after, limit);
+    }
     Result add_product(const std::string& code, const std::string& name, double pi, double po, double s,
                        const std::string& u, std::optional<int64_t> cid = 1, double margin = 0) {
         if (auto refusal = product_refusal(code, name, pi, po, s, u, margin)) return Result::failure(*refusal);

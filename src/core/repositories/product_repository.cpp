@@ -184,7 +184,14 @@ std::string ProductRepository::products_query(const ProductSelection& sel, Param
     const bool walk = name_col == "b.nombre";
     if (sel.sellable_only)
         where.push_back(walk ? "coalesce(p.producto_stock_total, 0) + 0 > 0" : "p.producto_stock_total + 0 > 0");
-    if (sel.category_id && *sel.category_id != 0) {
+    if (!sel.category_ids.empty()) {
+        std::string in;
+        for (int64_t id : sel.category_ids) {
+            in += in.empty() ? "%s" : ", %s";
+            params.push_back(id);
+        }
+        where.push_back((walk ? "coalesce(p.categoria_id, 0) IN (" : "p.categoria_id IN (") + in + ")");
+    } else if (sel.category_id && *sel.category_id != 0) {
         where.push_back(walk ? "coalesce(p.categoria_id, 0) = %s" : "p.categoria_id = %s");
         params.push_back(*sel.category_id);
     }
@@ -225,13 +232,15 @@ std::optional<std::vector<Product>> ProductRepository::select_from_copy(Universa
     const bool bounded = sel.limit && *sel.limit >= 0;
     const size_t want = bounded ? static_cast<size_t>(*sel.limit) : SIZE_MAX;
     const std::string folded = fold_search_text(sel.search);
+    std::vector<int64_t> categories = sel.category_ids;
+    if (categories.empty() && sel.category_id && *sel.category_id != 0) categories.push_back(*sel.category_id);
     std::vector<Product> out;
     // A page's worth of matches first; more (in growing steps) only when the stock filter
     // turned some away.
     size_t step = bounded ? std::max<size_t>(want, 32) : 512;
     while (out.size() < want && from < copy.size()) {
         size_t next = 0;
-        std::vector<size_t> ranks = copy.scan(folded, sel.category_id, from, step, next);
+        std::vector<size_t> ranks = copy.scan(folded, categories, from, step, next);
         from = next;
         if (ranks.empty()) break;
         // The statement's length is rounded up to a few sizes (the last key repeated), so the
@@ -288,6 +297,13 @@ std::vector<Product> ProductRepository::get_sellable_page(const std::string& sea
                                                           const std::optional<std::pair<std::string, int64_t>>& after,
                                                           int64_t limit) {
     return select({search, category_id, after, limit, true, true});
+}
+
+std::vector<Product> ProductRepository::get_products_page(const std::string& search,
+                                                          const std::vector<int64_t>& category_ids,
+                                                          const std::optional<std::pair<std::string, int64_t>>& after,
+                                                          int64_t limit) {
+    return select({search, std::nullopt, after, limit, false, true, category_ids});
 }
 
 Result ProductRepository::add_product(const std::string& code, const std::string& name, double pi, double po,

@@ -31,6 +31,12 @@ public:
     std::vector<Product> get_sellable_page(const std::string& search, std::optional<int64_t> category_id,
                                            const std::optional<std::pair<std::string, int64_t>>& after,
                                            int64_t limit);
+    // One page of the whole catalogue (stock or not), with the same search and order as
+    // get_sellable_page; `after` (name, id) continues behind the previous page.
+    // Several categories (those of one name) may be asked for at once; none asks for all.
+    std::vector<Product> get_products_page(const std::string& search, const std::vector<int64_t>& category_ids,
+                                           const std::optional<std::pair<std::string, int64_t>>& after,
+                                           int64_t limit);
     // The one product whose code is exactly `code` (the barcode path), found through the unique
     // index on the code.
     std::optional<Product> get_product_by_code(const std::string& code);
@@ -96,6 +102,7 @@ private:
         std::optional<int64_t> limit;
         bool sellable_only = false;
         bool tie_by_id = false;
+        std::vector<int64_t> category_ids;  // when not empty, in place of category_id
     };
     // How a MySQL search is answered: from the few products that hold the search's rarest run
     // of three characters (`gram`; a prefix of one for a search of one or two), by a walk of the

@@ -25,12 +25,15 @@ std::optional<size_t> CatalogueCopy::rank_of(int64_t id) const {
     return it->second;
 }
 
-std::vector<size_t> CatalogueCopy::scan(std::string_view folded, std::optional<int64_t> category, size_t from,
-                                        size_t want, size_t& next) const {
+std::vector<size_t> CatalogueCopy::scan(std::string_view folded, const std::vector<int64_t>& categories,
+                                        size_t from, size_t want, size_t& next) const {
     std::vector<size_t> out;
     next = size();
     if (folded.empty() || holds_separator(folded) || from >= size()) return out;
-    const bool by_category = category && *category != 0;
+    auto in_category = [&](size_t rank) {
+        return categories.empty() ||
+               std::find(categories.begin(), categories.end(), categories_[rank]) != categories.end();
+    };
     const char* base = text_.data();
     size_t pos = offsets_[from];
     const size_t end = text_.size();
@@ -42,7 +45,7 @@ std::vector<size_t> CatalogueCopy::scan(std::string_view folded, std::optional<i
         }
         size_t at = static_cast<size_t>(static_cast<const char*>(hit) - base);
         size_t rank = static_cast<size_t>(std::upper_bound(offsets_.begin(), offsets_.end(), at) - offsets_.begin()) - 1;
-        if (!by_category || categories_[rank] == *category) out.push_back(rank);
+        if (in_category(rank)) out.push_back(rank);
         pos = offsets_[rank + 1];
         next = rank + 1;
     }

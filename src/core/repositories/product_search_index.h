@@ -27,10 +27,10 @@ public:
     // Where `id` stands in name order; none when the copy does not hold it.
     std::optional<size_t> rank_of(int64_t id) const;
     // The ranks from `from` on of the products whose folded name or code holds `folded`, in
-    // `category` when one is given (not 0), until `want` are found; `next` is where a further
+    // one of `categories` when some are given, until `want` are found; `next` is where a further
     // scan goes on (size() when the copy was read to its end).
-    std::vector<size_t> scan(std::string_view folded, std::optional<int64_t> category, size_t from, size_t want,
-                             size_t& next) const;
+    std::vector<size_t> scan(std::string_view folded, const std::vector<int64_t>& categories, size_t from,
+                             size_t want, size_t& next) const;
 
     // Appends one product (rows arrive in name order); `done()` once all are in.
     void add(int64_t id, std::optional<int64_t> category, std::string_view folded_name,
