@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <atomic>
 #include <cmath>
 #include <filesystem>
@@ -67,6 +68,9 @@ struct BackupPlan {
     std::optional<std::filesystem::path> folder;
     // The newest `keep` backups stay, plus the newest of each month.
     int keep = 10;
+    // A schedule: when set, no backup is taken until this long after the last one, changed or
+    // not (the exit's backup is daily; "Respaldar ahora" has none).
+    std::optional<std::chrono::hours> every;
 };
 
 // One table of a migration, as it goes and when it is done.
@@ -485,6 +489,8 @@ public:
     // Whether backup_database(plan) would write a new file now.
     bool backup_due(const BackupPlan& plan);
     std::filesystem::path backup_folder(const BackupPlan& plan) const;
+    // Whether the plan's schedule holds a backup off: the last one (`last_file`) is younger than it.
+    bool backup_is_recent(const BackupPlan& plan, const std::string& last_file) const;
     // Copies the local SQLite file onto the server (tables created where missing, rows whose key
     // the server already has skipped), reporting each table's progress and final counts.
     Result migrate_to_remote(const MySQLTarget& target);
