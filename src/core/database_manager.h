@@ -321,7 +321,8 @@ public:
         if (r.ok) sale_service->forget_public_client();
         return r;
     }
-    Rows get_vencimientos_hoy() { return clients->get_vencimientos_hoy(today_ymd()); }
+    // The accounts that fall due today (today's only; the overdue total is get_overdue_total).
+    Rows get_vencimientos_hoy() { return clients->get_vencimientos_del_dia(today_ymd()); }
     // The same for another day ("YYYY-MM-DD"): what is due on or before it.
     Rows get_vencimientos_hasta(const std::string& fecha) { return clients->get_vencimientos_hoy(fecha); }
     // The walk-in client ("Publico"), created when the store has none; sales without a client go to it.

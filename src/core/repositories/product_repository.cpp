@@ -456,7 +456,8 @@ ImportOutcome ProductRepository::import_products(const std::vector<CatalogueRow>
         };
         const std::string lookup_columns =
             "SELECT producto_id, producto_codigo, producto_precio_compra, producto_precio_venta_1, "
-            "producto_margen_utilidad FROM producto WHERE producto_codigo ";
+            "producto_margen_utilidad, producto_nombre, producto_stock_total, producto_tipo_unidad, categoria_id "
+            "FROM producto WHERE producto_codigo ";
         std::map<std::string, bool> seen;  // codes of this import already written
         constexpr size_t kChunk = 400;
         constexpr size_t kInsertBatch = 200;
@@ -498,6 +499,21 @@ ImportOutcome ProductRepository::import_products(const std::vector<CatalogueRow>
                         double margin = (*found)[2].as_double() == pi && (*found)[3].as_double() == po
                                             ? (*found)[4].as_double()
                                             : margin_of(pi, po);
+                        // A row exactly as stored is not written: no row, index or trigger is touched.
+                        const Row& f = *found;
+                        auto same_text = [](const Value& v, const std::string& s) { return !v.is_null() && v.as_text() == s; };
+                        auto same_number = [](const Value& v, double d) { return !v.is_null() && v.as_double() == d; };
+                        const bool unchanged =
+                            same_text(f[1], row.code) && same_text(f[5], row.name) && same_number(f[2], pi) &&
+                            same_number(f[3], po) && same_number(f[6], stock) && same_number(f[4], margin) &&
+                            (!row.unit || same_text(f[7], *row.unit)) &&
+                            (!row.category || (cid.is_null() ? f[8].is_null() : !f[8].is_null() && f[8].as_int() == cid.as_int()));
+                        if (unchanged) {
+                            ++out.updated;
+                            ++done;
+                            if (progress && (done % 250 == 0 || done == rows.size())) progress(done, rows.size());
+                            continue;
+                        }
                         std::string upd =
                             "UPDATE producto SET producto_codigo = %s, producto_nombre = %s, producto_precio_compra = "
                             "%s, producto_precio_venta_1 = %s, producto_stock_total = %s, producto_margen_utilidad = %s";

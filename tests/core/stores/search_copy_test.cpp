@@ -178,6 +178,55 @@ TEST_P(SearchCopyTest, EveryChangeOfTheCatalogueIsSeenByTheNextSearch) {
     EXPECT_TRUE(names("platano").empty());
 }
 
+// A catalogue imported again as it stands writes no product row (so no index, trigger or
+// counter is touched); a row that differs is written, and only that one.
+TEST_P(SearchCopyTest, ReImportingUnchangedRowsWritesNothing) {
+    exec("CREATE TABLE escrituras (producto_id INT)");
+    if (is_mysql())
+        exec("CREATE TRIGGER cuenta_escrituras AFTER UPDATE ON producto FOR EACH ROW "
+             "INSERT INTO escrituras (producto_id) VALUES (NEW.producto_id)");
+    else
+        exec("CREATE TRIGGER cuenta_escrituras AFTER UPDATE ON producto BEGIN "
+             "INSERT INTO escrituras (producto_id) VALUES (new.producto_id); END");
+    ASSERT_TRUE(db->import_products({[] {
+                      CatalogueRow r;
+                      r.code = "IMP-1";
+                      r.name = "Harina importada";
+                      r.purchase_price = 1.2;
+                      r.selling_price = 1.9;
+                      r.stock = 3;
+                      r.unit = "Unidad";
+                      r.category = "Víveres";
+                      return r;
+                  }()})
+                    .ok);
+    std::vector<CatalogueRow> rows;
+    for (const auto& p : db->get_products()) {
+        if (p.codigo.empty()) continue;
+        CatalogueRow r;
+        r.code = p.codigo;
+        r.name = p.nombre;
+        r.purchase_price = p.precio_compra;
+        r.selling_price = p.precio_venta;
+        r.stock = p.stock;
+        r.unit = p.unidad;
+        if (p.categoria) r.category = *p.categoria;
+        rows.push_back(r);
+    }
+    ASSERT_GT(rows.size(), 500u);
+    auto outcome = db->import_products(rows);
+    ASSERT_TRUE(outcome.ok) << outcome.message;
+    EXPECT_EQ(outcome.updated, static_cast<int64_t>(rows.size()));
+    EXPECT_EQ(count("escrituras"), 0);
+    rows[7].stock += 1;
+    rows[9].name += " nuevo";
+    outcome = db->import_products(rows);
+    ASSERT_TRUE(outcome.ok) << outcome.message;
+    EXPECT_EQ(count("escrituras"), 2);
+    EXPECT_EQ(db->get_product_by_code(rows[9].code)->nombre, rows[9].name);
+    EXPECT_EQ(db->get_product_by_code(rows[7].code)->stock, rows[7].stock);
+}
+
 // A page that ends on a product deleted meanwhile still goes on from where it stood.
 TEST_P(SearchCopyTest, APageBehindADeletedProductGoesOn) {
     auto first = db->get_sellable_page("polar", std::nullopt, std::nullopt, 10);
