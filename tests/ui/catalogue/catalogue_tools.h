@@ -134,6 +134,10 @@ inline int measure_inventory(const char* db_file) {
     view->load_products();
     view->table()->viewport()->repaint();
     std::printf("reload of the table after the import: %.1f ms\n", t.nsecsElapsed() / 1e6);
+    // The same file again: every row is as stored now.
+    t.restart();
+    ImportOutcome again = db.import_products(parsed.rows);
+    std::printf("the same 10,000 rows imported again: %.1f ms: %s\n", t.nsecsElapsed() / 1e6, again.message.c_str());
     delete view;
     return out.ok ? 0 : 1;
 }
