@@ -227,6 +227,30 @@ TEST_P(SearchCopyTest, ReImportingUnchangedRowsWritesNothing) {
     EXPECT_EQ(db->get_product_by_code(rows[7].code)->stock, rows[7].stock);
 }
 
+// A store of the previous version (no counter, no triggers) gets both on its first start, and
+// its searches then follow its changes.
+TEST_P(SearchCopyTest, AnOlderStoreGetsTheCounterAndItsSearchesFollowChanges) {
+    engine_side.reset();
+    for (const char* t : CATALOGUE_VERSION_TRIGGERS) exec(std::string("DROP TRIGGER ") + t);
+    exec("DROP TABLE catalogo_version");
+    if (is_mysql()) exec("UPDATE vendara_schema_version SET version = 7 WHERE id = 1");
+    else exec("PRAGMA user_version = 7");
+    db.reset();
+    db = make_facade(config, data_dir->path());
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM catalogo_version WHERE id = 1").as_int(), 1);
+    {
+        auto conn = db->get_connection();
+        EXPECT_TRUE(catalogue_version_kept(conn));
+    }
+    auto before = db->get_products("polar");
+    ASSERT_FALSE(before.empty());
+    exec("UPDATE producto SET producto_nombre = 'Kiwi dorado' WHERE producto_id = %s", {before[0].id});
+    auto after = db->get_products("polar");
+    EXPECT_EQ(after.size(), before.size() - 1);
+    ASSERT_EQ(db->get_products("kiwi").size(), 1u);
+    EXPECT_EQ(db->get_products("kiwi")[0].id, before[0].id);
+}
+
 // A page that ends on a product deleted meanwhile still goes on from where it stood.
 TEST_P(SearchCopyTest, APageBehindADeletedProductGoesOn) {
     auto first = db->get_sellable_page("polar", std::nullopt, std::nullopt, 10);
