@@ -1,6 +1,6 @@
 // The scheduled backup: taken when the last one is a day old and something changed, skipped in
-// between whatever changed, and still pruned by the retention rule; "Respaldar ahora" (no
-// schedule) takes a changed store at once. The server's dump leaves the rebuildable search out.
+// between whatever changed, and still pruned by the retention rule; a backup without schedule
+// takes a changed store at once. The server's dump leaves the rebuildable search out.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -43,6 +43,7 @@ protected:
 
 TEST_P(BackupScheduleTest, ADailyBackupWaitsADayTakesOnlyChangesAndKeepsItsRetention) {
     auto db = make_facade(config, data_dir->path());
+    ASSERT_TRUE(db->add_product("HP-1", "Harina PAN", 1, 2, 3, "Unidad").ok);
     const std::string ext = is_mysql() ? ".sql" : ".db";
     const fs::path folder = data_dir->path() / "Backups";
     auto clock = std::make_shared<FixedClock>(local_time(2026, 3, 1, 20, 0, 0));
@@ -103,25 +104,18 @@ TEST_P(BackupScheduleTest, ADailyBackupWaitsADayTakesOnlyChangesAndKeepsItsReten
     Result r = db->backup_database(now);
     ASSERT_TRUE(r.ok) << r.message;
     EXPECT_EQ(own_backups(folder, ext).back(), "backup_20260307_220000" + ext);
-}
 
-// The server's dump holds the products but not the search tables the program rebuilds.
-TEST_P(BackupScheduleTest, TheServersDumpLeavesTheRebuildableSearchTablesOut) {
-    if (!is_mysql()) GTEST_SKIP() << "a dump is the server's";
-    auto db = make_facade(config, data_dir->path());
-    ASSERT_TRUE(db->add_product("HP-1", "Harina PAN", 1, 2, 3, "Unidad").ok);
-    Result r = db->backup_database(data_dir->path() / "b");
-    ASSERT_TRUE(r.ok) << r.message;
-    auto files = own_backups(data_dir->path() / "b", ".sql");
-    ASSERT_EQ(files.size(), 1u);
-    std::ifstream in(data_dir->path() / "b" / files[0]);
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string dump = text.str();
-    EXPECT_NE(dump.find("CREATE TABLE `producto`"), std::string::npos);
-    EXPECT_NE(dump.find("Harina PAN"), std::string::npos);
-    EXPECT_EQ(dump.find("CREATE TABLE `producto_trigrama`"), std::string::npos);
-    EXPECT_EQ(dump.find("CREATE TABLE `producto_busqueda`"), std::string::npos);
+    // The server's dump holds the products but not the search tables the program rebuilds.
+    if (is_mysql()) {
+        std::ifstream in(folder / own_backups(folder, ext).back());
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string dump = text.str();
+        EXPECT_NE(dump.find("CREATE TABLE `producto`"), std::string::npos);
+        EXPECT_NE(dump.find("Harina PAN"), std::string::npos);
+        EXPECT_EQ(dump.find("CREATE TABLE `producto_trigrama`"), std::string::npos);
+        EXPECT_EQ(dump.find("CREATE TABLE `producto_busqueda`"), std::string::npos);
+    }
 }
 
 TEST(BackupTime, ReadFromTheNamesTheProgramGives) {
