@@ -83,6 +83,11 @@ int main(int argc, char** argv) {
     clock->t = at(2026, 10, 1, 20, 0);
     double same = exit_once(program, false, r);
     std::printf("exit with no change: %.1f ms, %s; files %zu\n", same, r.message.c_str(), backup_count(backups));
+    // The exit's backup is daily: a change the same day waits for the next day's exit.
+    clock->t = at(2026, 10, 1, 21, 0);
+    double same_day = exit_once(program, true, r);
+    std::printf("exit after a change the same day: %.1f ms, %s; files %zu\n", same_day, r.message.c_str(),
+                backup_count(backups));
     for (int i = 0; i < exits; ++i) {
         clock->t = i < 5 ? at(2026, 10, 2 + i, 19, 0) : at(2026, 11, 1 + i, 19, 0);
         double ms = exit_once(program, true, r);

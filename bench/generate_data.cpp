@@ -338,9 +338,13 @@ int main(int argc, char** argv) {
         std::printf("schema ready in %.1f s\n", seconds_since(t0));
         drop_indexes(*sink, t.is_mysql());
         auto t1 = std::chrono::steady_clock::now();
+        // The walk-in client that comes with the schema is written again as client 1. On MariaDB
+        // the table is emptied before the transaction: its first insert into an empty table with
+        // unique checks off goes in bulk, and a row deleted in the same transaction still holds
+        // its key there ("Duplicate entry '1'").
+        if (t.is_mysql()) sink->exec("TRUNCATE TABLE cliente");
         sink->exec(t.is_mysql() ? "START TRANSACTION" : "BEGIN");
-        // The walk-in client that comes with the schema is written again as client 1.
-        sink->exec("DELETE FROM cliente");
+        if (!t.is_mysql()) sink->exec("DELETE FROM cliente");
         generate(*sink, counts);
         sink->exec("COMMIT");
         std::printf("rows written in %.1f s\n", seconds_since(t1));

@@ -138,9 +138,17 @@ BackupPlan AppContext::backup_plan() const {
     return plan;
 }
 
+namespace {
+// The exit's backup is daily: most exits write nothing and end at once.
+BackupPlan daily(BackupPlan plan) {
+    plan.every = std::chrono::hours(24);
+    return plan;
+}
+}  // namespace
+
 bool AppContext::shutdown_backup_due() {
     try {
-        return db && db->backup_due(backup_plan());
+        return db && db->backup_due(daily(backup_plan()));
     } catch (const std::exception&) {
         return true;
     }
@@ -149,7 +157,7 @@ bool AppContext::shutdown_backup_due() {
 Result AppContext::shutdown_backup() {
     try {
         if (!db) return Result::failure("sin base de datos");
-        const BackupPlan plan = backup_plan();
+        const BackupPlan plan = daily(backup_plan());
         Result r = db->backup_database(plan);
         // Then the closing maintenance (after the copy, so that the backup happens exactly when the
         // exit question said it would).

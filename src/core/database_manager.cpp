@@ -97,7 +97,8 @@ DatabaseManager::DatabaseManager(const nlohmann::json& engine_section, Logger lo
             double ratio = stats->free_page_ratio();
             int percent = static_cast<int>(ratio * 100 + 0.5);
             if (ratio > StatsRepository::VACUUM_FREE_RATIO)
-                logger.info("Base de datos con " + std::to_string(percent) + "% de páginas libres: se compactará al cerrar.");
+                logger.info("Base de datos con " + std::to_string(percent) +
+                            "% de páginas libres: un administrador puede compactarla desde el mantenimiento.");
         } catch (const std::exception& e) {
             logger.warning(std::string("No se pudo leer el espacio libre de la base de datos: ") + e.what());
         }
@@ -140,7 +141,7 @@ std::shared_ptr<ConnectionSource> DatabaseManager::move_stores_to(std::shared_pt
 void DatabaseManager::close_maintenance() {
     if (maintenance_done_ || !stats) return;
     maintenance_done_ = true;
-    stats->optimize_database();
+    stats->close_maintenance();
 }
 
 void DatabaseManager::close_maintenance_after_backup(const BackupPlan& plan) {
@@ -278,12 +279,20 @@ std::string DatabaseManager::backup_fingerprint() {
     return rows[0]["n"].as_text() + "@" + rows[0]["t"].as_text();
 }
 
+bool DatabaseManager::backup_is_recent(const BackupPlan& plan, const std::string& last_file) const {
+    if (!plan.every) return false;
+    auto taken = backup_time(last_file);
+    // A clock set back (taken "in the future") does not hold backups off for good.
+    return taken && *taken <= clock().now() && clock().now() - *taken < *plan.every;
+}
+
 bool DatabaseManager::backup_due(const BackupPlan& plan) {
     fs::path dest = backup_folder(plan);
     auto state = read_backup_state(dest, backup_source_id());
     if (!state) return true;
     std::error_code ec;
     if (!fs::is_regular_file(dest / state->file, ec)) return true;
+    if (backup_is_recent(plan, state->file)) return false;
     std::string now = backup_fingerprint();
     return now.empty() || now != state->fingerprint;
 }
@@ -307,6 +316,8 @@ Result DatabaseManager::backup_database(const BackupPlan& plan) {
         if (!fingerprint.empty() && state && state->fingerprint == fingerprint &&
             fs::is_regular_file(dest / state->file, ec)) {
             result = Result::success("Sin cambios desde el último respaldo: " + (dest / state->file).string());
+        } else if (state && fs::is_regular_file(dest / state->file, ec) && backup_is_recent(plan, state->file)) {
+            result = Result::success("Respaldo reciente: " + (dest / state->file).string());
         } else {
             fs::path file = dest / ("backup_" + now_local("%Y%m%d_%H%M%S") + ext);
             if (engine == "sqlite") backup_sqlite_file(db_path, file);

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <atomic>
 #include <cmath>
 #include <filesystem>
@@ -76,6 +77,9 @@ struct BackupPlan {
     std::optional<std::filesystem::path> folder;
     // The newest `keep` backups stay, plus the newest of each month.
     int keep = 10;
+    // A schedule: when set, no backup is taken until this long after the last one, changed or
+    // not (the exit's backup is daily; "Respaldar ahora" has none).
+    std::optional<std::chrono::hours> every;
 };
 
 // One table of a migration, as it goes and when it is done.
@@ -212,6 +216,13 @@ public:
                                            const std::optional<std::pair<std::string, int64_t>>& after,
                                            int64_t limit) {
         return products->get_sellable_page(search, category_id, after, limit);
+    }
+    // The inventory's pages: every product, stock or not, by name, behind `after`, in any of
+    // `category_ids` (none: all).
+    std::vector<Product> get_products_page(const std::string& search, const std::vector<int64_t>& category_ids,
+                                           const std::optional<std::pair<std::string, int64_t>>& after,
+                                           int64_t limit) {
+        return products->get_products_page(search, category_ids, after, limit);
     }
     Result add_product(const std::string& code, const std::string& name, double pi, double po, double s,
                        const std::string& u, std::optional<int64_t> cid = 1, double margin = 0) {
@@ -356,7 +367,8 @@ public:
         if (r.ok) sale_service->forget_public_client();
         return r;
     }
-    Rows get_vencimientos_hoy() { return clients->get_vencimientos_hoy(today_ymd()); }
+    // The accounts that fall due today (today's only; the overdue total is get_overdue_total).
+    Rows get_vencimientos_hoy() { return clients->get_vencimientos_del_dia(today_ymd()); }
     // The same for another day ("YYYY-MM-DD"): what is due on or before it.
     Rows get_vencimientos_hasta(const std::string& fecha) { return clients->get_vencimientos_hoy(fecha); }
     // The walk-in client ("Publico"), created when the store has none; sales without a client go to it.
@@ -527,6 +539,8 @@ public:
     // Whether backup_database(plan) would write a new file now.
     bool backup_due(const BackupPlan& plan);
     std::filesystem::path backup_folder(const BackupPlan& plan) const;
+    // Whether the plan's schedule holds a backup off: the last one (`last_file`) is younger than it.
+    bool backup_is_recent(const BackupPlan& plan, const std::string& last_file) const;
     // Copies the local SQLite file onto the server (tables created where missing, rows whose key
     // the server already has skipped), reporting each table's progress and final counts.
     Result migrate_to_remote(const MySQLTarget& target);

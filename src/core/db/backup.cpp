@@ -1,5 +1,7 @@
 #include "db/backup.h"
 
+#include "db/schema.h"
+
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -91,11 +93,16 @@ void dump_mysql_database(const EngineConfig& config, const fs::path& target) {
     fs::path tmp = part_name(target);
     Cleanup cleanup{tmp};
     // --defaults-extra-file must come first; the dump goes straight to its file, not through memory.
-    ProcessResult r = run_process({tool->string(), "--defaults-extra-file=" + std::string(opt_template),
-                                   "--single-transaction", "--host=" + config.host,
-                                   "--port=" + std::to_string(config.port), "--user=" + config.user,
-                                   "--result-file=" + tmp.string(), config.database},
-                                  std::chrono::hours(2));
+    // The search index's tables are left out: the program rebuilds them from the products when
+    // a restored store starts without them, and they are most of the dump's size.
+    std::vector<std::string> args = {tool->string(), "--defaults-extra-file=" + std::string(opt_template),
+                                     "--single-transaction", "--host=" + config.host,
+                                     "--port=" + std::to_string(config.port), "--user=" + config.user,
+                                     "--result-file=" + tmp.string()};
+    for (const char* table : {PRODUCT_SEARCH_COPY, PRODUCT_TRIGRAM_TABLE})
+        args.push_back("--ignore-table=" + config.database + "." + table);
+    args.push_back(config.database);
+    ProcessResult r = run_process(args, std::chrono::hours(2));
     if (!r.ok()) {
         std::string why = !r.started ? r.start_error : r.timed_out ? "tiempo agotado" : trim(r.err);
         throw DbError("mysqldump falló: " + (why.empty() ? "código " + std::to_string(r.exit_code) : why));

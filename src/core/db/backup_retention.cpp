@@ -1,5 +1,7 @@
 #include "db/backup_retention.h"
 
+#include "util/clock.h"
+
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -126,6 +128,15 @@ std::string sqlite_fingerprint(const fs::path& db_file) {
     std::error_code ec;
     if (wal_exists && fs::file_size(wal, ec) > 0 && !ec) main += "+" + log;
     return main;
+}
+
+std::optional<std::chrono::system_clock::time_point> backup_time(const std::string& name) {
+    // "backup_" YYYYmmdd "_" HHMMSS, then the extension.
+    if (name.size() < 22 || name.rfind("backup_", 0) != 0 || name[15] != '_') return std::nullopt;
+    for (size_t i : {7u, 8u, 9u, 10u, 11u, 12u, 13u, 14u, 16u, 17u, 18u, 19u, 20u, 21u})
+        if (name[i] < '0' || name[i] > '9') return std::nullopt;
+    auto num = [&](size_t at, size_t n) { return std::stoi(name.substr(at, n)); };
+    return local_time_point(num(7, 4), num(11, 2), num(13, 2), num(16, 2), num(18, 2), num(20, 2));
 }
 
 }  // namespace vendara

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -9,6 +10,9 @@ namespace vendara {
 // The names this program gives its backups: "backup_" + YYYYmmdd_HHMMSS + extension (".db" or
 // ".sql"). Nothing else in a backup folder is ever removed.
 bool is_backup_file_name(const std::string& name, const std::string& extension);
+
+// When a backup named by this program was taken (the local time in its name); none for another name.
+std::optional<std::chrono::system_clock::time_point> backup_time(const std::string& name);
 
 // The program's own backups in `folder` with `extension` that retention lets go: all but the
 // newest `keep` and the newest of each calendar month, oldest first.

@@ -1,5 +1,7 @@
 #include "db/migrations.h"
 
+#include "db/catalogue_version.h"
+
 #include <optional>
 #include <set>
 
@@ -216,6 +218,7 @@ void create_or_upgrade_schema(UniversalConnection& conn, bool seed, const std::s
     upgrade_sale_taxes(conn);
     if (engine == "sqlite") ensure_product_search_index(conn);
     else ensure_mysql_product_search_index(conn);
+    ensure_catalogue_version(conn);
     if (seed) seed_rows(conn, initial_admin_password);
     if (walk_in_client) ensure_walk_in_client(conn);
 }

@@ -277,6 +277,11 @@ const std::vector<TableDef>& schema_tables() {
         {"receta",
          {key("receta_id"), integer("producto_id", "UNIQUE"), text("receta_nombre")},
          "FOREIGN KEY (producto_id) REFERENCES producto(producto_id)", ""},
+        // One row: the counter of catalogue changes its triggers raise (see db/catalogue_version.h).
+        {"catalogo_version",
+         {{"id", "INTEGER PRIMARY KEY CHECK (id = 1)", "INT NOT NULL PRIMARY KEY CHECK (id = 1)"},
+          {"version", "INTEGER NOT NULL DEFAULT 0", "BIGINT NOT NULL DEFAULT 0"}},
+         "", ""},
         {"receta_detalle",
          {integer("receta_id"), integer("insumo_id"), real("cantidad")},
          "FOREIGN KEY (receta_id) REFERENCES receta(receta_id), FOREIGN KEY (insumo_id) REFERENCES "
@@ -371,9 +376,11 @@ std::vector<std::string> product_search_index_sql() {
         "DROP TRIGGER IF EXISTS producto_fts_update",
         "CREATE TRIGGER IF NOT EXISTS producto_fts_insert AFTER INSERT ON producto BEGIN " + insert_new + " END",
         "CREATE TRIGGER IF NOT EXISTS producto_fts_delete AFTER DELETE ON producto BEGIN " + delete_old + " END",
-        // Only a change of name, code or key touches the index; a sale's stock update does not.
+        // Only a change of name, code or key touches the index; a sale's stock update, or an
+        // import writing the same name again, does not.
         "CREATE TRIGGER IF NOT EXISTS producto_fts_update AFTER UPDATE OF producto_nombre, producto_codigo, "
-        "producto_id ON producto BEGIN " + delete_old + " " + insert_new + " END",
+        "producto_id ON producto WHEN old.producto_nombre IS NOT new.producto_nombre OR old.producto_codigo IS NOT "
+        "new.producto_codigo OR old.producto_id IS NOT new.producto_id BEGIN " + delete_old + " " + insert_new + " END",
     };
 }
 

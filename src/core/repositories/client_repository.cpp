@@ -125,6 +125,22 @@ Rows ClientRepository::get_vencimientos_hoy(const std::string& fecha) {
     }
 }
 
+Rows ClientRepository::get_vencimientos_del_dia(const std::string& fecha) {
+    try {
+        auto conn = get_connection();
+        return conn
+            .execute(
+                "SELECT c.cliente_nombre, r.cuenta_saldo, c.cliente_telefono FROM cuenta_por_cobrar r "
+                "JOIN cliente c ON r.cliente_id = c.cliente_id "
+                "WHERE r.estado = 'Pendiente' AND r.cuenta_fecha_vencimiento = %s ORDER BY r.cuenta_id",
+                {fecha})
+            .fetchall();
+    } catch (const std::exception& e) {
+        logger_.error(std::string("Error al consultar vencimientos: ") + e.what());
+        return {};
+    }
+}
+
 Rows ClientRepository::get_client_debts() {
     // Summed per client from the index first, then joined to the few clients that owe.
     return get_raw_data(

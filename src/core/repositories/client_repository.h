@@ -33,6 +33,10 @@ public:
     // Pending receivables due on or before `fecha` ("YYYY-MM-DD"): cliente_nombre, cuenta_saldo,
     // cliente_telefono. A failed read is logged and gives an empty list.
     Rows get_vencimientos_hoy(const std::string& fecha);
+    // The same rows for the pending accounts that fall due on `fecha` itself, through the index
+    // on state and due date: bounded by one day's credit, however long the history (what is
+    // already overdue is summed by get_overdue_total).
+    Rows get_vencimientos_del_dia(const std::string& fecha);
 
     // The receivables view's reads. Each logs a failure and answers empty (or 0).
     // Clients with open debt: id, nombre, doc, deuda (sum of their pending balances above 0),

@@ -187,7 +187,14 @@ std::string ProductRepository::products_query(const ProductSelection& sel, Param
     const bool walk = name_col == "b.nombre";
     if (sel.sellable_only)
         where.push_back(walk ? "coalesce(p.producto_stock_total, 0) + 0 > 0" : "p.producto_stock_total + 0 > 0");
-    if (sel.category_id && *sel.category_id != 0) {
+    if (!sel.category_ids.empty()) {
+        std::string in;
+        for (int64_t id : sel.category_ids) {
+            in += in.empty() ? "%s" : ", %s";
+            params.push_back(id);
+        }
+        where.push_back((walk ? "coalesce(p.categoria_id, 0) IN (" : "p.categoria_id IN (") + in + ")");
+    } else if (sel.category_id && *sel.category_id != 0) {
         where.push_back(walk ? "coalesce(p.categoria_id, 0) = %s" : "p.categoria_id = %s");
         params.push_back(*sel.category_id);
     }
@@ -216,8 +223,63 @@ std::string ProductRepository::products_query(const ProductSelection& sel, Param
     return sql + conditions + order + (bounded ? " LIMIT %s" : "");
 }
 
+std::optional<std::vector<Product>> ProductRepository::select_from_copy(UniversalConnection& conn,
+                                                                       const CatalogueCopy& copy,
+                                                                       const ProductSelection& sel) {
+    size_t from = 0;
+    if (sel.after) {
+        auto rank = copy.rank_of(sel.after->second);
+        if (!rank) return std::nullopt;
+        from = *rank + 1;
+    }
+    const bool bounded = sel.limit && *sel.limit >= 0;
+    const size_t want = bounded ? static_cast<size_t>(*sel.limit) : SIZE_MAX;
+    const std::string folded = fold_search_text(sel.search);
+    std::vector<int64_t> categories = sel.category_ids;
+    if (categories.empty() && sel.category_id && *sel.category_id != 0) categories.push_back(*sel.category_id);
+    std::vector<Product> out;
+    // A page's worth of matches first; more (in growing steps) only when the stock filter
+    // turned some away.
+    size_t step = bounded ? std::max<size_t>(want, 32) : 512;
+    while (out.size() < want && from < copy.size()) {
+        size_t next = 0;
+        std::vector<size_t> ranks = copy.scan(folded, categories, from, step, next);
+        from = next;
+        if (ranks.empty()) break;
+        // The statement's length is rounded up to a few sizes (the last key repeated), so the
+        // engine's cache of prepared statements keeps a handful.
+        size_t slots = 16;
+        while (slots < ranks.size()) slots *= 4;
+        std::string sql = std::string(kProductColumns) + " WHERE p.producto_id IN (";
+        Params params;
+        for (size_t k = 0; k < slots; ++k) {
+            sql += k ? ", %s" : "%s";
+            params.push_back(copy.id(ranks[std::min(k, ranks.size() - 1)]));
+        }
+        sql += ")";
+        if (sel.sellable_only) sql += " AND p.producto_stock_total + 0 > 0";
+        std::map<int64_t, Product> rows;
+        for (const Row& r : conn.execute(sql, params).fetchall()) {
+            Product p = product_from_row(r);
+            rows.emplace(p.id, std::move(p));
+        }
+        for (size_t rank : ranks) {
+            auto it = rows.find(copy.id(rank));
+            if (it == rows.end()) continue;
+            out.push_back(std::move(it->second));
+            if (out.size() == want) break;
+        }
+        step = std::min<size_t>(step * 2, 4096);
+    }
+    return out;
+}
+
 std::vector<Product> ProductRepository::select(const ProductSelection& sel) {
     auto conn = get_connection();
+    if (use_copy_ && !sel.search.empty()) {
+        if (auto copy = search_index_->current(conn))
+            if (auto page = select_from_copy(conn, *copy, sel)) return std::move(*page);
+    }
     std::optional<MySQLSearchPlan> plan;
     if (engine_ != "sqlite" && !sel.search.empty() && mysql_search_index(conn)) {
         plan = plan_mysql_search(conn, fold_search_text(sel.search));
@@ -238,6 +300,13 @@ std::vector<Product> ProductRepository::get_sellable_page(const std::string& sea
                                                           const std::optional<std::pair<std::string, int64_t>>& after,
                                                           int64_t limit) {
     return select({search, category_id, after, limit, true, true});
+}
+
+std::vector<Product> ProductRepository::get_products_page(const std::string& search,
+                                                          const std::vector<int64_t>& category_ids,
+                                                          const std::optional<std::pair<std::string, int64_t>>& after,
+                                                          int64_t limit) {
+    return select({search, std::nullopt, after, limit, false, true, category_ids});
 }
 
 Result ProductRepository::add_product(const std::string& code, const std::string& name, double pi, double po,
@@ -392,7 +461,8 @@ ImportOutcome ProductRepository::import_products(const std::vector<CatalogueRow>
         };
         const std::string lookup_columns =
             "SELECT producto_id, producto_codigo, producto_precio_compra, producto_precio_venta_1, "
-            "producto_margen_utilidad FROM producto WHERE producto_codigo ";
+            "producto_margen_utilidad, producto_nombre, producto_stock_total, producto_tipo_unidad, categoria_id "
+            "FROM producto WHERE producto_codigo ";
         std::map<std::string, bool> seen;  // codes of this import already written
         constexpr size_t kChunk = 400;
         constexpr size_t kInsertBatch = 200;
@@ -434,6 +504,21 @@ ImportOutcome ProductRepository::import_products(const std::vector<CatalogueRow>
                         double margin = (*found)[2].as_double() == pi && (*found)[3].as_double() == po
                                             ? (*found)[4].as_double()
                                             : margin_of(pi, po);
+                        // A row exactly as stored is not written: no row, index or trigger is touched.
+                        const Row& f = *found;
+                        auto same_text = [](const Value& v, const std::string& s) { return !v.is_null() && v.as_text() == s; };
+                        auto same_number = [](const Value& v, double d) { return !v.is_null() && v.as_double() == d; };
+                        const bool unchanged =
+                            same_text(f[1], row.code) && same_text(f[5], row.name) && same_number(f[2], pi) &&
+                            same_number(f[3], po) && same_number(f[6], stock) && same_number(f[4], margin) &&
+                            (!row.unit || same_text(f[7], *row.unit)) &&
+                            (!row.category || (cid.is_null() ? f[8].is_null() : !f[8].is_null() && f[8].as_int() == cid.as_int()));
+                        if (unchanged) {
+                            ++out.updated;
+                            ++done;
+                            if (progress && (done % 250 == 0 || done == rows.size())) progress(done, rows.size());
+                            continue;
+                        }
                         std::string upd =
                             "UPDATE producto SET producto_codigo = %s, producto_nombre = %s, producto_precio_compra = "
                             "%s, producto_precio_venta_1 = %s, producto_stock_total = %s, producto_margen_utilidad = %s";

@@ -10,6 +10,7 @@
 #include "records/catalogue.h"
 #include "records/product.h"
 #include "repositories/base_repository.h"
+#include "repositories/product_search_index.h"
 
 namespace vendara {
 
@@ -28,6 +29,12 @@ public:
     // One page of what a terminal can sell (stock above 0), with the same search as get_products, in name order with the id breaking ties; `after` (name, id) continues
     // behind the last product of the previous page.
     std::vector<Product> get_sellable_page(const std::string& search, std::optional<int64_t> category_id,
+                                           const std::optional<std::pair<std::string, int64_t>>& after,
+                                           int64_t limit);
+    // One page of the whole catalogue (stock or not), with the same search and order as
+    // get_sellable_page; `after` (name, id) continues behind the previous page.
+    // Several categories (those of one name) may be asked for at once; none asks for all.
+    std::vector<Product> get_products_page(const std::string& search, const std::vector<int64_t>& category_ids,
                                            const std::optional<std::pair<std::string, int64_t>>& after,
                                            int64_t limit);
     // The one product whose code is exactly `code` (the barcode path), found through the unique
@@ -80,7 +87,14 @@ public:
     // transaction, so a category created later under a reused key does not take them over).
     Result delete_category(int64_t cid);
 
+    // Searches are answered from the in-memory copy of the catalogue (on by default); off, the
+    // engine answers them as it did before the copy existed (kept for stores without the
+    // counter's triggers, and to compare the two).
+    void use_catalogue_copy(bool on) { use_copy_ = on; }
+
 private:
+    std::shared_ptr<ProductSearchIndex> search_index_ = std::make_shared<ProductSearchIndex>();
+    bool use_copy_ = true;
     struct ProductSelection {
         std::string search;
         std::optional<int64_t> category_id;
@@ -88,6 +102,7 @@ private:
         std::optional<int64_t> limit;
         bool sellable_only = false;
         bool tie_by_id = false;
+        std::vector<int64_t> category_ids;  // when not empty, in place of category_id
     };
     // How a MySQL search is answered: from the few products that hold the search's rarest run
     // of three characters (`gram`; a prefix of one for a search of one or two), by a walk of the
@@ -108,6 +123,10 @@ private:
     // accent- and case-insensitive collation (also without a plan, when the server keeps no index).
     std::string products_query(const ProductSelection& sel, Params& params, const MySQLSearchPlan* plan) const;
     std::vector<Product> select(const ProductSelection& sel);
+    // `sel` (with a search) from the copy: the matches in name order, their rows read by key.
+    // None when the copy cannot answer (the page's last product is no longer there).
+    std::optional<std::vector<Product>> select_from_copy(UniversalConnection& conn, const CatalogueCopy& copy,
+                                                         const ProductSelection& sel);
 };
 
 }  // namespace vendara

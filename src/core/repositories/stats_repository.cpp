@@ -193,6 +193,21 @@ double StatsRepository::free_page_ratio() {
     return pages > 0 ? free_pages / pages : 0.0;
 }
 
+bool StatsRepository::close_maintenance() {
+    if (engine_ != "sqlite") return true;
+    try {
+        auto conn = get_connection();
+        conn.execute("PRAGMA optimize").fetchall();
+        auto mode = conn.execute("PRAGMA journal_mode").fetchone();
+        if (mode && to_lower((*mode)[0].as_text()) == "wal") conn.execute("PRAGMA wal_checkpoint(TRUNCATE)").fetchall();
+        logger_.info("Mantenimiento al cerrar completado: PRAGMA optimize.");
+        return true;
+    } catch (const std::exception& e) {
+        logger_.error(std::string("Error en optimización de DB: ") + e.what());
+        return false;
+    }
+}
+
 bool StatsRepository::optimize_database() {
     try {
         if (engine_ != "sqlite") {

@@ -26,6 +26,10 @@ public:
     // optimize`, and VACUUM only when free pages pass VACUUM_FREE_RATIO of the file; on MySQL
     // nothing (the server keeps its own statistics). Logs what ran; false (logged) on failure.
     bool optimize_database() override;
+    // What runs when the program closes: `PRAGMA optimize` and the write-ahead log folded into
+    // the file, never VACUUM (on a large file it held the exit for seconds; an administrator
+    // compacts with vacuum_database). Nothing on MySQL. False (logged) on failure.
+    bool close_maintenance();
     // What an administrator asks for: SQLite VACUUM (the file rewritten without its free pages);
     // MySQL OPTIMIZE TABLE of the busiest tables. Takes time in proportion to the data.
     Result vacuum_database();

@@ -407,11 +407,20 @@ TEST(BackupRetention, AnExitAfterAStartWithNoChangeWritesNoCopy) {
     }
     EXPECT_EQ(count_backups(folder), 1u);
     {
+        // A change the same day: the exit's backup is daily, so this exit writes nothing either.
         auto ctx = AppContext::start(o);
         ASSERT_TRUE(ctx->db->add_category("Bebidas", "").ok);
-        EXPECT_TRUE(ctx->shutdown_backup_due());
-        std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // backup names carry the second
+        EXPECT_FALSE(ctx->shutdown_backup_due());
         ASSERT_TRUE(ctx->shutdown_backup().ok);
+    }
+    EXPECT_EQ(count_backups(folder), 1u);
+    {
+        // A day later the change is copied.
+        set_clock(std::make_shared<FixedClock>(std::chrono::system_clock::now() + std::chrono::hours(25)));
+        auto ctx = AppContext::start(o);
+        EXPECT_TRUE(ctx->shutdown_backup_due());
+        ASSERT_TRUE(ctx->shutdown_backup().ok);
+        set_clock(nullptr);
     }
     EXPECT_EQ(count_backups(folder), 2u);
 }

@@ -173,8 +173,19 @@ TEST_P(ClientStoreTest, DueReceivables) {
     for (const auto& r : due) sum += r["cuenta_saldo"].as_double();
     EXPECT_DOUBLE_EQ(sum, 30);
 
+    // Today's: only what falls due today, not every older account still open (those are the
+    // overdue total's).
     set_now(local_time(2026, 3, 1));
-    EXPECT_EQ(db->get_vencimientos_hoy().size(), 3u);  // the facade passes today's date
+    Rows today = db->get_vencimientos_hoy();
+    ASSERT_EQ(today.size(), 1u);
+    EXPECT_EQ(today[0]["cliente_nombre"].as_text(), "Ana");
+    EXPECT_DOUBLE_EQ(today[0]["cuenta_saldo"].as_double(), 30);
+    set_now(local_time(2026, 2, 28));
+    ASSERT_EQ(db->get_vencimientos_hoy().size(), 1u);
+    EXPECT_EQ(db->get_vencimientos_hoy()[0]["cliente_nombre"].as_text(), "Beto");
+    set_now(local_time(2026, 3, 2));
+    EXPECT_TRUE(db->get_vencimientos_hoy().empty());
+    EXPECT_DOUBLE_EQ(db->get_overdue_total(), 60);
 }
 
 VENDARA_ENGINES(ClientStoreTest);

@@ -127,9 +127,10 @@ TEST_P(StatsStoreTest, OptimizeDatabaseRunsOnTheEngine) {
     EXPECT_EQ(count("venta"), 1);
 }
 
-// The closing maintenance compacts an SQLite file only when free pages pass 20%; the start-up
-// never does.
-TEST(SqliteMaintenance, VacuumOnlyAtCloseAndOnlyPastTheFreeShare) {
+// Neither the closing maintenance nor the start-up compacts an SQLite file, however much of it
+// is free (a VACUUM at exit held the window for seconds on a large store); an administrator's
+// request does.
+TEST(SqliteMaintenance, NoVacuumAtCloseOrStartOnlyWhenAnAdministratorAsks) {
     TempDir dir;
     auto pages = [&](DatabaseManager& db) {
         return std::make_pair(db.get_raw_data("PRAGMA freelist_count")[0][0].as_int(),
@@ -147,7 +148,7 @@ TEST(SqliteMaintenance, VacuumOnlyAtCloseAndOnlyPastTheFreeShare) {
     struct Case {
         int keep_of_10;
         bool compacted;
-    } cases[] = {{9, false}, {2, true}};  // about 10% and 80% of the pages freed
+    } cases[] = {{9, false}, {2, false}};  // about 10% and 80% of the pages freed
     int n = 0;
     for (const auto& k : cases) {
         SCOPED_TRACE(k.keep_of_10);
@@ -186,6 +187,9 @@ TEST(SqliteMaintenance, VacuumOnlyAtCloseAndOnlyPastTheFreeShare) {
     auto db = std::make_unique<DatabaseManager>(to_section(c), test_logger(), dir.path(), look);
     EXPECT_EQ(pages(*db).first, free_pages);
     db->close_maintenance();
+    EXPECT_EQ(pages(*db).first, free_pages);
+    Result r = db->vacuum_database();
+    ASSERT_TRUE(r.ok) << r.message;
     EXPECT_EQ(pages(*db).first, 0);
 }
 

@@ -49,18 +49,26 @@ inline int measure_inventory(const char* db_file) {
     for (int round = 0; round < 3; ++round) {
         QElapsedTimer t;
         t.start();
-        std::vector<Product> rows = db.get_products();
+        std::vector<Product> rows = db.get_products_page("", {}, std::nullopt, ui::InventoryTableModel::PAGE_ROWS + 1);
         double read = t.nsecsElapsed() / 1e6;
         t.restart();
         InventoryKpis k = db.get_inventory_kpis();
         double kpis = t.nsecsElapsed() / 1e6;
-        std::printf("  get_products (all): %.1f ms, get_inventory_kpis: %.1f ms (%lld items)\n", read, kpis,
+        std::printf("  get_products_page (first): %.1f ms, get_inventory_kpis: %.1f ms (%lld items)\n", read, kpis,
                     static_cast<long long>(k.total_items));
     }
     std::vector<double> opens;
     ui::InventoryModule* view = nullptr;
     QWidget window;
     window.resize(1366, 768);
+    auto rss_kb = [] {
+        QFile f("/proc/self/status");
+        if (!f.open(QIODevice::ReadOnly)) return 0L;
+        for (const QByteArray& line : f.readAll().split('\n'))
+            if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').front().toLong();
+        return 0L;
+    };
+    const long rss_before = rss_kb();
     for (int round = 0; round < 3; ++round) {
         delete view;
         QElapsedTimer t;
@@ -74,6 +82,7 @@ inline int measure_inventory(const char* db_file) {
         opens.push_back(t.nsecsElapsed() / 1e6);
     }
     print_times("open the inventory (read, KPIs, model, painted)", opens);
+    std::printf("  resident memory added by the open view: %.1f MB\n", (rss_kb() - rss_before) / 1024.0);
 
     std::vector<double> keys, rare, erase;
     auto type_word = [&](const QString& word, std::vector<double>& into) {
@@ -83,6 +92,8 @@ inline int measure_inventory(const char* db_file) {
             QElapsedTimer t;
             t.start();
             QTest::keyClick(view->search_entry(), ch.toLatin1());
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
             view->table()->viewport()->repaint();
             into.push_back(t.nsecsElapsed() / 1e6);
         }
@@ -90,6 +101,8 @@ inline int measure_inventory(const char* db_file) {
             QElapsedTimer t;
             t.start();
             QTest::keyClick(view->search_entry(), Qt::Key_Backspace);
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
             view->table()->viewport()->repaint();
             erase.push_back(t.nsecsElapsed() / 1e6);
         }
@@ -121,6 +134,10 @@ inline int measure_inventory(const char* db_file) {
     view->load_products();
     view->table()->viewport()->repaint();
     std::printf("reload of the table after the import: %.1f ms\n", t.nsecsElapsed() / 1e6);
+    // The same file again: every row is as stored now.
+    t.restart();
+    ImportOutcome again = db.import_products(parsed.rows);
+    std::printf("the same 10,000 rows imported again: %.1f ms: %s\n", t.nsecsElapsed() / 1e6, again.message.c_str());
     delete view;
     return out.ok ? 0 : 1;
 }

@@ -460,6 +460,9 @@ private slots:
         QCOMPARE(qs(first.unidad), QString("Unidad"));
         QCOMPARE(qs((*fx.by_code("P-0010")).unidad), QString("Kilogramo"));
         QVERIFY(!fx.by_code("P-1001"));
+        // The table holds its first page; scrolling brings the rest.
+        QCOMPARE(view.model()->rowCount(), InventoryTableModel::PAGE_ROWS);
+        while (view.proxy()->canFetchMore({})) view.proxy()->fetchMore({});
         QCOMPARE(view.model()->rowCount(), 1000);
         QCOMPARE(view.kpi_value(0)->text(), QString("1000"));
         QVERIFY(view.category_button("Charcutería"));

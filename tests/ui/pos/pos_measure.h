@@ -19,6 +19,7 @@
 #include "auth.h"
 #include "database_manager.h"
 #include "models/product_grid_model.h"
+#include "search_terms.h"
 #include "modules/pos/pos_module.h"
 #include "ui/support/scripted_dialogs.h"
 #include "util/log.h"
@@ -126,12 +127,35 @@ inline int measure_terminal(const char* db_file) {
             QElapsedTimer t;
             t.start();
             QTest::keyClick(pos->search_field(), ch.toLatin1());
+            // What the key posted (layout, the view's update) runs before the clock stops.
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
             pos->product_view()->viewport()->repaint();
             into.add(t.nsecsElapsed() / 1e6);
         }
     };
     for (const char* w : {"harina", "ron santa", "queso", "cafe", "aceite", "pasta"}) type_word(w, per_key);
     for (const char* w : {"zzqx", "xylofono"}) type_word(w, per_key_rare);
+    // Each term of the measured set: all but its last character typed, then the last key timed.
+    Timing per_term;
+    for (const auto& term : bench::search_terms()) {
+        const QString text = QString::fromStdString(term.text);
+        pos->search_field()->setText(text.left(text.size() - 1));
+        pos->refresh_products();
+        flush_events();
+        QElapsedTimer t;
+        t.start();
+        if (text.back().unicode() < 0x80) {
+            QTest::keyClick(pos->search_field(), text.back().toLatin1());
+        } else {  // QTest types ASCII only: the edit a person's key makes
+            pos->search_field()->setText(text);
+            emit pos->search_field()->textEdited(text);
+        }
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        pos->product_view()->viewport()->repaint();
+        per_term.add(t.nsecsElapsed() / 1e6);
+    }
     // Scrolling to the end of the first pages.
     Timing per_page;
     pos->search_field()->clear();
@@ -170,6 +194,7 @@ inline int measure_terminal(const char* db_file) {
 
     per_key.print("search key -> grid painted (common words)");
     per_key_rare.print("search key -> grid painted (no match, full scan)");
+    per_term.print("search key -> grid painted (111-term set)");
     per_page.print("next page of the grid while scrolling");
     per_scan.print("barcode Enter -> line in cart, cart painted");
     db.clear_temp_carts(1);

@@ -192,6 +192,10 @@ QWidget* InventoryModule::build_main_panel() {
     fl->setContentsMargins(2, 2, 2, 2);
     model_ = new InventoryTableModel(this);
     proxy_ = new InventoryFilterProxy(this);
+    model_->set_page_reader([this](const QString& term, const std::optional<QString>& category,
+                                   const std::optional<std::pair<std::string, int64_t>>& after, int limit) {
+        return read_page(term, category, after, limit);
+    });
     proxy_->setSourceModel(model_);
     table_ = make_list_table(proxy_, frame);
     table_->setWordWrap(false);
@@ -303,14 +307,27 @@ void InventoryModule::set_category_filter(const std::optional<QString>& name) {
     filter_products();
 }
 
+std::vector<Product> InventoryModule::read_page(const QString& term, const std::optional<QString>& category,
+                                                const std::optional<std::pair<std::string, int64_t>>& after,
+                                                int limit) {
+    // Categories of one name are shown together.
+    std::vector<int64_t> category_ids;
+    if (category) {
+        for (const Category& c : categories_)
+            if (qs(c.nombre) == *category) category_ids.push_back(c.id);
+        if (category_ids.empty()) return {};  // a category no longer there holds nothing
+    }
+    return db_.get_products_page(term.toStdString(), category_ids, after, limit);
+}
+
 void InventoryModule::load_products() {
-    std::vector<Product> rows;
+    // From the top: a table left at its end would ask for the next page as soon as it is reset.
+    table_->scrollToTop();
     try {
-        rows = db_.get_products();
+        proxy_->reload();
     } catch (const std::exception& e) {
         dialogs().error(this, "Error", qs(e.what()));
     }
-    model_->set_rows(rows);
     filter_products();
     InventoryKpis k = db_.get_inventory_kpis();
     kpi_values_[0]->setText(QString::number(k.total_items));
@@ -319,7 +336,12 @@ void InventoryModule::load_products() {
 }
 
 void InventoryModule::filter_products() {
-    proxy_->set_filter(search_->text(), current_cat_filter_);
+    if (proxy_->paged()) table_->scrollToTop();
+    try {
+        proxy_->set_filter(search_->text(), current_cat_filter_);
+    } catch (const std::exception& e) {
+        dialogs().error(this, "Error", qs(e.what()));
+    }
     if (empty_) {
         empty_->hide();
         empty_->deleteLater();

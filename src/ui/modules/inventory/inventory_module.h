@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <QString>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "records/product.h"
@@ -73,6 +75,9 @@ private:
     void redraw_categories();
     void place_empty_state();
     std::vector<int64_t> selected_ids() const;
+    // One page of the table from the store: the category by its name, the search by the store's.
+    std::vector<Product> read_page(const QString& term, const std::optional<QString>& category,
+                                   const std::optional<std::pair<std::string, int64_t>>& after, int limit);
 
     DatabaseManager& db_;
     std::vector<Category> categories_;

@@ -16,12 +16,8 @@ int InventoryTableModel::column_width(int column) {
     return column >= 0 && column < ColumnCount ? widths[column] : 100;
 }
 
-void InventoryTableModel::set_rows(const std::vector<Product>& products) {
-    beginResetModel();
-    products_.clear();
-    products_.reserve(products.size());
-    for (const Product& r : products) {
-        InventoryProduct p;
+InventoryProduct InventoryTableModel::from_product(const Product& r) {
+    InventoryProduct p;
         p.id = r.id;
         p.code = qs(r.codigo);
         p.name = qs(r.nombre);
@@ -33,9 +29,66 @@ void InventoryTableModel::set_rows(const std::vector<Product>& products) {
         p.unit = qs(r.unidad);
         p.impuesto = r.impuesto;
         p.search_key = folded(p.code + QChar(0x1F) + p.name);
-        products_.push_back(std::move(p));
-    }
+        return p;
+}
+
+void InventoryTableModel::set_rows(const std::vector<Product>& products) {
+    beginResetModel();
+    products_.clear();
+    products_.reserve(products.size());
+    for (const Product& r : products) products_.push_back(from_product(r));
+    more_ = false;
     endResetModel();
+}
+
+void InventoryTableModel::set_page_reader(PageReader reader, int page_rows) {
+    reader_ = std::move(reader);
+    page_rows_ = std::max(1, page_rows);
+}
+
+void InventoryTableModel::reload(const QString& term, const std::optional<QString>& category) {
+    if (!reader_) return;
+    term_ = term;
+    category_ = category;
+    std::vector<Product> page;
+    std::exception_ptr failure;
+    try {
+        // One more than a page tells whether another follows.
+        page = reader_(term_, category_, std::nullopt, page_rows_ + 1);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    beginResetModel();
+    products_.clear();
+    more_ = static_cast<int>(page.size()) > page_rows_;
+    if (more_) page.resize(static_cast<size_t>(page_rows_));
+    for (const Product& r : page) products_.push_back(from_product(r));
+    last_.reset();
+    if (!page.empty()) last_ = std::make_pair(page.back().nombre, page.back().id);
+    endResetModel();
+    if (failure) std::rethrow_exception(failure);
+}
+
+bool InventoryTableModel::canFetchMore(const QModelIndex& parent) const { return !parent.isValid() && more_; }
+
+void InventoryTableModel::fetchMore(const QModelIndex& parent) {
+    if (parent.isValid() || !more_ || !reader_) return;
+    std::vector<Product> page;
+    try {
+        page = reader_(term_, category_, last_, page_rows_ + 1);
+    } catch (const std::exception&) {
+        // A failed read while scrolling ends the scrolling; the next reload tries again.
+        more_ = false;
+        return;
+    }
+    more_ = static_cast<int>(page.size()) > page_rows_;
+    if (more_) page.resize(static_cast<size_t>(page_rows_));
+    if (page.empty()) return;
+    const int first = static_cast<int>(products_.size());
+    beginInsertRows({}, first, first + static_cast<int>(page.size()) - 1);
+    for (const Product& r : page) products_.push_back(from_product(r));
+    last_ = std::make_pair(page.back().nombre, page.back().id);
+    endInsertRows();
 }
 
 const InventoryProduct* InventoryTableModel::product_at(int row) const {
@@ -92,6 +145,13 @@ QVariant InventoryTableModel::headerData(int section, Qt::Orientation orientatio
 void InventoryFilterProxy::setSourceModel(InventoryTableModel* source) {
     source_ = source;
     connect(source_, &QAbstractItemModel::modelReset, this, &InventoryFilterProxy::refilter);
+    // A paged source's next page arrives as rows added at its end.
+    connect(source_, &QAbstractItemModel::rowsAboutToBeInserted, this, [this](const QModelIndex&, int first, int last) {
+        if (paged()) beginInsertRows({}, first, last);
+    });
+    connect(source_, &QAbstractItemModel::rowsInserted, this, [this] {
+        if (paged()) endInsertRows();
+    });
     refilter();
 }
 
@@ -100,7 +160,23 @@ void InventoryFilterProxy::set_filter(const QString& term, const std::optional<Q
     if (key == term_ && category == category_) return;
     term_ = key;
     category_ = category;
+    if (paged()) {
+        source_->reload(term, category);
+        return;
+    }
     refilter();
+}
+
+void InventoryFilterProxy::reload() {
+    if (paged()) source_->reload(term_, category_);
+}
+
+bool InventoryFilterProxy::canFetchMore(const QModelIndex& parent) const {
+    return paged() && source_->canFetchMore(parent);
+}
+
+void InventoryFilterProxy::fetchMore(const QModelIndex& parent) {
+    if (paged()) source_->fetchMore(parent);
 }
 
 bool InventoryFilterProxy::accepts(const InventoryProduct& p) const {
@@ -111,7 +187,7 @@ bool InventoryFilterProxy::accepts(const InventoryProduct& p) const {
 void InventoryFilterProxy::refilter() {
     beginResetModel();
     rows_.clear();
-    if (source_) {
+    if (source_ && !paged()) {
         const auto& all = source_->products();
         rows_.reserve(all.size());
         for (size_t i = 0; i < all.size(); ++i)
@@ -121,11 +197,13 @@ void InventoryFilterProxy::refilter() {
 }
 
 const InventoryProduct* InventoryFilterProxy::product_at(int row) const {
+    if (paged()) return source_->product_at(row);
     if (!source_ || row < 0 || row >= static_cast<int>(rows_.size())) return nullptr;
     return source_->product_at(rows_[static_cast<size_t>(row)]);
 }
 
 int InventoryFilterProxy::rowCount(const QModelIndex& parent) const {
+    if (paged()) return source_->rowCount(parent);
     return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
 
@@ -134,6 +212,7 @@ int InventoryFilterProxy::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant InventoryFilterProxy::data(const QModelIndex& index, int role) const {
+    if (paged()) return index.isValid() ? source_->data(source_->index(index.row(), index.column()), role) : QVariant();
     if (!source_ || !index.isValid() || index.row() >= static_cast<int>(rows_.size())) return {};
     return source_->data(source_->index(rows_[static_cast<size_t>(index.row())], index.column()), role);
 }
