@@ -7,6 +7,7 @@
 #include "db/sqlite_source.h"
 #include "db/transaction.h"
 #include "password_hash.h"
+#include "repositories/stock_ledger.h"
 
 namespace vendara {
 
@@ -212,6 +213,8 @@ void create_or_upgrade_schema(UniversalConnection& conn, bool seed, const std::s
                      " (" + ix.columns + ")");
     }
     upgrade_cash_sessions(conn);
+    // Stores kept before the ledger: each product's history starts from the stock it has.
+    write_missing_opening_movements(conn);
     if (engine == "sqlite") ensure_product_search_index(conn);
     else ensure_mysql_product_search_index(conn);
     if (seed) seed_rows(conn, initial_admin_password);

@@ -1,4 +1,6 @@
 #include "repositories/product_repository.h"
+#include "records/stock_movement.h"
+#include "repositories/stock_ledger.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +11,7 @@
 #include "db/fault.h"
 #include "db/transaction.h"
 #include "db/schema.h"
+#include "repositories/low_stock.h"
 #include "repositories/store_writes.h"
 #include "util/money.h"
 #include "util/search_text.h"
@@ -19,6 +22,16 @@ namespace vendara {
 namespace {
 
 const char* const NOT_A_NUMBER = "Valor numérico no válido";
+
+// The stock a product has now, its row locked (MySQL) for the rest of the transaction; 0 when
+// there is no such product.
+double stock_for_update(UniversalConnection& conn, int64_t id) {
+    auto row = conn.execute(std::string("SELECT producto_stock_total FROM producto WHERE producto_id = %s") +
+                                (conn.engine() == "mysql" ? " FOR UPDATE" : ""),
+                            {id})
+                   .fetchone();
+    return row && !(*row)[0].is_null() ? (*row)[0].as_double() : 0.0;
+}
 
 bool all_finite(std::initializer_list<double> values) {
     for (double v : values)
@@ -32,7 +45,7 @@ namespace {
 #define VENDARA_PRODUCT_SELECT                                                                   \
     "SELECT p.producto_id, p.producto_codigo, p.producto_nombre, p.producto_precio_compra, "     \
     "p.producto_precio_venta_1, p.producto_margen_utilidad, p.producto_stock_total, "            \
-    "p.producto_tipo_unidad, c.categoria_nombre"
+    "p.producto_tipo_unidad, c.categoria_nombre, p.producto_stock_minimo"
 const char* const kProductSelect = VENDARA_PRODUCT_SELECT;
 const char* const kProductColumns =
     VENDARA_PRODUCT_SELECT " FROM producto p LEFT JOIN categoria c ON p.categoria_id = c.categoria_id";
@@ -59,6 +72,7 @@ Product product_from_row(const Row& r) {
     p.stock = number("producto_stock_total");
     p.unidad = text("producto_tipo_unidad");
     if (const Value& c = r["categoria_nombre"]; !c.is_null()) p.categoria = c.as_text();
+    if (r.has("producto_stock_minimo")) p.stock_minimo = number("producto_stock_minimo");
     return p;
 }
 
@@ -238,16 +252,20 @@ std::vector<Product> ProductRepository::get_sellable_page(const std::string& sea
 }
 
 Result ProductRepository::add_product(const std::string& code, const std::string& name, double pi, double po,
-                                      double s, const std::string& u, std::optional<int64_t> cid, double margin) {
+                                      double s, const std::string& u, std::optional<int64_t> cid, double margin,
+                                      std::optional<int64_t> usuario_id) {
     if (!all_finite({pi, po, s, margin})) return Result::failure(NOT_A_NUMBER);
     try {
         auto conn = get_connection();
-        conn.execute(
+        Transaction tx(conn);
+        int64_t id = conn.execute(
             "INSERT INTO producto (producto_codigo, producto_nombre, producto_precio_compra, "
             "producto_precio_venta_1, producto_stock_total, producto_tipo_unidad, categoria_id, "
             "producto_margen_utilidad) VALUES (%s, %s, %s, %s, %s, %s, %s, %s)",
-            {code, name, round_to(pi, 2), round_to(po, 2), round_to(s, 3), u, Value(cid), round_to(margin, 2)});
-        conn.commit();
+            {code, name, round_to(pi, 2), round_to(po, 2), round_to(s, 3), u, Value(cid), round_to(margin, 2)})
+                         .lastrowid();
+        write_stock_movement(conn, id, movement_type::OPENING, round_to(s, 3), {"", usuario_id, "Producto nuevo"});
+        tx.commit();
         return Result::success("Ok");
     } catch (const std::exception& e) {
         logger_.error(std::string("Error al crear producto: ") + e.what());
@@ -257,16 +275,19 @@ Result ProductRepository::add_product(const std::string& code, const std::string
 
 Result ProductRepository::update_product(int64_t id, const std::string& code, const std::string& name, double pi,
                                          double po, double s, const std::string& u, std::optional<int64_t> cid,
-                                         double margin) {
+                                         double margin, std::optional<int64_t> usuario_id) {
     if (!all_finite({pi, po, s, margin})) return Result::failure(NOT_A_NUMBER);
     try {
         auto conn = get_connection();
+        Transaction tx(conn);
+        const double before = stock_for_update(conn, id);
         conn.execute(
             "UPDATE producto SET producto_codigo = %s, producto_nombre = %s, producto_precio_compra = %s, "
             "producto_precio_venta_1 = %s, producto_stock_total = %s, producto_tipo_unidad = %s, "
             "categoria_id = %s, producto_margen_utilidad = %s WHERE producto_id = %s",
             {code, name, round_to(pi, 2), round_to(po, 2), round_to(s, 3), u, Value(cid), round_to(margin, 2), id});
-        conn.commit();
+        write_stock_movement(conn, id, movement_type::EDIT, round_to(s, 3) - before, {"", usuario_id, "Stock editado"});
+        tx.commit();
         return Result::success("Ok");
     } catch (const std::exception& e) {
         logger_.error(std::string("Error al actualizar producto: ") + e.what());
@@ -324,7 +345,8 @@ Result ProductRepository::delete_product(int64_t id) {
 }
 
 ImportOutcome ProductRepository::import_products(const std::vector<CatalogueRow>& rows,
-                                                const std::function<void(size_t, size_t)>& progress) {
+                                                const std::function<void(size_t, size_t)>& progress,
+                                                std::optional<int64_t> usuario_id) {
     ImportOutcome out;
     for (const auto& row : rows) {
         if (!all_finite({row.purchase_price, row.selling_price, row.stock})) {
@@ -387,7 +409,7 @@ ImportOutcome ProductRepository::import_products(const std::vector<CatalogueRow>
         };
         const std::string lookup_columns =
             "SELECT producto_id, producto_codigo, producto_precio_compra, producto_precio_venta_1, "
-            "producto_margen_utilidad FROM producto WHERE producto_codigo ";
+            "producto_margen_utilidad, producto_stock_total FROM producto WHERE producto_codigo ";
         std::map<std::string, bool> seen;  // codes of this import already written
         constexpr size_t kChunk = 400;
         constexpr size_t kInsertBatch = 200;
@@ -444,6 +466,10 @@ ImportOutcome ProductRepository::import_products(const std::vector<CatalogueRow>
                         upd += " WHERE producto_id = %s";
                         params.push_back((*found)[0].as_int());
                         conn.execute(upd, params);
+                        const Value& had = (*found)[5];
+                        write_stock_movement(conn, (*found)[0].as_int(), movement_type::IMPORT,
+                                             stock - (had.is_null() ? 0.0 : had.as_double()),
+                                             {"", usuario_id, "Importación de catálogo"});
                         ++out.updated;
                     } else {
                         pending.push_back({&row, Params{row.code, row.name, pi, po, stock, row.unit.value_or("Unidad"),
@@ -461,6 +487,8 @@ ImportOutcome ProductRepository::import_products(const std::vector<CatalogueRow>
             }
             flush_inserts();
         }
+        // The new products' opening stock, in one statement.
+        write_missing_opening_movements(conn, usuario_id, "Importación de catálogo");
     });
     if (!r.ok) {
         logger_.error("Error al importar productos: " + r.message);
@@ -498,6 +526,13 @@ std::vector<Product> ProductRepository::get_low_stock_products(double threshold)
         .fetchall());
 }
 
+std::vector<Product> ProductRepository::get_low_stock_list() {
+    auto conn = get_connection();
+    return products_from_rows(
+        conn.execute(std::string(kProductColumns) + " WHERE " + low_stock_condition("p") + " ORDER BY p.producto_nombre ASC")
+            .fetchall());
+}
+
 std::map<int64_t, double> ProductRepository::get_stocks(const std::vector<int64_t>& ids) {
     std::map<int64_t, double> out;
     if (ids.empty()) return out;
@@ -521,12 +556,15 @@ double ProductRepository::get_stock(int64_t product_id) {
     return row ? (*row)[0].as_double() : 0.0;
 }
 
-Result ProductRepository::update_stock(int64_t product_id, double new_stock) {
+Result ProductRepository::update_stock(int64_t product_id, double new_stock, std::optional<int64_t> usuario_id) {
     if (!std::isfinite(new_stock)) return Result::failure(NOT_A_NUMBER);
     try {
         auto conn = get_connection();
+        Transaction tx(conn);
+        const double before = stock_for_update(conn, product_id);
         conn.execute("UPDATE producto SET producto_stock_total = %s WHERE producto_id = %s", {new_stock, product_id});
-        conn.commit();
+        write_stock_movement(conn, product_id, movement_type::EDIT, new_stock - before, {"", usuario_id, "Stock editado"});
+        tx.commit();
         return Result::success("Ok");
     } catch (const std::exception& e) {
         logger_.error(std::string("Error al actualizar stock: ") + e.what());
@@ -534,10 +572,12 @@ Result ProductRepository::update_stock(int64_t product_id, double new_stock) {
     }
 }
 
-ProductRepository::AdjustOutcome ProductRepository::add_to_stock(int64_t product_id, double delta) {
+ProductRepository::AdjustOutcome ProductRepository::add_to_stock(int64_t product_id, double delta,
+                                                                 const MovementNote& note) {
     if (!std::isfinite(delta)) throw DbError(NOT_A_NUMBER);
     double q = round_to(delta, 3);
     auto conn = get_connection();
+    Transaction tx(conn);
     auto cur = conn.execute(
         "UPDATE producto SET producto_stock_total = ROUND(producto_stock_total + %s, 3) "
         "WHERE producto_id = %s AND ROUND(producto_stock_total + %s, 3) >= 0",
@@ -551,7 +591,8 @@ ProductRepository::AdjustOutcome ProductRepository::add_to_stock(int64_t product
         if (!row) outcome = AdjustOutcome::NoSuchProduct;
         else if ((*row)[0].as_double() < 0) outcome = AdjustOutcome::WouldGoNegative;
     }
-    conn.commit();
+    if (outcome == AdjustOutcome::Applied) write_stock_movement(conn, product_id, movement_type::ADJUSTMENT, q, note);
+    tx.commit();
     return outcome;
 }
 
