@@ -257,6 +257,8 @@ public:
     // The minimum a product's stock should not fall to; 0: the configured default applies.
     Result set_stock_minimo(int64_t producto_id, double minimo);
     double get_stock_minimo(int64_t producto_id);
+    // The product with that key; none when it does not exist. Throws DbError.
+    std::optional<Product> get_product_by_id(int64_t producto_id);
     std::vector<Supplier> get_proveedores(const std::string& search = "", bool todos = false);
     ResultOf<int64_t> guardar_proveedor(const Supplier& proveedor);
     ResultOf<int64_t> registrar_compra(const PurchaseData& compra);

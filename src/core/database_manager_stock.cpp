@@ -76,6 +76,15 @@ double DatabaseManager::get_stock_minimo(int64_t producto_id) {
     return rows[0][0].as_double();
 }
 
+std::optional<Product> DatabaseManager::get_product_by_id(int64_t producto_id) {
+    auto conn = products->get_connection();
+    auto row = conn.execute("SELECT producto_codigo FROM producto WHERE producto_id = %s", {producto_id}).fetchone();
+    if (!row || (*row)[0].is_null()) return std::nullopt;
+    auto p = products->get_product_by_code((*row)[0].as_text());
+    if (p && p->id != producto_id) return std::nullopt;
+    return p;
+}
+
 std::vector<Supplier> DatabaseManager::get_proveedores(const std::string& search, bool todos) {
     return stock_stores().purchases->get_suppliers(search, todos);
 }

@@ -251,7 +251,9 @@ const std::vector<TableDef>& schema_tables() {
         {"compra_detalle",
          {key("detalle_id"), integer("compra_id", "NOT NULL"), integer("producto_id", "NOT NULL"),
           real("cantidad", "NOT NULL"), real("costo_unitario", "NOT NULL"), real("costo_unitario_usd", "NOT NULL"),
-          real("total_usd", "DEFAULT 0"), real("costo_anterior", "DEFAULT 0")},
+          real("total_usd", "DEFAULT 0"), real("costo_anterior", "DEFAULT 0"),
+          // The average this line left: while the product still has it, a void puts back costo_anterior.
+          real("costo_resultante", "DEFAULT 0")},
          "", ""},
     };
     return tables;

@@ -154,8 +154,9 @@ ResultOf<int64_t> PurchaseRepository::record_purchase(const PurchaseData& p, std
                          "producto_precio_compra = %s WHERE producto_id = %s",
                          {q, average, l.producto_id});
             conn.execute("INSERT INTO compra_detalle (compra_id, producto_id, cantidad, costo_unitario, "
-                         "costo_unitario_usd, total_usd, costo_anterior) VALUES (%s, %s, %s, %s, %s, %s, %s)",
-                         {id, l.producto_id, q, cost, unit_usd, round_to(q * unit_usd, 2), before});
+                         "costo_unitario_usd, total_usd, costo_anterior, costo_resultante) VALUES (%s, %s, %s, %s, %s, "
+                         "%s, %s, %s)",
+                         {id, l.producto_id, q, cost, unit_usd, round_to(q * unit_usd, 2), before, average});
             write_stock_movement(conn, l.producto_id, movement_type::PURCHASE, round_to(stock + q, 3) - stock,
                                  {reference, usuario_id, proveedor, round_to(unit_usd, 4)});
         }
@@ -177,13 +178,14 @@ Result PurchaseRepository::void_purchase(int64_t compra_id, const std::string& m
             if (!head) throw std::runtime_error("La compra no existe.");
             if (text_of((*head)[0]) == PURCHASE_STATE_VOIDED) throw std::runtime_error("La compra ya estaba anulada.");
             const std::string reference = purchase_reference(compra_id, text_of((*head)[1]));
-            Rows lines = conn.execute("SELECT producto_id, cantidad, costo_unitario_usd, costo_anterior FROM "
+            Rows lines = conn.execute("SELECT producto_id, cantidad, costo_unitario_usd, costo_anterior, costo_resultante FROM "
                                       "compra_detalle WHERE compra_id = %s ORDER BY producto_id, detalle_id",
                                       {compra_id})
                              .fetchall();
             for (const Row& l : lines) {
                 const int64_t pid = l[0].as_int();
                 const double q = number_of(l[1]), unit_usd = number_of(l[2]), previous = number_of(l[3]);
+                const double left_by_it = number_of(l[4]);
                 auto row = conn.execute("SELECT producto_nombre, producto_stock_total, producto_precio_compra FROM "
                                         "producto WHERE producto_id = %s" + lock,
                                         {pid})
@@ -195,7 +197,9 @@ Result PurchaseRepository::void_purchase(int64_t compra_id, const std::string& m
                                              pynum(stock) + " y la compra trajo " + pynum(q) + ".");
                 const double left = round_to(stock - q, 3);
                 // The average without this delivery; the cost before it when nothing else is left.
-                double undone = left > 0 ? round_to((stock * cost - q * unit_usd) / left, 2) : previous;
+                // Nothing moved the cost since: the cost before it, exactly. Otherwise the average without it.
+                double undone = previous;
+                if (left > 0 && cost != left_by_it) undone = round_to((stock * cost - q * unit_usd) / left, 2);
                 if (!(undone >= 0)) undone = previous;
                 conn.execute("UPDATE producto SET producto_stock_total = %s, producto_precio_compra = %s WHERE "
                              "producto_id = %s",

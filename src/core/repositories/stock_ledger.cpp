@@ -11,6 +11,7 @@ namespace vendara {
 void write_stock_movement(UniversalConnection& conn, int64_t producto_id, const char* tipo, double cantidad,
                           const MovementNote& note) {
     // Callers pass the change as stored (3 decimals); only the double's noise is taken off.
+    if (seam::stock_ledger_off()) return;
     const double q = round_to(cantidad, 6);
     if (q == 0 && std::string(tipo) != movement_type::OPENING) return;
     // Read from the product row this transaction just changed, so the resulting stock is the
@@ -61,3 +62,10 @@ const std::vector<std::pair<std::string, std::string>>& movement_types() {
 }
 
 }  // namespace vendara
+
+namespace vendara::seam {
+bool& stock_ledger_off() {
+    thread_local bool off = false;
+    return off;
+}
+}  // namespace vendara::seam

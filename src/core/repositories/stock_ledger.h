@@ -28,3 +28,9 @@ void write_missing_opening_movements(UniversalConnection& conn, std::optional<in
                                      const std::string& motivo = "Existencia al iniciar el registro de movimientos");
 
 }  // namespace vendara
+
+namespace vendara::seam {
+// For the benchmark that measures what the ledger costs a sale: while true on a thread, that
+// thread's stock changes write no movement. Nothing else sets it.
+bool& stock_ledger_off();
+}  // namespace vendara::seam

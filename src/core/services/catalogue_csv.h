@@ -34,7 +34,7 @@ struct CatalogueFile {
 // with or without accents: code ("Código"), name ("Nombre"), purchase price ("Precio Compra"),
 // selling price ("Precio Venta") and stock ("Stock") are required; unit ("Unidad") and category
 // ("Categoría") may be left out. Amounts are read as a person types them (decimal comma or
-// point); an empty amount counts as 0. Blank lines are skipped.
+// point); an empty price is a bad row, an empty stock counts as 0. Blank lines are skipped.
 CatalogueFile parse_catalogue_csv(std::string_view bytes);
 
 // The catalogue as a file that parse_catalogue_csv reads back unchanged: UTF-8 with a

@@ -326,3 +326,55 @@ VENDARA_ENGINES(StockLedgerTest);
 
 }  // namespace
 }  // namespace vendara::test
+
+namespace vendara::test {
+namespace {
+
+// A store of the version before the ledger: no movements, suppliers or purchases; products with
+// stock. It opens, upgrades, and every product's history starts from the stock it had.
+class LedgerUpgradeTest : public EngineTest {};
+
+TEST_P(LedgerUpgradeTest, AnOlderStoreGetsOneOpeningMovementPerProduct) {
+    {
+        auto db = make_facade(config, data_dir->path());
+        auto conn = db->get_connection();
+        for (const char* t : {"inventario_movimiento", "compra_detalle", "compra", "proveedor"})
+            conn.execute(std::string("DROP TABLE ") + t);
+        conn.execute("ALTER TABLE empresa_config DROP COLUMN stock_minimo_defecto");
+        if (db->engine == "mysql") conn.execute("UPDATE vendara_schema_version SET version = 7 WHERE id = 1");
+        else conn.execute("PRAGMA user_version = 7");
+        conn.execute("INSERT INTO producto (producto_codigo, producto_nombre, producto_stock_total, producto_precio_compra) "
+                     "VALUES ('A', 'Arroz', 12.5, 1.1), ('B', 'Azúcar', 0, 0.9), ('C', 'Café', NULL, NULL)");
+        conn.commit();
+    }
+    auto db = make_facade(config, data_dir->path());
+    Rows moves = db->get_raw_data("SELECT p.producto_codigo, m.movimiento_tipo, m.movimiento_cantidad, "
+                                  "m.movimiento_stock_resultante, m.movimiento_costo_unitario FROM inventario_movimiento m "
+                                  "JOIN producto p ON p.producto_id = m.producto_id ORDER BY p.producto_codigo");
+    ASSERT_EQ(moves.size(), 3u);
+    EXPECT_EQ(moves[0]["producto_codigo"].as_text(), "A");
+    EXPECT_EQ(moves[0]["movimiento_tipo"].as_text(), movement_type::OPENING);
+    EXPECT_DOUBLE_EQ(moves[0]["movimiento_cantidad"].as_double(), 12.5);
+    EXPECT_DOUBLE_EQ(moves[0]["movimiento_stock_resultante"].as_double(), 12.5);
+    EXPECT_DOUBLE_EQ(moves[0]["movimiento_costo_unitario"].as_double(), 1.1);
+    EXPECT_DOUBLE_EQ(moves[2]["movimiento_cantidad"].as_double(), 0);
+    EXPECT_DOUBLE_EQ(db->get_raw_data("SELECT stock_minimo_defecto FROM empresa_config")[0][0].as_double(), 5);
+    // The store works on: a purchase from a new supplier goes into the new tables.
+    db->set_session_user(1);
+    auto s = db->guardar_proveedor({0, "Proveedor", "", "", "", ""});
+    ASSERT_TRUE(s.ok) << s.message;
+    PurchaseData p;
+    p.proveedor_id = s.value;
+    p.lineas = {{db->get_product_by_code("B")->id, "Azúcar", 3, 1.0}};
+    ASSERT_TRUE(db->registrar_compra(p).ok);
+    EXPECT_EQ(ledger_problems(*db), "");
+    // Opening it again writes nothing more.
+    db.reset();
+    db = make_facade(config, data_dir->path());
+    EXPECT_EQ(db->get_raw_data("SELECT COUNT(*) FROM inventario_movimiento")[0][0].as_int(), 4);
+}
+
+VENDARA_ENGINES(LedgerUpgradeTest);
+
+}  // namespace
+}  // namespace vendara::test
