@@ -14,8 +14,9 @@ using namespace vendara::test;
 
 namespace {
 const std::vector<std::string> kTables = {
-    "caja", "carrito_temporal", "categoria", "cierre_caja", "cierre_caja_metodo", "cliente", "config_impresora", "cuenta_por_cobrar",
-    "cuenta_por_cobrar_pago", "empresa_config", "licoreria_deposito", "licoreria_despacho", "metodo_pago", "producto",
+    "caja", "carrito_temporal", "categoria", "cierre_caja", "cierre_caja_metodo", "cliente", "compra", "compra_detalle",
+    "config_impresora", "cuenta_por_cobrar", "cuenta_por_cobrar_pago", "empresa_config", "inventario_movimiento",
+    "licoreria_deposito", "licoreria_despacho", "metodo_pago", "producto", "proveedor",
     "receta", "receta_detalle", "restaurante_mesa", "restaurante_orden", "restaurante_orden_detalle", "rol", "sesion_caja",
     "tasa_dia", "usuario", "venta", "venta_detalle", "venta_pago"};
 

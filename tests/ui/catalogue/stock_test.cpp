@@ -241,7 +241,7 @@ private slots:
         ProductForm again(nullptr, fx.db, row);
         QCOMPARE(again.minimum_entry()->text(), QString("10.0"));
 
-        // Low: the oil (8, its minimum 10) and the bottles at the default 5 after a sale of one each.
+        // Low: the oil (8, its minimum 10) and the bottles at the default 5 after one of each was used.
         fx.db.set_session_user(1);
         for (int64_t b : {shop.bottles[0], shop.bottles[1]}) QVERIFY(fx.db.ajustar_stock({{b, -1}}, "Consumo interno").ok);
         LowStockWindow* lw = open_low_stock_window(nullptr, fx.db);
@@ -348,6 +348,8 @@ int take_screenshots(const QString& dir) {
     kd.show();
     settle();
     save(&kd, "kardex");
+    for (size_t i : {size_t(0), size_t(3), size_t(7)}) fx.db.set_stock_minimo(shop.bottles[i], 15);
+    fx.db.ajustar_stock({{shop.arroz, -21}}, "Vencimiento", "Lote vencido");
     LowStockWindow* lw = open_low_stock_window(nullptr, fx.db);
     settle();
     save(lw, "low_stock");

@@ -41,6 +41,7 @@ KardexDialog::KardexDialog(QWidget* parent, DatabaseManager& db, int64_t product
         d->setCalendarPopup(true);
         d->setDisplayFormat("dd/MM/yyyy");
         d->setFixedHeight(38);
+        d->setMinimumWidth(140);
         d->setFont(Theme::font(12));
     }
     type_ = new QComboBox(this);
@@ -61,7 +62,7 @@ KardexDialog::KardexDialog(QWidget* parent, DatabaseManager& db, int64_t product
     model_ = new StockTableModel({"Fecha", "Tipo", "Cantidad", "Stock", "Costo", "Referencia", "Usuario", "Motivo"}, this);
     model_->set_numeric({2, 3, 4});
     table_ = stock_table(model_, this);
-    const int widths[] = {150, 150, 90, 90, 90, 180, 140};
+    const int widths[] = {160, 160, 95, 95, 100, 200, 140};
     for (int c = 0; c < 7; ++c) table_->setColumnWidth(c, widths[c]);
     v->addWidget(table_, 1);
 

@@ -26,8 +26,8 @@ LowStockWindow::LowStockWindow(QWidget* parent, DatabaseManager& db) : QDialog(p
     model_ = new StockTableModel({"Código", "Producto", "Unidad", "Stock", "Stock mínimo", "Costo"}, this);
     model_->set_numeric({3, 4, 5});
     table_ = stock_table(model_, this);
-    table_->setColumnWidth(0, 130);
-    table_->setColumnWidth(1, 300);
+    const int widths[] = {120, 250, 100, 90, 150};
+    for (int c = 0; c < 5; ++c) table_->setColumnWidth(c, widths[c]);
     v->addWidget(table_, 1);
     auto* bottom = new QHBoxLayout;
     summary_ = new QLabel(this);

@@ -31,6 +31,8 @@ QTableView* stock_table(StockTableModel* model, QWidget* parent) {
     QTableView* t = make_list_table(model, parent);
     t->setWordWrap(false);
     t->horizontalHeader()->setStretchLastSection(true);
+    // Numbers sit right-aligned against the text of the next column: a little room between them.
+    t->setStyleSheet("QTableView::item { padding-left: 8px; padding-right: 8px; }");
     return t;
 }
 

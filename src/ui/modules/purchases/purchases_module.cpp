@@ -52,6 +52,7 @@ PurchasesModule::PurchasesModule(QWidget* parent, DatabaseManager& db) : QFrame(
         d->setCalendarPopup(true);
         d->setDisplayFormat("dd/MM/yyyy");
         d->setFixedHeight(38);
+        d->setMinimumWidth(140);
         d->setFont(Theme::font(12));
     }
     supplier_ = new QComboBox(bar);
