@@ -301,9 +301,8 @@ const std::vector<IndexDef>& schema_indexes() {
         // The catalogue is listed, searched and paged by name: the index holds what a page's
         // conditions read, so a search walks it without reading the products it skips.
         {"idx_producto_nombre", "producto", "producto_nombre, producto_id, producto_codigo, producto_stock_total, categoria_id"},
-        // A product's history in date order, and the purchases by date.
+        // A product's history in order (its date range is read along it), and the purchases by date.
         {"idx_movimiento_producto", "inventario_movimiento", "producto_id, movimiento_id"},
-        {"idx_movimiento_producto_fecha", "inventario_movimiento", "producto_id, movimiento_fecha"},
         {"idx_compra_fecha", "compra", "compra_fecha"},
         {"idx_compra_detalle_compra", "compra_detalle", "compra_id"},
     };

@@ -41,8 +41,7 @@ std::vector<StockMovement> StockMovementRepository::get_kardex(const KardexQuery
     std::string sql =
         "SELECT m.movimiento_id, m.producto_id, m.movimiento_fecha, m.movimiento_tipo, m.movimiento_cantidad, "
         "m.movimiento_stock_resultante, m.movimiento_costo_unitario, m.movimiento_referencia, m.usuario_id, "
-        "m.movimiento_motivo, u.usuario_nombre, u.usuario_apellido FROM inventario_movimiento m LEFT JOIN usuario u "
-        "ON u.usuario_id = m.usuario_id WHERE m.producto_id = %s";
+        "m.movimiento_motivo FROM inventario_movimiento m WHERE m.producto_id = %s";
     Params params{q.producto_id};
     // The dates are text "YYYY-MM-DD HH:MM:SS": a day range compares with the day's bounds.
     if (q.desde) {
@@ -59,6 +58,10 @@ std::vector<StockMovement> StockMovementRepository::get_kardex(const KardexQuery
     }
     sql += " ORDER BY m.movimiento_id LIMIT " + std::to_string(std::max<int64_t>(1, q.limit));
     auto conn = get_connection();
+    // The few users by key, instead of a join on every movement of a long history.
+    std::map<int64_t, std::string> users;
+    for (const Row& u : conn.execute("SELECT usuario_id, usuario_nombre, usuario_apellido FROM usuario").fetchall())
+        users[u[0].as_int()] = trim(text_of(u[1]) + " " + text_of(u[2]));
     Rows rows = conn.execute(sql, params).fetchall();
     std::vector<StockMovement> out;
     out.reserve(rows.size());
@@ -72,9 +75,11 @@ std::vector<StockMovement> StockMovementRepository::get_kardex(const KardexQuery
         m.stock_resultante = number_of(r[5]);
         m.costo_unitario = number_of(r[6]);
         m.referencia = text_of(r[7]);
-        if (!r[8].is_null()) m.usuario_id = r[8].as_int();
+        if (!r[8].is_null()) {
+            m.usuario_id = r[8].as_int();
+            if (auto it = users.find(*m.usuario_id); it != users.end()) m.usuario = it->second;
+        }
         m.motivo = text_of(r[9]);
-        m.usuario = trim(text_of(r[10]) + " " + text_of(r[11]));
         out.push_back(std::move(m));
     }
     return out;

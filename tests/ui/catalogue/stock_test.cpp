@@ -33,7 +33,7 @@ using vendara::test::settle;
 
 namespace {
 
-QString cell(StockTableModel* m, int row, int col) { return m->index(row, col).data().toString(); }
+QString cell(QAbstractItemModel* m, int row, int col) { return m->index(row, col).data().toString(); }
 bool edit(StockTableModel* m, int row, int col, const QString& text) { return m->setData(m->index(row, col), text, Qt::EditRole); }
 
 // Ten products of a category "Licores" and two of "Víveres".

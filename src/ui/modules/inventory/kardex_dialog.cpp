@@ -18,6 +18,50 @@
 
 namespace vendara::ui {
 
+// The movements as rows, their text made only for the cells on screen: a product with a long
+// history opens as fast as its movements are read.
+class KardexModel : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+    void set_moves(const std::vector<StockMovement>* moves) {
+        beginResetModel();
+        moves_ = moves;
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() || !moves_ ? 0 : int(moves_->size());
+    }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 8; }
+    QVariant headerData(int section, Qt::Orientation o, int role) const override {
+        static const char* const names[] = {"Fecha", "Tipo", "Cantidad", "Stock", "Costo", "Referencia", "Usuario", "Motivo"};
+        if (o == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 8) return QString(names[section]);
+        return {};
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!moves_ || !index.isValid() || index.row() >= int(moves_->size())) return {};
+        if (role == Qt::TextAlignmentRole && index.column() >= 2 && index.column() <= 4)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        if (role != Qt::DisplayRole) return {};
+        const StockMovement& m = (*moves_)[size_t(index.row())];
+        switch (index.column()) {
+            case 0: return qs(m.fecha);
+            case 1: return qs(movement_type_label(m.tipo));
+            case 2: return stock_signed_qty_text(m.cantidad);
+            case 3: return stock_qty_text(m.stock_resultante);
+            case 4: return money_text(m.costo_unitario);
+            case 5: return qs(m.referencia);
+            case 6: return qs(m.usuario);
+            case 7: return qs(m.motivo);
+        }
+        return {};
+    }
+
+private:
+    const std::vector<StockMovement>* moves_ = nullptr;
+};
+
+QAbstractItemModel* KardexDialog::model() const { return model_; }
+
 KardexDialog::KardexDialog(QWidget* parent, DatabaseManager& db, int64_t producto_id, const QString& producto)
     : QDialog(parent), db_(db), producto_id_(producto_id), producto_(producto) {
     setWindowTitle("Kardex - " + producto);
@@ -59,9 +103,9 @@ KardexDialog::KardexDialog(QWidget* parent, DatabaseManager& db, int64_t product
     filters->addWidget(search);
     v->addLayout(filters);
 
-    model_ = new StockTableModel({"Fecha", "Tipo", "Cantidad", "Stock", "Costo", "Referencia", "Usuario", "Motivo"}, this);
-    model_->set_numeric({2, 3, 4});
-    table_ = stock_table(model_, this);
+    model_ = new KardexModel(this);
+    table_ = stock_table(nullptr, this);
+    table_->setModel(model_);
     const int widths[] = {160, 160, 95, 95, 100, 200, 140};
     for (int c = 0; c < 7; ++c) table_->setColumnWidth(c, widths[c]);
     v->addWidget(table_, 1);
@@ -90,22 +134,16 @@ void KardexDialog::reload() {
     q.desde = from_->date().toString("yyyy-MM-dd").toStdString();
     q.hasta = to_->date().toString("yyyy-MM-dd").toStdString();
     if (QString t = type_->currentData().toString(); !t.isEmpty()) q.tipo = t.toStdString();
+    model_->set_moves(nullptr);  // the rows it shows are about to be replaced
     try {
         moves_ = db_.get_kardex(q);
     } catch (const std::exception& e) {
         moves_.clear();
         dialogs().error(this, "Error", qs(e.what()));
     }
-    std::vector<QStringList> rows;
-    rows.reserve(moves_.size());
     double in = 0, out = 0;
-    for (const StockMovement& m : moves_) {
-        (m.cantidad > 0 ? in : out) += m.cantidad;
-        rows.push_back({qs(m.fecha), qs(movement_type_label(m.tipo)), stock_signed_qty_text(m.cantidad),
-                        stock_qty_text(m.stock_resultante), money_text(m.costo_unitario), qs(m.referencia),
-                        qs(m.usuario), qs(m.motivo)});
-    }
-    model_->set_rows(std::move(rows));
+    for (const StockMovement& m : moves_) (m.cantidad > 0 ? in : out) += m.cantidad;
+    model_->set_moves(&moves_);
     summary_->setText(QString("%1 movimientos · Entradas %2 · Salidas %3")
                           .arg(moves_.size())
                           .arg(stock_signed_qty_text(in), stock_qty_text(out)));

@@ -1,4 +1,5 @@
 #pragma once
+#include <QAbstractTableModel>
 #include <QDialog>
 #include <vector>
 
@@ -16,7 +17,7 @@ class DatabaseManager;
 
 namespace vendara::ui {
 
-class StockTableModel;
+class KardexModel;
 
 // "Kardex": a product's movements with a date range and a kind, their quantities, the stock each
 // left, cost, reference and user; exportable to CSV and Excel.
@@ -35,7 +36,7 @@ public:
     QDateEdit* to_edit() const { return to_; }
     QComboBox* type_combo() const { return type_; }
     QTableView* table() const { return table_; }
-    StockTableModel* model() const { return model_; }
+    QAbstractItemModel* model() const;
     QLabel* summary() const { return summary_; }
 
 private:
@@ -47,7 +48,7 @@ private:
     QDateEdit* to_;
     QComboBox* type_;
     QTableView* table_;
-    StockTableModel* model_;
+    KardexModel* model_;
     QLabel* summary_;
 };
 
