@@ -348,7 +348,7 @@ int take_screenshots(const QString& dir) {
     kd.show();
     settle();
     save(&kd, "kardex");
-    for (size_t i : {size_t(0), size_t(3), size_t(7)}) fx.db.set_stock_minimo(shop.bottles[i], 15);
+    for (size_t i : {size_t(0), size_t(3), size_t(7)}) fx.db.set_stock_minimo(shop.bottles[i], 40);
     fx.db.ajustar_stock({{shop.arroz, -21}}, "Vencimiento", "Lote vencido");
     LowStockWindow* lw = open_low_stock_window(nullptr, fx.db);
     settle();

@@ -106,7 +106,7 @@ KardexDialog::KardexDialog(QWidget* parent, DatabaseManager& db, int64_t product
     model_ = new KardexModel(this);
     table_ = stock_table(nullptr, this);
     table_->setModel(model_);
-    const int widths[] = {160, 160, 95, 95, 100, 200, 140};
+    const int widths[] = {150, 150, 85, 80, 90, 190, 120};
     for (int c = 0; c < 7; ++c) table_->setColumnWidth(c, widths[c]);
     v->addWidget(table_, 1);
 

@@ -26,7 +26,7 @@ LowStockWindow::LowStockWindow(QWidget* parent, DatabaseManager& db) : QDialog(p
     model_ = new StockTableModel({"Código", "Producto", "Unidad", "Stock", "Stock mínimo", "Costo"}, this);
     model_->set_numeric({3, 4, 5});
     table_ = stock_table(model_, this);
-    const int widths[] = {120, 250, 100, 90, 150};
+    const int widths[] = {110, 230, 95, 80, 140};
     for (int c = 0; c < 5; ++c) table_->setColumnWidth(c, widths[c]);
     v->addWidget(table_, 1);
     auto* bottom = new QHBoxLayout;
@@ -60,7 +60,8 @@ void LowStockWindow::reload() {
                         money_text(p.precio_compra)});
     model_->set_rows(std::move(rows));
     summary_->setText(products_.empty() ? QString("Ningún producto está en o por debajo de su stock mínimo.")
-                                        : QString("%1 productos en o por debajo de su stock mínimo.").arg(products_.size()));
+                      : products_.size() == 1 ? QString("1 producto en o por debajo de su stock mínimo.")
+                                              : QString("%1 productos en o por debajo de su stock mínimo.").arg(products_.size()));
 }
 
 bool LowStockWindow::export_to(const QString& path) {
