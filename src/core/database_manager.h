@@ -21,6 +21,8 @@
 #include "input_checks.h"
 #include "records/fiscal_document.h"
 #include "records/tax.h"
+#include "records/purchase.h"
+#include "records/stock_movement.h"
 #include "repositories/bakery_repository.h"
 #include "repositories/caja_repository.h"
 #include "repositories/client_repository.h"
@@ -154,6 +156,9 @@ public:
             return Result::failure("El porcentaje de IGTF debe estar entre 0 y 100.");
         if (k == "cierre_a_ciegas" && (v.is_null() || v.is_text() || (v.as_double() != 0 && v.as_double() != 1)))
             return Result::failure("El cierre a ciegas se activa con 1 y se desactiva con 0.");
+        if (k == "stock_minimo_defecto" && (v.is_null() || v.is_text() || !std::isfinite(v.as_double()) ||
+                                            v.as_double() < 0 || v.as_double() > MAX_QUANTITY))
+            return Result::failure("El stock mínimo predeterminado no es válido.");
         if (auto refusal = check_config_value(k, v)) return Result::failure(*refusal);
         Result r = config->update_config(k, v);
         if (r.ok) changes_.notify({StoreChangeKind::Configuration});
@@ -229,21 +234,21 @@ public:
         if (auto refusal = product_refusal(code, name, pi, po, s, u, margin)) return Result::failure(*refusal);
         // A new product starts from what was counted: a shortage is something only sales make.
         if (s < 0) return Result::failure("El stock inicial no puede ser negativo.");
-        return products->add_product(code, name, pi, po, s, u, cid, margin);
+        return products->add_product(code, name, pi, po, s, u, cid, margin, session_user());
     }
     Result update_product(int64_t id, const std::string& code, const std::string& name, double pi, double po,
                           double s, const std::string& u, std::optional<int64_t> cid = 1, double margin = 0) {
         if (auto refusal = product_refusal(code, name, pi, po, s, u, margin)) return Result::failure(*refusal);
-        return products->update_product(id, code, name, pi, po, s, u, cid, margin);
+        return products->update_product(id, code, name, pi, po, s, u, cid, margin, session_user());
     }
     Result delete_product(int64_t id) { return products->delete_product(id); }
     ImportOutcome import_products(const std::vector<CatalogueRow>& rows,
                                   const std::function<void(size_t, size_t)>& progress = {}) {
-        return products->import_products(rows, progress);
+        return products->import_products(rows, progress, session_user());
     }
     Result update_product_stock_only(int64_t pid, double s) {
         if (auto refusal = check_adjustment(s, "El stock")) return Result::failure(*refusal);
-        return products->update_stock(pid, s);
+        return products->update_stock(pid, s, session_user());
     }
     Result update_selling_price(int64_t pid, double price) {
         if (auto refusal = check_money(price, "El precio de venta")) return Result::failure(*refusal);
@@ -272,6 +277,34 @@ public:
     bool validate_stock_availability(int64_t pid, double required_qty) {
         return inventory_service->validate_stock_availability(pid, required_qty);
     }
+
+    // --- stock ledger, adjustments, counts, suppliers and purchases (database_manager_stock.cpp) ---
+    // A product's movements, oldest first. Throws DbError.
+    std::vector<StockMovement> get_kardex(const KardexQuery& q);
+    // Signed changes with one reason of adjustment_reasons() and a note, all or none.
+    Result ajustar_stock(const std::vector<StockAdjustmentLine>& lineas, const std::string& motivo,
+                         const std::string& nota = "");
+    // The differences a count would apply now (counted quantities in `cantidad`). Throws DbError.
+    std::vector<CountDifference> preview_toma_inventario(const std::vector<StockAdjustmentLine>& contado);
+    Result aplicar_toma_inventario(const std::vector<StockAdjustmentLine>& contado);
+    // Products whose movements do not add up to their stock. Throws DbError.
+    std::vector<LedgerMismatch> get_ledger_mismatches();
+    // Products at or below their minimum stock (the configured default where a product has
+    // none), by name. Throws DbError.
+    std::vector<Product> get_low_stock_list();
+    // The minimum a product's stock should not fall to; 0: the configured default applies.
+    Result set_stock_minimo(int64_t producto_id, double minimo);
+    double get_stock_minimo(int64_t producto_id);
+    // The product with that key; none when it does not exist. Throws DbError.
+    std::optional<Product> get_product_by_id(int64_t producto_id);
+    std::vector<Supplier> get_proveedores(const std::string& search = "", bool todos = false);
+    ResultOf<int64_t> guardar_proveedor(const Supplier& proveedor);
+    ResultOf<int64_t> registrar_compra(const PurchaseData& compra);
+    Result anular_compra(int64_t compra_id, const std::string& motivo);
+    std::vector<PurchaseSummary> get_compras(const std::optional<std::string>& desde = std::nullopt,
+                                             const std::optional<std::string>& hasta = std::nullopt,
+                                             std::optional<int64_t> proveedor_id = std::nullopt);
+    std::optional<PurchaseDetail> get_compra(int64_t compra_id);
 
     // --- sales (sale service, sales store) ---
     // FORWARDING-SALES
@@ -505,7 +538,7 @@ public:
     std::optional<RecetaProducto> get_producto_final(int64_t pid) { return bakery->get_producto_final(pid); }
     std::vector<RecetaResumen> get_all_recetas() { return bakery->get_all_recetas(); }
     Result producir_producto(int64_t pid, double cantidad) {
-        return bakery->producir_producto(pid, cantidad);
+        return bakery->producir_producto(pid, cantidad, session_user());
     }
     Result delete_receta(int64_t rid) { return bakery->delete_receta(rid); }
 
@@ -644,6 +677,11 @@ private:
     std::shared_ptr<ConnectionSource> stores_source_;  // none: the stores use `pool`
 
     std::atomic<int64_t> session_user_id_{0};  // 0: no one logged in
+    // The ledger's and the purchases' stores, made on first use over `pool`.
+    struct StockStores;
+    std::shared_ptr<StockStores> stock_stores_;
+    std::once_flag stock_stores_once_;
+    StockStores& stock_stores();
     void ensure_sqlite_db();
     std::string backup_source_id() const;
     std::string backup_fingerprint();

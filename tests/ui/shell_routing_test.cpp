@@ -37,14 +37,14 @@ private slots:
         QTest::addColumn<bool>("pan");
         QTest::addColumn<bool>("lic");
         QTest::addColumn<QStringList>("labels");
-        const QStringList admin_base = {"Inicio", "Ventas (POS)", "Caja Virtual", "Inventario", "Clientes", "CxC",
-                                        "Reportes", "Categorías", "Usuarios", "Configuración"};
+        const QStringList admin_base = {"Inicio", "Ventas (POS)", "Caja Virtual", "Inventario", "Compras", "Clientes",
+                                        "CxC", "Reportes", "Categorías", "Usuarios", "Configuración"};
         QTest::newRow("admin, no modules") << "admin" << "admin" << false << false << false << admin_base;
         QTest::newRow("admin, all modules")
             << "admin" << "admin" << true << true << true
-            << QStringList{"Inicio",   "Ventas (POS)", "Caja Virtual", "Inventario", "Restaurante",
-                           "Panadería", "Clientes",     "CxC",          "Reportes",   "Licorería",
-                           "Categorías", "Usuarios",    "Configuración"};
+            << QStringList{"Inicio",    "Ventas (POS)", "Caja Virtual", "Inventario", "Compras",
+                           "Restaurante", "Panadería", "Clientes",     "CxC",        "Reportes",
+                           "Licorería", "Categorías",  "Usuarios",     "Configuración"};
         QTest::newRow("seller, no modules")
             << "vera" << "clave123" << false << false << false
             << QStringList{"Inicio", "Ventas (POS)", "Caja Virtual", "Inventario", "Clientes", "CxC", "Reportes",

@@ -10,6 +10,7 @@
 #include "db/transaction.h"
 #include "password_hash.h"
 #include "repositories/sale_tax_rows.h"
+#include "repositories/stock_ledger.h"
 
 namespace vendara {
 
@@ -216,6 +217,8 @@ void create_or_upgrade_schema(UniversalConnection& conn, bool seed, const std::s
     }
     upgrade_cash_sessions(conn);
     upgrade_sale_taxes(conn);
+    // Stores kept before the ledger: each product's history starts from the stock it has.
+    write_missing_opening_movements(conn);
     if (engine == "sqlite") ensure_product_search_index(conn);
     else ensure_mysql_product_search_index(conn);
     ensure_catalogue_version(conn);

@@ -74,7 +74,9 @@ const std::vector<TableDef>& schema_tables() {
           // "Cierre a ciegas": the closing count is typed without seeing the expected cash.
           integer("cierre_a_ciegas", "DEFAULT 0"),
           // Shelf prices hold the IVA (the Venezuelan custom); the category new products take.
-          integer("precios_incluyen_iva", "DEFAULT 1"), vtext("iva_categoria_defecto", "DEFAULT 'G'", 1)},
+          integer("precios_incluyen_iva", "DEFAULT 1"), vtext("iva_categoria_defecto", "DEFAULT 'G'", 1),
+          // The minimum stock of a product that has none of its own: at or below it is low stock.
+          real("stock_minimo_defecto", "DEFAULT 5")},
          "", ""},
         // fuente: where the rate came from ("BCV (Oficial)", "manual"); fecha_fuente: the moment the
         // source published it, or the moment it was typed, as local "YYYY-MM-DD HH:MM:SS".
@@ -287,6 +289,36 @@ const std::vector<TableDef>& schema_tables() {
          "FOREIGN KEY (receta_id) REFERENCES receta(receta_id), FOREIGN KEY (insumo_id) REFERENCES "
          "producto(producto_id)",
          ""},
+        // One row per change of a product's stock, written in the transaction of the change: the
+        // signed quantity, the stock the product was left with and its cost then (dollars). A
+        // product's quantities add up to its stock.
+        {"inventario_movimiento",
+         {key("movimiento_id"), integer("producto_id", "NOT NULL"), vtext("movimiento_fecha", "", 19),
+          vtext("movimiento_tipo", "NOT NULL", 32), real("movimiento_cantidad", "NOT NULL"),
+          real("movimiento_stock_resultante"), real("movimiento_costo_unitario", "DEFAULT 0"),
+          vtext("movimiento_referencia", "", 191), integer("usuario_id"), vtext("movimiento_motivo", "", 255)},
+         "", ""},
+        {"proveedor",
+         {key("proveedor_id"), vtext("proveedor_nombre", "NOT NULL", 255), vtext("proveedor_rif", "", 32),
+          vtext("proveedor_telefono", "", 64), vtext("proveedor_contacto", "", 255), text("proveedor_notas"),
+          integer("proveedor_activo", "DEFAULT 1")},
+         "", ""},
+        // A delivery from a supplier: amounts in the currency it was invoiced in ('USD' or 'VES',
+        // bolívares at compra_tasa) and their dollar value, which is what costs are kept in.
+        {"compra",
+         {key("compra_id"), integer("proveedor_id"), vtext("compra_factura", "", 64), vtext("compra_fecha_factura", "", 10),
+          vtext("compra_fecha", "", 19), vtext("compra_moneda", "DEFAULT 'USD'", 3), real("compra_tasa", "DEFAULT 1"),
+          real("compra_total", "DEFAULT 0"), real("compra_total_usd", "DEFAULT 0"), integer("usuario_id"),
+          vtext("compra_estado", "DEFAULT 'registrada'", 16), vtext("compra_anulacion_motivo", "", 255),
+          vtext("compra_anulacion_fecha", "", 19), integer("compra_anulacion_usuario_id")},
+         "", ""},
+        {"compra_detalle",
+         {key("detalle_id"), integer("compra_id", "NOT NULL"), integer("producto_id", "NOT NULL"),
+          real("cantidad", "NOT NULL"), real("costo_unitario", "NOT NULL"), real("costo_unitario_usd", "NOT NULL"),
+          real("total_usd", "DEFAULT 0"), real("costo_anterior", "DEFAULT 0"),
+          // The average this line left: while the product still has it, a void puts back costo_anterior.
+          real("costo_resultante", "DEFAULT 0")},
+         "", ""},
     };
     return tables;
 }
@@ -342,6 +374,10 @@ const std::vector<IndexDef>& schema_indexes() {
         // The catalogue is listed, searched and paged by name: the index holds what a page's
         // conditions read, so a search walks it without reading the products it skips.
         {"idx_producto_nombre", "producto", "producto_nombre, producto_id, producto_codigo, producto_stock_total, categoria_id"},
+        // A product's history in order (its date range is read along it), and the purchases by date.
+        {"idx_movimiento_producto", "inventario_movimiento", "producto_id, movimiento_id"},
+        {"idx_compra_fecha", "compra", "compra_fecha"},
+        {"idx_compra_detalle_compra", "compra_detalle", "compra_id"},
     };
     return indexes;
 }

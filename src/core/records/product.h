@@ -19,6 +19,7 @@ struct Product {
     std::string unidad;       // producto_tipo_unidad
     std::optional<std::string> categoria;  // none without an existing category
     char impuesto = 'G';  // producto_impuesto: E exento, G general, R reducida, A adicional
+    double stock_minimo = 0;  // producto_stock_minimo; 0: the business's default applies
 
     bool operator==(const Product&) const = default;
 };
@@ -37,7 +38,7 @@ struct InventoryKpis {
     int64_t total_items = 0;
     double inventory_value = 0;  // sum of purchase price x stock, 2 decimals
     int64_t low_stock_count = 0;
-    std::vector<Product> low_stock_items;  // products whose stock is below the low-stock threshold
+    std::vector<Product> low_stock_items;  // products at or below their minimum stock (or the default)
 };
 
 }  // namespace vendara

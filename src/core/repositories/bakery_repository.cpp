@@ -1,4 +1,6 @@
 #include "repositories/bakery_repository.h"
+#include "records/stock_movement.h"
+#include "repositories/stock_ledger.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -132,7 +134,7 @@ std::vector<RecetaResumen> BakeryRepository::get_all_recetas() {
     return out;
 }
 
-Result BakeryRepository::producir_producto(int64_t producto_id, double cantidad) {
+Result BakeryRepository::producir_producto(int64_t producto_id, double cantidad, std::optional<int64_t> usuario_id) {
     if (!std::isfinite(cantidad) || cantidad <= 0 || cantidad > MAX_CANTIDAD_PRODUCIR)
         return Result::failure("Cantidad a producir inválida");
     // MySQL locks each row it reads for the rest of the transaction; SQLite already holds the
@@ -164,6 +166,8 @@ Result BakeryRepository::producir_producto(int64_t producto_id, double cantidad)
                     throw std::runtime_error("Stock insuficiente de: " + l[1].as_text());
                 cur.execute("UPDATE producto SET producto_stock_total = %s WHERE producto_id = %s",
                             {stock_value(actual - requerido), insumo});
+                write_stock_movement(conn, insumo, movement_type::INGREDIENT, stock_value(actual - requerido) - actual,
+                                     {"Producción", usuario_id, ""});
             }
 
             auto final_stock =
@@ -173,6 +177,9 @@ Result BakeryRepository::producir_producto(int64_t producto_id, double cantidad)
             if (!final_stock) throw std::runtime_error("Producto no encontrado");
             cur.execute("UPDATE producto SET producto_stock_total = %s WHERE producto_id = %s",
                         {stock_value((*final_stock)[0].as_double() + cantidad), producto_id});
+            const double before = (*final_stock)[0].as_double();
+            write_stock_movement(conn, producto_id, movement_type::PRODUCTION, stock_value(before + cantidad) - before,
+                                 {"Producción", usuario_id, ""});
         });
 }
 

@@ -35,7 +35,8 @@ public:
     // (true, "Producción exitosa de 10.0 unidades") or (false, reason); no stock moves on failure.
     // A recipe with an ingredient that is no longer in the catalogue is refused, never run
     // without it.
-    Result producir_producto(int64_t producto_id, double cantidad);
+    // usuario_id: who produced, for the stock's history.
+    Result producir_producto(int64_t producto_id, double cantidad, std::optional<int64_t> usuario_id = std::nullopt);
     // (false, "Receta no encontrada") when there is no such recipe.
     Result delete_receta(int64_t receta_id);
 };

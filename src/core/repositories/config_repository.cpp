@@ -27,7 +27,9 @@ const std::vector<std::string>& ConfigRepository::accepted_keys() {
         // IGTF: the switch and its percentage.
         "igtf_activo", "igtf_porcentaje",
         // "Cierre a ciegas": the closing count without the expected cash in view.
-        "cierre_a_ciegas"};
+        "cierre_a_ciegas",
+        // The minimum stock of products without one of their own.
+        "stock_minimo_defecto"};
     return keys;
 }
 

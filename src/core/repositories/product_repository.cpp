@@ -1,4 +1,6 @@
 #include "repositories/product_repository.h"
+#include "records/stock_movement.h"
+#include "repositories/stock_ledger.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +12,7 @@
 #include "repositories/sale_tax_rows.h"
 #include "db/transaction.h"
 #include "db/schema.h"
+#include "repositories/low_stock.h"
 #include "repositories/store_writes.h"
 #include "util/money.h"
 #include "util/search_text.h"
@@ -20,6 +23,16 @@ namespace vendara {
 namespace {
 
 const char* const NOT_A_NUMBER = "Valor numérico no válido";
+
+// The stock a product has now, its row locked (MySQL) for the rest of the transaction; 0 when
+// there is no such product.
+double stock_for_update(UniversalConnection& conn, int64_t id) {
+    auto row = conn.execute(std::string("SELECT producto_stock_total FROM producto WHERE producto_id = %s") +
+                                (conn.engine() == "mysql" ? " FOR UPDATE" : ""),
+                            {id})
+                   .fetchone();
+    return row && !(*row)[0].is_null() ? (*row)[0].as_double() : 0.0;
+}
 
 bool all_finite(std::initializer_list<double> values) {
     for (double v : values)
@@ -33,7 +46,7 @@ namespace {
 #define VENDARA_PRODUCT_SELECT                                                                   \
     "SELECT p.producto_id, p.producto_codigo, p.producto_nombre, p.producto_precio_compra, "     \
     "p.producto_precio_venta_1, p.producto_margen_utilidad, p.producto_stock_total, "            \
-    "p.producto_tipo_unidad, c.categoria_nombre, p.producto_impuesto"
+    "p.producto_tipo_unidad, c.categoria_nombre, p.producto_impuesto, p.producto_stock_minimo"
 const char* const kProductSelect = VENDARA_PRODUCT_SELECT;
 const char* const kProductColumns =
     VENDARA_PRODUCT_SELECT " FROM producto p LEFT JOIN categoria c ON p.categoria_id = c.categoria_id";
@@ -62,6 +75,7 @@ Product product_from_row(const Row& r) {
     if (const Value& c = r["categoria_nombre"]; !c.is_null()) p.categoria = c.as_text();
     if (r.has("producto_impuesto") && !r["producto_impuesto"].is_null() && r["producto_impuesto"].as_text().size() == 1)
         p.impuesto = r["producto_impuesto"].as_text()[0];
+    if (r.has("producto_stock_minimo")) p.stock_minimo = number("producto_stock_minimo");
     return p;
 }
 
@@ -310,16 +324,20 @@ std::vector<Product> ProductRepository::get_products_page(const std::string& sea
 }
 
 Result ProductRepository::add_product(const std::string& code, const std::string& name, double pi, double po,
-                                      double s, const std::string& u, std::optional<int64_t> cid, double margin) {
+                                      double s, const std::string& u, std::optional<int64_t> cid, double margin,
+                                      std::optional<int64_t> usuario_id) {
     if (!all_finite({pi, po, s, margin})) return Result::failure(NOT_A_NUMBER);
     try {
         auto conn = get_connection();
-        conn.execute(
+        Transaction tx(conn);
+        int64_t id = conn.execute(
             "INSERT INTO producto (producto_codigo, producto_nombre, producto_precio_compra, "
             "producto_precio_venta_1, producto_stock_total, producto_tipo_unidad, categoria_id, "
             "producto_margen_utilidad) VALUES (%s, %s, %s, %s, %s, %s, %s, %s)",
-            {code, name, round_to(pi, 2), round_to(po, 2), round_to(s, 3), u, Value(cid), round_to(margin, 2)});
-        conn.commit();
+            {code, name, round_to(pi, 2), round_to(po, 2), round_to(s, 3), u, Value(cid), round_to(margin, 2)})
+                         .lastrowid();
+        write_stock_movement(conn, id, movement_type::OPENING, round_to(s, 3), {"", usuario_id, "Producto nuevo"});
+        tx.commit();
         return Result::success("Ok");
     } catch (const std::exception& e) {
         logger_.error(std::string("Error al crear producto: ") + e.what());
@@ -329,16 +347,19 @@ Result ProductRepository::add_product(const std::string& code, const std::string
 
 Result ProductRepository::update_product(int64_t id, const std::string& code, const std::string& name, double pi,
                                          double po, double s, const std::string& u, std::optional<int64_t> cid,
-                                         double margin) {
+                                         double margin, std::optional<int64_t> usuario_id) {
     if (!all_finite({pi, po, s, margin})) return Result::failure(NOT_A_NUMBER);
     try {
         auto conn = get_connection();
+        Transaction tx(conn);
+        const double before = stock_for_update(conn, id);
         conn.execute(
             "UPDATE producto SET producto_codigo = %s, producto_nombre = %s, producto_precio_compra = %s, "
             "producto_precio_venta_1 = %s, producto_stock_total = %s, producto_tipo_unidad = %s, "
             "categoria_id = %s, producto_margen_utilidad = %s WHERE producto_id = %s",
             {code, name, round_to(pi, 2), round_to(po, 2), round_to(s, 3), u, Value(cid), round_to(margin, 2), id});
-        conn.commit();
+        write_stock_movement(conn, id, movement_type::EDIT, round_to(s, 3) - before, {"", usuario_id, "Stock editado"});
+        tx.commit();
         return Result::success("Ok");
     } catch (const std::exception& e) {
         logger_.error(std::string("Error al actualizar producto: ") + e.what());
@@ -396,7 +417,8 @@ Result ProductRepository::delete_product(int64_t id) {
 }
 
 ImportOutcome ProductRepository::import_products(const std::vector<CatalogueRow>& rows,
-                                                const std::function<void(size_t, size_t)>& progress) {
+                                                const std::function<void(size_t, size_t)>& progress,
+                                                std::optional<int64_t> usuario_id) {
     ImportOutcome out;
     for (const auto& row : rows) {
         if (!all_finite({row.purchase_price, row.selling_price, row.stock})) {
@@ -461,7 +483,7 @@ ImportOutcome ProductRepository::import_products(const std::vector<CatalogueRow>
         };
         const std::string lookup_columns =
             "SELECT producto_id, producto_codigo, producto_precio_compra, producto_precio_venta_1, "
-            "producto_margen_utilidad, producto_nombre, producto_stock_total, producto_tipo_unidad, categoria_id "
+            "producto_margen_utilidad, producto_nombre, producto_stock_total, producto_tipo_unidad, categoria_id, producto_impuesto "
             "FROM producto WHERE producto_codigo ";
         std::map<std::string, bool> seen;  // codes of this import already written
         constexpr size_t kChunk = 400;
@@ -512,7 +534,8 @@ ImportOutcome ProductRepository::import_products(const std::vector<CatalogueRow>
                             same_text(f[1], row.code) && same_text(f[5], row.name) && same_number(f[2], pi) &&
                             same_number(f[3], po) && same_number(f[6], stock) && same_number(f[4], margin) &&
                             (!row.unit || same_text(f[7], *row.unit)) &&
-                            (!row.category || (cid.is_null() ? f[8].is_null() : !f[8].is_null() && f[8].as_int() == cid.as_int()));
+                            (!row.category || (cid.is_null() ? f[8].is_null() : !f[8].is_null() && f[8].as_int() == cid.as_int())) &&
+                            (!row.iva || same_text(f[9], std::string(1, *row.iva)));
                         if (unchanged) {
                             ++out.updated;
                             ++done;
@@ -539,6 +562,10 @@ ImportOutcome ProductRepository::import_products(const std::vector<CatalogueRow>
                         upd += " WHERE producto_id = %s";
                         params.push_back((*found)[0].as_int());
                         conn.execute(upd, params);
+                        const Value& had = (*found)[6];
+                        write_stock_movement(conn, (*found)[0].as_int(), movement_type::IMPORT,
+                                             stock - (had.is_null() ? 0.0 : had.as_double()),
+                                             {"", usuario_id, "Importación de catálogo"});
                         ++out.updated;
                     } else {
                         const char iva = row.iva.value_or(default_iva);
@@ -557,6 +584,8 @@ ImportOutcome ProductRepository::import_products(const std::vector<CatalogueRow>
             }
             flush_inserts();
         }
+        // The new products' opening stock, in one statement.
+        write_missing_opening_movements(conn, usuario_id, "Importación de catálogo");
     });
     if (!r.ok) {
         logger_.error("Error al importar productos: " + r.message);
@@ -594,6 +623,13 @@ std::vector<Product> ProductRepository::get_low_stock_products(double threshold)
         .fetchall());
 }
 
+std::vector<Product> ProductRepository::get_low_stock_list() {
+    auto conn = get_connection();
+    return products_from_rows(
+        conn.execute(std::string(kProductColumns) + " WHERE " + low_stock_condition("p") + " ORDER BY p.producto_nombre ASC")
+            .fetchall());
+}
+
 std::map<int64_t, double> ProductRepository::get_stocks(const std::vector<int64_t>& ids) {
     std::map<int64_t, double> out;
     if (ids.empty()) return out;
@@ -617,12 +653,15 @@ double ProductRepository::get_stock(int64_t product_id) {
     return row ? (*row)[0].as_double() : 0.0;
 }
 
-Result ProductRepository::update_stock(int64_t product_id, double new_stock) {
+Result ProductRepository::update_stock(int64_t product_id, double new_stock, std::optional<int64_t> usuario_id) {
     if (!std::isfinite(new_stock)) return Result::failure(NOT_A_NUMBER);
     try {
         auto conn = get_connection();
+        Transaction tx(conn);
+        const double before = stock_for_update(conn, product_id);
         conn.execute("UPDATE producto SET producto_stock_total = %s WHERE producto_id = %s", {new_stock, product_id});
-        conn.commit();
+        write_stock_movement(conn, product_id, movement_type::EDIT, new_stock - before, {"", usuario_id, "Stock editado"});
+        tx.commit();
         return Result::success("Ok");
     } catch (const std::exception& e) {
         logger_.error(std::string("Error al actualizar stock: ") + e.what());
@@ -630,10 +669,12 @@ Result ProductRepository::update_stock(int64_t product_id, double new_stock) {
     }
 }
 
-ProductRepository::AdjustOutcome ProductRepository::add_to_stock(int64_t product_id, double delta) {
+ProductRepository::AdjustOutcome ProductRepository::add_to_stock(int64_t product_id, double delta,
+                                                                 const MovementNote& note) {
     if (!std::isfinite(delta)) throw DbError(NOT_A_NUMBER);
     double q = round_to(delta, 3);
     auto conn = get_connection();
+    Transaction tx(conn);
     auto cur = conn.execute(
         "UPDATE producto SET producto_stock_total = ROUND(producto_stock_total + %s, 3) "
         "WHERE producto_id = %s AND ROUND(producto_stock_total + %s, 3) >= 0",
@@ -647,7 +688,8 @@ ProductRepository::AdjustOutcome ProductRepository::add_to_stock(int64_t product
         if (!row) outcome = AdjustOutcome::NoSuchProduct;
         else if ((*row)[0].as_double() < 0) outcome = AdjustOutcome::WouldGoNegative;
     }
-    conn.commit();
+    if (outcome == AdjustOutcome::Applied) write_stock_movement(conn, product_id, movement_type::ADJUSTMENT, q, note);
+    tx.commit();
     return outcome;
 }
 

@@ -11,6 +11,7 @@
 #include "records/product.h"
 #include "repositories/base_repository.h"
 #include "repositories/product_search_index.h"
+#include "repositories/stock_ledger.h"
 
 namespace vendara {
 
@@ -41,10 +42,14 @@ public:
     // index on the code.
     std::optional<Product> get_product_by_code(const std::string& code);
     // Prices and margin are stored to 2 decimals, stock to 3.
+    // Each writes the stock's movement (opening, or the edit's difference) in its transaction;
+    // `usuario_id` is who did it, for the stock's history.
     Result add_product(const std::string& code, const std::string& name, double pi, double po, double s,
-                       const std::string& u, std::optional<int64_t> cid = 1, double margin = 0);
+                       const std::string& u, std::optional<int64_t> cid = 1, double margin = 0,
+                       std::optional<int64_t> usuario_id = std::nullopt);
     Result update_product(int64_t id, const std::string& code, const std::string& name, double pi, double po,
-                          double s, const std::string& u, std::optional<int64_t> cid = 1, double margin = 0);
+                          double s, const std::string& u, std::optional<int64_t> cid = 1, double margin = 0,
+                          std::optional<int64_t> usuario_id = std::nullopt);
     // Refused, with the reason, while sales, recipes, deposits or restaurant orders point at the
     // product: deleting it would leave those rows pointing at nothing (or, once its key is
     // reused, at another product).
@@ -55,7 +60,8 @@ public:
     // fails undoes the whole import. `progress(done, total)` is called now and then, on the
     // calling thread.
     ImportOutcome import_products(const std::vector<CatalogueRow>& rows,
-                                  const std::function<void(size_t, size_t)>& progress = {});
+                                  const std::function<void(size_t, size_t)>& progress = {},
+                                  std::optional<int64_t> usuario_id = std::nullopt);
 
     // The catalogue's size and the sum of purchase price x stock (a missing value counting as 0),
     // computed by the engine instead of over every row in memory.
@@ -66,17 +72,20 @@ public:
     CatalogueTotals get_catalogue_totals();
     // The products whose stock, a missing one counting as 0, is below `threshold`; by name.
     std::vector<Product> get_low_stock_products(double threshold);
+    // The products at or below their own minimum stock, or the business's default where they
+    // have none (low_stock_condition); by name.
+    std::vector<Product> get_low_stock_list();
 
     // 0.0 when there is no such product.
     double get_stock(int64_t product_id);
     // The stock of each of `ids` that exists (as stored), in one read.
     std::map<int64_t, double> get_stocks(const std::vector<int64_t>& ids);
     // Writes the stock as given (unrounded).
-    Result update_stock(int64_t product_id, double new_stock);
+    Result update_stock(int64_t product_id, double new_stock, std::optional<int64_t> usuario_id = std::nullopt);
     // Adds `delta` (negative removes) in one statement, refusing a result below zero, so two
     // terminals adjusting at once both count. The new stock is rounded to 3 decimals.
     enum class AdjustOutcome { Applied, WouldGoNegative, NoSuchProduct };
-    AdjustOutcome add_to_stock(int64_t product_id, double delta);
+    AdjustOutcome add_to_stock(int64_t product_id, double delta, const MovementNote& note = {});
     Result update_selling_price(int64_t product_id, double new_price);
 
     // Rows: categoria_id, categoria_nombre, categoria_ubicacion; `search` matches name or location.

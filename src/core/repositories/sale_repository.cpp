@@ -1,5 +1,7 @@
 // Recording a sale: its code, tenders, drawer cash, stock, receivable and the look-up after an unknown commit.
 #include "repositories/sale_repository.h"
+#include "records/stock_movement.h"
+#include "repositories/stock_ledger.h"
 
 #include <algorithm>
 #include <cmath>
@@ -494,6 +496,11 @@ ResultOf<std::string> SaleRepository::registrar_venta(const SaleData& sale, std:
         insert_tax_document(conn, code, "venta", (*stamp)[0].as_text(), (*stamp)[1].as_text(), tax_totals,
                             credito ? 0.0 : static_cast<double>(plan.igtf_cents) / 100);
 
+        // Each line keeps the product's cost at the time of sale, so margins come from the sale itself.
+        conn.execute("UPDATE venta_detalle SET venta_detalle_precio_compra = COALESCE((SELECT p.producto_precio_compra "
+                     "FROM producto p WHERE p.producto_id = venta_detalle.producto_id), 0) WHERE venta_codigo = %s",
+                     {code});
+
         // Stock is taken only where it still covers the lines, so two terminals cannot
         // oversell. The lines of one product are taken together, so the refusal shows the
         // stock there really is; products in id order, so concurrent writers lock them in one order.
@@ -509,6 +516,7 @@ ResultOf<std::string> SaleRepository::registrar_venta(const SaleData& sale, std:
                 double disponible = row ? (*row)[0].as_double() : 0.0;
                 return Outcome::failure("Stock insuficiente para " + need.second + ": Disponible " + pynum(disponible));
             }
+            write_stock_movement(conn, pid, movement_type::SALE, -q, {code, sale.usuario_id, ""});
         }
 
         if (credito) {

@@ -1,5 +1,7 @@
 // Voiding a sale: cash back out of its drawers, stock restored, receivable and deposit closed.
 #include "repositories/sale_repository.h"
+#include "records/stock_movement.h"
+#include "repositories/stock_ledger.h"
 
 #include <cmath>
 #include <cstdio>
@@ -192,10 +194,14 @@ Result SaleRepository::anular_venta(int64_t venta_id, const std::string& motivo_
                                   "WHERE venta_codigo = %s ORDER BY producto_id, detalle_id",
                                   {code})
                          .fetchall();
-        for (const Row& line : lines)
+        for (const Row& line : lines) {
             conn.execute("UPDATE producto SET producto_stock_total = ROUND(producto_stock_total + %s, 3) "
                          "WHERE producto_id = %s",
                          {line["venta_detalle_cantidad"], line["producto_id"]});
+            if (!line["producto_id"].is_null())
+                write_stock_movement(conn, line["producto_id"].as_int(), movement_type::SALE_VOID,
+                                     line["venta_detalle_cantidad"].as_double(), {code, usuario_id, motivo});
+        }
 
         // The deposit is closed, not erased: what was already handed over stays on record.
         conn.execute("UPDATE licoreria_deposito SET deposito_estado = 'anulado' WHERE venta_codigo = %s", {code});

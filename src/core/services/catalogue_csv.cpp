@@ -81,6 +81,13 @@ std::optional<std::string> canonical_unit(const std::string& cell) {
         {"und", "Unidad"},  {"unid", "Unidad"},     {"un", "Unidad"},    {"u", "Unidad"},
         {"kg", "Kilogramo"}, {"kgs", "Kilogramo"}, {"kilo", "Kilogramo"}, {"kilos", "Kilogramo"},
         {"lb", "Libra"},    {"lbs", "Libra"},       {"gal", "Galon"},
+        {"lt", "Litro"},    {"l", "Litro"},         {"lts", "Litro"},    {"litros", "Litro"},
+        {"ml", "Mililitro"}, {"g", "Gramo"},        {"gr", "Gramo"},     {"grs", "Gramo"}, {"gramos", "Gramo"},
+        {"bto", "Bulto"},   {"btos", "Bulto"},      {"bultos", "Bulto"},
+        {"cja", "Caja"},    {"cj", "Caja"},         {"cajas", "Caja"},
+        {"paq", "Paquete"}, {"pqt", "Paquete"},     {"paquetes", "Paquete"},
+        {"doc", "Docena"},  {"dz", "Docena"},       {"docenas", "Docena"},
+        {"unidades", "Unidad"},
     };
     auto it = short_forms.find(k);
     if (it == short_forms.end()) return std::nullopt;
@@ -90,10 +97,12 @@ std::optional<std::string> canonical_unit(const std::string& cell) {
 size_t char_count(std::string_view s) { return utf8_decode(s).size(); }
 
 // Reads one amount cell; an error text on failure.
-std::optional<std::string> read_amount(std::string cell, const char* what, double& out) {
+// A price left empty is a row the shop has not finished, not a free product: `required` refuses it.
+std::optional<std::string> read_amount(std::string cell, const char* what, double& out, bool required = false) {
     cell = trim(cell);
     if (!cell.empty() && cell[0] == '$') cell = trim(cell.substr(1));
     if (cell.empty()) {
+        if (required) return std::string(what) + " está vacío";
         out = 0;
         return std::nullopt;
     }
@@ -279,8 +288,8 @@ CatalogueFile parse_catalogue_csv(std::string_view bytes) {
             continue;
         }
         std::optional<std::string> bad;
-        if (!bad) bad = read_amount(cell(Column::Purchase), "el precio de compra", row.purchase_price);
-        if (!bad) bad = read_amount(cell(Column::Selling), "el precio de venta", row.selling_price);
+        if (!bad) bad = read_amount(cell(Column::Purchase), "el precio de compra", row.purchase_price, true);
+        if (!bad) bad = read_amount(cell(Column::Selling), "el precio de venta", row.selling_price, true);
         if (!bad) bad = read_amount(cell(Column::Stock), "el stock", row.stock);
         if (bad) {
             fail(*bad);

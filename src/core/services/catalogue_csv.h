@@ -34,8 +34,9 @@ struct CatalogueFile {
 // hold separators and line breaks. The header names the columns in any order and letter case,
 // with or without accents: code ("Código"), name ("Nombre"), purchase price ("Precio Compra"),
 // selling price ("Precio Venta") and stock ("Stock") are required; unit ("Unidad") and category
-// ("Categoría") and IVA ("IVA": E, G, R, A, the category's name or its rate) may be left out. Amounts are read as a person types them (decimal comma or
-// point); an empty amount counts as 0. Blank lines are skipped.
+// ("Categoría") and IVA ("IVA": E, G, R, A, the category's name or its rate) may be left out. Amounts
+// are read as a person types them (decimal comma or point); an empty price is a bad row, an empty
+// stock counts as 0. Blank lines are skipped.
 CatalogueFile parse_catalogue_csv(std::string_view bytes);
 
 // The catalogue as a file that parse_catalogue_csv reads back unchanged: UTF-8 with a

@@ -12,7 +12,7 @@ InventoryKpis InventoryService::get_inventory_kpis() {
     try {
         // The engine adds up the whole catalogue; only the few low-stock rows travel.
         auto totals = db_.products->get_catalogue_totals();
-        k.low_stock_items = db_.products->get_low_stock_products(LOW_STOCK_THRESHOLD);
+        k.low_stock_items = db_.products->get_low_stock_list();
         k.total_items = totals.products;
         k.inventory_value = round_to(totals.value, 2);
         k.low_stock_count = static_cast<int64_t>(k.low_stock_items.size());
@@ -27,7 +27,7 @@ Result InventoryService::adjust_stock(int64_t product_id, double quantity, const
     try {
         // One conditional statement instead of read-then-write: an adjustment made while a
         // terminal sells the same product keeps both changes.
-        switch (db_.products->add_to_stock(product_id, quantity)) {
+        switch (db_.products->add_to_stock(product_id, quantity, {"", db_.session_user(), reason})) {
             case ProductRepository::AdjustOutcome::WouldGoNegative:
                 return Result::failure("Error: El ajuste resultaría en un stock negativo.");
             case ProductRepository::AdjustOutcome::NoSuchProduct:

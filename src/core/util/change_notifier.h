@@ -14,6 +14,7 @@ enum class StoreChangeKind {
     SessionOpened,
     SessionClosed,
     Configuration,     // a business setting
+    Stock,             // stock or cost moved outside a sale: a purchase, an adjustment, a count
 };
 
 struct StoreChange {

@@ -11,6 +11,7 @@
     X(pos)                 \
     X(cashier)             \
     X(inventory)           \
+    X(purchases)           \
     X(restaurant)          \
     X(bakery)              \
     X(clients)             \

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "util/constants.h"
+
 #include "services/catalogue_csv.h"
 #include "util/strings.h"
 
@@ -99,16 +101,18 @@ TEST(CatalogueCsv, EveryBadRowIsNamedWithItsFileRowAndReason) {
         "A5;Precio texto;1;abc;3;Unidad;X\n"                                  // 6
         "A6;Negativo;-1;2;3;Unidad;X\n"                                       // 7
         "A7;Enorme;1;2;1000000001;Unidad;X\n"                                 // 8
-        "A8;Unidad rara;1;2;3;Docena;X\n"                                     // 9
+        "A8;Unidad rara;1;2;3;Quintal;X\n"                                    // 9
         "A1;Repetido;1;2;3;Unidad;X\n"                                        // 10
         "A10;\"Nombre con\nsalto\";1;2;3;kg;X\n"                              // 11-12
         "A11;Columnas de más;1;2;3;Unidad;X;sobra\n"                          // 13
         "A12;Exponente;1e3;2;3;Unidad;X\n"                                    // 14
-        "A13;Vacíos cuentan cero;;;;;\n"                                      // 15
-        "A14;Separadores al final;1;2;3;Unidad;X;;\n";                        // 16
+        "A13;Stock vacío cuenta cero;1;2;;;\n"                                // 15
+        "A14;Separadores al final;1;2;3;Unidad;X;;\n"                         // 16
+        "A15;Sin precio de venta;1;;3;Unidad;X\n"                             // 17
+        "A16;Sin costo;;2;3;Unidad;X\n";                                      // 18
     CatalogueFile f = parse_catalogue_csv(text);
     ASSERT_TRUE(f.fatal.empty()) << f.fatal;
-    EXPECT_EQ(error_lines(f), (std::vector<int>{3, 4, 6, 7, 8, 9, 10, 13, 14}));
+    EXPECT_EQ(error_lines(f), (std::vector<int>{3, 4, 6, 7, 8, 9, 10, 13, 14, 17, 18}));
     std::vector<std::string> reasons;
     for (const auto& e : f.errors) reasons.push_back(e.reason);
     EXPECT_EQ(reasons[0], "el código está vacío");
@@ -116,20 +120,42 @@ TEST(CatalogueCsv, EveryBadRowIsNamedWithItsFileRowAndReason) {
     EXPECT_EQ(reasons[2], "el precio de venta no es un número («abc»)");
     EXPECT_EQ(reasons[3], "el precio de compra no puede ser negativo («-1»)");
     EXPECT_EQ(reasons[4], "el stock es demasiado grande («1000000001»)");
-    EXPECT_EQ(reasons[5], "la unidad «Docena» no es una de las unidades del sistema");
+    EXPECT_EQ(reasons[5], "la unidad «Quintal» no es una de las unidades del sistema");
     EXPECT_EQ(reasons[6], "el código «A1» ya aparece en la fila 2");
     EXPECT_EQ(reasons[7], "tiene 8 columnas y el encabezado 7");
     EXPECT_EQ(reasons[8], "el precio de compra no es un número («1e3»)");
+    EXPECT_EQ(reasons[9], "el precio de venta está vacío");
+    EXPECT_EQ(reasons[10], "el precio de compra está vacío");
 
     ASSERT_EQ(f.rows.size(), 4u);
     EXPECT_EQ(f.rows[1].line, 11);
     EXPECT_EQ(f.rows[1].name, "Nombre con\nsalto");
     EXPECT_EQ(f.rows[1].unit, std::optional<std::string>("Kilogramo"));
     EXPECT_EQ(f.rows[2].line, 15);
-    EXPECT_DOUBLE_EQ(f.rows[2].selling_price, 0);
+    EXPECT_DOUBLE_EQ(f.rows[2].stock, 0);
+    EXPECT_DOUBLE_EQ(f.rows[2].selling_price, 2);
     EXPECT_EQ(f.rows[2].unit, std::optional<std::string>("Unidad"));
     EXPECT_EQ(f.rows[2].category, std::optional<std::string>(""));
     EXPECT_EQ(f.rows[3].line, 16);
+}
+
+TEST(CatalogueCsv, UnitsAreReadInTheirCommonSpellings) {
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"Litro", "Litro"},   {"lt", "Litro"},         {"L", "Litro"},      {"ml", "Mililitro"},
+        {"Bulto", "Bulto"},   {"bto", "Bulto"},        {"Caja", "Caja"},    {"cja", "Caja"},
+        {"Paquete", "Paquete"}, {"paq", "Paquete"},    {"Docena", "Docena"}, {"Gramo", "Gramo"},
+        {"gr", "Gramo"},      {"KG", "Kilogramo"},     {"und", "Unidad"},   {"Unid.", "Unidad"},
+        {"Mililitro", "Mililitro"}, {"", "Unidad"},
+    };
+    std::string text = "Código;Nombre;Precio Compra;Precio Venta;Stock;Unidad\n";
+    for (size_t i = 0; i < cases.size(); ++i)
+        text += "U" + std::to_string(i) + ";Producto;1;2;3;" + cases[i].first + "\n";
+    CatalogueFile f = parse_catalogue_csv(text);
+    ASSERT_TRUE(f.errors.empty()) << f.errors[0].reason;
+    ASSERT_EQ(f.rows.size(), cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(f.rows[i].unit.value_or("?"), cases[i].second) << cases[i].first;
+    for (const char* u : {"Kilogramo", "Libra", "Gramo"}) EXPECT_TRUE(is_sold_by_weight(u)) << u;
+    for (const char* u : {"Litro", "Unidad", "Bulto"}) EXPECT_FALSE(is_sold_by_weight(u)) << u;
 }
 
 TEST(CatalogueCsv, AFileThatIsNoCatalogueIsRefusedWhole) {

@@ -14,11 +14,12 @@ using namespace vendara::test;
 
 namespace {
 const std::vector<std::string> kTables = {
-    "caja", "carrito_temporal", "catalogo_version", "categoria", "cierre_caja", "cierre_caja_metodo", "cliente", "config_impresora", "cuenta_por_cobrar",
-    "cuenta_por_cobrar_pago", "documento_fiscal", "empresa_config", "iva_alicuota", "licoreria_deposito",
-    "licoreria_despacho", "metodo_pago", "producto", "receta", "receta_detalle", "restaurante_mesa", "restaurante_orden",
-    "restaurante_orden_detalle", "rol", "sesion_caja", "tasa_dia", "usuario", "venta", "venta_detalle", "venta_impuesto",
-    "venta_pago"};
+    "caja", "carrito_temporal", "catalogo_version", "categoria", "cierre_caja", "cierre_caja_metodo", "cliente",
+    "compra", "compra_detalle", "config_impresora", "cuenta_por_cobrar", "cuenta_por_cobrar_pago", "documento_fiscal",
+    "empresa_config", "inventario_movimiento", "iva_alicuota", "licoreria_deposito", "licoreria_despacho",
+    "metodo_pago", "producto", "proveedor", "receta", "receta_detalle", "restaurante_mesa", "restaurante_orden",
+    "restaurante_orden_detalle", "rol", "sesion_caja", "tasa_dia", "usuario", "venta", "venta_detalle",
+    "venta_impuesto", "venta_pago"};
 
 std::vector<std::string> table_names(DatabaseManager& db) {
     Rows rows = db.engine == "sqlite"

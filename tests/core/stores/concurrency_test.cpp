@@ -14,6 +14,7 @@
 
 #include "sale_worker.h"
 #include "store_fixture.h"
+#include "support/ledger_check.h"
 
 extern char** environ;
 
@@ -246,6 +247,8 @@ void ConcurrencyTest::terminals_selling_at_once(const std::string& journal) {
         EXPECT_GE(stock, 0) << "product " << pid;
         EXPECT_EQ(std::llround(stock * 1000), milli) << "product " << pid;
     }
+    // Every sale and void wrote its movement with the change: the ledger adds up to the stock.
+    EXPECT_EQ(ledger_problems(*db), "");
 
     // Receivables: total minus payments; a voided sale's receivable is settled.
     std::map<int64_t, long long> paid_on, cash_paid_on;

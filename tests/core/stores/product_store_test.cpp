@@ -258,9 +258,11 @@ TEST_P(ProductStoreTest, InventoryFigures) {
     InventoryKpis k = db->get_inventory_kpis();
     EXPECT_EQ(k.total_items, 3);
     EXPECT_DOUBLE_EQ(k.inventory_value, 17.5);  // 4.999 x 2 + 5 x 1.5 = 17.498 -> 17.50
-    EXPECT_EQ(k.low_stock_count, 1);
-    ASSERT_EQ(k.low_stock_items.size(), 1u);
+    // Low stock is at or below the minimum: the default 5 for products without their own.
+    EXPECT_EQ(k.low_stock_count, 2);
+    ASSERT_EQ(k.low_stock_items.size(), 2u);
     EXPECT_EQ(k.low_stock_items[0].nombre, "Casi");
+    EXPECT_EQ(k.low_stock_items[1].nombre, "Justo");
 
     exec("DROP TABLE producto");
     InventoryKpis failed = db->get_inventory_kpis();

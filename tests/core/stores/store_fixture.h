@@ -26,10 +26,16 @@ protected:
         return scalar("SELECT monto_sistema FROM sesion_caja WHERE sesion_id = %s", {sesion_id}).as_double();
     }
 
+    // With its opening movement, as a product the program adds starts its history.
     int64_t product(const std::string& name, double stock, double price = 1.0, double cost = 0.5) {
-        return exec("INSERT INTO producto (producto_codigo, producto_nombre, producto_precio_compra, "
-                    "producto_precio_venta_1, producto_stock_total) VALUES (%s, %s, %s, %s, %s)",
-                    {"C-" + name, name, cost, price, stock});
+        int64_t id = exec("INSERT INTO producto (producto_codigo, producto_nombre, producto_precio_compra, "
+                          "producto_precio_venta_1, producto_stock_total) VALUES (%s, %s, %s, %s, %s)",
+                          {"C-" + name, name, cost, price, stock});
+        exec("INSERT INTO inventario_movimiento (producto_id, movimiento_fecha, movimiento_tipo, movimiento_cantidad, "
+             "movimiento_stock_resultante, movimiento_costo_unitario) VALUES (%s, '2026-01-01 00:00:00', 'inicial', "
+             "%s, %s, %s)",
+             {id, stock, stock, cost});
+        return id;
     }
     int64_t client(const std::string& name, double limit = 0, const std::string& estado = "Activo") {
         return exec("INSERT INTO cliente (cliente_nombre, cliente_numero_documento, cliente_limite_credito, "

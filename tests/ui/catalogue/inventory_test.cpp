@@ -397,7 +397,7 @@ private slots:
         const std::map<int, QByteArray> bad = {{40, "P-0039;Sin precio;1,00;;abc;Unidad;Víveres"},
                                                {207, ";Sin código;1;2;3;Unidad;Víveres"},
                                                {512, "P-0511;Negativo;-1;2;3;Unidad;Víveres"},
-                                               {800, "P-0799;Docena;1;2;3;Docena;Víveres"},
+                                               {800, "P-0799;Quintal;1;2;3;Quintal;Víveres"},
                                                {1006, "P-0002;Repetido;1;2;3;Unidad;Víveres"}};
         int good = 0;
         for (int line = 2; line <= 1006; ++line) {
@@ -438,9 +438,10 @@ private slots:
             reasons << dlg->error_model()->item(r, 1)->text();
         }
         QCOMPARE(error_rows, (QStringList{"40", "207", "512", "800", "1006"}));
-        QCOMPARE(reasons, (QStringList{"El stock no es un número («abc»)", "El código está vacío",
+        // An empty price is a row to finish, not a free product.
+        QCOMPARE(reasons, (QStringList{"El precio de venta está vacío", "El código está vacío",
                                        "El precio de compra no puede ser negativo («-1»)",
-                                       "La unidad «Docena» no es una de las unidades del sistema",
+                                       "La unidad «Quintal» no es una de las unidades del sistema",
                                        "El código «P-0002» ya aparece en la fila 3"}));
         QSignalSpy done(dlg, &ImportDialog::finished_import);
         dlg->import_button()->click();

@@ -22,6 +22,7 @@
 #include "modules/inventory/import_dialog.h"
 #include "modules/inventory/inventory_table_model.h"
 #include "modules/inventory/product_form.h"
+#include "modules/inventory/stock_menu.h"
 #include "services/catalogue_csv.h"
 #include "theme/icon_factory.h"
 #include "theme/theme.h"
@@ -176,6 +177,7 @@ QWidget* InventoryModule::build_main_panel() {
     Theme::set_role(delete_btn_, "btn", "danger");
     delete_btn_->setEnabled(false);
     new_btn_ = toolbar_button("Nuevo Producto", "plus", "success", bar);
+    bh->addWidget(make_stock_menu_button(bar, db_, [this] { return selected_ids(); }, [this] { load_products(); }));
     bh->addWidget(import_btn_);
     bh->addWidget(export_btn_);
     bh->addSpacing(10);

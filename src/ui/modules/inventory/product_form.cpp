@@ -184,6 +184,10 @@ ProductForm::ProductForm(QWidget* parent, DatabaseManager& db, std::optional<Inv
     tax_->setFont(Theme::font(12));
     grid->addWidget(unit_, row, 0);
     grid->addWidget(tax_, row++, 1);
+    grid->addWidget(field_label("Stock mínimo", in), row++, 0);
+    minimum_ = entry("productMinimum");
+    minimum_->setPlaceholderText("Predeterminado del negocio");
+    grid->addWidget(minimum_, row++, 0);
     grid->setRowStretch(row, 1);
     v->addWidget(scroll, 1);
 
@@ -210,6 +214,12 @@ ProductForm::ProductForm(QWidget* parent, DatabaseManager& db, std::optional<Inv
         if (!product->unit.isEmpty() && unit_->findText(product->unit) < 0) unit_->addItem(product->unit);
         unit_->setCurrentText(product->unit.isEmpty() ? QString("Unidad") : product->unit);
         select_tax_category(tax_, product->impuesto);
+        try {
+            if (product_id_)
+                if (double m = db_.get_stock_minimo(*product_id_); m > 0) minimum_->setText(qs(pynum(m)));
+        } catch (const std::exception& e) {
+            dialogs().error(this, "Error", qs(e.what()));
+        }
     } else {
         margin_->setText("30");
         unit_->setCurrentText("Unidad");
@@ -227,6 +237,19 @@ ProductForm::ProductForm(QWidget* parent, DatabaseManager& db, std::optional<Inv
     connect(save_btn_, &QPushButton::clicked, this, [this] { save(); });
 
     Theme::center_window(this, 550, 750);
+}
+
+Result ProductForm::save_minimum(const std::string& code, double minimum) {
+    try {
+        std::optional<int64_t> id = product_id_;
+        if (!id)
+            if (auto p = db_.get_product_by_code(code)) id = p->id;
+        if (!id) return Result::failure("No se encontró el producto guardado.");
+        if (db_.get_stock_minimo(*id) == minimum) return Result::success("");
+        return db_.set_stock_minimo(*id, minimum);
+    } catch (const std::exception& e) {
+        return Result::failure(e.what());
+    }
 }
 
 bool ProductForm::save() {
@@ -248,6 +271,11 @@ bool ProductForm::save() {
     if (stock && (!margin || std::fabs(*margin) > CATALOGUE_MAX_AMOUNT)) {
         problem = QString("El margen no es un número válido («%1»).").arg(margin_->text().trimmed());
         stock.reset();
+    }
+    std::optional<double> minimum = 0.0;
+    if (stock && !minimum_->text().trimmed().isEmpty()) {
+        minimum = checked_amount(minimum_->text(), "El stock mínimo", problem);
+        if (!minimum) stock.reset();
     }
     if (!stock) {
         dialogs().error(this, "Error", "Revise los campos numéricos\n" + problem);
@@ -286,6 +314,10 @@ bool ProductForm::save() {
     if (r.ok) r = save_tax_category(db_, product_id_, code.toStdString(), tax_);
     if (!r.ok) {
         dialogs().error(this, "Error", qs(r.message));
+        return false;
+    }
+    if (Result m = save_minimum(code.toStdString(), *minimum); !m.ok) {
+        dialogs().error(this, "Error", qs(m.message));
         return false;
     }
     accept();

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "modules/inventory/inventory_table_model.h"
+#include "util/result.h"
 
 class QComboBox;
 class QLineEdit;
@@ -38,6 +39,8 @@ public:
     QLineEdit* margin_entry() const { return margin_; }
     QLineEdit* price_entry() const { return price_; }
     QLineEdit* stock_entry() const { return stock_; }
+    // "Stock mínimo": empty or 0 leaves the business's default.
+    QLineEdit* minimum_entry() const { return minimum_; }
     QComboBox* category_combo() const { return category_; }
     QComboBox* unit_combo() const { return unit_; }
     // The IVA category; each item's data is its letter (E, G, R, A).
@@ -48,6 +51,8 @@ signals:
     void saved();
 
 private:
+    // The minimum of the product just saved (found by its code when new).
+    Result save_minimum(const std::string& code, double minimum);
     DatabaseManager& db_;
     std::optional<int64_t> product_id_;
     QLineEdit* code_;
@@ -56,6 +61,7 @@ private:
     QLineEdit* margin_;
     QLineEdit* price_;
     QLineEdit* stock_;
+    QLineEdit* minimum_ = nullptr;
     QComboBox* category_;
     QComboBox* unit_;
     QComboBox* tax_ = nullptr;

@@ -1,3 +1,4 @@
+#include "util/constants.h"
 #include "modules/pos/cart_rules.h"
 
 #include <cmath>
@@ -15,7 +16,7 @@ constexpr double kEps = 1e-9;
 
 }  // namespace
 
-bool is_weighed(const std::string& unidad) { return unidad == "Kilogramo" || unidad == "Libra"; }
+bool is_weighed(const std::string& unidad) { return is_sold_by_weight(unidad); }
 
 CartChange add_to_cart(std::vector<CartLine>& cart, const ProductItem& p, const Value& cantidad) {
     const double q = cantidad.as_double();

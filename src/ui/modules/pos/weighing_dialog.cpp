@@ -26,7 +26,10 @@ QLabel* make_label(QWidget* parent, const QString& text, int size, bool bold, co
 
 }  // namespace
 
-QString WeighingDialog::abbreviation(const QString& unidad) { return unidad == "Kilogramo" ? "Kg" : "Lb"; }
+QString WeighingDialog::abbreviation(const QString& unidad) {
+    if (unidad == "Gramo") return "g";
+    return unidad == "Kilogramo" ? "Kg" : "Lb";
+}
 
 std::optional<double> WeighingDialog::parse_quantity(const QString& text) { return parse_amount_text(text); }
 

@@ -24,7 +24,7 @@ public:
 
     WeighingDialog(QWidget* parent, const ProductItem& product, const TerminalRate& rate, Accept accept);
 
-    // "Kg" for "Kilogramo", "Lb" otherwise.
+    // "Kg" for "Kilogramo", "g" for "Gramo", "Lb" otherwise.
     static QString abbreviation(const QString& unidad);
     // The field as the operator types an amount ("0,750", "0.5", " 2 "), through the program's
     // one parser; none for anything else (signs, exponents, words).

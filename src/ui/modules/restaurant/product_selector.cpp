@@ -1,3 +1,4 @@
+#include "util/constants.h"
 #include "modules/restaurant/product_selector.h"
 
 #include <QFrame>
@@ -24,7 +25,7 @@ namespace {
 
 constexpr int PAGE_SIZE = 60;
 
-bool weighed(const std::string& unidad) { return unidad == "Kilogramo" || unidad == "Libra"; }
+bool weighed(const std::string& unidad) { return is_sold_by_weight(unidad); }
 
 }  // namespace
 
