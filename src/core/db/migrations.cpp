@@ -7,6 +7,7 @@
 #include "db/sqlite_source.h"
 #include "db/transaction.h"
 #include "password_hash.h"
+#include "repositories/permission_repository.h"
 
 namespace vendara {
 
@@ -51,7 +52,7 @@ void seed_rows(UniversalConnection& conn, const std::string& initial_admin_passw
     conn.execute(ignore + " INTO rol (rol_id, rol_nombre) VALUES (2, 'vendedor')");
     conn.execute(ignore + " INTO usuario (usuario_id, usuario_usuario, usuario_clave, usuario_nombre, rol_id) VALUES "
                           "(1, 'admin', %s, 'Administrador', 1)",
-                 {sha256_hex(initial_admin_password)});
+                 {bcrypt_hash(initial_admin_password)});
     conn.execute(ignore + " INTO empresa_config (empresa_config_id, empresa_nombre, setup_completado) VALUES "
                           "(1, 'Mi Negocio', 0)");
     // The payment methods have no natural key: seed them only into an empty table.
@@ -215,6 +216,8 @@ void create_or_upgrade_schema(UniversalConnection& conn, bool seed, const std::s
     if (engine == "sqlite") ensure_product_search_index(conn);
     else ensure_mysql_product_search_index(conn);
     if (seed) seed_rows(conn, initial_admin_password);
+    // New stores get each role's defaults; an upgrade adds the permissions a role lacks.
+    PermissionRepository::seed(conn);
     if (walk_in_client) ensure_walk_in_client(conn);
 }
 

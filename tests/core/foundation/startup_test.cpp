@@ -46,7 +46,7 @@ TEST(Startup, FirstStartCreatesTheDataFolderLogAndDatabase) {
     auto tables = ctx->db->get_raw_data(
         "SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' "
         "AND name NOT LIKE 'producto!_fts%' ESCAPE '!' AND name <> 'producto_busqueda'");
-    EXPECT_EQ(tables[0][0].as_int(), 26);
+    EXPECT_EQ(tables[0][0].as_int(), 28);
     auto logs = std::vector<fs::path>(fs::directory_iterator(dirs.data() / "Logs"), fs::directory_iterator());
     ASSERT_EQ(logs.size(), 1u);
     EXPECT_TRUE(std::regex_match(logs[0].filename().string(), std::regex(R"(app_\d{8}\.log)")));
