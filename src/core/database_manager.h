@@ -150,7 +150,12 @@ public:
     Result update_user(int64_t uid, const std::string& u, const std::string& p, const std::string& n,
                        const std::string& a, const std::string& e, const std::string& r) {
         if (auto refusal = user_text_refusal(u, n, a, e)) return Result::failure(*refusal);
-        auto g = guard(perm::usuarios_gestionar, "Usuario " + std::to_string(uid));
+        // Everyone keeps their own account ("Mi Perfil"); only its role takes managing users.
+        const std::optional<int64_t> self = session_user();
+        const std::vector<UserRow> own = self && *self == uid ? users->get_users("", uid) : std::vector<UserRow>{};
+        const bool own_account = !own.empty() && own.front().rol_nombre == r;
+        auto g = own_account ? GuardedAction(audit.get(), own_account_decision(uid))
+                             : guard(perm::usuarios_gestionar, "Usuario " + std::to_string(uid));
         if (!g) return g.refusal();
         g.before(user_audit_text(uid)).after(u + ", rol " + r + (p.empty() ? "" : ", contraseña cambiada"));
         return g.finish(users->update_user(uid, u, p, n, a, e, r));
@@ -678,8 +683,9 @@ public:
     Result approve_once(const std::string& usuario, const std::string& clave, const std::string& permiso);
     // Forgets an approval not used (the cashier cancelled).
     void drop_approval();
-    // Whether an approval for `permiso` waits to be used.
+    // Whether an approval for `permiso` waits to be used, and by whom it was given.
     bool approval_pending(const std::string& permiso) const;
+    std::optional<int64_t> pending_approver(const std::string& permiso) const;
     // The opening of the cash drawer without a sale, for the acting user (or under an approval):
     // checked and audited; `open` is what opens it (the printer's kick) and runs only when allowed.
     Result abrir_gaveta(const std::string& motivo, const std::function<Result()>& open);
@@ -742,6 +748,8 @@ private:
     std::optional<Approval> take_approval(const std::string& permiso);
     Result factory_reset_unchecked();
     GuardDecision decide(const char* permiso, std::string objeto, bool audit_done);
+    // The acting user changing their own account, role aside: allowed, and on the trail.
+    GuardDecision own_account_decision(int64_t uid);
     // The audited acceptance of a repeated bank reference: a sale that names an approver keeps it
     // only when that administrator approved it on this terminal (approve_once); the program
     // itself passes it on as it is. None when the sale names no approver.

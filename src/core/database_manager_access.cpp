@@ -46,6 +46,17 @@ GuardedAction DatabaseManager::guard(const char* permiso, std::string objeto) {
     return GuardedAction(audit.get(), decide(permiso, std::move(objeto), true));
 }
 
+GuardDecision DatabaseManager::own_account_decision(int64_t uid) {
+    AuditEntry e;
+    e.terminal = terminal_;
+    e.accion = "usuarios.perfil";
+    e.objeto = "Usuario " + std::to_string(uid);
+    e.usuario_id = uid;
+    auto who = users->get_users("", uid);
+    if (!who.empty()) e.usuario_nombre = who.front().usuario_nombre;
+    return {std::move(e), true, "", true};
+}
+
 GuardedAction DatabaseManager::guard_unaudited(const char* permiso, std::string objeto) {
     return GuardedAction(audit.get(), decide(permiso, std::move(objeto), false));
 }
@@ -56,10 +67,9 @@ GuardDecision DatabaseManager::decide(const char* permiso, std::string objeto, b
     e.accion = permiso;
     e.objeto = std::move(objeto);
     const std::optional<int64_t> acting = session_user();
-    if (!acting) {
-        e.usuario_nombre = "Sistema";
-        return {std::move(e), true, "", audit_done};
-    }
+    // No one logged in: the program itself (start-up, upgrades, the tools) may do everything,
+    // and answers to no one, so its own writes leave no row.
+    if (!acting) return {std::move(e), true, "", false};
     e.usuario_id = *acting;
     std::optional<PermissionRepository::Verdict> verdict;
     std::string failure;
@@ -139,8 +149,13 @@ Result DatabaseManager::approve_once(const std::string& usuario, const std::stri
         AuditEntry e;
         e.terminal = terminal_;
         e.accion = audit_event::aprobacion;
-        e.objeto = permiso;
+        const PermissionInfo info = permission_info(permiso);
+        e.objeto = info.label ? info.label : permiso;
         e.usuario_id = session_user();
+        if (e.usuario_id) {
+            auto asked = users->get_users("", *e.usuario_id);
+            if (!asked.empty()) e.usuario_nombre = asked.front().usuario_nombre;
+        }
         e.aprobador_id = who.user->usuario_id;
         e.aprobador_nombre = who.user->usuario_nombre;
         e.resultado = AUDIT_REFUSED;
@@ -161,6 +176,12 @@ void DatabaseManager::drop_approval() {
 bool DatabaseManager::approval_pending(const std::string& permiso) const {
     std::lock_guard<std::mutex> lock(approval_mutex_);
     return approval_ && approval_->permiso == permiso;
+}
+
+std::optional<int64_t> DatabaseManager::pending_approver(const std::string& permiso) const {
+    std::lock_guard<std::mutex> lock(approval_mutex_);
+    if (!approval_ || approval_->permiso != permiso) return std::nullopt;
+    return approval_->usuario_id;
 }
 
 std::optional<DatabaseManager::Approval> DatabaseManager::take_approval(const std::string& permiso) {
@@ -243,7 +264,7 @@ Result DatabaseManager::set_role_permission(int64_t rol_id, const std::string& p
     // Without it nobody could give any permission back.
     if (!permitido && permiso == perm::usuarios_gestionar && AuthSystem::is_admin_role(rol_nombre))
         return Result::failure("El rol de administrador no puede perder la gestión de usuarios y permisos.");
-    g.object("Rol " + rol_nombre + ": " + permiso).before(was ? "sí" : "no").after(permitido ? "sí" : "no");
+    g.object("Rol " + rol_nombre + ": " + permission_info(permiso).label).before(was ? "sí" : "no").after(permitido ? "sí" : "no");
     Result r = g.finish(permissions->set_role_permission(rol_id, permiso, permitido));
     if (r.ok) changes_.notify({StoreChangeKind::Configuration});
     return r;

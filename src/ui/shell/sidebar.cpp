@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "records/permission.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -169,6 +171,9 @@ void Sidebar::refresh_menu(const QString& active_text) {
         granted = app_.db().my_permissions();
     } catch (const std::exception&) {
     }
+    // The rate is offered to whoever may change it.
+    if (rate_btn_)
+        rate_btn_->setVisible(std::find(granted.begin(), granted.end(), std::string(perm::tasa_cambiar)) != granted.end());
     std::vector<MenuEntry> entries = app_.modules().menu_entries(
         app_.auth().is_admin(), [&config](const QString& key) { return flag(config, key.toStdString().c_str()); },
         [&granted](const QString& key) {

@@ -27,7 +27,9 @@ protected:
         // who approves and acts as the administrator, so the seeded one's password may change.
         ASSERT_TRUE(db->add_user("vera", "clave-vera", "Vera", "", "", "vendedor").ok);
         ASSERT_TRUE(db->add_user("jefa", "clave-jefa", "Juana", "", "", "admin").ok);
+        ASSERT_TRUE(db->add_user("otro", "clave-otro", "Otro", "", "", "vendedor").ok);
         seller = id_of("vera");
+        other = id_of("otro");
         boss = id_of("jefa");
         pid = exec("INSERT INTO producto (producto_codigo, producto_nombre, producto_precio_compra, "
                    "producto_precio_venta_1, producto_stock_total) VALUES ('H-1', 'Harina', 1.5, 2.5, 40)");
@@ -54,7 +56,7 @@ protected:
             .at(0);
     }
 
-    int64_t seller = 0, boss = 0, pid = 0, cid = 0, movil = 0;
+    int64_t seller = 0, other = 0, boss = 0, pid = 0, cid = 0, movil = 0;
     std::vector<int64_t> sales;
 };
 
@@ -104,12 +106,12 @@ TEST_P(PermissionsTest, EachGuardedOperationAsSellerAdministratorAndApprovedSell
              return d.add_user("nuevo" + std::to_string(n), "pw", "Nuevo", "", "", "admin");
          },
          [=] { return text("SELECT COUNT(*) FROM usuario"); }},
-        {"seller promoted", perm::usuarios_gestionar,
+        {"another seller promoted", perm::usuarios_gestionar,
          [=](DatabaseManager& d, int n) {
-             // The seller tries to promote herself; the others rename her and leave her a seller.
-             return d.update_user(seller, "vera", "", "Vera " + std::to_string(n), "", "", n == 1 ? "admin" : "vendedor");
+             return d.update_user(other, "otro", "", "Otro " + std::to_string(n), "", "", n == 3 ? "vendedor" : "admin");
          },
-         [=] { return text("SELECT usuario_nombre, rol_id FROM usuario WHERE usuario_id = %s", {seller}); }},
+         [=] { return text("SELECT usuario_nombre, rol_id FROM usuario WHERE usuario_id = %s", {other}); }},
+
         {"new product", perm::productos_editar,
          [](DatabaseManager& d, int n) {
              return d.add_product("N-" + std::to_string(n), "Nuevo", 1, 2, 3, "Unidad");
@@ -292,10 +294,23 @@ TEST_P(PermissionsTest, SellersKeepWhatTheySellWith) {
     EXPECT_FALSE(refused.ok);
     EXPECT_EQ(refused.message, "No tiene permiso para vender en el punto de venta.");
     EXPECT_EQ(count("venta"), stored);
-    // No one logged in: the program itself may do everything.
+    // No one logged in: the program itself may do everything, and answers to no one.
     db->set_session_user(std::nullopt);
+    const int64_t rows = count("auditoria");
     EXPECT_TRUE(db->update_tasa_dolar(305).ok);
-    EXPECT_EQ(last_audit(perm::tasa_cambiar)["usuario_id"].as_text(), "");
+    EXPECT_EQ(count("auditoria"), rows);
+    // The rate service's rate is the program's too, but a rate change is always on the trail.
+    db->set_session_user(seller);
+    EXPECT_TRUE(db->update_tasa_sincronizada(306, "BCV (Oficial)", "2026-03-02 09:00:00").ok);
+    Row synced = last_audit(perm::tasa_cambiar);
+    EXPECT_EQ(synced["usuario_id"].as_text(), "");
+    EXPECT_EQ(synced["despues"].as_text(), "306.0 (BCV (Oficial))");
+    EXPECT_FALSE(db->update_tasa_sincronizada(1, TASA_FUENTE_MANUAL, "").ok);
+    // Her own account is hers to keep, its role is not.
+    EXPECT_TRUE(db->update_user(seller, "vera", "nueva", "Vera L.", "", "", "vendedor").ok);
+    EXPECT_EQ(last_audit("usuarios.perfil")["usuario_id"].as_int(), seller);
+    EXPECT_FALSE(db->update_user(seller, "vera", "", "Vera L.", "", "", "admin").ok);
+    EXPECT_FALSE(db->update_user(boss, "jefa", "x", "Juana", "", "", "admin").ok);
 }
 
 TEST_P(PermissionsTest, ASwitchChangedOnOneTerminalCountsOnTheOtherAtItsNextCall) {

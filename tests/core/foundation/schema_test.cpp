@@ -14,9 +14,9 @@ using namespace vendara::test;
 
 namespace {
 const std::vector<std::string> kTables = {
-    "caja", "carrito_temporal", "categoria", "cierre_caja", "cierre_caja_metodo", "cliente", "config_impresora", "cuenta_por_cobrar",
+    "auditoria", "caja", "carrito_temporal", "categoria", "cierre_caja", "cierre_caja_metodo", "cliente", "config_impresora", "cuenta_por_cobrar",
     "cuenta_por_cobrar_pago", "empresa_config", "licoreria_deposito", "licoreria_despacho", "metodo_pago", "producto",
-    "receta", "receta_detalle", "restaurante_mesa", "restaurante_orden", "restaurante_orden_detalle", "rol", "sesion_caja",
+    "receta", "receta_detalle", "restaurante_mesa", "restaurante_orden", "restaurante_orden_detalle", "rol", "rol_permiso", "sesion_caja",
     "tasa_dia", "usuario", "venta", "venta_detalle", "venta_pago"};
 
 std::vector<std::string> table_names(DatabaseManager& db) {
@@ -51,7 +51,9 @@ TEST_P(SchemaTest, NewDatabaseHasEveryTableAndTheSeedRows) {
     EXPECT_EQ(admin[0]["usuario_usuario"].as_text(), "admin");
     EXPECT_EQ(admin[0]["usuario_nombre"].as_text(), "Administrador");
     EXPECT_EQ(admin[0]["rol_id"].as_int(), 1);
-    EXPECT_EQ(admin[0]["usuario_clave"].as_text().size(), 64u);  // legacy digest until the first login
+    // bcrypt from the first start: no unsalted digest waits for the first login.
+    EXPECT_EQ(admin[0]["usuario_clave"].as_text().size(), 60u);
+    EXPECT_EQ(admin[0]["usuario_clave"].as_text().rfind("$2b$12$", 0), 0u);
     auto cfg = db->get_config();
     EXPECT_EQ(cfg["empresa_nombre"].as_text(), "Mi Negocio");
     EXPECT_EQ(cfg["setup_completado"].as_int(), 0);

@@ -90,9 +90,8 @@ AuditModule::AuditModule(QWidget* parent, DatabaseManager& db) : QFrame(parent),
     table_->setObjectName("auditTable");
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     table_->horizontalHeader()->setStretchLastSection(false);
-    const int widths[] = {150, 120, 120, 110, 200, 200, 220, 220, 100};
+    const int widths[] = {140, 110, 210, 190, 150, 125, 150, 200, 110};
     for (int c = 0; c < AuditTableModel::ColumnCount; ++c) table_->setColumnWidth(c, widths[c]);
-    table_->horizontalHeader()->setSectionResizeMode(AuditTableModel::Cambio, QHeaderView::Stretch);
     v->addWidget(make_table_card(table_, this, 2), 1);
 
     connect(search_btn_, &QPushButton::clicked, this, &AuditModule::load);
@@ -115,9 +114,7 @@ void AuditModule::fill_filters() {
     action_->addItem("Todas", QString());
     try {
         for (const std::string& a : db_.get_audit_actions()) {
-            PermissionInfo info = permission_info(a);
-            action_->addItem(info.label ? QString::fromUtf8(info.label) : QString::fromStdString(a),
-                             QString::fromStdString(a));
+            action_->addItem(AuditTableModel::action_label(a), QString::fromStdString(a));
         }
     } catch (const std::exception&) {
     }

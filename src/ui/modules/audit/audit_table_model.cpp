@@ -4,9 +4,20 @@
 
 namespace vendara::ui {
 
+QString AuditTableModel::action_label(const std::string& accion) {
+    PermissionInfo info = permission_info(accion);
+    if (info.label) return QString::fromUtf8(info.label);
+    if (accion == audit_event::login_fallido) return "Inicio de sesión fallido";
+    if (accion == audit_event::aprobacion) return "Aprobación de supervisor";
+    if (accion == audit_event::aprobacion_fallida) return "Aprobación fallida";
+    if (accion == audit_event::referencia_repetida) return "Referencia bancaria repetida aceptada";
+    if (accion == "usuarios.perfil") return "Cambiar su propia cuenta";
+    return QString::fromStdString(accion);
+}
+
 const QStringList& AuditTableModel::headings() {
-    static const QStringList h = {"FECHA",  "USUARIO",         "APROBADO POR", "TERMINAL", "ACCIÓN",
-                                  "OBJETO", "ANTES → DESPUÉS", "MOTIVO",       "RESULTADO"};
+    static const QStringList h = {"FECHA",     "USUARIO",      "ACCIÓN", "OBJETO",  "ANTES → DESPUÉS",
+                                  "RESULTADO", "APROBADO POR", "MOTIVO", "TERMINAL"};
     return h;
 }
 
@@ -35,8 +46,7 @@ QVariant AuditTableModel::data(const QModelIndex& index, int role) const {
         case Terminal: return q(e.terminal);
         case Accion: {
             // The switch's own words where the action is a permission.
-            PermissionInfo info = permission_info(e.accion);
-            return info.label ? QString::fromUtf8(info.label) : q(e.accion);
+            return action_label(e.accion);
         }
         case Objeto: return q(e.objeto);
         case Cambio:

@@ -11,10 +11,12 @@ namespace vendara::ui {
 class AuditTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { Fecha, Usuario, Aprobador, Terminal, Accion, Objeto, Cambio, Motivo, Resultado, ColumnCount };
+    enum Column { Fecha, Usuario, Accion, Objeto, Cambio, Resultado, Aprobador, Motivo, Terminal, ColumnCount };
     explicit AuditTableModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
 
     static const QStringList& headings();
+    // What an action reads as in the view ("Anular ventas", "Inicio de sesión fallido").
+    static QString action_label(const std::string& accion);
     void set_rows(std::vector<AuditEntry> rows);
     const std::vector<AuditEntry>& rows() const { return rows_; }
 
