@@ -140,7 +140,7 @@ TEST(Startup, MysqlSectionCreatesTheDatabaseAndItsTablesOnTheServer) {
         auto n = ctx->db->get_raw_data("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
                                        "AND TABLE_NAME NOT IN ('vendara_schema_version', 'producto_busqueda', "
                                        "'producto_trigrama')");
-        EXPECT_EQ(n[0][0].as_int(), 26);
+        EXPECT_EQ(n[0][0].as_int(), 28);
         EXPECT_TRUE(ctx->auth->authenticate("admin", "admin").ok);
     }
     drop_mysql_database(*server, name);
