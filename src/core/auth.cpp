@@ -6,10 +6,10 @@
 namespace vendara {
 
 Result AuthSystem::authenticate(const std::string& username, const std::string& password) {
-    auto r = db_.login(username, password);
-    if (!r) return Result::failure("Usuario o contraseña incorrectos");
-    current_user = CurrentUser{r->usuario_id, r->usuario_nombre, r->rol_nombre, username};
-    db_.set_session_user(r->usuario_id);
+    auto attempt = db_.sign_in(username, password);
+    if (!attempt.user) return Result::failure(attempt.message);
+    const LoginResult& r = *attempt.user;
+    current_user = CurrentUser{r.usuario_id, r.usuario_nombre, r.rol_nombre, username};
     return Result::success("Cargando sistema...");
 }
 
@@ -20,7 +20,7 @@ bool AuthSystem::is_admin_role(const std::string& rol) {
 
 void AuthSystem::logout() {
     current_user.reset();
-    db_.set_session_user(std::nullopt);
+    db_.logout();
 }
 
 bool AuthSystem::is_admin() const { return current_user && is_admin_role(current_user->rol); }

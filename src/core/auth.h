@@ -19,8 +19,8 @@ struct CurrentUser {
 class AuthSystem {
 public:
     explicit AuthSystem(DatabaseManager& db) : db_(db) {}
-    // (true, "Cargando sistema...") or (false, "Usuario o contraseña incorrectos"). A database
-    // failure is raised (DbError).
+    // (true, "Cargando sistema...") or (false, "Usuario o contraseña incorrectos", or how long
+    // to wait after five failures in a row). A database failure is raised (DbError).
     Result authenticate(const std::string& username, const std::string& password);
     bool is_admin() const;
     void refresh_session_data();

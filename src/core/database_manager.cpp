@@ -89,6 +89,9 @@ DatabaseManager::DatabaseManager(const nlohmann::json& engine_section, Logger lo
     restaurant = std::make_unique<RestaurantRepository>(pool, logger, cache, engine);
     bakery = std::make_unique<BakeryRepository>(pool, logger, cache, engine);
     stats = std::make_unique<StatsRepository>(pool, logger, cache, engine);
+    permissions = std::make_unique<PermissionRepository>(pool, logger, cache, engine);
+    audit = std::make_unique<AuditRepository>(pool, logger, cache, engine);
+    terminal_ = options_.terminal.empty() ? this_machine_name() : options_.terminal;
     sale_service = std::make_unique<SaleService>(*this, logger);
     inventory_service = std::make_unique<InventoryService>(*this, logger);
     // No VACUUM and no OPTIMIZE TABLE here: on a large file they made the window wait seconds.
@@ -345,6 +348,12 @@ Result DatabaseManager::migrate_to_remote(const MySQLTarget& target) { return mi
 
 MigrationReport DatabaseManager::migrate_to_remote(const MySQLTarget& target, const MigrationProgress& progress) {
     MigrationReport report;
+    // Not audited through the commit: the migration's commits go to the server.
+    auto g = guard_unaudited(perm::datos_migrar, "Migración a " + target.host + "/" + target.database);
+    if (!g) {
+        report.result = g.refusal();
+        return report;
+    }
     auto quote_local = [](const std::string& name) { return "\"" + replace_all(name, "\"", "\"\"") + "\""; };
     try {
         if (engine != "sqlite") throw DbError("la base de datos actual no es un archivo SQLite");
@@ -455,6 +464,9 @@ MigrationReport DatabaseManager::migrate_to_remote(const MySQLTarget& target, co
         server.execute("SET FOREIGN_KEY_CHECKS = 1");
         server.commit();
         report.result = Result::success("Migración completada exitosamente");
+        AuditEntry done = g.entry_;
+        done.despues = target.host + "/" + target.database;
+        audit->record(done);
     } catch (const std::exception& e) {
         report.result = Result::failure(std::string("Error en migración: ") + e.what());
     }
@@ -528,6 +540,8 @@ const std::vector<std::string>& DatabaseManager::exportable_tables() {
 }
 
 Result DatabaseManager::export_table_to_csv(const std::string& table, const fs::path& file_path) {
+    auto g = guard(perm::datos_mantenimiento, "Exportar la tabla " + table);
+    if (!g) return g.refusal();
     const auto& allowed = exportable_tables();
     if (std::find(allowed.begin(), allowed.end(), table) == allowed.end())
         return Result::failure("La tabla «" + table + "» no se puede exportar");
@@ -546,12 +560,18 @@ Result DatabaseManager::export_table_to_csv(const std::string& table, const fs::
         }
         if (columns.empty()) return Result::failure("no se pudieron leer las columnas");
     }
-    return export_query_to_csv("SELECT " + columns + " FROM " + table, file_path);
+    return g.finish(export_query_to_csv("SELECT " + columns + " FROM " + table, file_path));
 }
 
 // ---------------------------------------------------------------- factory reset
 
 Result DatabaseManager::factory_reset() {
+    auto g = guard(perm::datos_mantenimiento, "Reinicio de fábrica");
+    if (!g) return g.refusal();
+    return g.finish(factory_reset_unchecked());
+}
+
+Result DatabaseManager::factory_reset_unchecked() {
     // Everything the confirmation promises to wipe; users, roles, the configuration row, payment
     // methods and the printer row stay.
     static const char* tables[] = {"producto", "categoria", "cliente", "venta", "venta_detalle", "tasa_dia", "caja",
@@ -664,24 +684,19 @@ bool DatabaseManager::clear_temp_carts(int64_t uid) {
 
 Result DatabaseManager::anular_venta(int64_t venta_id, const std::string& motivo) {
     const std::optional<int64_t> acting = session_user();
-    std::vector<UserRow> who;
-    if (acting) {
-        try {
-            who = users->get_users("", *acting);
-        } catch (const std::exception& e) {
-            logger.error(std::string("No se pudo verificar el usuario que anula: ") + e.what());
-        }
-    }
-    if (who.empty() || !AuthSystem::is_admin_role(who.front().rol_nombre)) {
-        logger.warning("Anulación rechazada: el usuario " + (acting ? std::to_string(*acting) : std::string("(ninguno)")) +
-                       " no es administrador");
+    // A void records who made it: the program itself never voids.
+    if (!acting) {
+        logger.warning("Anulación rechazada: nadie ha iniciado sesión");
         return Result::failure(ACCESS_DENIED_MESSAGE);
     }
+    auto g = guard(perm::ventas_anular, "Venta " + std::to_string(venta_id));
+    if (!g) return g.refusal();
     const std::string reason = trim(motivo);
     if (reason.empty()) return Result::failure(SaleRepository::VOID_NEEDS_REASON);
     if (auto refusal = check_text("venta", "venta_anulacion_motivo", reason, "El motivo"))
         return Result::failure(*refusal);
-    Result r = sales->anular_venta(venta_id, reason, *acting);
+    g.before("completada").after("anulada").reason(reason);
+    Result r = g.finish(sales->anular_venta(venta_id, reason, *acting));
     if (r.ok) logger.info("Venta anulada por el usuario " + std::to_string(*acting) + ": " + reason);
     if (r.ok) enqueue_void_credit_note(venta_id);
     if (r.ok) changes_.notify({StoreChangeKind::SaleVoided});

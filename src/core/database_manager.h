@@ -23,11 +23,16 @@
 #include "records/tax.h"
 #include "records/purchase.h"
 #include "records/stock_movement.h"
+#include "guarded_action.h"
+#include "records/audit.h"
+#include "records/permission.h"
+#include "repositories/audit_repository.h"
 #include "repositories/bakery_repository.h"
 #include "repositories/caja_repository.h"
 #include "repositories/client_repository.h"
 #include "repositories/config_repository.h"
 #include "repositories/liquor_repository.h"
+#include "repositories/permission_repository.h"
 #include "repositories/product_repository.h"
 #include "repositories/restaurant_repository.h"
 #include "records/report.h"
@@ -62,6 +67,8 @@ struct FacadeOptions {
     bool maintenance_at_close = true;
     // How an SQLite file keeps its journal; Auto tells a local disk from a network folder.
     SQLiteJournal sqlite_journal = SQLiteJournal::Auto;
+    // This terminal's name in the audit trail; the machine's host name when empty.
+    std::string terminal;
 };
 
 // The remote server a migration or connection test talks to.
@@ -104,6 +111,9 @@ using MigrationProgress = std::function<void(const std::vector<MigrationTable>& 
 
 // The one object through which every view reaches the data: it owns the connection source, the
 // shared cache, the stores and the services, forwards to them, and runs the maintenance work.
+// The machine's host name, the terminal's name in the audit trail by default.
+std::string this_machine_name();
+
 class DatabaseManager {
 public:
     // Throws (DbError / std::exception) when the engine cannot be reached or the section is bad;
@@ -132,21 +142,44 @@ public:
         const int64_t id = session_user_id_;
         return id > 0 ? std::optional<int64_t>(id) : std::nullopt;
     }
-    std::optional<LoginResult> login(const std::string& u, const std::string& p) { return users->login(u, p); }
+    // Signs in (UserRepository::sign_in: the waiting rule, failures audited): the user becomes
+    // this facade's acting user. A failure leaves the acting user as it was.
+    std::optional<LoginResult> login(const std::string& u, const std::string& p) { return sign_in(u, p).user; }
+    UserRepository::SignIn sign_in(const std::string& u, const std::string& p, bool accept_pin = false);
+    // No one acts on this facade any more (the program itself again); a pending approval goes too.
+    void logout();
+    // The acting user's own quick-unlock PIN ("Mi Perfil"): 4–6 digits; empty removes it.
+    Result set_own_pin(const std::string& pin);
     std::vector<UserRow> get_users(const std::string& search = "", std::optional<int64_t> user_id = std::nullopt) {
         return users->get_users(search, user_id);
     }
     Result add_user(const std::string& u, const std::string& p, const std::string& n, const std::string& a,
                     const std::string& e, const std::string& r) {
         if (auto refusal = user_text_refusal(u, n, a, e)) return Result::failure(*refusal);
-        return users->add_user(u, p, n, a, e, r);
+        auto g = guard(perm::usuarios_gestionar, "Usuario " + u);
+        if (!g) return g.refusal();
+        g.after("rol " + r);
+        return g.finish(users->add_user(u, p, n, a, e, r));
     }
     Result update_user(int64_t uid, const std::string& u, const std::string& p, const std::string& n,
                        const std::string& a, const std::string& e, const std::string& r) {
         if (auto refusal = user_text_refusal(u, n, a, e)) return Result::failure(*refusal);
-        return users->update_user(uid, u, p, n, a, e, r);
+        // Everyone keeps their own account ("Mi Perfil"); only its role takes managing users.
+        const std::optional<int64_t> self = session_user();
+        const std::vector<UserRow> own = self && *self == uid ? users->get_users("", uid) : std::vector<UserRow>{};
+        const bool own_account = !own.empty() && own.front().rol_nombre == r;
+        auto g = own_account ? GuardedAction(audit.get(), own_account_decision(uid))
+                             : guard(perm::usuarios_gestionar, "Usuario " + std::to_string(uid));
+        if (!g) return g.refusal();
+        g.before(user_audit_text(uid)).after(u + ", rol " + r + (p.empty() ? "" : ", contraseña cambiada"));
+        return g.finish(users->update_user(uid, u, p, n, a, e, r));
     }
-    Result delete_user(int64_t uid) { return users->delete_user(uid); }
+    Result delete_user(int64_t uid) {
+        auto g = guard(perm::usuarios_gestionar, "Usuario " + std::to_string(uid));
+        if (!g) return g.refusal();
+        g.before(user_audit_text(uid));
+        return g.finish(users->delete_user(uid));
+    }
 
     // --- business configuration (configuration store) ---
     Row get_config() { return config->get_config(); }
@@ -160,7 +193,11 @@ public:
                                             v.as_double() < 0 || v.as_double() > MAX_QUANTITY))
             return Result::failure("El stock mínimo predeterminado no es válido.");
         if (auto refusal = check_config_value(k, v)) return Result::failure(*refusal);
-        Result r = config->update_config(k, v);
+        // The administrator's password is a user's, not the shop's: it takes managing users.
+        auto g = guard(k == "admin_password" ? perm::usuarios_gestionar : perm::config_cambiar, "Configuración: " + k);
+        if (!g) return g.refusal();
+        if (k != "admin_password" && k != "db_pass") g.before(config_audit_text(k)).after(v.as_text());
+        Result r = g.finish(config->update_config(k, v));
         if (r.ok) changes_.notify({StoreChangeKind::Configuration});
         return r;
     }
@@ -173,23 +210,49 @@ public:
     TasaInfo get_tasa_info() { return config->get_tasa_info(); }
     Result update_tasa_dolar(double t, const std::string& fuente = TASA_FUENTE_MANUAL,
                              const std::string& fecha_fuente = "") {
-        return config->update_tasa_dolar(t, fuente, fecha_fuente);
+        auto g = guard(perm::tasa_cambiar, "Tasa del dólar");
+        if (!g) return g.refusal();
+        g.before(rate_audit_text()).after(pynum_text(t) + " (" + fuente + ")");
+        return g.finish(config->update_tasa_dolar(t, fuente, fecha_fuente));
     }
+    // The rate the rate service brings from an official source, stored for the program itself
+    // whoever is logged in (a typed rate goes through update_tasa_dolar); recorded in the audit
+    // trail. A "manual" source is refused here.
+    Result update_tasa_sincronizada(double t, const std::string& fuente, const std::string& fecha_fuente);
     std::vector<MetodoPago> get_metodos_pago(bool solo_activos = false) { return config->get_metodos_pago(solo_activos); }
     Result add_metodo_pago(const std::string& n, int r) {
         if (auto refusal = payment_method_refusal(n, r, "Activo")) return Result::failure(*refusal);
-        return config->add_metodo_pago(n, r);
+        auto g = guard(perm::config_cambiar, "Método de pago " + n);
+        if (!g) return g.refusal();
+        g.after(n + (r ? ", con referencia" : ""));
+        return g.finish(config->add_metodo_pago(n, r));
     }
     Result update_metodo_pago(int64_t id, const std::string& n, int r, const std::string& e) {
         if (auto refusal = payment_method_refusal(n, r, e)) return Result::failure(*refusal);
-        return config->update_metodo_pago(id, n, r, e);
+        auto g = guard(perm::config_cambiar, "Método de pago " + std::to_string(id));
+        if (!g) return g.refusal();
+        g.before(method_audit_text(id)).after(n + ", " + e + (r ? ", con referencia" : ""));
+        return g.finish(config->update_metodo_pago(id, n, r, e));
     }
-    Result delete_metodo_pago(int64_t id) { return config->delete_metodo_pago(id); }
+    Result delete_metodo_pago(int64_t id) {
+        auto g = guard(perm::config_cambiar, "Método de pago " + std::to_string(id));
+        if (!g) return g.refusal();
+        g.before(method_audit_text(id));
+        return g.finish(config->delete_metodo_pago(id));
+    }
     // "USD" or "VES": the currency the method is paid in.
     Result set_metodo_pago_moneda(int64_t id, const std::string& moneda) {
-        return config->set_metodo_pago_moneda(id, moneda);
+        auto g = guard(perm::config_cambiar, "Método de pago " + std::to_string(id));
+        if (!g) return g.refusal();
+        g.before(method_audit_text(id)).after("moneda " + moneda);
+        return g.finish(config->set_metodo_pago_moneda(id, moneda));
     }
-    Result reset_system_config() { return config->update_config("setup_completado", 0); }
+    Result reset_system_config() {
+        auto g = guard(perm::config_cambiar, "Configuración: setup_completado");
+        if (!g) return g.refusal();
+        g.after("0");
+        return g.finish(config->update_config("setup_completado", 0));
+    }
 
     // --- IVA (database_manager_tax.cpp) ---
     // The rates in force today, every configured rate, the price mode and the default category.
@@ -234,40 +297,70 @@ public:
         if (auto refusal = product_refusal(code, name, pi, po, s, u, margin)) return Result::failure(*refusal);
         // A new product starts from what was counted: a shortage is something only sales make.
         if (s < 0) return Result::failure("El stock inicial no puede ser negativo.");
-        return products->add_product(code, name, pi, po, s, u, cid, margin, session_user());
+        auto g = guard(perm::productos_editar, "Producto " + code);
+        if (!g) return g.refusal();
+        g.after(name + ", costo " + pynum_text(pi) + ", precio " + pynum_text(po) + ", stock " + pynum_text(s));
+        return g.finish(products->add_product(code, name, pi, po, s, u, cid, margin, session_user()));
     }
     Result update_product(int64_t id, const std::string& code, const std::string& name, double pi, double po,
                           double s, const std::string& u, std::optional<int64_t> cid = 1, double margin = 0) {
         if (auto refusal = product_refusal(code, name, pi, po, s, u, margin)) return Result::failure(*refusal);
-        return products->update_product(id, code, name, pi, po, s, u, cid, margin, session_user());
+        return update_product_checked(id, code, name, pi, po, s, u, cid, margin);
     }
-    Result delete_product(int64_t id) { return products->delete_product(id); }
+    Result delete_product(int64_t id) {
+        auto g = guard(perm::productos_editar, "Producto " + std::to_string(id));
+        if (!g) return g.refusal();
+        g.before(product_audit_text(id));
+        return g.finish(products->delete_product(id));
+    }
     ImportOutcome import_products(const std::vector<CatalogueRow>& rows,
                                   const std::function<void(size_t, size_t)>& progress = {}) {
-        return products->import_products(rows, progress, session_user());
+        auto g = guard(perm::catalogo_importar_exportar, "Catálogo: " + std::to_string(rows.size()) + " filas");
+        if (!g) return g.refusal_as<ImportOutcome>();
+        ImportOutcome out = products->import_products(rows, progress, session_user());
+        g.after(std::to_string(out.added) + " nuevos, " + std::to_string(out.updated) + " actualizados");
+        return g.finish(out);
     }
     Result update_product_stock_only(int64_t pid, double s) {
         if (auto refusal = check_adjustment(s, "El stock")) return Result::failure(*refusal);
-        return products->update_stock(pid, s, session_user());
+        auto g = guard(perm::stock_ajustar, "Producto " + std::to_string(pid));
+        if (!g) return g.refusal();
+        g.before(stock_audit_text(pid)).after(pynum_text(s));
+        return g.finish(products->update_stock(pid, s, session_user()));
     }
     Result update_selling_price(int64_t pid, double price) {
         if (auto refusal = check_money(price, "El precio de venta")) return Result::failure(*refusal);
-        return products->update_selling_price(pid, price);
+        auto g = guard(perm::precios_cambiar, "Producto " + std::to_string(pid));
+        if (!g) return g.refusal();
+        g.before(price_audit_text(pid)).after("precio " + pynum_text(price));
+        return g.finish(products->update_selling_price(pid, price));
     }
     std::vector<Category> get_categories(const std::string& search = "") { return products->get_categories(search); }
     Result add_category(const std::string& n, const std::string& u) {
         if (auto refusal = category_text_refusal(n, u)) return Result::failure(*refusal);
-        return products->add_category(n, u);
+        auto g = guard(perm::productos_editar, "Categoría " + n);
+        if (!g) return g.refusal();
+        return g.finish(products->add_category(n, u));
     }
     Result update_category(int64_t cid, const std::string& n, const std::string& u) {
         if (auto refusal = category_text_refusal(n, u)) return Result::failure(*refusal);
-        return products->update_category(cid, n, u);
+        auto g = guard(perm::productos_editar, "Categoría " + std::to_string(cid));
+        if (!g) return g.refusal();
+        g.after(n);
+        return g.finish(products->update_category(cid, n, u));
     }
-    Result delete_category(int64_t cid) { return products->delete_category(cid); }
+    Result delete_category(int64_t cid) {
+        auto g = guard(perm::productos_editar, "Categoría " + std::to_string(cid));
+        if (!g) return g.refusal();
+        return g.finish(products->delete_category(cid));
+    }
     InventoryKpis get_inventory_kpis() { return inventory_service->get_inventory_kpis(); }
     Result adjust_stock(int64_t pid, double q, const std::string& r = "Ajuste manual") {
         if (auto refusal = check_adjustment(q, "El ajuste de stock")) return Result::failure(*refusal);
-        return inventory_service->adjust_stock(pid, q, r);
+        auto g = guard(perm::stock_ajustar, "Producto " + std::to_string(pid));
+        if (!g) return g.refusal();
+        g.before(stock_audit_text(pid)).after((q >= 0 ? "+" : "") + pynum_text(q)).reason(r);
+        return g.finish(inventory_service->adjust_stock(pid, q, r));
     }
     // The stock of each product that exists; a missing product has no entry. Throws DbError.
     std::map<int64_t, double> get_stocks(const std::vector<int64_t>& ids) { return products->get_stocks(ids); }
@@ -310,14 +403,23 @@ public:
     // FORWARDING-SALES
     ResultOf<SaleReceipt> process_sale(const SaleData& sale_data) {
         if (auto refusal = sale_refusal(sale_data)) return ResultOf<SaleReceipt>::failure(*refusal);
-        auto r = sale_service->process_sale(sale_data);
+        auto g = guard_unaudited(perm::ventas_vender, "Venta");
+        if (!g) return g.refusal_as<ResultOf<SaleReceipt>>();
+        SaleData sale = sale_data;
+        auto reference = repeated_reference_approval(sale);
+        auto r = reference ? reference->finish(sale_service->process_sale(sale)) : sale_service->process_sale(sale);
         if (r.ok) enqueue_sale_invoice(r.value.codigo);
         if (r.ok) changes_.notify({StoreChangeKind::Sale, sale_data.sesion_caja_id.value_or(0), sale_data.usuario_id});
         return r;
     }
     ResultOf<std::string> registrar_venta(const SaleData& sale, std::optional<std::string> sale_code = std::nullopt) {
         if (auto refusal = sale_refusal(sale)) return ResultOf<std::string>::failure(*refusal);
-        auto r = sales->registrar_venta(sale, std::move(sale_code));
+        auto g = guard_unaudited(perm::ventas_vender, "Venta");
+        if (!g) return g.refusal_as<ResultOf<std::string>>();
+        SaleData checked = sale;
+        auto reference = repeated_reference_approval(checked);
+        auto r = reference ? reference->finish(sales->registrar_venta(checked, std::move(sale_code)))
+                           : sales->registrar_venta(checked, std::move(sale_code));
         if (r.ok) enqueue_sale_invoice(r.value);
         if (r.ok) changes_.notify({StoreChangeKind::Sale, sale.sesion_caja_id.value_or(0), sale.usuario_id});
         return r;
@@ -388,15 +490,28 @@ public:
     Result add_client(const std::string& n, const std::string& d, const std::string& t, double limite = 0,
                       int64_t dias = 30, const std::string& estado = "Activo") {
         if (auto refusal = client_refusal(n, d, t, limite, dias, estado)) return Result::failure(*refusal);
+        // A client without credit is any cashier's to add; a credit limit is not.
+        if (limite > 0) {
+            auto g = guard(perm::clientes_credito, "Cliente " + n);
+            if (!g) return g.refusal();
+            g.after("límite " + pynum_text(limite) + ", " + std::to_string(dias) + " días");
+            return g.finish(clients->add_client(n, d, t, limite, dias, estado));
+        }
         return clients->add_client(n, d, t, limite, dias, estado);
     }
     Result update_client(int64_t cid, const std::string& n, const std::string& d, const std::string& t, double limite,
                          int64_t dias, const std::string& estado) {
         if (auto refusal = client_refusal(n, d, t, limite, dias, estado)) return Result::failure(*refusal);
-        return clients->update_client(cid, n, d, t, limite, dias, estado);
+        auto g = guard(perm::clientes_credito, "Cliente " + std::to_string(cid));
+        if (!g) return g.refusal();
+        g.before(client_audit_text(cid)).after("límite " + pynum_text(limite) + ", " + std::to_string(dias) + " días, " + estado);
+        return g.finish(clients->update_client(cid, n, d, t, limite, dias, estado));
     }
     Result delete_client(int64_t cid) {
-        Result r = clients->delete_client(cid);
+        auto g = guard(perm::clientes_credito, "Cliente " + std::to_string(cid));
+        if (!g) return g.refusal();
+        g.before(client_audit_text(cid));
+        Result r = g.finish(clients->delete_client(cid));
         if (r.ok) sale_service->forget_public_client();
         return r;
     }
@@ -419,6 +534,8 @@ public:
                                           check_text("cuenta_por_cobrar_pago", "pago_metodo", metodo_pago,
                                                      "El método de pago")}))
             return Result::failure(*refusal);
+        auto g = guard_unaudited(perm::cobros_registrar, "Cuenta " + std::to_string(cuenta_id));
+        if (!g) return g.refusal();
         Result r = clients->registrar_abono(cuenta_id, monto, usuario_id, metodo_pago, sesion_caja_id, metodo_pago_id);
         if (r.ok)
             changes_.notify({StoreChangeKind::PaymentOnAccount, sesion_caja_id.value_or(0), usuario_id.value_or(0)});
@@ -434,6 +551,8 @@ public:
                  referencia ? check_text("cuenta_por_cobrar_pago", "pago_referencia", *referencia, "La referencia del pago")
                             : std::nullopt}))
             return Result::failure(*refusal);
+        auto g = guard_unaudited(perm::cobros_registrar, "Cuenta " + std::to_string(cuenta_id));
+        if (!g) return g.refusal();
         return clients->registrar_abono_moneda(cuenta_id, monto, usuario_id, metodo_pago_id, sesion_caja_id, referencia);
     }
 
@@ -442,6 +561,8 @@ public:
     std::optional<CajaSesionRow> get_caja_abierta(int64_t uid) { return caja->get_caja_abierta(uid); }
     Result abrir_caja(int64_t usuario_id, double monto_inicial) {
         if (auto refusal = check_money(monto_inicial, "El monto inicial")) return Result::failure(*refusal);
+        auto g = guard_unaudited(perm::caja_operar, "Caja");
+        if (!g) return g.refusal();
         Result r = caja->abrir_caja(usuario_id, monto_inicial);
         if (r.ok) changes_.notify({StoreChangeKind::SessionOpened, 0, usuario_id});
         return r;
@@ -450,6 +571,8 @@ public:
         if (auto refusal = first_refusal({check_money(monto_usd, "El monto inicial en dólares"),
                                           check_money(monto_bs, "El monto inicial en bolívares")}))
             return Result::failure(*refusal);
+        auto g = guard_unaudited(perm::caja_operar, "Caja");
+        if (!g) return g.refusal();
         Result r = caja->abrir_caja_monedas(usuario_id, monto_usd, monto_bs, tasa);
         if (r.ok) changes_.notify({StoreChangeKind::SessionOpened, 0, usuario_id});
         return r;
@@ -457,6 +580,8 @@ public:
     // The stored closure travels in `value` (see CajaRepository).
     ResultOf<CashClosure> cerrar_caja(int64_t sesion_id, double monto_real) {
         if (auto refusal = check_money(monto_real, "El monto contado")) return ResultOf<CashClosure>::failure(*refusal);
+        auto g = guard_unaudited(perm::caja_operar, "Sesión de caja " + std::to_string(sesion_id));
+        if (!g) return g.refusal_as<ResultOf<CashClosure>>();
         auto r = caja->cerrar_caja(sesion_id, monto_real);
         if (r.ok) changes_.notify({StoreChangeKind::SessionClosed, sesion_id, r.value.usuario_id});
         return r;
@@ -465,6 +590,8 @@ public:
         if (auto refusal = first_refusal({check_money(contado_usd, "El monto contado en dólares"),
                                           check_money(contado_bs, "El monto contado en bolívares")}))
             return ResultOf<CashClosure>::failure(*refusal);
+        auto g = guard_unaudited(perm::caja_operar, "Sesión de caja " + std::to_string(sesion_id));
+        if (!g) return g.refusal_as<ResultOf<CashClosure>>();
         auto r = caja->cerrar_caja_monedas(sesion_id, contado_usd, contado_bs, tasa);
         if (r.ok) changes_.notify({StoreChangeKind::SessionClosed, sesion_id, r.value.usuario_id});
         return r;
@@ -531,7 +658,9 @@ public:
     Result save_receta(int64_t pid, const std::string& nombre, const std::vector<RecetaLinea>& lineas) {
         if (auto refusal = check_text("receta", "receta_nombre", nombre, "El nombre de la receta"))
             return Result::failure(*refusal);
-        return bakery->save_receta(pid, nombre, lineas);
+        auto g = guard(perm::productos_editar, "Receta del producto " + std::to_string(pid));
+        if (!g) return g.refusal();
+        return g.finish(bakery->save_receta(pid, nombre, lineas));
     }
     std::vector<InsumoLinea> get_receta(int64_t pid) { return bakery->get_receta(pid); }
     std::vector<InsumoLinea> get_insumos_eliminados(int64_t pid) { return bakery->get_insumos_eliminados(pid); }
@@ -540,7 +669,11 @@ public:
     Result producir_producto(int64_t pid, double cantidad) {
         return bakery->producir_producto(pid, cantidad, session_user());
     }
-    Result delete_receta(int64_t rid) { return bakery->delete_receta(rid); }
+    Result delete_receta(int64_t rid) {
+        auto g = guard(perm::productos_editar, "Receta " + std::to_string(rid));
+        if (!g) return g.refusal();
+        return g.finish(bakery->delete_receta(rid));
+    }
 
     // --- liquor store (deposits store) ---
     // FORWARDING-LIQUOR
@@ -590,7 +723,11 @@ public:
     Result factory_reset();
     // Compacts the database when an administrator asks: SQLite VACUUM, MySQL OPTIMIZE TABLE.
     // Takes time in proportion to the data: run it off the GUI thread.
-    Result vacuum_database() { return stats->vacuum_database(); }
+    Result vacuum_database() {
+        auto g = guard(perm::datos_mantenimiento, "Compactar la base de datos");
+        if (!g) return g.refusal();
+        return g.finish(stats->vacuum_database());
+    }
     // The closing maintenance itself (PRAGMA optimize, VACUUM past 20% free pages), whenever asked;
     // false (logged) when it fails.
     bool optimize_database() { return stats->optimize_database(); }
@@ -643,6 +780,49 @@ public:
     std::optional<int64_t> get_session_fiscal_z(int64_t sesion_id);
     // The line a sale's ticket carries about its fiscal document.
     std::string fiscal_ticket_note(const std::string& venta_codigo);
+    // --- who may do what: permissions per role, supervisor approval, audit trail ---
+    // The one-line check every operation that only some may do starts with (see GuardedAction):
+    //     auto g = guard(perm::stock_ajustar, "Producto 12");
+    //     if (!g) return g.refusal();            // refused: audited, nothing written
+    //     g.before("10").after("15").reason(motivo);
+    //     return g.finish(store->do_it(...));    // the audit row rides the store's commit
+    // The acting user's role is read from the store at the call; with no one logged in the
+    // program itself acts and may do everything. A user refused whose terminal holds a
+    // supervisor's approval for `permiso` (approve_once) is let through once, and the row names
+    // both. guard() writes a row for the action done; guard_unaudited() only for a refusal or an
+    // approval (sales, sessions, payments: too many and already in their own tables).
+    GuardedAction guard(const char* permiso, std::string objeto = "");
+    GuardedAction guard_unaudited(const char* permiso, std::string objeto = "");
+    // Whether the acting user may (for views: what to offer). Reads the store; writes nothing.
+    bool may(const std::string& permiso);
+    // The acting user's permissions at once (a menu built from them); every key with no one
+    // logged in. Throws DbError.
+    std::vector<std::string> my_permissions();
+    // A supervisor's approval on the spot: `usuario` signs with their password or PIN (the
+    // waiting rule and the audit of failures apply) and must have `permiso` (an administrator,
+    // for audit_event::referencia_repetida). The next guarded call for `permiso` on this facade
+    // then runs once under it. A failed approval is audited.
+    Result approve_once(const std::string& usuario, const std::string& clave, const std::string& permiso);
+    // Forgets an approval not used (the cashier cancelled).
+    void drop_approval();
+    // Whether an approval for `permiso` waits to be used, and by whom it was given.
+    bool approval_pending(const std::string& permiso) const;
+    std::optional<int64_t> pending_approver(const std::string& permiso) const;
+    // The opening of the cash drawer without a sale, for the acting user (or under an approval):
+    // checked and audited; `open` is what opens it (the printer's kick) and runs only when allowed.
+    Result abrir_gaveta(const std::string& motivo, const std::function<Result()>& open);
+    // The "Permisos" tab: every role's switches; changing one takes usuarios.gestionar and is
+    // audited. An administrator's role always keeps usuarios.gestionar.
+    std::vector<RolePermission> get_role_permissions() { return permissions->get_role_permissions(); }
+    Result set_role_permission(int64_t rol_id, const std::string& permiso, bool permitido);
+    // The "Auditoría" view (auditoria.ver): rows newest first, the actions recorded, and the same
+    // rows as a CSV or XLSX file.
+    ResultOf<std::vector<AuditEntry>> get_audit(const AuditFilter& filter);
+    std::vector<std::string> get_audit_actions();
+    Result export_audit_csv(const AuditFilter& filter, const std::filesystem::path& file);
+    Result export_audit_xlsx(const AuditFilter& filter, const std::filesystem::path& file);
+    // This terminal's name in the trail.
+    const std::string& terminal() const { return terminal_; }
 
     // --- parked sales of the terminal ---
     bool save_temp_cart(int64_t uid, const std::string& tid, const std::string& data);
@@ -682,6 +862,37 @@ private:
     std::shared_ptr<StockStores> stock_stores_;
     std::once_flag stock_stores_once_;
     StockStores& stock_stores();
+    std::unique_ptr<PermissionRepository> permissions;
+    std::unique_ptr<AuditRepository> audit;
+    std::string terminal_;
+    struct Approval {
+        int64_t usuario_id = 0;
+        std::string nombre;
+        std::string permiso;
+    };
+    mutable std::mutex approval_mutex_;
+    std::optional<Approval> approval_;
+    std::optional<Approval> take_approval(const std::string& permiso);
+    Result factory_reset_unchecked();
+    GuardDecision decide(const char* permiso, std::string objeto, bool audit_done);
+    // The acting user changing their own account, role aside: allowed, and on the trail.
+    GuardDecision own_account_decision(int64_t uid);
+    // The audited acceptance of a repeated bank reference: a sale that names an approver keeps it
+    // only when that administrator approved it on this terminal (approve_once); the program
+    // itself passes it on as it is. None when the sale names no approver.
+    std::unique_ptr<GuardedAction> repeated_reference_approval(SaleData& sale);
+    Result update_product_checked(int64_t id, const std::string& code, const std::string& name, double pi, double po,
+                                  double s, const std::string& u, std::optional<int64_t> cid, double margin);
+    // What the audit rows say a thing was before a change (empty when it cannot be read).
+    static std::string pynum_text(double v);
+    std::string user_audit_text(int64_t uid);
+    std::string config_audit_text(const std::string& key);
+    std::string rate_audit_text();
+    std::string method_audit_text(int64_t id);
+    std::string product_audit_text(int64_t pid);
+    std::string stock_audit_text(int64_t pid);
+    std::string price_audit_text(int64_t pid);
+    std::string client_audit_text(int64_t cid);
     void ensure_sqlite_db();
     std::string backup_source_id() const;
     std::string backup_fingerprint();

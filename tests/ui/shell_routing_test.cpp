@@ -37,22 +37,22 @@ private slots:
         QTest::addColumn<bool>("pan");
         QTest::addColumn<bool>("lic");
         QTest::addColumn<QStringList>("labels");
-        const QStringList admin_base = {"Inicio", "Ventas (POS)", "Caja Virtual", "Inventario", "Compras", "Clientes",
-                                        "CxC", "Reportes", "Categorías", "Usuarios", "Configuración"};
+        const QStringList admin_base = {"Inicio",     "Ventas (POS)", "Caja Virtual", "Inventario", "Compras",
+                                        "Clientes",   "CxC",          "Reportes",     "Categorías", "Usuarios",
+                                        "Auditoría",  "Configuración"};
         QTest::newRow("admin, no modules") << "admin" << "admin" << false << false << false << admin_base;
         QTest::newRow("admin, all modules")
             << "admin" << "admin" << true << true << true
             << QStringList{"Inicio",    "Ventas (POS)", "Caja Virtual", "Inventario", "Compras",
                            "Restaurante", "Panadería", "Clientes",     "CxC",        "Reportes",
-                           "Licorería", "Categorías",  "Usuarios",     "Configuración"};
+                           "Licorería", "Categorías",  "Usuarios",     "Auditoría",  "Configuración"};
         QTest::newRow("seller, no modules")
             << "vera" << "clave123" << false << false << false
-            << QStringList{"Inicio", "Ventas (POS)", "Caja Virtual", "Inventario", "Clientes", "CxC", "Reportes",
-                           "Mi Perfil", "Configuración"};
+            << QStringList{"Inicio", "Ventas (POS)", "Caja Virtual", "Clientes", "CxC", "Mi Perfil"};
         QTest::newRow("seller, all modules: no liquor store")
             << "vera" << "clave123" << true << true << true
-            << QStringList{"Inicio",   "Ventas (POS)", "Caja Virtual", "Inventario", "Restaurante", "Panadería",
-                           "Clientes", "CxC",          "Reportes",     "Mi Perfil",  "Configuración"};
+            << QStringList{"Inicio",      "Ventas (POS)", "Caja Virtual", "Restaurante",
+                           "Panadería",   "Clientes",     "CxC",          "Mi Perfil"};
     }
     void menu_by_role_and_modules() {
         QFETCH(QString, user);
@@ -91,12 +91,13 @@ private slots:
         prepare_users(*shell);
         login(*shell, "vera", "clave123");
         QWidget* before = shell->current_view();
-        shell->sidebar()->menu_button("Configuración")->click();
+        // The menu no longer offers it; reached anyway, it is refused and says why.
+        QVERIFY(!shell->sidebar()->menu_labels().contains("Configuración"));
+        shell->route("config");
         settle();
         QCOMPARE(env.dialogs->count("warning", "Acceso Denegado"), 1);
         QCOMPARE(env.dialogs->last()->text, QString("Solo administradores pueden acceder."));
         QCOMPARE(shell->current_view(), before);
-        QVERIFY(drawn_active(shell->sidebar(), "Configuración"));
         // Called directly, the users view is refused too.
         shell->show_users();
         QCOMPARE(env.dialogs->count("warning", "Acceso Denegado"), 2);

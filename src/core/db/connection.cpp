@@ -1,5 +1,6 @@
 #include "db/connection.h"
 
+#include "db/commit_hook.h"
 #include "db/translate.h"
 
 namespace vendara {
@@ -50,7 +51,10 @@ UniversalCursor UniversalConnection::execute(std::string_view query, const Param
 
 void UniversalConnection::commit() {
     if (!raw_) throw DbError("conexión cerrada");
+    // An audit row waiting for this thread's next commit goes into the same transaction.
+    ScopedCommitHook::before_commit(*this);
     raw_->commit();
+    ScopedCommitHook::after_commit();
 }
 
 void UniversalConnection::rollback() {

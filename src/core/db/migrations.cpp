@@ -11,6 +11,7 @@
 #include "password_hash.h"
 #include "repositories/sale_tax_rows.h"
 #include "repositories/stock_ledger.h"
+#include "repositories/permission_repository.h"
 
 namespace vendara {
 
@@ -55,7 +56,7 @@ void seed_rows(UniversalConnection& conn, const std::string& initial_admin_passw
     conn.execute(ignore + " INTO rol (rol_id, rol_nombre) VALUES (2, 'vendedor')");
     conn.execute(ignore + " INTO usuario (usuario_id, usuario_usuario, usuario_clave, usuario_nombre, rol_id) VALUES "
                           "(1, 'admin', %s, 'Administrador', 1)",
-                 {sha256_hex(initial_admin_password)});
+                 {bcrypt_hash(initial_admin_password)});
     conn.execute(ignore + " INTO empresa_config (empresa_config_id, empresa_nombre, setup_completado) VALUES "
                           "(1, 'Mi Negocio', 0)");
     // The payment methods have no natural key: seed them only into an empty table.
@@ -223,6 +224,8 @@ void create_or_upgrade_schema(UniversalConnection& conn, bool seed, const std::s
     else ensure_mysql_product_search_index(conn);
     ensure_catalogue_version(conn);
     if (seed) seed_rows(conn, initial_admin_password);
+    // New stores get each role's defaults; an upgrade adds the permissions a role lacks.
+    PermissionRepository::seed(conn);
     if (walk_in_client) ensure_walk_in_client(conn);
 }
 

@@ -58,7 +58,10 @@ const std::vector<TableDef>& schema_tables() {
         {"usuario",
          {key("usuario_id"), vtext("usuario_usuario", "UNIQUE NOT NULL"), text("usuario_clave", "NOT NULL"),
           text("usuario_nombre", "NOT NULL"), text("usuario_apellido"), vtext("usuario_email"),
-          integer("rol_id", "NOT NULL"), integer("caja_id", "DEFAULT 1")},
+          integer("rol_id", "NOT NULL"), integer("caja_id", "DEFAULT 1"),
+          // The quick-unlock PIN (bcrypt, empty when none), and the failed sign-ins in a row with
+          // the moment (seconds since the epoch) before which the next attempt must wait.
+          text("usuario_pin"), integer("usuario_fallos", "DEFAULT 0"), integer("usuario_espera_hasta", "DEFAULT 0")},
          "FOREIGN KEY (rol_id) REFERENCES rol(rol_id)", ""},
         {"empresa_config",
          {{"empresa_config_id", "INTEGER PRIMARY KEY CHECK (empresa_config_id = 1)",
@@ -275,6 +278,19 @@ const std::vector<TableDef>& schema_tables() {
           vtext("df_estado", "DEFAULT 'pendiente'", 16), vtext("df_numero", "", 32), vtext("df_serial", "", 32),
           integer("df_numero_z"), integer("df_intentos", "DEFAULT 0"), vtext("df_ultimo_error", "", 255),
           integer("df_numero_previo"), vtext("df_creado", "", 19), vtext("df_impreso", "", 19)},
+        // Each role's switch of each permission (records/permission.h); a key a role has no row
+        // for takes its default.
+        {"rol_permiso",
+         {integer("rol_id", "NOT NULL"), vtext("permiso", "NOT NULL", 64), integer("permitido", "DEFAULT 0")},
+         "PRIMARY KEY (rol_id, permiso)", "PRIMARY KEY (rol_id, permiso)"},
+        // The audit trail: who did what to which object, approved by whom, on which terminal, the
+        // value before and after, why, and whether it was done or refused. Written in the
+        // transaction of what it records.
+        {"auditoria",
+         {key("auditoria_id"), vtext("fecha", "NOT NULL", 19), integer("usuario_id"), vtext("usuario_nombre", "", 191),
+          integer("aprobador_id"), vtext("aprobador_nombre", "", 191), vtext("terminal", "", 191),
+          vtext("accion", "NOT NULL", 64), text("objeto"), text("antes"), text("despues"), text("motivo"),
+          vtext("resultado", "DEFAULT 'hecho'", 16)},
          "", ""},
         {"receta",
          {key("receta_id"), integer("producto_id", "UNIQUE"), text("receta_nombre")},
@@ -370,6 +386,10 @@ const std::vector<IndexDef>& schema_indexes() {
         // lines are summed without visiting the table.
         {"idx_venta_detalle_informe", "venta_detalle",
          "venta_codigo, producto_id, venta_detalle_cantidad, venta_detalle_total, venta_detalle_precio_compra"},
+        // The audit view reads a range of days, by user or by action.
+        {"idx_auditoria_fecha", "auditoria", "fecha"},
+        {"idx_auditoria_accion_fecha", "auditoria", "accion, fecha"},
+        {"idx_auditoria_usuario_fecha", "auditoria", "usuario_id, fecha"},
         {"idx_cxc_pago_sesion", "cuenta_por_cobrar_pago", "sesion_id"},
         // The catalogue is listed, searched and paged by name: the index holds what a page's
         // conditions read, so a search walks it without reading the products it skips.

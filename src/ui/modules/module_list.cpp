@@ -20,6 +20,7 @@
     X(liquor_store)        \
     X(categories)          \
     X(users)               \
+    X(audit)               \
     X(config)
 
 namespace vendara::ui {

@@ -65,7 +65,8 @@ void AppPOS::start_background_tasks() {
             RateSyncHooks hooks;
             hooks.get_tasa_dolar = [ctx] { return ctx->db->get_tasa_dolar(); };
             hooks.update_tasa_dolar = [ctx](double t, const std::string& fuente, const std::string& fecha) {
-                return ctx->db->update_tasa_dolar(t, fuente, fecha);
+                // The service's rate is stored for the program, whoever is at the terminal.
+                return ctx->db->update_tasa_sincronizada(t, fuente, fecha);
             };
             hooks.fetch_rates = fetch;
             RateSyncDecision d = run_rate_sync(hooks, ctx->logger);

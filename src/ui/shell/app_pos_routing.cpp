@@ -1,6 +1,7 @@
 #include <QLayout>
 
 #include "shell/app_pos.h"
+#include "records/permission.h"
 #include "support/scheduler.h"
 #include "support/text.h"
 #include "widgets/dialogs.h"
@@ -52,6 +53,15 @@ void AppPOS::route(const ModuleId& id) {
     if (modules_.admin_only(id) && !auth().is_admin()) {
         dialogs().warning(this, "Acceso Denegado", "Solo administradores pueden acceder.");
         return;
+    }
+    // The view's permissions, read from the store now (a switch changed elsewhere counts).
+    if (const QStringList needed = modules_.permissions(id); !needed.isEmpty()) {
+        bool allowed = false;
+        for (const QString& p : needed) allowed = allowed || db().may(p.toStdString());
+        if (!allowed) {
+            dialogs().warning(this, "Acceso Denegado", qs(permission_refusal(needed.front().toStdString())));
+            return;
+        }
     }
     if (modules_.window_spec(id)) {
         open_window(id);

@@ -44,13 +44,17 @@ const ModuleFactory* ModuleRegistry::find(const ModuleId& id) const {
 }
 
 std::vector<MenuEntry> ModuleRegistry::menu_entries(bool is_admin,
-                                                    const std::function<bool(const QString&)>& switch_on) const {
+                                                    const std::function<bool(const QString&)>& switch_on,
+                                                    const std::function<bool(const QString&)>& may) const {
     std::vector<const ModuleInfo*> shown;
     for (const ModuleInfo& s : modules_) {
         if (!s.position) continue;
         if (s.shown_to == MenuAudience::Admins && !is_admin) continue;
         if (s.shown_to == MenuAudience::Sellers && is_admin) continue;
         if (!s.enabled_by.isEmpty() && !(switch_on && switch_on(s.enabled_by))) continue;
+        if (may && !s.permissions.isEmpty() &&
+            std::none_of(s.permissions.begin(), s.permissions.end(), [&](const QString& p) { return may(p); }))
+            continue;
         shown.push_back(&s);
     }
     std::stable_sort(shown.begin(), shown.end(),
@@ -64,6 +68,11 @@ std::vector<MenuEntry> ModuleRegistry::menu_entries(bool is_admin,
 QString ModuleRegistry::label(const ModuleId& id) const {
     const ModuleInfo* s = info(id);
     return s ? s->label : id;
+}
+
+QStringList ModuleRegistry::permissions(const ModuleId& id) const {
+    const ModuleInfo* s = info(id);
+    return s ? s->permissions : QStringList();
 }
 
 bool ModuleRegistry::admin_only(const ModuleId& id) const {

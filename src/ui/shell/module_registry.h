@@ -1,6 +1,7 @@
 #pragma once
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -47,6 +48,8 @@ struct ModuleInfo {
     MenuAudience shown_to = MenuAudience::Everyone;
     // Others are refused with "Acceso Denegado" when they try to open it.
     bool admin_only = false;
+    // The permissions that open it (any one of them); none: whoever else may.
+    QStringList permissions;
     // The configuration switch that puts the entry in the menu ("mod_restaurante"); none: always.
     QString enabled_by;
     std::optional<WindowSpec> window;
@@ -76,7 +79,11 @@ public:
     const PlaceholderFactory& placeholder() const { return placeholder_; }
 
     // The menu for a role, in menu order; `switch_on` answers whether a configuration switch is on.
-    std::vector<MenuEntry> menu_entries(bool is_admin, const std::function<bool(const QString&)>& switch_on) const;
+    // With `may`, an entry whose permissions the user has none of is left out.
+    std::vector<MenuEntry> menu_entries(bool is_admin, const std::function<bool(const QString&)>& switch_on,
+                                        const std::function<bool(const QString&)>& may = {}) const;
+    // The permissions that open a view (empty: no permission asked).
+    QStringList permissions(const ModuleId& id) const;
     // The menu label of a view ("Inicio", "Ventas (POS)", ...); the id itself when unknown.
     QString label(const ModuleId& id) const;
     bool admin_only(const ModuleId& id) const;

@@ -1,5 +1,9 @@
 #include "shell/sidebar.h"
 
+#include <algorithm>
+
+#include "records/permission.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -161,8 +165,20 @@ void Sidebar::refresh_menu(const QString& active_text) {
         config = app_.db().get_config();
     } catch (const std::exception&) {
     }
+    // What the user may do, read once for the whole menu.
+    std::vector<std::string> granted;
+    try {
+        granted = app_.db().my_permissions();
+    } catch (const std::exception&) {
+    }
+    // The rate is offered to whoever may change it.
+    if (rate_btn_)
+        rate_btn_->setVisible(std::find(granted.begin(), granted.end(), std::string(perm::tasa_cambiar)) != granted.end());
     std::vector<MenuEntry> entries = app_.modules().menu_entries(
-        app_.auth().is_admin(), [&config](const QString& key) { return flag(config, key.toStdString().c_str()); });
+        app_.auth().is_admin(), [&config](const QString& key) { return flag(config, key.toStdString().c_str()); },
+        [&granted](const QString& key) {
+            return std::find(granted.begin(), granted.end(), key.toStdString()) != granted.end();
+        });
     auto same_labels = [&] {
         if (entries.size() != entries_.size() || menu_buttons_.size() != static_cast<int>(entries.size())) return false;
         for (size_t i = 0; i < entries.size(); ++i)

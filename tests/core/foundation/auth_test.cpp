@@ -19,6 +19,12 @@ TEST_P(AuthTest, LegacyAdministratorIsMovedToBcryptAtTheFirstLogin) {
     FacadeOptions o;
     o.initial_admin_password = "Clave-Inicial";
     auto db = make_facade(config, data_dir->path(), o);
+    // A store of an earlier version kept the seeded password as an unsalted digest.
+    {
+        auto conn = db->get_connection();
+        conn.execute("UPDATE usuario SET usuario_clave = %s WHERE usuario_id = 1", {sha256_hex("Clave-Inicial")});
+        conn.commit();
+    }
     EXPECT_EQ(stored_hash(*db, 1), sha256_hex("Clave-Inicial"));
     AuthSystem auth(*db);
     EXPECT_FALSE(auth.authenticate("admin", "admin").ok);
@@ -111,12 +117,14 @@ TEST_P(AuthTest, RefreshSessionDataFollowsTheDatabase) {
     AuthSystem auth(*db);
     ASSERT_TRUE(auth.authenticate("ana", "pw").ok);
     int64_t id = auth.current_user->id;
-    db->update_user(id, "ana", "", "Ana María", "", "", "admin");
+    // Changed elsewhere (another terminal, acting for the program): a seller cannot promote herself.
+    auto elsewhere = make_facade(config, data_dir->path());
+    ASSERT_TRUE(elsewhere->update_user(id, "ana", "", "Ana María", "", "", "admin").ok);
     auth.refresh_session_data();
     EXPECT_EQ(auth.current_user->nombre, "Ana María");
     EXPECT_TRUE(auth.is_admin());
     EXPECT_EQ(auth.current_user->usuario, "ana");
-    db->delete_user(id);
+    elsewhere->delete_user(id);
     auth.refresh_session_data();
     EXPECT_EQ(auth.current_user->nombre, "Ana María");
     auth.logout();

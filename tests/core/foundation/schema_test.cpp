@@ -14,12 +14,12 @@ using namespace vendara::test;
 
 namespace {
 const std::vector<std::string> kTables = {
-    "caja", "carrito_temporal", "catalogo_version", "categoria", "cierre_caja", "cierre_caja_metodo", "cliente",
-    "compra", "compra_detalle", "config_impresora", "cuenta_por_cobrar", "cuenta_por_cobrar_pago", "documento_fiscal",
-    "empresa_config", "inventario_movimiento", "iva_alicuota", "licoreria_deposito", "licoreria_despacho",
-    "metodo_pago", "producto", "proveedor", "receta", "receta_detalle", "restaurante_mesa", "restaurante_orden",
-    "restaurante_orden_detalle", "rol", "sesion_caja", "tasa_dia", "usuario", "venta", "venta_detalle",
-    "venta_impuesto", "venta_pago"};
+    "auditoria", "caja", "carrito_temporal", "catalogo_version", "categoria", "cierre_caja", "cierre_caja_metodo",
+    "cliente", "compra", "compra_detalle", "config_impresora", "cuenta_por_cobrar", "cuenta_por_cobrar_pago",
+    "documento_fiscal", "empresa_config", "inventario_movimiento", "iva_alicuota", "licoreria_deposito",
+    "licoreria_despacho", "metodo_pago", "producto", "proveedor", "receta", "receta_detalle", "restaurante_mesa",
+    "restaurante_orden", "restaurante_orden_detalle", "rol", "rol_permiso", "sesion_caja", "tasa_dia", "usuario",
+    "venta", "venta_detalle", "venta_impuesto", "venta_pago"};
 
 std::vector<std::string> table_names(DatabaseManager& db) {
     Rows rows = db.engine == "sqlite"
@@ -53,7 +53,9 @@ TEST_P(SchemaTest, NewDatabaseHasEveryTableAndTheSeedRows) {
     EXPECT_EQ(admin[0]["usuario_usuario"].as_text(), "admin");
     EXPECT_EQ(admin[0]["usuario_nombre"].as_text(), "Administrador");
     EXPECT_EQ(admin[0]["rol_id"].as_int(), 1);
-    EXPECT_EQ(admin[0]["usuario_clave"].as_text().size(), 64u);  // legacy digest until the first login
+    // bcrypt from the first start: no unsalted digest waits for the first login.
+    EXPECT_EQ(admin[0]["usuario_clave"].as_text().size(), 60u);
+    EXPECT_EQ(admin[0]["usuario_clave"].as_text().rfind("$2b$12$", 0), 0u);
     auto cfg = db->get_config();
     EXPECT_EQ(cfg["empresa_nombre"].as_text(), "Mi Negocio");
     EXPECT_EQ(cfg["setup_completado"].as_int(), 0);

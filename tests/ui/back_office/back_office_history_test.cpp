@@ -150,8 +150,25 @@ void BackOfficeHistoryTest::history_reprints_and_voids() {
     b.login_as("vende", "clave123");
     b.boxes().yes_no_answers.push_back(true);
     QTest::mouseClick(d->void_button(), Qt::LeftButton);
-    QCOMPARE(b.box_texts("Acceso Denegado"), QStringList{"Solo administradores pueden acceder."});
+    settle();
+    // The seller is told why and may ask a supervisor on the spot; a wrong password is said so
+    // and the window stays; cancelling voids nothing and asks no reason.
+    QPointer<ApprovalDialog> approval = d->approval_dialog();
+    QVERIFY(approval && approval->isVisible());
+    QStringList approval_texts;
+    for (auto* l : approval->findChildren<QLabel*>()) approval_texts << l->text();
+    QVERIFY2(approval_texts.contains("Solo administradores pueden acceder."), qPrintable(approval_texts.join(" | ")));
+    QTest::keyClicks(approval->user_field(), "admin");
+    QTest::keyClicks(approval->secret_field(), "otra");
+    QTest::mouseClick(approval->approve_button(), Qt::LeftButton);
+    QVERIFY(approval->isVisible());
+    QCOMPARE(approval->error_label()->text(), QString("Usuario o contraseña incorrectos"));
+    QTest::mouseClick(approval->cancel_button(), Qt::LeftButton);
+    settle();
+    QVERIFY(!approval || !approval->isVisible());
     QCOMPARE(b.count("venta"), 1);
+    QCOMPARE(QString::fromStdString(b.rows("SELECT venta_estado FROM venta").front()[0].as_text()),
+             QString("completada"));
     QVERIFY(d->isVisible());
     // Even past the view, the core refuses the seller logged in on the facade.
     const int64_t vid = d->sale().venta_id;

@@ -132,6 +132,7 @@ private slots:
         auto stored = fx.db.get_raw_data("SELECT usuario_clave FROM usuario WHERE usuario_usuario = 'maria'");
         QVERIFY(qs(stored.at(0)["usuario_clave"].as_text()).startsWith("$2b$"));
         QVERIFY(fx.db.login("maria", "clave-maria"));
+        fx.db.logout();  // the password was the point; the program goes on as itself
         fx.db.add_user("luis", "x", "Luis", "", "", "Administrador");
         view.load_data();
         QCOMPARE(column(view.model(), 1), (QStringList{"admin", "maria", "luis"}));

@@ -10,6 +10,7 @@ void register_accounts_receivable_module(ModuleRegistry& registry) {
     entry.label = "CxC";
     entry.icon = "credit-card";
     entry.position = 80;
+    entry.permissions = {"cobros.registrar", "clientes.credito"};
     entry.window = WindowSpec{"Cuentas por Cobrar", {1100, 700}, "CUENTAS POR COBRAR"};
     entry.factory = [](QWidget* parent, ShellServices& shell) -> QWidget* {
         return new AccountsReceivableModule(parent, shell.db(), shell.auth());

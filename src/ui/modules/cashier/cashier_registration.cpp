@@ -10,6 +10,7 @@ void register_cashier_module(ModuleRegistry& registry) {
     entry.label = "Caja Virtual";
     entry.icon = "banknote";
     entry.position = 30;
+    entry.permissions = {"caja.operar"};
     entry.factory = [](QWidget* parent, ShellServices& shell) -> QWidget* {
         return new CashierModule(parent, shell.db(), shell.auth(), shell.printer());
     };

@@ -10,6 +10,7 @@ void register_categories_module(ModuleRegistry& registry) {
     entry.label = "Categorías";
     entry.icon = "layers";
     entry.position = 110;
+    entry.permissions = {"productos.editar"};
     entry.shown_to = MenuAudience::Admins;
     entry.factory = [](QWidget* parent, ShellServices& shell) -> QWidget* {
         return new CategoryModule(parent, shell.db());

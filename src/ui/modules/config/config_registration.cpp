@@ -10,6 +10,7 @@ void register_config_module(ModuleRegistry& registry) {
     entry.label = "Configuración";
     entry.icon = "settings";
     entry.position = 140;
+    entry.permissions = {"config.cambiar", "datos.mantenimiento", "datos.migrar"};
     entry.admin_only = true;
     entry.factory = [](QWidget* parent, ShellServices& shell) -> QWidget* {
         return new ConfigModule(parent, shell.db(), shell.auth(), shell);

@@ -10,6 +10,7 @@ void register_inventory_module(ModuleRegistry& registry) {
     entry.label = "Inventario";
     entry.icon = "package";
     entry.position = 40;
+    entry.permissions = {"productos.editar", "stock.ajustar", "precios.cambiar", "catalogo.importar_exportar", "inventario.contar"};
     entry.window = WindowSpec{"Gestión de Inventario", {1100, 700}, "INVENTARIO"};
     entry.factory = [](QWidget* parent, ShellServices& shell) -> QWidget* {
         return new InventoryModule(parent, shell.db());

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
+#include <utility>
 
 #include "auth.h"
 #include "database_manager.h"
@@ -17,6 +18,7 @@
 #include "support/fiscal_issue.h"
 #include "util/clock.h"
 #include "util/money.h"
+#include "widgets/approval_dialog.h"
 #include "widgets/dialogs.h"
 #include "widgets/segmented_button.h"
 #include "support/text.h"
@@ -242,11 +244,24 @@ void POSModule::complete_sale(const CheckoutChoice& choice, const std::optional<
         sale.moneda_cambio = paid->moneda_cambio;
         sale.vuelto_usd = paid->vuelto_usd;
     }
+    sale.referencia_repetida_aprobada_por = std::exchange(reference_approved_by_, std::nullopt);
 
     auto r = db_.process_sale(sale);
     if (!r.ok) {
         // A failure that names a code may have been stored after all: charging again asks for it.
         if (!r.value.codigo.empty()) tab->codigo_pendiente = r.value.codigo;
+        // A bank reference already used: an administrator may accept it on the spot, and the
+        // same sale is sent again once, under that approval.
+        if (r.message.rfind("La referencia ", 0) == 0 && r.message.find(" ya se usó en la venta ") != std::string::npos &&
+            !sale.referencia_repetida_aprobada_por) {
+            approval_ = ask_approval(this, db_, audit_event::referencia_repetida, qs(r.message),
+                                     "esta referencia repetida", [this, choice, paid] {
+                                         reference_approved_by_ = db_.pending_approver(audit_event::referencia_repetida);
+                                         complete_sale(choice, paid);
+                                     });
+            return;
+        }
+        db_.drop_approval();
         dialogs().error(this, "Error", "No se pudo completar la venta: " + qs(r.message));
         return;
     }

@@ -1,4 +1,5 @@
 #pragma once
+#include <QDialog>
 #include <QFrame>
 #include <QPointer>
 #include <QString>
@@ -204,6 +205,9 @@ private:
     // Records the sale (with the tenders of the payment window for a cash sale), prints its
     // ticket and closes the tab.
     void complete_sale(const CheckoutChoice& choice, const std::optional<PaymentResult>& paid);
+    // The administrator who accepted a repeated bank reference for the next attempt of the sale.
+    std::optional<int64_t> reference_approved_by_;
+    QPointer<QDialog> approval_;
     double igtf_in_force();
     // The credit sale's question: the client, the amount and the due date.
     QString credit_question(const CheckoutChoice& choice) const;

@@ -10,6 +10,7 @@ void register_pos_module(ModuleRegistry& registry) {
     entry.label = "Ventas (POS)";
     entry.icon = "shopping-cart";
     entry.position = 20;
+    entry.permissions = {"ventas.vender"};
     entry.window = WindowSpec{"Terminal de Ventas - Vendara POS", {1200, 800}, "TERMINAL DE VENTAS"};
     entry.factory = [](QWidget* parent, ShellServices& shell) -> QWidget* {
         return new POSModule(parent, shell.db(), shell.auth(), &shell.printer(), &shell);

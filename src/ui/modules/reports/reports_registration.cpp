@@ -10,6 +10,7 @@ void register_reports_module(ModuleRegistry& registry) {
     entry.label = "Reportes";
     entry.icon = "chart-column";
     entry.position = 90;
+    entry.permissions = {"reportes.ver_todos"};
     entry.factory = [](QWidget* parent, ShellServices& shell) -> QWidget* {
         return new ReportsModule(parent, shell.db(), shell.auth(), &shell.printer());
     };

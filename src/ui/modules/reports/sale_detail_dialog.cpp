@@ -1,5 +1,7 @@
 #include "modules/reports/sale_detail_dialog.h"
 
+#include "records/permission.h"
+
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QStandardItemModel>
@@ -190,19 +192,34 @@ bool SaleDetailDialog::voided() const {
 }
 
 void SaleDetailDialog::on_void() {
-    if (!auth_.is_admin()) {
-        dialogs().warning(this, ACCESS_DENIED_TITLE, ACCESS_DENIED_MESSAGE);
+    // Read from the store now: the role may have changed since the window opened.
+    if (!db_.may(perm::ventas_anular)) {
+        // A supervisor may approve this one void on the spot; the reason is asked after.
+        if (approval_dialog_) approval_dialog_->close();
+        approval_dialog_ = ask_approval(this, db_, perm::ventas_anular, ACCESS_DENIED_MESSAGE,
+                                        "la anulación de la venta " + qs(sale_.codigo), [this] { ask_void_reason(); });
         return;
     }
+    ask_void_reason();
+}
+
+void SaleDetailDialog::ask_void_reason() {
     // The reason first, in its own small window; the void goes on when it is given.
     if (reason_dialog_) reason_dialog_->deleteLater();
     reason_dialog_ = new VoidReasonDialog(this, qs(sale_.codigo));
     reason_dialog_->setAttribute(Qt::WA_DeleteOnClose);
     connect(reason_dialog_, &VoidReasonDialog::reason_chosen, this, &SaleDetailDialog::void_with_reason);
+    // An approval not used goes with the cancelled reason.
+    connect(reason_dialog_, &QDialog::rejected, this, [this] { db_.drop_approval(); });
     reason_dialog_->open();
 }
 
 void SaleDetailDialog::void_with_reason(const QString& motivo) {
+    // A supervisor's approval serves this attempt only, whatever its outcome.
+    struct DropApproval {
+        DatabaseManager& db;
+        ~DropApproval() { db.drop_approval(); }
+    } drop{db_};
     const QString codigo = qs(sale_.codigo);
     if (!dialogs().ask_yes_no(this, "Confirmar Anulación",
                               "¿Desea ANULAR la venta " + codigo + "?\nMotivo: " + motivo +

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "modules/reports/void_reason_dialog.h"
+#include "widgets/approval_dialog.h"
 #include "records/sale_receipt.h"
 
 class QStandardItemModel;
@@ -37,6 +38,8 @@ public:
     void void_with_reason(const QString& motivo);
     // The reason window of the void under way, while it is open.
     VoidReasonDialog* reason_dialog() const { return reason_dialog_; }
+    // The supervisor's approval a cashier without the void permission is asked for.
+    ApprovalDialog* approval_dialog() const { return approval_dialog_; }
     // The sale was already voided when the window opened.
     bool voided() const;
 
@@ -60,6 +63,8 @@ private:
     QPushButton* reprint_btn_ = nullptr;
     QPushButton* void_btn_ = nullptr;
     QPointer<VoidReasonDialog> reason_dialog_;
+    QPointer<ApprovalDialog> approval_dialog_;
+    void ask_void_reason();
 };
 
 }  // namespace vendara::ui

@@ -1,5 +1,7 @@
 #include "modules/users/users_module.h"
 
+#include <QTabWidget>
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -14,6 +16,7 @@
 #include "auth.h"
 #include "database_manager.h"
 #include "modules/users/user_form.h"
+#include "modules/users/permissions_tab.h"
 #include "modules/users/user_table_model.h"
 #include "theme/icon_factory.h"
 #include "theme/theme.h"
@@ -82,7 +85,16 @@ UsersModule::UsersModule(QWidget* parent, DatabaseManager& db, AuthSystem& auth,
     table_->setColumnWidth(UserTableModel::Id, 60);
     for (int c = UserTableModel::Usuario; c < UserTableModel::ColumnCount; ++c)
         table_->horizontalHeader()->setSectionResizeMode(c, QHeaderView::Stretch);
-    grid->addWidget(make_table_card(table_, this, 2), 1, 0);
+    if (profile_mode()) {
+        grid->addWidget(make_table_card(table_, this, 2), 1, 0);
+    } else {
+        // An administrator switches each role's permissions beside the accounts.
+        tabs_ = new QTabWidget(this);
+        tabs_->addTab(make_table_card(table_, tabs_, 2), "Usuarios");
+        permissions_tab_ = new PermissionsTab(tabs_, db_);
+        tabs_->addTab(permissions_tab_, "Permisos");
+        grid->addWidget(tabs_, 1, 0);
+    }
 
     if (search_) connect(search_, &QLineEdit::textChanged, this, &UsersModule::load_data);
     if (new_btn_) connect(new_btn_, &QPushButton::clicked, this, [this] { open_user_window(false); });

@@ -6,6 +6,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTabWidget;
 class QTableView;
 
 namespace vendara {
@@ -15,6 +16,7 @@ class DatabaseManager;
 
 namespace vendara::ui {
 
+class PermissionsTab;
 class UserForm;
 class UserTableModel;
 
@@ -43,6 +45,9 @@ public:
     QPushButton* new_button() const { return new_btn_; }
     QPushButton* edit_button() const { return edit_btn_; }
     QLabel* login_hint() const { return login_hint_; }
+    // Management mode: the "Usuarios" and "Permisos" tabs.
+    QTabWidget* tabs() const { return tabs_; }
+    PermissionsTab* permissions_tab() const { return permissions_tab_; }
 
 private:
     DatabaseManager& db_;
@@ -56,6 +61,8 @@ private:
     QLabel* login_hint_ = nullptr;
     QTableView* table_;
     UserTableModel* model_;
+    QTabWidget* tabs_ = nullptr;
+    PermissionsTab* permissions_tab_ = nullptr;
 };
 
 }  // namespace vendara::ui

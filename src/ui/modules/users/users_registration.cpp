@@ -31,6 +31,7 @@ void register_users_module(ModuleRegistry& registry) {
         entry.position = 120;
         entry.shown_to = MenuAudience::Admins;
         entry.admin_only = true;
+        entry.permissions = {"usuarios.gestionar"};
         entry.factory = users_view(false);
         registry.add(std::move(entry));
     }
