@@ -141,6 +141,8 @@ FiscalIssueReport DatabaseManager::issue_pending_fiscal_documents() {
 }
 
 Result DatabaseManager::fiscal_report_x(fiscal::FiscalDriver& driver) {
+    auto g = guard_unaudited(perm::caja_operar, "Reporte X");
+    if (!g) return g.refusal();
     std::lock_guard<std::recursive_mutex> l(machine_mutex_);
     auto r = driver.x_report();
     if (!r.ok) return Result::failure(r.message());
@@ -152,6 +154,8 @@ Result DatabaseManager::fiscal_report_x() {
 }
 
 ResultOf<int64_t> DatabaseManager::fiscal_report_z(fiscal::FiscalDriver& driver, std::optional<int64_t> sesion_id) {
+    auto g = guard(perm::caja_operar, "Reporte Z");
+    if (!g) return g.refusal_as<ResultOf<int64_t>>();
     std::lock_guard<std::recursive_mutex> l(machine_mutex_);
     auto r = driver.z_report();
     if (!r.ok) return ResultOf<int64_t>::failure(r.message());

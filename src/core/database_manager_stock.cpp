@@ -36,7 +36,10 @@ Result DatabaseManager::ajustar_stock(const std::vector<StockAdjustmentLine>& li
     if (auto refusal = check_text("inventario_movimiento", "movimiento_motivo", trim(motivo) + ": " + trim(nota),
                                   "La nota del ajuste"))
         return Result::failure(*refusal);
-    Result r = stock_stores().moves->apply_adjustments(lineas, motivo, nota, session_user());
+    auto g = guard(perm::stock_ajustar, "Ajuste de " + std::to_string(lineas.size()) + " productos");
+    if (!g) return g.refusal();
+    g.reason(trim(motivo) + (trim(nota).empty() ? "" : ": " + trim(nota)));
+    Result r = g.finish(stock_stores().moves->apply_adjustments(lineas, motivo, nota, session_user()));
     if (r.ok) changes_.notify({StoreChangeKind::Stock});
     return r;
 }
@@ -48,7 +51,9 @@ std::vector<CountDifference> DatabaseManager::preview_toma_inventario(const std:
 Result DatabaseManager::aplicar_toma_inventario(const std::vector<StockAdjustmentLine>& contado) {
     for (const auto& c : contado)
         if (auto refusal = check_adjustment(c.cantidad, "La cantidad contada")) return Result::failure(*refusal);
-    Result r = stock_stores().moves->apply_count(contado, session_user());
+    auto g = guard(perm::inventario_contar, "Toma de inventario de " + std::to_string(contado.size()) + " productos");
+    if (!g) return g.refusal();
+    Result r = g.finish(stock_stores().moves->apply_count(contado, session_user()));
     if (r.ok) changes_.notify({StoreChangeKind::Stock});
     return r;
 }
@@ -60,6 +65,8 @@ std::vector<Product> DatabaseManager::get_low_stock_list() { return products->ge
 Result DatabaseManager::set_stock_minimo(int64_t producto_id, double minimo) {
     if (auto refusal = check_adjustment(minimo, "El stock mínimo")) return Result::failure(*refusal);
     if (minimo < 0) return Result::failure("El stock mínimo no puede ser negativo.");
+    auto g = guard_unaudited(perm::productos_editar, "Producto " + std::to_string(producto_id));
+    if (!g) return g.refusal();
     Result r = store_writes::in_transaction(*products, "Stock mínimo actualizado", [&](UniversalConnection& conn) {
         if (!conn.execute("SELECT 1 FROM producto WHERE producto_id = %s", {producto_id}).fetchone())
             throw std::runtime_error("El producto no existe.");
@@ -97,6 +104,8 @@ ResultOf<int64_t> DatabaseManager::guardar_proveedor(const Supplier& p) {
                                       check_text("proveedor", "proveedor_contacto", p.contacto, "El contacto"),
                                       check_text("proveedor", "proveedor_notas", p.notas, "Las notas")}))
         return Out::failure(*refusal);
+    auto g = guard_unaudited(perm::compras_registrar, "Proveedor " + p.nombre);
+    if (!g) return g.refusal_as<Out>();
     return stock_stores().purchases->save_supplier(p);
 }
 
@@ -111,7 +120,10 @@ ResultOf<int64_t> DatabaseManager::registrar_compra(const PurchaseData& compra) 
         if (auto refusal = first_refusal({check_quantity(l.cantidad, "La cantidad de " + l.nombre),
                                           check_money(l.costo_unitario, "El costo de " + l.nombre)}))
             return Out::failure(*refusal);
-    auto r = stock_stores().purchases->record_purchase(compra, session_user());
+    auto g = guard(perm::compras_registrar, "Compra " + compra.factura);
+    if (!g) return g.refusal_as<Out>();
+    g.after(std::to_string(compra.lineas.size()) + " líneas en " + compra.moneda);
+    auto r = g.finish(stock_stores().purchases->record_purchase(compra, session_user()));
     if (r.ok) changes_.notify({StoreChangeKind::Stock});
     return r;
 }
@@ -119,7 +131,10 @@ ResultOf<int64_t> DatabaseManager::registrar_compra(const PurchaseData& compra) 
 Result DatabaseManager::anular_compra(int64_t compra_id, const std::string& motivo) {
     if (auto refusal = check_text("compra", "compra_anulacion_motivo", trim(motivo), "El motivo"))
         return Result::failure(*refusal);
-    Result r = stock_stores().purchases->void_purchase(compra_id, motivo, session_user());
+    auto g = guard(perm::compras_registrar, "Compra " + std::to_string(compra_id));
+    if (!g) return g.refusal();
+    g.reason(trim(motivo));
+    Result r = g.finish(stock_stores().purchases->void_purchase(compra_id, motivo, session_user()));
     if (r.ok) changes_.notify({StoreChangeKind::Stock});
     return r;
 }

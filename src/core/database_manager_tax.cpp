@@ -18,20 +18,30 @@ TaxSettings DatabaseManager::get_tax_settings() {
 }
 
 Result DatabaseManager::set_tax_rate(const std::string& clave, double alicuota, const std::string& vigente_desde) {
-    Result r = tax_store(pool, logger, cache, engine).set_tax_rate(clave, alicuota, vigente_desde);
+    auto g = guard(perm::config_cambiar, "Alícuota " + clave);
+    if (!g) return g.refusal();
+    g.after(pynum_text(alicuota) + " % desde " + vigente_desde);
+    Result r = g.finish(tax_store(pool, logger, cache, engine).set_tax_rate(clave, alicuota, vigente_desde));
     if (r.ok) changes_.notify({StoreChangeKind::Configuration});
     return r;
 }
 
 Result DatabaseManager::set_tax_options(bool precios_incluyen_iva, char categoria_defecto) {
-    Result r = tax_store(pool, logger, cache, engine).set_tax_options(precios_incluyen_iva, categoria_defecto);
+    auto g = guard(perm::config_cambiar, "Opciones de IVA");
+    if (!g) return g.refusal();
+    g.after(std::string(precios_incluyen_iva ? "precios con IVA" : "precios sin IVA") + ", categoría " +
+            std::string(1, categoria_defecto));
+    Result r = g.finish(tax_store(pool, logger, cache, engine).set_tax_options(precios_incluyen_iva, categoria_defecto));
     if (r.ok) changes_.notify({StoreChangeKind::Configuration});
     return r;
 }
 
 Result DatabaseManager::set_product_tax_category(int64_t producto_id, char categoria) {
-    return tax_store(stores_source_ ? stores_source_ : pool, logger, cache, engine)
-        .set_product_tax_category(producto_id, categoria);
+    auto g = guard(perm::productos_editar, "Producto " + std::to_string(producto_id));
+    if (!g) return g.refusal();
+    g.after(std::string("IVA ") + categoria);
+    return g.finish(tax_store(stores_source_ ? stores_source_ : pool, logger, cache, engine)
+                        .set_product_tax_category(producto_id, categoria));
 }
 
 double DatabaseManager::sale_total_due(const std::vector<SaleLine>& items) {

@@ -278,6 +278,7 @@ const std::vector<TableDef>& schema_tables() {
           vtext("df_estado", "DEFAULT 'pendiente'", 16), vtext("df_numero", "", 32), vtext("df_serial", "", 32),
           integer("df_numero_z"), integer("df_intentos", "DEFAULT 0"), vtext("df_ultimo_error", "", 255),
           integer("df_numero_previo"), vtext("df_creado", "", 19), vtext("df_impreso", "", 19)},
+         "", ""},
         // Each role's switch of each permission (records/permission.h); a key a role has no row
         // for takes its default.
         {"rol_permiso",

@@ -7,7 +7,15 @@
 
 namespace vendara::fiscal {
 
-TaxCategory fiscal_category_of(const FiscalLineSource& src) { return src.producto_exento ? 'E' : 'G'; }
+TaxCategory fiscal_category_of(const FiscalLineSource& src) {
+    switch (src.line.impuesto) {
+        case 'E':
+        case 'G':
+        case 'R':
+        case 'A': return src.line.impuesto;
+        default: return src.producto_exento ? 'E' : 'G';  // a line stored before lines kept their category
+    }
+}
 
 int64_t bs_cents(double dollars, double tasa) { return std::llround(round_to(dollars * tasa, 2) * 100); }
 
@@ -24,8 +32,11 @@ FiscalDocument lines_of(const SaleFiscalInput& in) {
         auto ex = in.exento_by_product.find(l.producto_id);
         FiscalLine fl;
         fl.description = l.descripcion;
-        fl.quantity_milli = std::llround((l.cantidad.is_null() ? 0.0 : l.cantidad.as_double()) * 1000);
-        fl.unit_price_cents = bs_cents(l.precio, s.tasa);
+        const double qty = l.cantidad.is_null() ? 0.0 : l.cantidad.as_double();
+        fl.quantity_milli = std::llround(qty * 1000);
+        // The machine adds each rate's tax on top of the price it is told: it gets the line's
+        // base per unit (the shelf price less its IVA when prices include it).
+        fl.unit_price_cents = bs_cents(l.base > 0 && qty > 0 ? l.base / qty : l.precio, s.tasa);
         fl.category = fiscal_category_of({l, ex != in.exento_by_product.end() && ex->second});
         d.lines.push_back(fl);
     }

@@ -15,8 +15,8 @@ struct FiscalLineSource {
     bool producto_exento = false;  // the product's exento_iva flag
 };
 
-// The one place a sale line's tax category is decided: 'E' for a product flagged exento,
-// 'G' otherwise. When lines keep their own category, it is read here.
+// The one place a sale line's tax category is decided: the category the line was sold under;
+// for a line stored without one, 'E' for a product flagged exento and 'G' otherwise.
 TaxCategory fiscal_category_of(const FiscalLineSource& src);
 
 // The stored sale as the machine's document: lines in bolívares at the sale's own rate,

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/stores/store_fixture.h"
+#include "db/schema.h"
 #include "fiscal/fiscal_driver.h"
 #include "support/hka_simulator.h"
 #include "support/pnp_simulator.h"
@@ -260,7 +261,7 @@ TEST_P(FiscalSchemaUpgradeTest, AStoreOfThePreviousVersionGainsTheOutbox) {
     db.reset();
     db = make_facade(config, data_dir->path());
     EXPECT_EQ(count("documento_fiscal"), 0);
-    EXPECT_EQ(db->get_raw_data("PRAGMA user_version")[0][0].as_int(), 11);
+    EXPECT_EQ(db->get_raw_data("PRAGMA user_version")[0][0].as_int(), SCHEMA_VERSION);
     EXPECT_TRUE(db->get_raw_data("SELECT venta_fiscal_numero, venta_fiscal_serial, venta_fiscal_control FROM venta").empty());
     EXPECT_TRUE(db->get_raw_data("SELECT sesion_fiscal_z FROM sesion_caja").empty());
 }

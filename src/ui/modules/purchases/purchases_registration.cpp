@@ -10,8 +10,7 @@ void register_purchases_module(ModuleRegistry& registry) {
     entry.label = "Compras";
     entry.icon = "shopping-bag";
     entry.position = 45;
-    entry.shown_to = MenuAudience::Admins;
-    entry.admin_only = true;
+    entry.permissions = {"compras.registrar"};
     entry.window = WindowSpec{"Compras a proveedores", {1100, 700}, "COMPRAS"};
     entry.factory = [](QWidget* parent, ShellServices& shell) -> QWidget* {
         return new PurchasesModule(parent, shell.db());
