@@ -668,7 +668,7 @@ Result DatabaseManager::anular_venta(int64_t venta_id, const std::string& motivo
     if (reason.empty()) return Result::failure(SaleRepository::VOID_NEEDS_REASON);
     if (auto refusal = check_text("venta", "venta_anulacion_motivo", reason, "El motivo"))
         return Result::failure(*refusal);
-    Result r = sales->anular_venta(venta_id, reason, *acting);
+    Result r = retry_conflicts([&] { return sales->anular_venta(venta_id, reason, *acting); });
     if (r.ok) logger.info("Venta anulada por el usuario " + std::to_string(*acting) + ": " + reason);
     if (r.ok) changes_.notify({StoreChangeKind::SaleVoided});
     return r;

@@ -21,6 +21,7 @@
 #include "repositories/client_repository.h"
 #include "repositories/config_repository.h"
 #include "repositories/liquor_repository.h"
+#include "db/retry.h"
 #include "repositories/product_repository.h"
 #include "repositories/restaurant_repository.h"
 #include "repositories/sale_repository.h"
@@ -328,7 +329,8 @@ public:
                                           check_text("cuenta_por_cobrar_pago", "pago_metodo", metodo_pago,
                                                      "El método de pago")}))
             return Result::failure(*refusal);
-        Result r = clients->registrar_abono(cuenta_id, monto, usuario_id, metodo_pago, sesion_caja_id, metodo_pago_id);
+        Result r = retry_conflicts(
+            [&] { return clients->registrar_abono(cuenta_id, monto, usuario_id, metodo_pago, sesion_caja_id, metodo_pago_id); });
         if (r.ok)
             changes_.notify({StoreChangeKind::PaymentOnAccount, sesion_caja_id.value_or(0), usuario_id.value_or(0)});
         return r;
@@ -343,7 +345,9 @@ public:
                  referencia ? check_text("cuenta_por_cobrar_pago", "pago_referencia", *referencia, "La referencia del pago")
                             : std::nullopt}))
             return Result::failure(*refusal);
-        return clients->registrar_abono_moneda(cuenta_id, monto, usuario_id, metodo_pago_id, sesion_caja_id, referencia);
+        return retry_conflicts([&] {
+            return clients->registrar_abono_moneda(cuenta_id, monto, usuario_id, metodo_pago_id, sesion_caja_id, referencia);
+        });
     }
 
     // --- cash sessions (cash store) ---
@@ -351,7 +355,7 @@ public:
     std::optional<CajaSesionRow> get_caja_abierta(int64_t uid) { return caja->get_caja_abierta(uid); }
     Result abrir_caja(int64_t usuario_id, double monto_inicial) {
         if (auto refusal = check_money(monto_inicial, "El monto inicial")) return Result::failure(*refusal);
-        Result r = caja->abrir_caja(usuario_id, monto_inicial);
+        Result r = retry_conflicts([&] { return caja->abrir_caja(usuario_id, monto_inicial); });
         if (r.ok) changes_.notify({StoreChangeKind::SessionOpened, 0, usuario_id});
         return r;
     }
@@ -359,14 +363,14 @@ public:
         if (auto refusal = first_refusal({check_money(monto_usd, "El monto inicial en dólares"),
                                           check_money(monto_bs, "El monto inicial en bolívares")}))
             return Result::failure(*refusal);
-        Result r = caja->abrir_caja_monedas(usuario_id, monto_usd, monto_bs, tasa);
+        Result r = retry_conflicts([&] { return caja->abrir_caja_monedas(usuario_id, monto_usd, monto_bs, tasa); });
         if (r.ok) changes_.notify({StoreChangeKind::SessionOpened, 0, usuario_id});
         return r;
     }
     // The stored closure travels in `value` (see CajaRepository).
     ResultOf<CashClosure> cerrar_caja(int64_t sesion_id, double monto_real) {
         if (auto refusal = check_money(monto_real, "El monto contado")) return ResultOf<CashClosure>::failure(*refusal);
-        auto r = caja->cerrar_caja(sesion_id, monto_real);
+        auto r = retry_conflicts([&] { return caja->cerrar_caja(sesion_id, monto_real); });
         if (r.ok) changes_.notify({StoreChangeKind::SessionClosed, sesion_id, r.value.usuario_id});
         return r;
     }
@@ -374,7 +378,7 @@ public:
         if (auto refusal = first_refusal({check_money(contado_usd, "El monto contado en dólares"),
                                           check_money(contado_bs, "El monto contado en bolívares")}))
             return ResultOf<CashClosure>::failure(*refusal);
-        auto r = caja->cerrar_caja_monedas(sesion_id, contado_usd, contado_bs, tasa);
+        auto r = retry_conflicts([&] { return caja->cerrar_caja_monedas(sesion_id, contado_usd, contado_bs, tasa); });
         if (r.ok) changes_.notify({StoreChangeKind::SessionClosed, sesion_id, r.value.usuario_id});
         return r;
     }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "db/fault.h"
+#include "db/retry.h"
 #include "db/transaction.h"
 #include "util/cash_rule.h"
 #include "util/clock.h"
@@ -97,6 +98,7 @@ Result CajaRepository::abrir_caja_monedas(int64_t usuario_id, double monto_usd, 
         tx.commit();
         return Result::success("Caja abierta correctamente");
     } catch (const std::exception& e) {
+        rethrow_if_retrying(e);
         logger_.error(std::string("Error al abrir caja: ") + e.what());
         return Result::failure(fault_message(e));
     }
@@ -219,6 +221,7 @@ ResultOf<CashClosure> CajaRepository::close_session(int64_t sesion_id, double co
         if (!stored) return ResultOf<CashClosure>::failure("No se pudo leer el cierre guardado");
         return ResultOf<CashClosure>::success(*stored, closing_message(*stored));
     } catch (const std::exception& e) {
+        rethrow_if_retrying(e);
         logger_.error(std::string("Error al cerrar caja: ") + e.what());
         return ResultOf<CashClosure>::failure(fault_message(e));
     }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "db/retry.h"
 #include "db/transaction.h"
 #include "repositories/caja_repository.h"
 #include "util/money.h"
@@ -354,8 +355,9 @@ Result ClientRepository::record_abono(const AbonoRequest& req) {
         tx.commit();
         return Result::success("Abono registrado exitosamente");
     } catch (const std::exception& e) {
+        rethrow_if_retrying(e);
         logger_.error(std::string("Error al registrar abono: ") + e.what());
-        return Result::failure(std::string("Error al registrar abono: ") + e.what());
+        return Result::failure(std::string("Error al registrar abono: ") + fault_message(e));
     }
 }
 

@@ -10,6 +10,7 @@
 #include "auth.h"
 #include "db/fault.h"
 #include "db/schema.h"
+#include "db/retry.h"
 #include "db/transaction.h"
 #include "repositories/caja_repository.h"
 #include "repositories/sale_commit_seam.h"
@@ -532,6 +533,7 @@ ResultOf<std::string> SaleRepository::registrar_venta(const SaleData& sale, std:
         }
         return Outcome::success(code, "Venta " + code + " registrada");
     } catch (const std::exception& e) {
+        rethrow_if_retrying(e);
         logger_.error(std::string("Error al registrar venta: ") + e.what());
         return Outcome::failure(fault_message(e));
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "db/fault.h"
+#include "db/retry.h"
 #include "db/transaction.h"
 #include "repositories/caja_repository.h"
 #include "repositories/sale_state.h"
@@ -216,6 +217,7 @@ Result SaleRepository::anular_venta(int64_t venta_id, const std::string& motivo_
         }
         return Result::success(message);
     } catch (const std::exception& e) {
+        rethrow_if_retrying(e);
         logger_.error(std::string("Error al anular venta: ") + e.what());
         return Result::failure(fault_message(e));
     }

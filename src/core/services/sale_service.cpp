@@ -7,6 +7,7 @@
 #include "database_manager.h"
 #include "db/fault.h"
 #include "db/migrations.h"
+#include "db/retry.h"
 #include "db/transaction.h"
 #include "util/pynum.h"
 #include "util/strings.h"
@@ -56,7 +57,8 @@ ResultOf<SaleReceipt> SaleService::process_sale(const SaleData& sale_data) {
         return ResultOf<SaleReceipt>::failure(fault_message(e));
     }
     // The payload's handle names the code on a retry; the store makes one from the clock otherwise.
-    ResultOf<std::string> result = db_.sales->registrar_venta(sale, sale.codigo);
+    // A conflict with another terminal's write runs the recording again from the start.
+    ResultOf<std::string> result = retry_conflicts([&] { return db_.sales->registrar_venta(sale, sale.codigo); });
     if (!result.ok) {
         logger_.error("Error al procesar venta: " + result.message);
         auto failed = ResultOf<SaleReceipt>::failure(result.message);
