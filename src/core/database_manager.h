@@ -51,6 +51,9 @@ struct FacadeOptions {
     bool maintenance_at_close = true;
     // How an SQLite file keeps its journal; Auto tells a local disk from a network folder.
     SQLiteJournal sqlite_journal = SQLiteJournal::Auto;
+    // This terminal's mark in the codes it makes (settings.json "terminal_id"); none: the codes
+    // carry only their time, as a single till's always have.
+    std::string terminal_id;
 };
 
 // The remote server a migration or connection test talks to.
@@ -191,12 +194,12 @@ public:
         if (auto refusal = product_refusal(code, name, pi, po, s, u, margin)) return Result::failure(*refusal);
         // A new product starts from what was counted: a shortage is something only sales make.
         if (s < 0) return Result::failure("El stock inicial no puede ser negativo.");
-        return products->add_product(code, name, pi, po, s, u, cid, margin);
+        return retry_conflicts([&] { return products->add_product(code, name, pi, po, s, u, cid, margin); });
     }
     Result update_product(int64_t id, const std::string& code, const std::string& name, double pi, double po,
                           double s, const std::string& u, std::optional<int64_t> cid = 1, double margin = 0) {
         if (auto refusal = product_refusal(code, name, pi, po, s, u, margin)) return Result::failure(*refusal);
-        return products->update_product(id, code, name, pi, po, s, u, cid, margin);
+        return retry_conflicts([&] { return products->update_product(id, code, name, pi, po, s, u, cid, margin); });
     }
     Result delete_product(int64_t id) { return products->delete_product(id); }
     ImportOutcome import_products(const std::vector<CatalogueRow>& rows,
@@ -391,6 +394,9 @@ public:
     // The stored closure of a closed session; none while it is open. Throws DbError.
     std::optional<CashClosure> get_cierre_caja(int64_t sesion_id) { return caja->get_cierre(sesion_id); }
     double get_caja_total(int64_t sid) { return caja->get_caja_total(sid); }
+    // The register's cash in dollars: floats, cash tenders and payments in, withdrawals out.
+    // Throws DbError.
+    double get_efectivo_caja() { return caja->get_efectivo_caja(); }
     std::optional<SessionSummary> get_resumen_sesion(int64_t sid) { return caja->get_resumen_sesion(sid); }
 
     // --- statistics (statistics store) ---

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "db/fault.h"
+#include "db/retry.h"
 #include "db/transaction.h"
 #include "db/schema.h"
 #include "repositories/store_writes.h"
@@ -250,6 +251,7 @@ Result ProductRepository::add_product(const std::string& code, const std::string
         conn.commit();
         return Result::success("Ok");
     } catch (const std::exception& e) {
+        rethrow_if_retrying(e);
         logger_.error(std::string("Error al crear producto: ") + e.what());
         return Result::failure(fault_message(e));
     }
@@ -269,6 +271,7 @@ Result ProductRepository::update_product(int64_t id, const std::string& code, co
         conn.commit();
         return Result::success("Ok");
     } catch (const std::exception& e) {
+        rethrow_if_retrying(e);
         logger_.error(std::string("Error al actualizar producto: ") + e.what());
         return Result::failure(fault_message(e));
     }

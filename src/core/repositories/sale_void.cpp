@@ -185,8 +185,7 @@ Result SaleRepository::anular_venta(int64_t venta_id, const std::string& motivo_
                          {code});
         cash_back = round_to(cash_back, 2);
         if (cash_back != 0)
-            conn.execute("UPDATE caja SET caja_efectivo = ROUND(caja_efectivo - %s, 2) WHERE caja_id = %s",
-                         {cash_back, caja_id});
+            add_register_cash(conn, -cash_back, caja_id);
 
         Rows lines = conn.execute("SELECT producto_id, venta_detalle_cantidad FROM venta_detalle "
                                   "WHERE venta_codigo = %s ORDER BY producto_id, detalle_id",

@@ -16,10 +16,14 @@ namespace vendara {
 
 int64_t SaleService::ensure_public_client() {
     if (int64_t id = public_client_.load()) return id;
-    auto conn = db_.get_connection();
-    Transaction tx(conn);
-    int64_t id = ensure_walk_in_client(conn);
-    tx.commit();
+    // Terminals on two cluster nodes may make it at the same moment: one of them runs again.
+    int64_t id = retry_conflicts([&] {
+        auto conn = db_.get_connection();
+        Transaction tx(conn);
+        int64_t made = ensure_walk_in_client(conn);
+        tx.commit();
+        return made;
+    });
     public_client_.store(id);
     return id;
 }
