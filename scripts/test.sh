@@ -8,12 +8,13 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build"
 
 bash "$root/scripts/setup.sh"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j"${VENDARA_BUILD_JOBS:-$(nproc)}"
 
 work="$(mktemp -d /tmp/vendara-test-run-XXXXXX)"
+galera_starter=""
 db_pid=""
 cleanup() {
+  [ -z "$galera_starter" ] || wait "$galera_starter" 2>/dev/null || true
+  bash "$root/scripts/galera_cluster.sh" stop "$work/galera" >/dev/null 2>&1 || true
   if [ -n "$db_pid" ] && kill -0 "$db_pid" 2>/dev/null; then
     kill "$db_pid" 2>/dev/null || true
     wait "$db_pid" 2>/dev/null || true
@@ -22,6 +23,12 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
+
+# The three-node cluster takes half a minute to form: it starts while the build runs.
+bash "$root/scripts/galera_cluster.sh" start "$work/galera" >"$work/galera.out" 2>&1 &
+galera_starter=$!
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" -j"${VENDARA_BUILD_JOBS:-$(nproc)}"
 
 # A free loopback port for this run.
 port=""
@@ -50,6 +57,16 @@ CREATE USER 'vendara'@'127.0.0.1' IDENTIFIED BY '$test_password';
 GRANT ALL PRIVILEGES ON *.* TO 'vendara'@'127.0.0.1' WITH GRANT OPTION;
 FLUSH PRIVILEGES;
 SQL
+
+if ! wait "$galera_starter"; then
+  echo "test.sh: the Galera cluster did not start" >&2; cat "$work/galera.out" >&2; exit 1
+fi
+galera_ports="$(tail -1 "$work/galera.out")"
+mariadb --no-defaults -uroot -h127.0.0.1 -P"${galera_ports%%,*}" <<SQL
+CREATE USER 'vendara'@'127.0.0.1' IDENTIFIED BY '$test_password';
+GRANT ALL PRIVILEGES ON *.* TO 'vendara'@'127.0.0.1' WITH GRANT OPTION;
+SQL
+export VENDARA_TEST_GALERA_PORTS="$galera_ports"
 
 export VENDARA_TEST_MYSQL_HOST=127.0.0.1
 export VENDARA_TEST_MYSQL_PORT="$port"

@@ -5,6 +5,7 @@
 #include "db/fault.h"
 #include "db/write_check.h"
 #include "settings/app_paths.h"
+#include "util/terminal_id.h"
 
 namespace vendara {
 
@@ -54,6 +55,7 @@ std::unique_ptr<AppContext> AppContext::start(StartOptions options) {
         fo.optimize_at_start = options.optimize_database;
         if (ctx->settings.contains("initial_admin_password") && ctx->settings["initial_admin_password"].is_string())
             fo.initial_admin_password = ctx->settings["initial_admin_password"].get<std::string>();
+        fo.terminal_id = ctx->terminal_id();
         ctx->db = std::make_unique<DatabaseManager>(ctx->engine_section(), ctx->logger, ctx->data_dir, fo);
         if (ctx->settings.contains("fiscal"))
             ctx->db->set_fiscal_settings(fiscal::fiscal_settings_from_json(ctx->settings["fiscal"]));
@@ -65,6 +67,23 @@ std::unique_ptr<AppContext> AppContext::start(StartOptions options) {
         throw StartupError(e.what());
     }
     return ctx;
+}
+
+std::string AppContext::terminal_id() {
+    if (settings.contains("terminal_id") && settings["terminal_id"].is_string()) {
+        std::string kept = terminal_code_mark(settings["terminal_id"].get<std::string>());
+        if (!kept.empty()) return kept;
+    }
+    // Drawn once and kept, so this terminal's codes keep one mark from day to day. When the
+    // settings cannot be written the mark lasts for this run only, which still keeps the codes
+    // of terminals running at the same time apart.
+    std::string id = new_terminal_id();
+    try {
+        save_setting("terminal_id", id);
+    } catch (const std::exception& e) {
+        logger.warning(std::string("No se pudo guardar la identidad de la terminal: ") + e.what());
+    }
+    return id;
 }
 
 std::optional<std::string> AppContext::take_store_warning() {

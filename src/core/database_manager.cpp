@@ -14,6 +14,7 @@
 #include "settings/settings_file.h"
 #include "util/clock.h"
 #include "util/strings.h"
+#include "util/terminal_id.h"
 
 #include <limits>
 
@@ -83,6 +84,7 @@ DatabaseManager::DatabaseManager(const nlohmann::json& engine_section, Logger lo
     products = std::make_unique<ProductRepository>(pool, logger, cache, engine);
     clients = std::make_unique<ClientRepository>(pool, logger, cache, engine);
     sales = std::make_unique<SaleRepository>(pool, logger, cache, engine);
+    sales->set_terminal_tag(terminal_code_mark(options_.terminal_id));
     caja = std::make_unique<CajaRepository>(pool, logger, cache, engine);
     config = std::make_unique<ConfigRepository>(pool, logger, cache, engine, secrets);
     liquor = std::make_unique<LiquorRepository>(pool, logger, cache, engine);
@@ -574,7 +576,7 @@ Result DatabaseManager::factory_reset() {
 Result DatabaseManager::factory_reset_unchecked() {
     // Everything the confirmation promises to wipe; users, roles, the configuration row, payment
     // methods and the printer row stay.
-    static const char* tables[] = {"producto", "categoria", "cliente", "venta", "venta_detalle", "tasa_dia", "caja",
+    static const char* tables[] = {"producto", "categoria", "cliente", "venta", "venta_detalle", "tasa_dia", "caja", "caja_movimiento",
                                    "restaurante_mesa", "restaurante_orden", "restaurante_orden_detalle",
                                    "carrito_temporal", "cuenta_por_cobrar", "cuenta_por_cobrar_pago", "sesion_caja", "venta_pago",
                                    "cierre_caja", "cierre_caja_metodo", "licoreria_deposito", "licoreria_despacho", "receta", "receta_detalle"};
@@ -696,7 +698,7 @@ Result DatabaseManager::anular_venta(int64_t venta_id, const std::string& motivo
     if (auto refusal = check_text("venta", "venta_anulacion_motivo", reason, "El motivo"))
         return Result::failure(*refusal);
     g.before("completada").after("anulada").reason(reason);
-    Result r = g.finish(sales->anular_venta(venta_id, reason, *acting));
+    Result r = g.finish(retry_conflicts([&] { return sales->anular_venta(venta_id, reason, *acting); }));
     if (r.ok) logger.info("Venta anulada por el usuario " + std::to_string(*acting) + ": " + reason);
     if (r.ok) enqueue_void_credit_note(venta_id);
     if (r.ok) changes_.notify({StoreChangeKind::SaleVoided});

@@ -33,6 +33,7 @@
 #include "repositories/config_repository.h"
 #include "repositories/liquor_repository.h"
 #include "repositories/permission_repository.h"
+#include "db/retry.h"
 #include "repositories/product_repository.h"
 #include "repositories/restaurant_repository.h"
 #include "records/report.h"
@@ -69,6 +70,9 @@ struct FacadeOptions {
     SQLiteJournal sqlite_journal = SQLiteJournal::Auto;
     // This terminal's name in the audit trail; the machine's host name when empty.
     std::string terminal;
+    // This terminal's mark in the codes it makes (settings.json "terminal_id"); none: the codes
+    // carry only their time, as a single till's always have.
+    std::string terminal_id;
 };
 
 // The remote server a migration or connection test talks to.
@@ -300,7 +304,8 @@ public:
         auto g = guard(perm::productos_editar, "Producto " + code);
         if (!g) return g.refusal();
         g.after(name + ", costo " + pynum_text(pi) + ", precio " + pynum_text(po) + ", stock " + pynum_text(s));
-        return g.finish(products->add_product(code, name, pi, po, s, u, cid, margin, session_user()));
+        return g.finish(
+            retry_conflicts([&] { return products->add_product(code, name, pi, po, s, u, cid, margin, session_user()); }));
     }
     Result update_product(int64_t id, const std::string& code, const std::string& name, double pi, double po,
                           double s, const std::string& u, std::optional<int64_t> cid = 1, double margin = 0) {
@@ -536,7 +541,7 @@ public:
             return Result::failure(*refusal);
         auto g = guard_unaudited(perm::cobros_registrar, "Cuenta " + std::to_string(cuenta_id));
         if (!g) return g.refusal();
-        Result r = clients->registrar_abono(cuenta_id, monto, usuario_id, metodo_pago, sesion_caja_id, metodo_pago_id);
+        Result r = retry_conflicts([&] { return clients->registrar_abono(cuenta_id, monto, usuario_id, metodo_pago, sesion_caja_id, metodo_pago_id); });
         if (r.ok)
             changes_.notify({StoreChangeKind::PaymentOnAccount, sesion_caja_id.value_or(0), usuario_id.value_or(0)});
         return r;
@@ -553,7 +558,7 @@ public:
             return Result::failure(*refusal);
         auto g = guard_unaudited(perm::cobros_registrar, "Cuenta " + std::to_string(cuenta_id));
         if (!g) return g.refusal();
-        return clients->registrar_abono_moneda(cuenta_id, monto, usuario_id, metodo_pago_id, sesion_caja_id, referencia);
+        return retry_conflicts([&] { return clients->registrar_abono_moneda(cuenta_id, monto, usuario_id, metodo_pago_id, sesion_caja_id, referencia); });
     }
 
     // --- cash sessions (cash store) ---
@@ -563,7 +568,7 @@ public:
         if (auto refusal = check_money(monto_inicial, "El monto inicial")) return Result::failure(*refusal);
         auto g = guard_unaudited(perm::caja_operar, "Caja");
         if (!g) return g.refusal();
-        Result r = caja->abrir_caja(usuario_id, monto_inicial);
+        Result r = retry_conflicts([&] { return caja->abrir_caja(usuario_id, monto_inicial); });
         if (r.ok) changes_.notify({StoreChangeKind::SessionOpened, 0, usuario_id});
         return r;
     }
@@ -573,7 +578,7 @@ public:
             return Result::failure(*refusal);
         auto g = guard_unaudited(perm::caja_operar, "Caja");
         if (!g) return g.refusal();
-        Result r = caja->abrir_caja_monedas(usuario_id, monto_usd, monto_bs, tasa);
+        Result r = retry_conflicts([&] { return caja->abrir_caja_monedas(usuario_id, monto_usd, monto_bs, tasa); });
         if (r.ok) changes_.notify({StoreChangeKind::SessionOpened, 0, usuario_id});
         return r;
     }
@@ -582,7 +587,7 @@ public:
         if (auto refusal = check_money(monto_real, "El monto contado")) return ResultOf<CashClosure>::failure(*refusal);
         auto g = guard_unaudited(perm::caja_operar, "Sesión de caja " + std::to_string(sesion_id));
         if (!g) return g.refusal_as<ResultOf<CashClosure>>();
-        auto r = caja->cerrar_caja(sesion_id, monto_real);
+        auto r = retry_conflicts([&] { return caja->cerrar_caja(sesion_id, monto_real); });
         if (r.ok) changes_.notify({StoreChangeKind::SessionClosed, sesion_id, r.value.usuario_id});
         return r;
     }
@@ -592,7 +597,7 @@ public:
             return ResultOf<CashClosure>::failure(*refusal);
         auto g = guard_unaudited(perm::caja_operar, "Sesión de caja " + std::to_string(sesion_id));
         if (!g) return g.refusal_as<ResultOf<CashClosure>>();
-        auto r = caja->cerrar_caja_monedas(sesion_id, contado_usd, contado_bs, tasa);
+        auto r = retry_conflicts([&] { return caja->cerrar_caja_monedas(sesion_id, contado_usd, contado_bs, tasa); });
         if (r.ok) changes_.notify({StoreChangeKind::SessionClosed, sesion_id, r.value.usuario_id});
         return r;
     }
@@ -605,6 +610,9 @@ public:
     // The stored closure of a closed session; none while it is open. Throws DbError.
     std::optional<CashClosure> get_cierre_caja(int64_t sesion_id) { return caja->get_cierre(sesion_id); }
     double get_caja_total(int64_t sid) { return caja->get_caja_total(sid); }
+    // The register's cash in dollars: floats, cash tenders and payments in, withdrawals out.
+    // Throws DbError.
+    double get_efectivo_caja() { return caja->get_efectivo_caja(); }
     std::optional<SessionSummary> get_resumen_sesion(int64_t sid) { return caja->get_resumen_sesion(sid); }
     // Opens the cash drawer through the till's receipt printer ("Abrir gaveta"), outside a sale.
     // Blocks while the printer is reached (a few seconds at most): call it off the GUI thread.

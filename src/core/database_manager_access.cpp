@@ -6,6 +6,8 @@
 
 #include "auth.h"
 #include "database_manager.h"
+
+#include "db/retry.h"
 #include "db/fault.h"
 #include "documents/audit_export.h"
 #include "util/pynum.h"
@@ -403,7 +405,8 @@ Result DatabaseManager::update_product_checked(int64_t id, const std::string& co
             stock->before(rows[0][2].as_text()).after(pynum(s));
         }
     }
-    Result r = products->update_product(id, code, name, pi, po, s, u, cid, margin, session_user());
+    Result r = retry_conflicts(
+        [&] { return products->update_product(id, code, name, pi, po, s, u, cid, margin, session_user()); });
     if (stock) stock->finish(r);
     if (price) price->finish(r);
     return g.finish(r);

@@ -22,6 +22,22 @@ std::optional<EngineConfig> mysql_server_from_env() {
     return c;
 }
 
+std::vector<int> galera_ports_from_env() {
+    std::vector<int> ports;
+    const char* text = std::getenv("VENDARA_TEST_GALERA_PORTS");
+    if (!text) return ports;
+    std::string all = text;
+    size_t start = 0;
+    while (start < all.size()) {
+        size_t comma = all.find(',', start);
+        std::string one = all.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (!one.empty()) ports.push_back(std::atoi(one.c_str()));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return ports;
+}
+
 std::string unique_mysql_database(const std::string& stem) {
     static std::atomic<int> counter{0};
     return "t_" + stem + "_" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
@@ -50,6 +66,23 @@ void EngineTest::SetUp() {
     }
     config = *server;
     config.database = unique_mysql_database("db");
+    if (on_cluster()) {
+        cluster_ports = galera_ports_from_env();
+        if (cluster_ports.empty()) {
+            const char* ci = std::getenv("CI");
+            if (ci && *ci) FAIL() << "Galera test cluster not started (VENDARA_TEST_GALERA_PORTS) under CI";
+            GTEST_SKIP() << "no Galera test cluster; run scripts/test.sh";
+        }
+        config.port = cluster_ports.front();
+        // A test reads on one node what terminals wrote on others: every read on every node
+        // waits until that node has applied what was committed before it, as a shop's
+        // reports would want too.
+        for (int port : cluster_ports) {
+            MySQLParams p{config.host, port, config.user, config.password, "", true, 5};
+            UniversalConnection conn(open_mysql(p), "mysql");
+            conn.execute("SET GLOBAL wsrep_sync_wait = 1");
+        }
+    }
 }
 
 void EngineTest::TearDown() {

@@ -14,6 +14,9 @@ DbFault mysql_fault(unsigned n) {
         case 2013:  // lost connection during query
         case 2055:  // lost connection, system error
             return DbFault::LostConnection;
+        case 1213:  // deadlock found, or a write set that lost certification on a cluster
+        case 1047:  // WSREP has not yet prepared node for application use
+            return DbFault::Conflict;
         default:
             return n >= 2000 && n < 3000 ? DbFault::ClientSide : DbFault::Other;
     }
@@ -44,6 +47,7 @@ std::string fault_message(const std::exception& e) {
         case DbFault::DiskFull: return DISK_FULL_MESSAGE;
         case DbFault::ReadOnly: return READ_ONLY_MESSAGE;
         case DbFault::Busy: return BUSY_MESSAGE;
+        case DbFault::Conflict: return CONFLICT_MESSAGE;
         case DbFault::Other: break;
     }
     return e.what();

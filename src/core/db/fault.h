@@ -30,6 +30,8 @@ inline constexpr const char* LOST_CONNECTION_MESSAGE =
     "Se perdió la conexión con el servidor de base de datos. Vuelva a intentarlo.";
 inline constexpr const char* CLIENT_FAULT_MESSAGE =
     "Falló la comunicación con el servidor de base de datos. Vuelva a intentarlo.";
+inline constexpr const char* CONFLICT_MESSAGE =
+    "Otra terminal estaba guardando lo mismo en ese momento y no se pudo completar. Vuelva a intentarlo.";
 inline constexpr const char* BUSY_MESSAGE =
     "La base de datos está ocupada por otra terminal. Espere un momento y vuelva a intentarlo.";
 

@@ -7,6 +7,7 @@
 
 #include "db/schema.h"
 #include "db/sqlite_source.h"
+#include "db/retry.h"
 #include "db/transaction.h"
 #include "password_hash.h"
 #include "repositories/sale_tax_rows.h"
@@ -40,6 +41,29 @@ std::set<std::string> column_names(UniversalConnection& conn, const std::string&
     return out;
 }
 
+// Terminals on several cluster nodes may build the same schema at the same moment, and no lock
+// holds across nodes: a table, column, index or trigger that another terminal made between our
+// look and our statement is what we wanted, not a failure.
+bool duplicate_object(const DbError& e) {
+    switch (e.code()) {
+        case 1050:  // table already exists
+        case 1060:  // duplicate column name
+        case 1061:  // duplicate key name
+        case 1359:  // trigger already exists
+        case 1826:  // duplicate foreign key constraint name
+            return true;
+        default: return false;
+    }
+}
+
+void execute_ddl(UniversalConnection& conn, const std::string& sql) {
+    try {
+        conn.execute(sql);
+    } catch (const DbError& e) {
+        if (conn.engine() != "mysql" || !duplicate_object(e)) throw;
+    }
+}
+
 bool index_exists(UniversalConnection& conn, const IndexDef& ix) {
     if (conn.engine() == "sqlite")
         return conn.execute("SELECT name FROM sqlite_master WHERE type='index' AND name=?", {ix.name}).fetchone().has_value();
@@ -59,13 +83,15 @@ void seed_rows(UniversalConnection& conn, const std::string& initial_admin_passw
                  {bcrypt_hash(initial_admin_password)});
     conn.execute(ignore + " INTO empresa_config (empresa_config_id, empresa_nombre, setup_completado) VALUES "
                           "(1, 'Mi Negocio', 0)");
-    // The payment methods have no natural key: seed them only into an empty table.
+    // The payment methods have no natural key: seed them only into an empty table, under fixed
+    // keys, so that two terminals seeding a new database at once (on two cluster nodes, where
+    // neither sees the other's rows yet) write the same rows instead of six.
     if (conn.execute("SELECT COUNT(*) FROM metodo_pago").fetchone()->operator[](0).as_int() == 0) {
-        const std::string insert = "INSERT INTO metodo_pago (metodo_pago_nombre, metodo_pago_referencia, "
-                                   "metodo_pago_activo, metodo_pago_moneda) VALUES ";
-        conn.execute(insert + "('Efectivo Divisa', 0, 1, 'USD')");
-        conn.execute(insert + "('Efectivo Bolívares', 0, 1, 'VES')");
-        conn.execute(insert + "('Pago Móvil', 1, 1, 'VES')");
+        const std::string insert = ignore + " INTO metodo_pago (metodo_pago_id, metodo_pago_nombre, "
+                                            "metodo_pago_referencia, metodo_pago_activo, metodo_pago_moneda) VALUES ";
+        conn.execute(insert + "(1, 'Efectivo Divisa', 0, 1, 'USD')");
+        conn.execute(insert + "(2, 'Efectivo Bolívares', 0, 1, 'VES')");
+        conn.execute(insert + "(3, 'Pago Móvil', 1, 1, 'VES')");
     }
     conn.execute(ignore + " INTO config_impresora (id, tipo, ancho_papel) VALUES (1, 'Ticket', '80mm')");
     conn.execute(ignore + " INTO caja (caja_id, caja_nombre, caja_efectivo, caja_estado) VALUES "
@@ -93,17 +119,53 @@ int64_t count_rows(UniversalConnection& conn, const std::string& table) {
 
 // The server may refuse triggers to an account without the right (binary logging on, no
 // SUPER): the search then reads the catalogue itself, and no half-kept index is left behind.
+// The search triggers are made by one terminal at a time. Two cluster nodes creating the same
+// trigger at once leave one node's replication waiting for a metadata lock that the other
+// statement holds while it waits its turn: the node stops answering. The terminal that writes
+// the claim row (id 2 of the version table, with the time it was taken) builds them; the
+// others go on without (the search reads the catalogue itself until all three exist) and find
+// them made at their next start. A claim left by a terminal that died is taken over after
+// five minutes.
+bool claim_search_build(UniversalConnection& conn) {
+    try {
+        conn.execute("INSERT INTO vendara_schema_version (id, version) VALUES (2, UNIX_TIMESTAMP())");
+        return true;
+    } catch (const DbError& e) {
+        if (e.code() != 1062 && !retryable_conflict(e)) throw;
+    }
+    return conn.execute("UPDATE vendara_schema_version SET version = UNIX_TIMESTAMP() WHERE id = 2 AND "
+                        "version < UNIX_TIMESTAMP() - 300")
+               .rowcount() == 1;
+}
+
 void ensure_mysql_product_search_index(UniversalConnection& conn) {
     bool fill = !table_exists(conn, PRODUCT_SEARCH_COPY) || !table_exists(conn, PRODUCT_TRIGRAM_TABLE);
-    for (const std::string& sql : mysql_product_search_tables_sql()) conn.execute(sql);
+    for (const std::string& sql : mysql_product_search_tables_sql()) execute_ddl(conn, sql);
     const auto triggers = mysql_product_search_triggers();
+    bool missing = false;
+    for (const auto& t : triggers) missing = missing || !trigger_exists(conn, t.name);
+    if (missing && !claim_search_build(conn)) return;
+    struct Release {
+        UniversalConnection& c;
+        bool held;
+        ~Release() {
+            if (!held) return;
+            try {
+                c.execute("DELETE FROM vendara_schema_version WHERE id = 2");
+            } catch (...) {
+            }
+        }
+    } release{conn, missing};
     try {
         for (const auto& t : triggers) {
             if (trigger_exists(conn, t.name)) continue;
-            conn.execute(t.sql);
+            execute_ddl(conn, t.sql);
             fill = true;
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        // A conflict is run again from the start; only a refusal of the triggers themselves
+        // (an account without the right) takes the half-made index away.
+        if (retryable_conflict(e)) throw;
         try {
             for (const auto& t : triggers) conn.execute("DROP TRIGGER IF EXISTS " + t.name);
             conn.execute(std::string("DROP TABLE IF EXISTS ") + PRODUCT_TRIGRAM_TABLE);
@@ -199,22 +261,24 @@ void create_or_upgrade_schema(UniversalConnection& conn, bool seed, const std::s
     const std::string& engine = conn.engine();
     for (const auto& t : schema_tables()) {
         if (!table_exists(conn, t.name)) {
-            conn.execute(create_table_sql(t, engine));
+            execute_ddl(conn, create_table_sql(t, engine));
             continue;
         }
         const bool sales_table = t.name == "venta";
         auto have = column_names(conn, t.name);
         for (const auto& c : t.columns)
             if (!have.count(c.name)) {
-                conn.execute(add_column_sql(t.name, c, engine));
+                // SQLite cannot add a key column to a table; its rowid is that table's key.
+                if (engine == "sqlite" && c.sqlite.find("PRIMARY KEY") != std::string::npos) continue;
+                execute_ddl(conn, add_column_sql(t.name, c, engine));
                 if (!c.backfill.empty()) conn.execute(c.backfill);
             }
         if (sales_table) upgrade_sale_states(conn);
     }
     for (const auto& ix : schema_indexes()) {
         if (index_exists(conn, ix)) continue;
-        conn.execute(std::string(ix.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + ix.name + " ON " + ix.table +
-                     " (" + ix.columns + ")");
+        execute_ddl(conn, std::string(ix.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + ix.name + " ON " +
+                              ix.table + " (" + ix.columns + ")");
     }
     upgrade_cash_sessions(conn);
     upgrade_sale_taxes(conn);
@@ -292,14 +356,29 @@ void ensure_mysql_schema(ConnectionSource& source, const Logger& logger, const s
             }
         }
     } lock(conn);
+    // Each statement stands on its own: a read left open between statements would hold its
+    // tables' metadata locks, and on a cluster node the replicated DDL of another terminal
+    // (a trigger on the same table) would wait for them for ever.
+    struct Autocommit {
+        UniversalConnection& c;
+        Autocommit(UniversalConnection& conn) : c(conn) { c.execute("SET autocommit = 1"); }
+        ~Autocommit() {
+            try {
+                c.execute("SET autocommit = 0");
+            } catch (...) {
+            }
+        }
+    } autocommit(conn);
     conn.execute("CREATE TABLE IF NOT EXISTS vendara_schema_version (id INT NOT NULL PRIMARY KEY, version INT NOT NULL)");
     auto row = conn.execute("SELECT version FROM vendara_schema_version WHERE id = 1").fetchone();
     int version = row ? static_cast<int>((*row)[0].as_int()) : 0;
     bool found = table_exists(conn, "usuario");
     if (found && version >= SCHEMA_VERSION) return;
     if (!found) logger.info("Creando las tablas en el servidor MySQL...");
-    // DDL commits by itself on MySQL; each step is idempotent, so an interrupted run resumes.
-    create_or_upgrade_schema(conn, !found || version == 0, initial_admin_password);
+    // DDL commits by itself on MySQL; each step is idempotent, so an interrupted run resumes, and
+    // a run that lost a conflict to another cluster node's (the lock above is its node's only)
+    // simply runs again.
+    retry_conflicts([&] { create_or_upgrade_schema(conn, !found || version == 0, initial_admin_password); });
     conn.execute("REPLACE INTO vendara_schema_version (id, version) VALUES (1, %s)", {SCHEMA_VERSION});
     conn.commit();
 }

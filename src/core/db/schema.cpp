@@ -53,7 +53,11 @@ const std::vector<TableDef>& schema_tables() {
          {key("cliente_id"), vtext("cliente_nombre", "NOT NULL", 255), vtext("cliente_numero_documento", "UNIQUE"),
           text("cliente_direccion"), text("cliente_telefono"), text("cliente_email"),
           real("cliente_limite_credito", "DEFAULT 0"), integer("cliente_dias_credito", "DEFAULT 0"),
-          vtext("cliente_estado", "DEFAULT 'activo'", 32)},
+          vtext("cliente_estado", "DEFAULT 'activo'", 32),
+          // Raised by every sale on credit to the client: two such sales racing on two cluster
+          // nodes both write this row, so the second to commit loses certification and runs
+          // again, and then sees the first one's debt.
+          integer("cliente_credito_version", "DEFAULT 0")},
          "", ""},
         {"usuario",
          {key("usuario_id"), vtext("usuario_usuario", "UNIQUE NOT NULL"), text("usuario_clave", "NOT NULL"),
@@ -206,6 +210,12 @@ const std::vector<TableDef>& schema_tables() {
          {key("caja_id"), text("caja_nombre"), real("caja_efectivo", "DEFAULT 0"),
           vtext("caja_estado", "DEFAULT 'abierta'", 16)},
          "", ""},
+        // What each sale, void, payment, opening and closing moved in or out of a register's cash,
+        // one row each: terminals (and cluster nodes) only ever add rows here, so they never wait
+        // for, or conflict over, the register's own row. Its cash is caja_efectivo plus these.
+        {"caja_movimiento",
+         {key("caja_movimiento_id"), integer("caja_id", "NOT NULL DEFAULT 1"), real("movimiento_monto", "DEFAULT 0")},
+         "", ""},
         {"cuenta_por_cobrar",
          {key("cuenta_id"), vtext("venta_codigo", "", 64), integer("cliente_id"), real("cuenta_monto_total"),
           real("cuenta_saldo"), vtext("cuenta_fecha_vencimiento", "", 10), vtext("estado", "DEFAULT 'Pendiente'", 32)},
@@ -302,7 +312,8 @@ const std::vector<TableDef>& schema_tables() {
           {"version", "INTEGER NOT NULL DEFAULT 0", "BIGINT NOT NULL DEFAULT 0"}},
          "", ""},
         {"receta_detalle",
-         {integer("receta_id"), integer("insumo_id"), real("cantidad")},
+         // Its own key, so that a cluster that replicates rows by their key can hold it.
+         {integer("receta_id"), integer("insumo_id"), real("cantidad"), key("receta_detalle_id")},
          "FOREIGN KEY (receta_id) REFERENCES receta(receta_id), FOREIGN KEY (insumo_id) REFERENCES "
          "producto(producto_id)",
          ""},

@@ -1,5 +1,6 @@
 #include "db/transaction.h"
 
+#include "db/retry.h"
 #include "util/strings.h"
 
 namespace vendara {
@@ -32,6 +33,7 @@ Transaction::~Transaction() {
 }
 
 void Transaction::commit() {
+    note_commit_attempt();
     conn_.commit();
     active_ = false;
 }

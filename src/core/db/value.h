@@ -19,6 +19,7 @@ enum class DbFault {
     DiskFull,        // SQLITE_FULL
     ReadOnly,        // SQLITE_READONLY and its extended codes
     Busy,            // SQLITE_BUSY / SQLITE_LOCKED after the busy wait
+    Conflict,        // MySQL 1213 (deadlock, Galera certification) / 1047 (cluster node not ready)
 };
 
 // A failed read that the caller is meant to see (a store that "lets the failure through"), or an

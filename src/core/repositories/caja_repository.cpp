@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "db/fault.h"
+#include "db/retry.h"
 #include "db/transaction.h"
 #include "util/cash_rule.h"
 #include "util/clock.h"
@@ -20,6 +21,18 @@ void add_to_drawer(UniversalConnection& conn, int64_t sesion_id, double usd, con
     conn.execute(std::string("UPDATE sesion_caja SET monto_sistema = ROUND(monto_sistema + %s, 2), ") + column +
                      " = ROUND(COALESCE(" + column + ", 0) + %s, 2) WHERE sesion_id = %s",
                  {round_to(usd, 2), round_to(amount, 2), sesion_id});
+}
+
+void add_register_cash(UniversalConnection& conn, double usd, int64_t caja_id) {
+    conn.execute("INSERT INTO caja_movimiento (caja_id, movimiento_monto) VALUES (%s, %s)", {caja_id, round_to(usd, 2)});
+}
+
+double register_cash(UniversalConnection& conn, int64_t caja_id) {
+    auto row = conn.execute("SELECT ROUND(COALESCE((SELECT caja_efectivo FROM caja WHERE caja_id = %s), 0) + "
+                            "COALESCE((SELECT SUM(movimiento_monto) FROM caja_movimiento WHERE caja_id = %s), 0), 2)",
+                            {caja_id, caja_id})
+                   .fetchone();
+    return row && !(*row)[0].is_null() ? (*row)[0].as_double() : 0.0;
 }
 
 std::string method_currency(UniversalConnection& conn, const std::string& metodo_nombre) {
@@ -93,10 +106,11 @@ Result CajaRepository::abrir_caja_monedas(int64_t usuario_id, double monto_usd, 
             "INSERT INTO sesion_caja (usuario_id, monto_inicial, monto_sistema, estado, efectivo_usd, efectivo_bs, "
             "monto_inicial_bs, fecha_apertura, fechas_locales) VALUES (%s, %s, %s, 'abierta', %s, %s, %s, %s, 1)",
             {usuario_id, monto, monto, usd, bs, bs, now_local(SESSION_TIME_FORMAT)});
-        conn.execute("UPDATE caja SET caja_efectivo = ROUND(caja_efectivo + %s, 2) WHERE caja_id = 1", {monto});
+        add_register_cash(conn, monto);
         tx.commit();
         return Result::success("Caja abierta correctamente");
     } catch (const std::exception& e) {
+        rethrow_if_retrying(e);
         logger_.error(std::string("Error al abrir caja: ") + e.what());
         return Result::failure(fault_message(e));
     }
@@ -212,13 +226,14 @@ ResultOf<CashClosure> CajaRepository::close_session(int64_t sesion_id, double co
         lines("venta", c->ventas);
         lines("abono", c->abonos);
         lines("reembolso", c->reembolsos);
-        conn.execute("UPDATE caja SET caja_efectivo = ROUND(caja_efectivo - %s, 2) WHERE caja_id = 1", {c->contado});
+        add_register_cash(conn, -c->contado);
         // What is handed back is what was written, read again inside the same transaction.
         std::optional<CashClosure> stored = read_closure(conn, sesion_id);
         tx.commit();
         if (!stored) return ResultOf<CashClosure>::failure("No se pudo leer el cierre guardado");
         return ResultOf<CashClosure>::success(*stored, closing_message(*stored));
     } catch (const std::exception& e) {
+        rethrow_if_retrying(e);
         logger_.error(std::string("Error al cerrar caja: ") + e.what());
         return ResultOf<CashClosure>::failure(fault_message(e));
     }
@@ -292,6 +307,11 @@ std::optional<CashClosure> read_closure(UniversalConnection& conn, int64_t sesio
         else c.ventas.push_back(t);
     }
     return c;
+}
+
+double CajaRepository::get_efectivo_caja(int64_t caja_id) {
+    auto conn = get_connection();
+    return register_cash(conn, caja_id);
 }
 
 double CajaRepository::get_caja_total(int64_t sesion_id) {

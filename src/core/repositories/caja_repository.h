@@ -19,6 +19,11 @@ void lock_register_row(UniversalConnection& conn);
 // equivalent, added to monto_sistema; `amount` in `moneda` ("USD" or "VES") goes to the
 // drawer of that currency (efectivo_usd / efectivo_bs). Inside the caller's transaction.
 void add_to_drawer(UniversalConnection& conn, int64_t sesion_id, double usd, const std::string& moneda, double amount);
+// Cash in dollars into (positive) or out of (negative) register `caja_id`, inside the caller's
+// transaction: a row of its own in caja_movimiento, never an update of the register's row.
+void add_register_cash(UniversalConnection& conn, double usd, int64_t caja_id = 1);
+// The register's cash in dollars: its row's caja_efectivo plus every movement since.
+double register_cash(UniversalConnection& conn, int64_t caja_id = 1);
 // The currency of the first payment method of that name; "USD" when none has it.
 std::string method_currency(UniversalConnection& conn, const std::string& metodo_nombre);
 // The latest stored dollar rate in bolívares, rounded to cents; 1.0 when none is stored.
@@ -68,6 +73,8 @@ public:
     std::optional<CashClosure> get_cierre(int64_t sesion_id);
     // The session's expected cash; 0.0 when there is no such session. Throws DbError.
     double get_caja_total(int64_t sesion_id);
+    // The register's cash in dollars (register_cash). Throws DbError.
+    double get_efectivo_caja(int64_t caja_id = 1);
     // None when there is no such session. Throws DbError.
     std::optional<SessionSummary> get_resumen_sesion(int64_t sesion_id);
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "db/retry.h"
 #include "db/transaction.h"
 #include "repositories/caja_repository.h"
 #include "util/money.h"
@@ -360,18 +361,29 @@ Result ClientRepository::record_abono(const AbonoRequest& req) {
                      "pago_moneda, pago_monto_moneda, pago_referencia) "
                      "VALUES (%s, %s, CURRENT_TIMESTAMP, %s, %s, %s, %s, %s)",
                      {cuenta_id, pago, metodo_pago, session, moneda, en_moneda, Value(referencia)});
-        double nuevo = round_to(saldo - pago, 2) + 0.0;
-        conn.execute("UPDATE cuenta_por_cobrar SET cuenta_saldo = %s, estado = %s WHERE cuenta_id = %s",
-                     {nuevo, nuevo <= 0 ? "Pagada" : "Pendiente", cuenta_id});
+        // Taken off the balance as it stands when written, and only while it covers the payment:
+        // a payment on another cluster node may have landed since the balance was read above, and
+        // no lock here holds across nodes.
+        auto taken = conn.execute(
+            "UPDATE cuenta_por_cobrar SET estado = CASE WHEN ROUND(cuenta_saldo - %s, 2) <= 0 THEN 'Pagada' ELSE "
+            "'Pendiente' END, cuenta_saldo = ROUND(cuenta_saldo - %s, 2) WHERE cuenta_id = %s AND cuenta_saldo >= %s",
+            {pago, pago, cuenta_id, pago});
+        if (taken.rowcount() != 1) {
+            auto now = conn.execute("SELECT cuenta_saldo FROM cuenta_por_cobrar WHERE cuenta_id = %s", {cuenta_id})
+                           .fetchone();
+            return Result::failure("El monto (" + pynum(pago) + ") no puede exceder el saldo actual (" +
+                                   pynum(now ? (*now)[0].as_double() : 0.0) + ")");
+        }
         if (cash) {
-            conn.execute("UPDATE caja SET caja_efectivo = ROUND(caja_efectivo + %s, 2) WHERE caja_id = 1", {pago});
+            add_register_cash(conn, pago);
             if (!session.is_null()) add_to_drawer(conn, session.as_int(), pago, moneda, en_moneda);
         }
         tx.commit();
         return Result::success("Abono registrado exitosamente");
     } catch (const std::exception& e) {
+        rethrow_if_retrying(e);
         logger_.error(std::string("Error al registrar abono: ") + e.what());
-        return Result::failure(std::string("Error al registrar abono: ") + e.what());
+        return Result::failure(std::string("Error al registrar abono: ") + fault_message(e));
     }
 }
 

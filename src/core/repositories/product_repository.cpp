@@ -10,6 +10,7 @@
 
 #include "db/fault.h"
 #include "repositories/sale_tax_rows.h"
+#include "db/retry.h"
 #include "db/transaction.h"
 #include "db/schema.h"
 #include "repositories/low_stock.h"
@@ -340,6 +341,7 @@ Result ProductRepository::add_product(const std::string& code, const std::string
         tx.commit();
         return Result::success("Ok");
     } catch (const std::exception& e) {
+        rethrow_if_retrying(e);
         logger_.error(std::string("Error al crear producto: ") + e.what());
         return Result::failure(fault_message(e));
     }
@@ -362,6 +364,7 @@ Result ProductRepository::update_product(int64_t id, const std::string& code, co
         tx.commit();
         return Result::success("Ok");
     } catch (const std::exception& e) {
+        rethrow_if_retrying(e);
         logger_.error(std::string("Error al actualizar producto: ") + e.what());
         return Result::failure(fault_message(e));
     }

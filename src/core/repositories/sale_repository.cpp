@@ -12,6 +12,7 @@
 #include "auth.h"
 #include "db/fault.h"
 #include "db/schema.h"
+#include "db/retry.h"
 #include "db/transaction.h"
 #include "repositories/caja_repository.h"
 #include "repositories/sale_commit_seam.h"
@@ -418,7 +419,11 @@ std::map<int64_t, std::pair<long long, std::string>> quantities_by_product(const
     return out;
 }
 
-std::string SaleRepository::make_sale_code() { return "V-" + now_local("%Y%m%d%H%M%S"); }
+std::string SaleRepository::make_sale_code() const {
+    std::string code = "V-" + now_local("%Y%m%d%H%M%S");
+    if (!terminal_tag_.empty()) code += "-" + terminal_tag_;
+    return code;
+}
 
 ResultOf<std::string> SaleRepository::registrar_venta(const SaleData& sale, std::optional<std::string> sale_code) {
     const bool credito = sale.tipo_pago == "Crédito";
@@ -441,6 +446,14 @@ ResultOf<std::string> SaleRepository::registrar_venta(const SaleData& sale, std:
         auto conn = get_connection();
         Transaction tx(conn);
         lock_register_row(conn);
+        // A sale on credit writes its client's row before it reads anything: the reads below then
+        // see every debt committed before this write, and a sale on another cluster node that
+        // races with this one writes the same row, so one of the two loses certification and
+        // runs again (seeing the other's debt).
+        if (credito)
+            conn.execute("UPDATE cliente SET cliente_credito_version = COALESCE(cliente_credito_version, 0) + 1 "
+                         "WHERE cliente_id = %s",
+                         {sale.cliente_id.value_or(0)});
         const std::vector<LineTax> line_taxes = cart_line_taxes(conn, sale.items, today_ymd());
         const TaxBreakdown tax_totals = sale_breakdown(line_taxes);
         total = tax_totals.total;
@@ -532,7 +545,7 @@ ResultOf<std::string> SaleRepository::registrar_venta(const SaleData& sale, std:
                 if (t.efectivo) cash_usd += t.usd;
             cash_usd = round_to(cash_usd, 2);
             if (cash_usd != 0)
-                conn.execute("UPDATE caja SET caja_efectivo = ROUND(caja_efectivo + %s, 2) WHERE caja_id = 1", {cash_usd});
+                add_register_cash(conn, cash_usd);
             if (sale.sesion_caja_id)
                 for (const TenderRow& t : tenders)
                     if (t.efectivo) add_to_drawer(conn, *sale.sesion_caja_id, t.usd, t.moneda, t.monto);
@@ -559,6 +572,7 @@ ResultOf<std::string> SaleRepository::registrar_venta(const SaleData& sale, std:
         }
         return Outcome::success(code, "Venta " + code + " registrada");
     } catch (const std::exception& e) {
+        rethrow_if_retrying(e);
         logger_.error(std::string("Error al registrar venta: ") + e.what());
         return Outcome::failure(fault_message(e));
     }

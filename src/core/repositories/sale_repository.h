@@ -98,8 +98,14 @@ public:
     // Throws DbError.
     std::map<std::string, std::string> get_tender_methods(const std::vector<std::string>& codes);
 
-    // "V-" and the local date and time as YYYYmmddHHMMSS.
-    static std::string make_sale_code();
+    // "V-" and the local date and time as YYYYmmddHHMMSS, then "-" and this terminal's mark when
+    // it has one: two terminals (or two cluster nodes) selling in the same second never reach
+    // for the same code, so neither has to wait for, or lose to, the other's row.
+    std::string make_sale_code() const;
+    void set_terminal_tag(std::string tag) { terminal_tag_ = std::move(tag); }
+
+private:
+    std::string terminal_tag_;
 };
 
 }  // namespace vendara

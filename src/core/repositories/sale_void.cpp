@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "db/fault.h"
+#include "db/retry.h"
 #include "db/transaction.h"
 #include "repositories/caja_repository.h"
 #include "repositories/sale_state.h"
@@ -187,8 +188,7 @@ Result SaleRepository::anular_venta(int64_t venta_id, const std::string& motivo_
                          {code});
         cash_back = round_to(cash_back, 2);
         if (cash_back != 0)
-            conn.execute("UPDATE caja SET caja_efectivo = ROUND(caja_efectivo - %s, 2) WHERE caja_id = %s",
-                         {cash_back, caja_id});
+            add_register_cash(conn, -cash_back, caja_id);
 
         Rows lines = conn.execute("SELECT producto_id, venta_detalle_cantidad FROM venta_detalle "
                                   "WHERE venta_codigo = %s ORDER BY producto_id, detalle_id",
@@ -226,6 +226,7 @@ Result SaleRepository::anular_venta(int64_t venta_id, const std::string& motivo_
         }
         return Result::success(message);
     } catch (const std::exception& e) {
+        rethrow_if_retrying(e);
         logger_.error(std::string("Error al anular venta: ") + e.what());
         return Result::failure(fault_message(e));
     }

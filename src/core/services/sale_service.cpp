@@ -7,6 +7,7 @@
 #include "database_manager.h"
 #include "db/fault.h"
 #include "db/migrations.h"
+#include "db/retry.h"
 #include "db/transaction.h"
 #include "util/pynum.h"
 #include "util/strings.h"
@@ -15,10 +16,14 @@ namespace vendara {
 
 int64_t SaleService::ensure_public_client() {
     if (int64_t id = public_client_.load()) return id;
-    auto conn = db_.get_connection();
-    Transaction tx(conn);
-    int64_t id = ensure_walk_in_client(conn);
-    tx.commit();
+    // Terminals on two cluster nodes may make it at the same moment: one of them runs again.
+    int64_t id = retry_conflicts([&] {
+        auto conn = db_.get_connection();
+        Transaction tx(conn);
+        int64_t made = ensure_walk_in_client(conn);
+        tx.commit();
+        return made;
+    });
     public_client_.store(id);
     return id;
 }
@@ -56,7 +61,8 @@ ResultOf<SaleReceipt> SaleService::process_sale(const SaleData& sale_data) {
         return ResultOf<SaleReceipt>::failure(fault_message(e));
     }
     // The payload's handle names the code on a retry; the store makes one from the clock otherwise.
-    ResultOf<std::string> result = db_.sales->registrar_venta(sale, sale.codigo);
+    // A conflict with another terminal's write runs the recording again from the start.
+    ResultOf<std::string> result = retry_conflicts([&] { return db_.sales->registrar_venta(sale, sale.codigo); });
     if (!result.ok) {
         logger_.error("Error al procesar venta: " + result.message);
         auto failed = ResultOf<SaleReceipt>::failure(result.message);

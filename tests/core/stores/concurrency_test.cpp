@@ -22,6 +22,7 @@ namespace vendara::test {
 namespace {
 
 constexpr int WORKERS = 4;
+constexpr int CLUSTER_WORKERS = 6;  // two terminals on each of the three nodes
 constexpr int ITERATIONS = 70;
 
 struct SaleRecord {
@@ -93,6 +94,12 @@ void read_log(const std::filesystem::path& path, Ledger& l) {
 class ConcurrencyTest : public StoreTest {
 protected:
     void terminals_selling_at_once(const std::string& journal);
+    // The server a terminal talks to: on the cluster, the terminals take the nodes in turn.
+    EngineConfig terminal_engine(const EngineConfig& base, int terminal) const {
+        EngineConfig e = base;
+        if (!cluster_ports.empty()) e.port = cluster_ports[terminal % cluster_ports.size()];
+        return e;
+    }
     std::vector<pid_t> spawn_all(const std::vector<WorkerPlan>& plans, const std::string& flag) {
         std::vector<pid_t> pids;
         for (const auto& p : plans) {
@@ -128,6 +135,7 @@ void ConcurrencyTest::terminals_selling_at_once(const std::string& journal) {
         db = make_facade(config, data_dir->path(), o);
         EXPECT_EQ(scalar("PRAGMA journal_mode").as_text(), journal == "rollback" ? "delete" : "wal");
     }
+    const int workers = on_cluster() ? CLUSTER_WORKERS : WORKERS;
     // Stock runs out during the run, so the conditional decrement is exercised.
     const std::vector<std::pair<double, double>> catalogue = {{40, 1.25}, {25.5, 0.99}, {60, 3.1}};  // stock, price
     std::vector<std::pair<int64_t, double>> products;
@@ -148,7 +156,7 @@ void ConcurrencyTest::terminals_selling_at_once(const std::string& journal) {
 
     std::vector<WorkerPlan> plans;
     std::map<int64_t, long long> float_cents, float_usd, float_bs;
-    for (int w = 0; w < WORKERS; ++w) {
+    for (int w = 0; w < workers; ++w) {
         int64_t uid = w == 0 ? 1
                              : exec("INSERT INTO usuario (usuario_usuario, usuario_clave, usuario_nombre, rol_id) "
                                     "VALUES (%s, 'x', %s, 2)",
@@ -163,7 +171,7 @@ void ConcurrencyTest::terminals_selling_at_once(const std::string& journal) {
         float_usd[sid] = cents(opening);
         float_bs[sid] = cents(opening_bs);
         WorkerPlan p;
-        p.engine = config;
+        p.engine = terminal_engine(config, w);
         p.data_dir = data_dir->path();
         p.index = w;
         p.iterations = ITERATIONS;
@@ -367,7 +375,7 @@ TEST_P(ConcurrencyTest, TerminalsStartingAtOnceOnANewDatabaseShareOneWalkInClien
     std::vector<WorkerPlan> plans;
     for (int w = 0; w < TERMINALS; ++w) {
         WorkerPlan p;
-        p.engine = fresh;
+        p.engine = terminal_engine(fresh, w);
         p.data_dir = dir;
         p.index = w;
         p.log = dir / ("first" + std::to_string(w) + ".log");
@@ -397,6 +405,7 @@ TEST_P(ConcurrencyTest, TerminalsStartingAtOnceOnANewDatabaseShareOneWalkInClien
 }
 
 VENDARA_ENGINES(ConcurrencyTest);
+VENDARA_CLUSTER(ConcurrencyTest);
 
 }  // namespace
 }  // namespace vendara::test

@@ -47,6 +47,8 @@ struct WorkerPlan {
 inline FacadeOptions worker_options(const WorkerPlan& p) {
     FacadeOptions o;
     o.sqlite_journal = p.journal == "rollback" ? SQLiteJournal::Rollback : SQLiteJournal::Auto;
+    // Each terminal has its own mark, as installed terminals do.
+    o.terminal_id = "T" + std::to_string(p.index);
     return o;
 }
 

@@ -21,7 +21,7 @@ namespace vendara::test {
 // with plain SQL, so a store's own writes are checked against data it did not make.
 class StoreTest : public FacadeTest {
 protected:
-    double cash() { return scalar("SELECT caja_efectivo FROM caja WHERE caja_id = 1").as_double(); }
+    double cash() { return db->get_efectivo_caja(); }
     double expected_cash(int64_t sesion_id) {
         return scalar("SELECT monto_sistema FROM sesion_caja WHERE sesion_id = %s", {sesion_id}).as_double();
     }

@@ -23,7 +23,7 @@ namespace vendara::test::back_office {
 using namespace vendara::ui;
 
 inline double caja_efectivo(PosBench& b) {
-    return b.rows("SELECT caja_efectivo FROM caja WHERE caja_id = 1").front()["caja_efectivo"].as_double();
+    return b.db().get_efectivo_caja();
 }
 
 // A sale of the products scanned, made at the terminal: on credit for the client, or in cash.

@@ -49,7 +49,7 @@ struct Fixture {
     fs::path closures_folder() const { return env.root() / "profile" / "Desktop" / "Vodarav_UDE_Vari" / "Cierres_Caja"; }
 
     double caja_efectivo() {
-        return db.get_raw_data("SELECT caja_efectivo FROM caja WHERE caja_id = 1").front()["caja_efectivo"].as_double();
+        return db.get_efectivo_caja();
     }
     vendara::Rows sessions() { return db.get_raw_data("SELECT * FROM sesion_caja ORDER BY sesion_id"); }
 

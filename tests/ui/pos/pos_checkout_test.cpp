@@ -90,7 +90,7 @@ void PosCheckoutTest::cash_sale_end_to_end() {
     int64_t leche = b.add_product("7590001", "Leche Completa 1L", 1.99, 10);
     int64_t queso = b.add_product("7590002", "Queso Llanero", 2.00, 3, "Kilogramo");
     int64_t sesion = b.open_cash(20.0);
-    double caja_before = b.rows("SELECT caja_efectivo FROM caja WHERE caja_id = 1").front()["caja_efectivo"].as_double();
+    double caja_before = b.db().get_efectivo_caja();
     auto* pos = b.open_pos();
     PosBench::scan(pos, "7590001");
     PosBench::scan(pos, "7590001");
@@ -150,7 +150,7 @@ void PosCheckoutTest::cash_sale_end_to_end() {
     QCOMPARE(b.stock(queso), 1.5);
     // A bank transfer is not banknotes: the drawer and the session's expected cash stay put,
     // and the tender is kept with its method and reference.
-    QCOMPARE(b.rows("SELECT caja_efectivo FROM caja WHERE caja_id = 1").front()["caja_efectivo"].as_double(),
+    QCOMPARE(b.db().get_efectivo_caja(),
              caja_before);
     QCOMPARE(b.rows("SELECT monto_sistema FROM sesion_caja WHERE sesion_id = %s", {sesion})
                  .front()["monto_sistema"]
@@ -194,7 +194,7 @@ void PosCheckoutTest::credit_sale_end_to_end() {
     int64_t ana = b.add_client("Ana Pérez", "V-12345678", 100.0);
     int64_t cafe = b.add_product("CF", "Café Molido", 12.5, 8);
     b.open_cash(0);
-    double caja_before = b.rows("SELECT caja_efectivo FROM caja WHERE caja_id = 1").front()["caja_efectivo"].as_double();
+    double caja_before = b.db().get_efectivo_caja();
     auto* pos = b.open_pos();
     PosBench::scan(pos, "CF");
     PosBench::scan(pos, "CF");
@@ -245,7 +245,7 @@ void PosCheckoutTest::credit_sale_end_to_end() {
     QCOMPARE(cxc[0]["cuenta_fecha_vencimiento"].as_text(), typed);
     QCOMPARE(b.stock(cafe), 6.0);
     // No cash moved.
-    QCOMPARE(b.rows("SELECT caja_efectivo FROM caja WHERE caja_id = 1").front()["caja_efectivo"].as_double(),
+    QCOMPARE(b.db().get_efectivo_caja(),
              caja_before);
     QCOMPARE(b.rows("SELECT monto_sistema FROM sesion_caja").front()["monto_sistema"].as_double(), 0.0);
 
