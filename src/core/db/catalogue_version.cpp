@@ -2,10 +2,16 @@
 
 #include <iterator>
 
+#include "db/retry.h"
+
 namespace vendara {
 
 namespace {
 const char* const kRaise = "UPDATE catalogo_version SET version = version + 1 WHERE id = 1;";
+// A one-statement trigger's body on the server, without the separator: stored with it, the body
+// reads back as two statements, the second empty, once the server parses it again ("Query was
+// empty" at the next insert after the table left the server's cache).
+const char* const kRaiseStatement = "UPDATE catalogo_version SET version = version + 1 WHERE id = 1";
 }  // namespace
 
 void ensure_catalogue_version(UniversalConnection& conn) {
@@ -26,8 +32,8 @@ void ensure_catalogue_version(UniversalConnection& conn) {
         return;
     }
     const std::string sql[] = {
-        std::string("CREATE TRIGGER ") + names[0] + " AFTER INSERT ON producto FOR EACH ROW " + kRaise,
-        std::string("CREATE TRIGGER ") + names[1] + " AFTER DELETE ON producto FOR EACH ROW " + kRaise,
+        std::string("CREATE TRIGGER ") + names[0] + " AFTER INSERT ON producto FOR EACH ROW " + kRaiseStatement,
+        std::string("CREATE TRIGGER ") + names[1] + " AFTER DELETE ON producto FOR EACH ROW " + kRaiseStatement,
         std::string("CREATE TRIGGER ") + names[2] +
             " AFTER UPDATE ON producto FOR EACH ROW BEGIN IF NOT (CAST(NEW.producto_nombre AS BINARY) <=> "
             "CAST(OLD.producto_nombre AS BINARY)) OR NOT (CAST(NEW.producto_codigo AS BINARY) <=> "
@@ -44,7 +50,10 @@ void ensure_catalogue_version(UniversalConnection& conn) {
                              .has_value();
             if (!there) conn.execute(sql[k]);
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        // A conflict with another terminal's write is run again from the start; only a refusal of
+        // the triggers themselves (an account without the right) takes the half-made set away.
+        if (retryable_conflict(e)) throw;
         try {
             for (const char* n : names) conn.execute(std::string("DROP TRIGGER IF EXISTS ") + n);
         } catch (const std::exception&) {

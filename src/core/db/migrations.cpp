@@ -119,7 +119,8 @@ int64_t count_rows(UniversalConnection& conn, const std::string& table) {
 
 // The server may refuse triggers to an account without the right (binary logging on, no
 // SUPER): the search then reads the catalogue itself, and no half-kept index is left behind.
-// The search triggers are made by one terminal at a time. Two cluster nodes creating the same
+// The server's triggers (the search index's and the catalogue counter's) are made by one
+// terminal at a time. Two cluster nodes creating the same
 // trigger at once leave one node's replication waiting for a metadata lock that the other
 // statement holds while it waits its turn: the node stops answering. The terminal that writes
 // the claim row (id 2 of the version table, with the time it was taken) builds them; the
@@ -127,6 +128,8 @@ int64_t count_rows(UniversalConnection& conn, const std::string& table) {
 // them made at their next start. A claim left by a terminal that died is taken over after
 // five minutes.
 bool claim_search_build(UniversalConnection& conn) {
+    // A migration builds a server's schema without the start-up's version table around it.
+    conn.execute("CREATE TABLE IF NOT EXISTS vendara_schema_version (id INT NOT NULL PRIMARY KEY, version INT NOT NULL)");
     try {
         conn.execute("INSERT INTO vendara_schema_version (id, version) VALUES (2, UNIX_TIMESTAMP())");
         return true;
@@ -138,12 +141,14 @@ bool claim_search_build(UniversalConnection& conn) {
                .rowcount() == 1;
 }
 
-void ensure_mysql_product_search_index(UniversalConnection& conn) {
-    bool fill = !table_exists(conn, PRODUCT_SEARCH_COPY) || !table_exists(conn, PRODUCT_TRIGRAM_TABLE);
-    for (const std::string& sql : mysql_product_search_tables_sql()) execute_ddl(conn, sql);
-    const auto triggers = mysql_product_search_triggers();
+void ensure_mysql_product_search_index(UniversalConnection& conn);
+
+// Builds what hangs on the server's triggers, under the claim when a trigger is still missing;
+// a terminal that finds the claim taken leaves them to the one that holds it.
+void ensure_mysql_triggers(UniversalConnection& conn) {
     bool missing = false;
-    for (const auto& t : triggers) missing = missing || !trigger_exists(conn, t.name);
+    for (const auto& t : mysql_product_search_triggers()) missing = missing || !trigger_exists(conn, t.name);
+    for (const char* n : CATALOGUE_VERSION_TRIGGERS) missing = missing || !trigger_exists(conn, n);
     if (missing && !claim_search_build(conn)) return;
     struct Release {
         UniversalConnection& c;
@@ -156,6 +161,14 @@ void ensure_mysql_product_search_index(UniversalConnection& conn) {
             }
         }
     } release{conn, missing};
+    ensure_mysql_product_search_index(conn);
+    ensure_catalogue_version(conn);
+}
+
+void ensure_mysql_product_search_index(UniversalConnection& conn) {
+    bool fill = !table_exists(conn, PRODUCT_SEARCH_COPY) || !table_exists(conn, PRODUCT_TRIGRAM_TABLE);
+    for (const std::string& sql : mysql_product_search_tables_sql()) execute_ddl(conn, sql);
+    const auto triggers = mysql_product_search_triggers();
     try {
         for (const auto& t : triggers) {
             if (trigger_exists(conn, t.name)) continue;
@@ -284,9 +297,12 @@ void create_or_upgrade_schema(UniversalConnection& conn, bool seed, const std::s
     upgrade_sale_taxes(conn);
     // Stores kept before the ledger: each product's history starts from the stock it has.
     write_missing_opening_movements(conn);
-    if (engine == "sqlite") ensure_product_search_index(conn);
-    else ensure_mysql_product_search_index(conn);
-    ensure_catalogue_version(conn);
+    if (engine == "sqlite") {
+        ensure_product_search_index(conn);
+        ensure_catalogue_version(conn);
+    } else {
+        ensure_mysql_triggers(conn);
+    }
     if (seed) seed_rows(conn, initial_admin_password);
     // New stores get each role's defaults; an upgrade adds the permissions a role lacks.
     PermissionRepository::seed(conn);

@@ -64,9 +64,14 @@ Result SaleRepository::anular_venta(int64_t venta_id, const std::string& motivo_
         auto conn = get_connection();
         Transaction tx(conn);
         lock_register_row(conn);
+        // On a server the sale and its payments are read as they stand now, not as this
+        // transaction first saw the database: a void or a payment committed on another cluster
+        // node a moment ago is seen, or else it collides with this one at commit and one of the
+        // two runs again.
+        const std::string current = conn.engine() == "mysql" ? " FOR UPDATE" : "";
         auto sale = conn.execute(
                             "SELECT venta_codigo, venta_total, venta_tipo, caja_id, sesion_id, venta_estado FROM venta "
-                            "WHERE venta_id = %s",
+                            "WHERE venta_id = %s" + current,
                             {venta_id})
                         .fetchone();
         if (!sale) return Result::failure("No se encontró la venta");
@@ -136,7 +141,7 @@ Result SaleRepository::anular_venta(int64_t venta_id, const std::string& motivo_
             Rows paid = conn.execute("SELECT p.pago_id, p.pago_monto, p.pago_metodo, p.sesion_id, p.pago_moneda, "
                                      "p.pago_monto_moneda "
                                      "FROM cuenta_por_cobrar_pago p JOIN cuenta_por_cobrar r ON p.cuenta_id = r.cuenta_id "
-                                     "WHERE r.venta_codigo = %s ORDER BY p.pago_id",
+                                     "WHERE r.venta_codigo = %s ORDER BY p.pago_id" + current,
                                      {code})
                             .fetchall();
             for (const Row& p : paid) {

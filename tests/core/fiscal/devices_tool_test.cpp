@@ -126,7 +126,8 @@ TEST(DevicesTool, IssuePendingIssuesTheProgramsOutboxFromItsSettings) {
     EXPECT_EQ(r.rc, 0) << r.err;
     EXPECT_NE(r.out.find("Documentos impresos: 1; en espera: 0"), std::string::npos) << r.out;
     ASSERT_EQ(sim.printed().size(), 1u);
-    EXPECT_EQ(sim.printed()[0].base_cents[1], 12000) << "2 × $1.50 at 40 Bs/$";
+    // $3.00 with its IVA is base $2.59: $1.295 a unit, Bs 51.80 at 40 Bs/$.
+    EXPECT_EQ(sim.printed()[0].base_cents[1], 10360) << "2 × $1.50 at 40 Bs/$, less its IVA";
 
     StartOptions so;
     so.program_dir = dir.path();

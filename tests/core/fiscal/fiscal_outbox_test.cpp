@@ -58,7 +58,7 @@ protected:
     std::string sell() {
         if (!harina) {
             harina = product("Harina", 100, 1.0);
-            exec("UPDATE producto SET exento_iva = 1 WHERE producto_id = %s", {harina});
+            exec("UPDATE producto SET exento_iva = 1, producto_impuesto = 'E' WHERE producto_id = %s", {harina});
             refresco = product("Refresco", 100, 2.5);
         }
         SaleData s = sale({line(harina, 2, 1.0, "Harina PAN"), line(refresco, 2, 2.5, "Refresco 2L")}, std::nullopt,
@@ -103,7 +103,9 @@ TEST_P(FiscalOutboxTest, SaleToOutboxToMachineToNumberOnTheSale) {
     auto p = sim->printed();
     ASSERT_EQ(p.size(), 1u);
     EXPECT_EQ(p[0].base_cents[0], 10000) << "2 × $1 of exento flour at 50 Bs/$";
-    EXPECT_EQ(p[0].base_cents[1], 25000) << "2 × $2.50 of soda, general rate";
+    // Shelf prices hold the IVA: the machine is told each unit's base and adds the 16 % itself.
+    // $5.00 of soda is base $4.31 + IVA $0.69; $2.155 a unit, Bs 107.75 at 50 Bs/$.
+    EXPECT_EQ(p[0].base_cents[1], 21550) << "2 × $2.50 of soda, general rate, less its IVA";
     EXPECT_EQ(p[0].payments.front(), (std::pair<int, int64_t>{1, 10000})) << "Bs 100 in slot 1";
     EXPECT_EQ(p[0].payments.back().first, 20) << "the dollar note in the first foreign slot";
     EXPECT_GT(p[0].igtf_cents, 0);

@@ -14,7 +14,7 @@ using namespace vendara::test;
 
 namespace {
 const std::vector<std::string> kTables = {
-    "auditoria", "caja", "carrito_temporal", "catalogo_version", "categoria", "cierre_caja", "cierre_caja_metodo",
+    "auditoria", "caja", "caja_movimiento", "carrito_temporal", "catalogo_version", "categoria", "cierre_caja", "cierre_caja_metodo",
     "cliente", "compra", "compra_detalle", "config_impresora", "cuenta_por_cobrar", "cuenta_por_cobrar_pago",
     "documento_fiscal", "empresa_config", "inventario_movimiento", "iva_alicuota", "licoreria_deposito",
     "licoreria_despacho", "metodo_pago", "producto", "proveedor", "receta", "receta_detalle", "restaurante_mesa",

@@ -144,12 +144,12 @@ TEST_P(ClientStoreTest, APaymentThatFailsHalfWayLeavesNothing) {
     int64_t c = client("Deudor", 500);
     int64_t cuenta = receivable(c, 100);
     double before = cash();
-    // The register update is the last statement of the payment; make it fail.
+    // The register's cash movement is the last statement of the payment; make it fail.
     if (is_mysql())
-        exec("CREATE TRIGGER no_cash BEFORE UPDATE ON caja FOR EACH ROW "
+        exec("CREATE TRIGGER no_cash BEFORE INSERT ON caja_movimiento FOR EACH ROW "
              "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'fallo provocado'");
     else
-        exec("CREATE TRIGGER no_cash BEFORE UPDATE ON caja BEGIN SELECT RAISE(ABORT, 'fallo provocado'); END");
+        exec("CREATE TRIGGER no_cash BEFORE INSERT ON caja_movimiento BEGIN SELECT RAISE(ABORT, 'fallo provocado'); END");
     Result r = db->registrar_abono(cuenta, 40, 1, "Efectivo Divisa");
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.message.rfind("Error al registrar abono: ", 0), 0u) << r.message;

@@ -112,7 +112,7 @@ TEST_P(MySQLFaultTest, AServerThatRefusesConnectionsSaysSo) {
     }
 }
 
-TEST_P(MySQLFaultTest, AKilledConnectionSaysSoAndThePoolRecovers) {
+TEST_P(MySQLFaultTest, AWriteWhoseConnectionWasKilledRunsAgainOnAFreshOne) {
     ASSERT_TRUE(db->add_product("HM-1", "Harina", 1, 2, 10, "Unidad").ok);
     // Every connection of the facade is cut, as a server restart would.
     auto killer = admin();
@@ -123,12 +123,14 @@ TEST_P(MySQLFaultTest, AKilledConnectionSaysSoAndThePoolRecovers) {
     ASSERT_FALSE(sessions.empty());
     for (const Row& s : sessions) killer.execute("KILL " + std::to_string(s[0].as_int()));
 
+    // The connection dropped before anything was committed: the write runs again on another,
+    // and the cashier never hears of it. The dropped one was not kept.
     Result r = db->add_product("HM-2", "Maíz", 1, 2, 10, "Unidad");
-    EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.message, LOST_CONNECTION_MESSAGE);
-    // The dropped connection was not kept, and the idle ones cut with it are checked before use.
+    EXPECT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(count("producto"), 2);
+    // Stored once: the same code again is the duplicate it is.
     Result again = db->add_product("HM-2", "Maíz", 1, 2, 10, "Unidad");
-    EXPECT_TRUE(again.ok) << again.message;
+    EXPECT_FALSE(again.ok);
     EXPECT_EQ(count("producto"), 2);
 }
 

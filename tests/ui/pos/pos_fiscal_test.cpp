@@ -79,8 +79,9 @@ void PosFiscalTest::paper_out_keeps_the_sale_and_says_why() {
     QVERIFY(PosBench::pay_exact(pos));
     QVERIFY(QTest::qWaitFor([&] { return toast_says("Factura fiscal N° 1326 impresa"); }, 8000));
     QCOMPARE(int(sim.printed().size()), 2);
-    QCOMPARE(sim.printed()[0].base_cents[1], int64_t(400));  // 2 × $2.00 at 1 Bs/$, the sale that waited
-    QCOMPARE(sim.printed()[1].base_cents[1], int64_t(200));
+    // Shelf prices hold the IVA; the machine is told each unit's base at 1 Bs/$ and adds it back.
+    QCOMPARE(sim.printed()[0].base_cents[1], int64_t(346));  // 2 × $2.00 (base $3.45, $1.73 a unit): the sale that waited
+    QCOMPARE(sim.printed()[1].base_cents[1], int64_t(172));  // 1 × $2.00 (base $1.72)
     auto numbers = b.rows("SELECT venta_fiscal_numero FROM venta ORDER BY venta_id");
     QCOMPARE(QString::fromStdString(numbers[0][0].as_text()), QString("1325"));
     QCOMPARE(QString::fromStdString(numbers[1][0].as_text()), QString("1326"));
