@@ -74,9 +74,14 @@ std::string AppContext::terminal_id() {
         std::string kept = terminal_code_mark(settings["terminal_id"].get<std::string>());
         if (!kept.empty()) return kept;
     }
-    // Drawn once and kept, so this terminal's codes keep one mark from day to day. When the
-    // settings cannot be written the mark lasts for this run only, which still keeps the codes
-    // of terminals running at the same time apart.
+    // A single file is written by one terminal at a time, and its codes stay as they always
+    // were. On a server, a mark is drawn once and kept, so this terminal's codes keep one mark
+    // from day to day; when the settings cannot be written it lasts for this run only, which
+    // still keeps apart the codes of terminals running at the same time.
+    const char* key = settings.contains("database") && settings["database"].is_object() ? "database" : "mysql";
+    if (!settings.contains(key) || !settings[key].is_object() ||
+        settings[key].value("engine", std::string("sqlite")) != "mysql")
+        return "";
     std::string id = new_terminal_id();
     try {
         save_setting("terminal_id", id);

@@ -83,8 +83,8 @@ public:
     bool store_writable() const { return store_warning.empty(); }
     // The warning for the shell to show once: the first call hands it out, later ones nothing.
     std::optional<std::string> take_store_warning();
-    // This terminal's identity in the codes it makes: settings.json "terminal_id", drawn and
-    // saved there the first time.
+    // This terminal's identity in the codes it makes: settings.json "terminal_id"; on a server,
+    // drawn and saved there the first time.
     std::string terminal_id();
 
 private:

@@ -62,7 +62,7 @@ void RetryScope::begin_attempt(int n) {
     // A random pause, growing with each attempt, so that the terminals that collided do not
     // collide again in step.
     thread_local std::minstd_rand rng(std::random_device{}());
-    std::uniform_int_distribution<int> jitter(0, 10 * n);
+    std::uniform_int_distribution<int> jitter(0, 20 * n);
     std::this_thread::sleep_for(std::chrono::milliseconds(5 * n + jitter(rng)));
 }
 

@@ -25,7 +25,7 @@ void rethrow_if_retrying(const std::exception& e);
 void note_commit_attempt();
 
 // How many times an operation is run at most, the first included.
-inline constexpr int RETRY_ATTEMPTS = 8;
+inline constexpr int RETRY_ATTEMPTS = 12;
 
 // Runs `attempt` until it returns, at most RETRY_ATTEMPTS times. Scopes nest: an inner one
 // joins the outer (the outer operation is what runs again).

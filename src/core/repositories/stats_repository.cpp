@@ -1,5 +1,7 @@
 #include "repositories/stats_repository.h"
 
+#include "repositories/low_stock.h"
+
 #include "db/fault.h"
 #include "repositories/sale_state.h"
 #include "util/strings.h"
@@ -42,7 +44,7 @@ Row StatsRepository::get_daily_stats(double tasa) {
         double total_usd = sales ? (*sales)[0].as_double() : 0.0;
         int64_t ventas = sales ? (*sales)[1].as_int() : 0;
 
-        auto low = conn.execute("SELECT COUNT(*) FROM producto WHERE producto_stock_total < 5").fetchone();
+        auto low = conn.execute("SELECT COUNT(*) FROM producto WHERE " + low_stock_condition("producto")).fetchone();
         int64_t stock_alerta = low ? (*low)[0].as_int() : 0;
 
         // Payments of today's local calendar day, as a range so the index on pago_fecha serves.

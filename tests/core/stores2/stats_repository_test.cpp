@@ -29,7 +29,8 @@ TEST_P(StatsStoreTest, DailyFiguresCountOnlyTodayAndUseTheRatePassedIn) {
     add_sale("V-4", "2026-02-28", 100.0);
     add_sale("V-5", "2026-03-02", 100.0);
 
-    // Low stock is below the fixed 5, whatever the product's own minimum.
+    // Low stock is at or below the product's own minimum, or the business's default (5) where
+    // it has none: "poco" and "nada" by the default, "justo" by its own 100; "mucho" is not.
     add_product("poco", 4.99);
     add_product("nada", 0);
     int64_t justo = add_product("justo", 5);
@@ -47,7 +48,7 @@ TEST_P(StatsStoreTest, DailyFiguresCountOnlyTodayAndUseTheRatePassedIn) {
     EXPECT_DOUBLE_EQ(d["total_usd"].as_double(), 19.85);
     EXPECT_DOUBLE_EQ(d["total_bs"].as_double(), 794.0);
     EXPECT_EQ(d["ventas_count"].as_int(), 3);
-    EXPECT_EQ(d["stock_alerta"].as_int(), 2);
+    EXPECT_EQ(d["stock_alerta"].as_int(), 3);
     EXPECT_EQ(d["cxc_hoy"].as_int(), 2);
     EXPECT_DOUBLE_EQ(d["abonos_hoy_usd"].as_double(), 0.0);
 

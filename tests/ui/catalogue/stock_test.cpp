@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include "catalogue_fixture.h"
+#include "modules/dashboard/dashboard_module.h"
 #include "modules/inventory/adjustment_window.h"
 #include "modules/inventory/count_window.h"
 #include "modules/inventory/kardex_dialog.h"
@@ -258,6 +259,25 @@ private slots:
         QVERIFY2(text.contains("7593003;Aceite Vatel 1 L;Unidad;8,000;10,000;12,000;2,00;24,00"), qPrintable(text));
         QVERIFY2(text.contains("L100;Ron Añejo 0,75 L;Botella;5,000;5,000;5,000;2,00;10,00"), qPrintable(text));
         lw->close();
+
+        // The dashboard counts the same three, and its card opens the same list.
+        DashboardModule dash(nullptr, fx.db);
+        dash.resize(1366, 768);
+        dash.show();
+        settle();
+        QWidget* card = dash.findChild<QWidget*>("lowStockCard");
+        QVERIFY(card);
+        bool counted = false;
+        for (QLabel* l : card->findChildren<QLabel*>()) counted = counted || l->text() == "3";
+        QVERIFY(counted);
+        QTest::mouseClick(card, Qt::LeftButton);
+        settle();
+        LowStockWindow* from_card = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* l = qobject_cast<LowStockWindow*>(w); l && l != lw && l->isVisible()) from_card = l;
+        QVERIFY(from_card);
+        QCOMPARE(from_card->model()->rowCount(), 3);
+        from_card->close();
         QCOMPARE(QString::fromStdString(vendara::test::ledger_problems(fx.db)), QString());
     }
 };

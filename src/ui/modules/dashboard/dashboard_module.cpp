@@ -1,6 +1,7 @@
 #include "modules/dashboard/dashboard_module.h"
 
 #include <QGridLayout>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QTimer>
@@ -10,6 +11,7 @@
 #include "database_manager.h"
 #include "documents/print_service.h"
 #include "modules/dashboard/dashboard_charts.h"
+#include "modules/inventory/low_stock_window.h"
 #include "support/store_changes.h"
 #include "theme/icon_factory.h"
 #include "theme/theme.h"
@@ -106,6 +108,14 @@ DashboardModule::DashboardModule(QWidget* parent, DatabaseManager& db, PrintServ
 
 DashboardModule::~DashboardModule() = default;
 
+bool DashboardModule::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease && watched->objectName() == "lowStockCard") {
+        open_low_stock_window(window(), db_);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 QWidget* DashboardModule::build_card(const QString& title, const QString& value, const QString& color,
                                      const QString& icon, const QString& badge, QWidget* parent) {
     auto* card = new QFrame(parent);
@@ -194,9 +204,14 @@ void DashboardModule::build_content() {
                  0, 1);
     g->addWidget(build_card("OPERACIONES", num("ventas_count"), Theme::ACCENT, "receipt", Theme::ALERT_INFO_BG, cards),
                  0, 2);
-    g->addWidget(build_card("STOCK BAJO", num("stock_alerta"), Theme::DANGER, "triangle-alert",
-                            Theme::ALERT_DANGER_BG, cards),
-                 1, 0);
+    QWidget* low = build_card("STOCK BAJO", num("stock_alerta"), Theme::DANGER, "triangle-alert",
+                              Theme::ALERT_DANGER_BG, cards);
+    // The count leads to the products behind it.
+    low->setObjectName("lowStockCard");
+    low->setCursor(Qt::PointingHandCursor);
+    low->setToolTip("Ver los productos con bajo stock");
+    low->installEventFilter(this);
+    g->addWidget(low, 1, 0);
     g->addWidget(build_card("CXC POR VENCER", num("cxc_hoy"), Theme::WARNING, "calendar-clock",
                             Theme::ALERT_WARNING_BG, cards),
                  1, 1);

@@ -34,6 +34,10 @@ public:
     DashboardModule(QWidget* parent, DatabaseManager& db, PrintService* printer = nullptr);
     ~DashboardModule() override;
 
+protected:
+    // A click on the low-stock card opens the low-stock list.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
     // The cards and both charts, built again from fresh data.
     void build_content();
     // The refresh button: build_content() and the toast.
