@@ -34,7 +34,6 @@ public:
     DashboardModule(QWidget* parent, DatabaseManager& db, PrintService* printer = nullptr);
     ~DashboardModule() override;
 
-protected:
     // A click on the low-stock card opens the low-stock list.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
