@@ -187,24 +187,7 @@ public:
 
     // --- business configuration (configuration store) ---
     Row get_config() { return config->get_config(); }
-    Result update_config(const std::string& k, const Value& v) {
-        if (k == "igtf_porcentaje" && (v.is_null() || v.is_text() || !std::isfinite(v.as_double()) ||
-                                       v.as_double() <= 0 || v.as_double() >= 100))
-            return Result::failure("El porcentaje de IGTF debe estar entre 0 y 100.");
-        if (k == "cierre_a_ciegas" && (v.is_null() || v.is_text() || (v.as_double() != 0 && v.as_double() != 1)))
-            return Result::failure("El cierre a ciegas se activa con 1 y se desactiva con 0.");
-        if (k == "stock_minimo_defecto" && (v.is_null() || v.is_text() || !std::isfinite(v.as_double()) ||
-                                            v.as_double() < 0 || v.as_double() > MAX_QUANTITY))
-            return Result::failure("El stock mínimo predeterminado no es válido.");
-        if (auto refusal = check_config_value(k, v)) return Result::failure(*refusal);
-        // The administrator's password is a user's, not the shop's: it takes managing users.
-        auto g = guard(k == "admin_password" ? perm::usuarios_gestionar : perm::config_cambiar, "Configuración: " + k);
-        if (!g) return g.refusal();
-        if (k != "admin_password" && k != "db_pass") g.before(config_audit_text(k)).after(v.as_text());
-        Result r = g.finish(config->update_config(k, v));
-        if (r.ok) changes_.notify({StoreChangeKind::Configuration});
-        return r;
-    }
+    Result update_config(const std::string& k, const Value& v);
     // Whether "Cierre a ciegas" is on: the closing count is typed without the expected cash in view.
     bool cierre_a_ciegas() {
         Row c = get_config();
@@ -224,33 +207,11 @@ public:
     // trail. A "manual" source is refused here.
     Result update_tasa_sincronizada(double t, const std::string& fuente, const std::string& fecha_fuente);
     std::vector<MetodoPago> get_metodos_pago(bool solo_activos = false) { return config->get_metodos_pago(solo_activos); }
-    Result add_metodo_pago(const std::string& n, int r) {
-        if (auto refusal = payment_method_refusal(n, r, "Activo")) return Result::failure(*refusal);
-        auto g = guard(perm::config_cambiar, "Método de pago " + n);
-        if (!g) return g.refusal();
-        g.after(n + (r ? ", con referencia" : ""));
-        return g.finish(config->add_metodo_pago(n, r));
-    }
-    Result update_metodo_pago(int64_t id, const std::string& n, int r, const std::string& e) {
-        if (auto refusal = payment_method_refusal(n, r, e)) return Result::failure(*refusal);
-        auto g = guard(perm::config_cambiar, "Método de pago " + std::to_string(id));
-        if (!g) return g.refusal();
-        g.before(method_audit_text(id)).after(n + ", " + e + (r ? ", con referencia" : ""));
-        return g.finish(config->update_metodo_pago(id, n, r, e));
-    }
-    Result delete_metodo_pago(int64_t id) {
-        auto g = guard(perm::config_cambiar, "Método de pago " + std::to_string(id));
-        if (!g) return g.refusal();
-        g.before(method_audit_text(id));
-        return g.finish(config->delete_metodo_pago(id));
-    }
+    Result add_metodo_pago(const std::string& n, int r);
+    Result update_metodo_pago(int64_t id, const std::string& n, int r, const std::string& e);
+    Result delete_metodo_pago(int64_t id);
     // "USD" or "VES": the currency the method is paid in.
-    Result set_metodo_pago_moneda(int64_t id, const std::string& moneda) {
-        auto g = guard(perm::config_cambiar, "Método de pago " + std::to_string(id));
-        if (!g) return g.refusal();
-        g.before(method_audit_text(id)).after("moneda " + moneda);
-        return g.finish(config->set_metodo_pago_moneda(id, moneda));
-    }
+    Result set_metodo_pago_moneda(int64_t id, const std::string& moneda);
     Result reset_system_config() {
         auto g = guard(perm::config_cambiar, "Configuración: setup_completado");
         if (!g) return g.refusal();
@@ -297,76 +258,20 @@ public:
         return products->get_products_page(search, category_ids, after, limit);
     }
     Result add_product(const std::string& code, const std::string& name, double pi, double po, double s,
-                       const std::string& u, std::optional<int64_t> cid = 1, double margin = 0) {
-        if (auto refusal = product_refusal(code, name, pi, po, s, u, margin)) return Result::failure(*refusal);
-        // A new product starts from what was counted: a shortage is something only sales make.
-        if (s < 0) return Result::failure("El stock inicial no puede ser negativo.");
-        auto g = guard(perm::productos_editar, "Producto " + code);
-        if (!g) return g.refusal();
-        g.after(name + ", costo " + pynum_text(pi) + ", precio " + pynum_text(po) + ", stock " + pynum_text(s));
-        return g.finish(
-            retry_conflicts([&] { return products->add_product(code, name, pi, po, s, u, cid, margin, session_user()); }));
-    }
+                       const std::string& u, std::optional<int64_t> cid = 1, double margin = 0);
     Result update_product(int64_t id, const std::string& code, const std::string& name, double pi, double po,
-                          double s, const std::string& u, std::optional<int64_t> cid = 1, double margin = 0) {
-        if (auto refusal = product_refusal(code, name, pi, po, s, u, margin)) return Result::failure(*refusal);
-        return update_product_checked(id, code, name, pi, po, s, u, cid, margin);
-    }
-    Result delete_product(int64_t id) {
-        auto g = guard(perm::productos_editar, "Producto " + std::to_string(id));
-        if (!g) return g.refusal();
-        g.before(product_audit_text(id));
-        return g.finish(products->delete_product(id));
-    }
+                          double s, const std::string& u, std::optional<int64_t> cid = 1, double margin = 0);
+    Result delete_product(int64_t id);
     ImportOutcome import_products(const std::vector<CatalogueRow>& rows,
-                                  const std::function<void(size_t, size_t)>& progress = {}) {
-        auto g = guard(perm::catalogo_importar_exportar, "Catálogo: " + std::to_string(rows.size()) + " filas");
-        if (!g) return g.refusal_as<ImportOutcome>();
-        ImportOutcome out = products->import_products(rows, progress, session_user());
-        g.after(std::to_string(out.added) + " nuevos, " + std::to_string(out.updated) + " actualizados");
-        return g.finish(out);
-    }
-    Result update_product_stock_only(int64_t pid, double s) {
-        if (auto refusal = check_adjustment(s, "El stock")) return Result::failure(*refusal);
-        auto g = guard(perm::stock_ajustar, "Producto " + std::to_string(pid));
-        if (!g) return g.refusal();
-        g.before(stock_audit_text(pid)).after(pynum_text(s));
-        return g.finish(products->update_stock(pid, s, session_user()));
-    }
-    Result update_selling_price(int64_t pid, double price) {
-        if (auto refusal = check_money(price, "El precio de venta")) return Result::failure(*refusal);
-        auto g = guard(perm::precios_cambiar, "Producto " + std::to_string(pid));
-        if (!g) return g.refusal();
-        g.before(price_audit_text(pid)).after("precio " + pynum_text(price));
-        return g.finish(products->update_selling_price(pid, price));
-    }
+                                  const std::function<void(size_t, size_t)>& progress = {});
+    Result update_product_stock_only(int64_t pid, double s);
+    Result update_selling_price(int64_t pid, double price);
     std::vector<Category> get_categories(const std::string& search = "") { return products->get_categories(search); }
-    Result add_category(const std::string& n, const std::string& u) {
-        if (auto refusal = category_text_refusal(n, u)) return Result::failure(*refusal);
-        auto g = guard(perm::productos_editar, "Categoría " + n);
-        if (!g) return g.refusal();
-        return g.finish(products->add_category(n, u));
-    }
-    Result update_category(int64_t cid, const std::string& n, const std::string& u) {
-        if (auto refusal = category_text_refusal(n, u)) return Result::failure(*refusal);
-        auto g = guard(perm::productos_editar, "Categoría " + std::to_string(cid));
-        if (!g) return g.refusal();
-        g.after(n);
-        return g.finish(products->update_category(cid, n, u));
-    }
-    Result delete_category(int64_t cid) {
-        auto g = guard(perm::productos_editar, "Categoría " + std::to_string(cid));
-        if (!g) return g.refusal();
-        return g.finish(products->delete_category(cid));
-    }
+    Result add_category(const std::string& n, const std::string& u);
+    Result update_category(int64_t cid, const std::string& n, const std::string& u);
+    Result delete_category(int64_t cid);
     InventoryKpis get_inventory_kpis() { return inventory_service->get_inventory_kpis(); }
-    Result adjust_stock(int64_t pid, double q, const std::string& r = "Ajuste manual") {
-        if (auto refusal = check_adjustment(q, "El ajuste de stock")) return Result::failure(*refusal);
-        auto g = guard(perm::stock_ajustar, "Producto " + std::to_string(pid));
-        if (!g) return g.refusal();
-        g.before(stock_audit_text(pid)).after((q >= 0 ? "+" : "") + pynum_text(q)).reason(r);
-        return g.finish(inventory_service->adjust_stock(pid, q, r));
-    }
+    Result adjust_stock(int64_t pid, double q, const std::string& r = "Ajuste manual");
     // The stock of each product that exists; a missing product has no entry. Throws DbError.
     std::map<int64_t, double> get_stocks(const std::vector<int64_t>& ids) { return products->get_stocks(ids); }
     // 0.0 when there is no such product. Throws DbError.
@@ -406,29 +311,8 @@ public:
 
     // --- sales (sale service, sales store) ---
     // FORWARDING-SALES
-    ResultOf<SaleReceipt> process_sale(const SaleData& sale_data) {
-        if (auto refusal = sale_refusal(sale_data)) return ResultOf<SaleReceipt>::failure(*refusal);
-        auto g = guard_unaudited(perm::ventas_vender, "Venta");
-        if (!g) return g.refusal_as<ResultOf<SaleReceipt>>();
-        SaleData sale = sale_data;
-        auto reference = repeated_reference_approval(sale);
-        auto r = reference ? reference->finish(sale_service->process_sale(sale)) : sale_service->process_sale(sale);
-        if (r.ok) enqueue_sale_invoice(r.value.codigo);
-        if (r.ok) changes_.notify({StoreChangeKind::Sale, sale_data.sesion_caja_id.value_or(0), sale_data.usuario_id});
-        return r;
-    }
-    ResultOf<std::string> registrar_venta(const SaleData& sale, std::optional<std::string> sale_code = std::nullopt) {
-        if (auto refusal = sale_refusal(sale)) return ResultOf<std::string>::failure(*refusal);
-        auto g = guard_unaudited(perm::ventas_vender, "Venta");
-        if (!g) return g.refusal_as<ResultOf<std::string>>();
-        SaleData checked = sale;
-        auto reference = repeated_reference_approval(checked);
-        auto r = reference ? reference->finish(sales->registrar_venta(checked, std::move(sale_code)))
-                           : sales->registrar_venta(checked, std::move(sale_code));
-        if (r.ok) enqueue_sale_invoice(r.value);
-        if (r.ok) changes_.notify({StoreChangeKind::Sale, sale.sesion_caja_id.value_or(0), sale.usuario_id});
-        return r;
-    }
+    ResultOf<SaleReceipt> process_sale(const SaleData& sale_data);
+    ResultOf<std::string> registrar_venta(const SaleData& sale, std::optional<std::string> sale_code = std::nullopt);
     Rows get_sales(std::optional<std::string> date_from = std::nullopt, std::optional<std::string> date_to = std::nullopt,
                    std::optional<int64_t> limit = std::nullopt) {
         return sales->get_sales(std::move(date_from), std::move(date_to), limit);
@@ -512,14 +396,7 @@ public:
         g.before(client_audit_text(cid)).after("límite " + pynum_text(limite) + ", " + std::to_string(dias) + " días, " + estado);
         return g.finish(clients->update_client(cid, n, d, t, limite, dias, estado));
     }
-    Result delete_client(int64_t cid) {
-        auto g = guard(perm::clientes_credito, "Cliente " + std::to_string(cid));
-        if (!g) return g.refusal();
-        g.before(client_audit_text(cid));
-        Result r = g.finish(clients->delete_client(cid));
-        if (r.ok) sale_service->forget_public_client();
-        return r;
-    }
+    Result delete_client(int64_t cid);
     // The accounts that fall due today (today's only; the overdue total is get_overdue_total).
     Rows get_vencimientos_hoy() { return clients->get_vencimientos_del_dia(today_ymd()); }
     // The same for another day ("YYYY-MM-DD"): what is due on or before it.
@@ -534,73 +411,21 @@ public:
     Result verify_credit_limit(int64_t cid, double amount) { return clients->verificar_cupo_credito(cid, amount); }
     Result registrar_abono(int64_t cuenta_id, double monto, std::optional<int64_t> usuario_id,
                            const std::string& metodo_pago, std::optional<int64_t> sesion_caja_id = std::nullopt,
-                           std::optional<int64_t> metodo_pago_id = std::nullopt) {
-        if (auto refusal = first_refusal({check_money(monto, "El monto del abono"),
-                                          check_text("cuenta_por_cobrar_pago", "pago_metodo", metodo_pago,
-                                                     "El método de pago")}))
-            return Result::failure(*refusal);
-        auto g = guard_unaudited(perm::cobros_registrar, "Cuenta " + std::to_string(cuenta_id));
-        if (!g) return g.refusal();
-        Result r = retry_conflicts([&] { return clients->registrar_abono(cuenta_id, monto, usuario_id, metodo_pago, sesion_caja_id, metodo_pago_id); });
-        if (r.ok)
-            changes_.notify({StoreChangeKind::PaymentOnAccount, sesion_caja_id.value_or(0), usuario_id.value_or(0)});
-        return r;
-    }
+                           std::optional<int64_t> metodo_pago_id = std::nullopt);
     // A payment on account in the method's own currency (bolívares for a "VES" method, at the
     // day's rate), with its reference where the method asks for one.
     Result registrar_abono_moneda(int64_t cuenta_id, double monto, std::optional<int64_t> usuario_id,
                                   int64_t metodo_pago_id, std::optional<int64_t> sesion_caja_id,
-                                  const std::optional<std::string>& referencia = std::nullopt) {
-        if (auto refusal = first_refusal(
-                {check_money(monto, "El monto del abono"),
-                 referencia ? check_text("cuenta_por_cobrar_pago", "pago_referencia", *referencia, "La referencia del pago")
-                            : std::nullopt}))
-            return Result::failure(*refusal);
-        auto g = guard_unaudited(perm::cobros_registrar, "Cuenta " + std::to_string(cuenta_id));
-        if (!g) return g.refusal();
-        return retry_conflicts([&] { return clients->registrar_abono_moneda(cuenta_id, monto, usuario_id, metodo_pago_id, sesion_caja_id, referencia); });
-    }
+                                  const std::optional<std::string>& referencia = std::nullopt);
 
     // --- cash sessions (cash store) ---
     // FORWARDING-CAJA
     std::optional<CajaSesionRow> get_caja_abierta(int64_t uid) { return caja->get_caja_abierta(uid); }
-    Result abrir_caja(int64_t usuario_id, double monto_inicial) {
-        if (auto refusal = check_money(monto_inicial, "El monto inicial")) return Result::failure(*refusal);
-        auto g = guard_unaudited(perm::caja_operar, "Caja");
-        if (!g) return g.refusal();
-        Result r = retry_conflicts([&] { return caja->abrir_caja(usuario_id, monto_inicial); });
-        if (r.ok) changes_.notify({StoreChangeKind::SessionOpened, 0, usuario_id});
-        return r;
-    }
-    Result abrir_caja_monedas(int64_t usuario_id, double monto_usd, double monto_bs, double tasa) {
-        if (auto refusal = first_refusal({check_money(monto_usd, "El monto inicial en dólares"),
-                                          check_money(monto_bs, "El monto inicial en bolívares")}))
-            return Result::failure(*refusal);
-        auto g = guard_unaudited(perm::caja_operar, "Caja");
-        if (!g) return g.refusal();
-        Result r = retry_conflicts([&] { return caja->abrir_caja_monedas(usuario_id, monto_usd, monto_bs, tasa); });
-        if (r.ok) changes_.notify({StoreChangeKind::SessionOpened, 0, usuario_id});
-        return r;
-    }
+    Result abrir_caja(int64_t usuario_id, double monto_inicial);
+    Result abrir_caja_monedas(int64_t usuario_id, double monto_usd, double monto_bs, double tasa);
     // The stored closure travels in `value` (see CajaRepository).
-    ResultOf<CashClosure> cerrar_caja(int64_t sesion_id, double monto_real) {
-        if (auto refusal = check_money(monto_real, "El monto contado")) return ResultOf<CashClosure>::failure(*refusal);
-        auto g = guard_unaudited(perm::caja_operar, "Sesión de caja " + std::to_string(sesion_id));
-        if (!g) return g.refusal_as<ResultOf<CashClosure>>();
-        auto r = retry_conflicts([&] { return caja->cerrar_caja(sesion_id, monto_real); });
-        if (r.ok) changes_.notify({StoreChangeKind::SessionClosed, sesion_id, r.value.usuario_id});
-        return r;
-    }
-    ResultOf<CashClosure> cerrar_caja_monedas(int64_t sesion_id, double contado_usd, double contado_bs, double tasa) {
-        if (auto refusal = first_refusal({check_money(contado_usd, "El monto contado en dólares"),
-                                          check_money(contado_bs, "El monto contado en bolívares")}))
-            return ResultOf<CashClosure>::failure(*refusal);
-        auto g = guard_unaudited(perm::caja_operar, "Sesión de caja " + std::to_string(sesion_id));
-        if (!g) return g.refusal_as<ResultOf<CashClosure>>();
-        auto r = retry_conflicts([&] { return caja->cerrar_caja_monedas(sesion_id, contado_usd, contado_bs, tasa); });
-        if (r.ok) changes_.notify({StoreChangeKind::SessionClosed, sesion_id, r.value.usuario_id});
-        return r;
-    }
+    ResultOf<CashClosure> cerrar_caja(int64_t sesion_id, double monto_real);
+    ResultOf<CashClosure> cerrar_caja_monedas(int64_t sesion_id, double contado_usd, double contado_bs, double tasa);
     // The closure a per-currency count would give now, worked out as cerrar_caja_monedas does;
     // nothing is written. None when there is no such session. Throws DbError.
     std::optional<CashClosure> preview_cierre_caja(int64_t sesion_id, double contado_usd, double contado_bs,
@@ -663,13 +488,7 @@ public:
 
     // --- bakery (recipe store) ---
     // FORWARDING-BAKERY
-    Result save_receta(int64_t pid, const std::string& nombre, const std::vector<RecetaLinea>& lineas) {
-        if (auto refusal = check_text("receta", "receta_nombre", nombre, "El nombre de la receta"))
-            return Result::failure(*refusal);
-        auto g = guard(perm::productos_editar, "Receta del producto " + std::to_string(pid));
-        if (!g) return g.refusal();
-        return g.finish(bakery->save_receta(pid, nombre, lineas));
-    }
+    Result save_receta(int64_t pid, const std::string& nombre, const std::vector<RecetaLinea>& lineas);
     std::vector<InsumoLinea> get_receta(int64_t pid) { return bakery->get_receta(pid); }
     std::vector<InsumoLinea> get_insumos_eliminados(int64_t pid) { return bakery->get_insumos_eliminados(pid); }
     std::optional<RecetaProducto> get_producto_final(int64_t pid) { return bakery->get_producto_final(pid); }
