@@ -10,24 +10,11 @@
 #include <stdexcept>
 
 #include "fiscal/transport.h"
+#include "util/serial_speed.h"
 
 namespace vendara::fiscal {
 
 namespace {
-
-speed_t speed_of(int baud) {
-    switch (baud) {
-        case 1200: return B1200;
-        case 2400: return B2400;
-        case 4800: return B4800;
-        case 9600: return B9600;
-        case 19200: return B19200;
-        case 38400: return B38400;
-        case 57600: return B57600;
-        case 115200: return B115200;
-        default: return B0;
-    }
-}
 
 class SerialTransport : public Transport {
 public:
@@ -75,7 +62,7 @@ private:
 }  // namespace
 
 std::unique_ptr<Transport> open_serial(const SerialSettings& s) {
-    speed_t speed = speed_of(s.baud);
+    speed_t speed = termios_speed(s.baud);
     if (speed == B0) throw std::runtime_error("Velocidad no admitida: " + std::to_string(s.baud) + " baudios");
     int fd = ::open(s.port.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "util/serial_speed.h"
 #include "util/strings.h"
 
 namespace vendara::printing {
@@ -126,20 +127,6 @@ Result send_tcp(const PrinterAddress& a, const Bytes& bytes, Clock::time_point d
     return failure(a, reason(last));
 }
 
-speed_t baud_constant(int baud) {
-    switch (baud) {
-        case 1200: return B1200;
-        case 2400: return B2400;
-        case 4800: return B4800;
-        case 9600: return B9600;
-        case 19200: return B19200;
-        case 38400: return B38400;
-        case 57600: return B57600;
-        case 115200: return B115200;
-        default: return B0;
-    }
-}
-
 Result send_file(const PrinterAddress& a, const Bytes& bytes, Clock::time_point deadline) {
     // A device is never created: a missing /dev/usb/lp0 means an unplugged printer. A plain
     // file elsewhere is appended to (a print-to-file set-up, or a test).
@@ -153,7 +140,7 @@ Result send_file(const PrinterAddress& a, const Bytes& bytes, Clock::time_point 
 }
 
 Result send_serial(const PrinterAddress& a, const Bytes& bytes, Clock::time_point deadline) {
-    const speed_t speed = baud_constant(a.baud);
+    const speed_t speed = termios_speed(a.baud);
     if (speed == B0) return failure(a, "velocidad no admitida: " + std::to_string(a.baud) + " baudios");
     Fd f{::open(a.target.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)};
     if (f.fd < 0) return failure(a, reason(errno));
@@ -237,7 +224,7 @@ ParsedAddress parse_printer_uri(std::string_view text) {
                 if (kv.rfind("baud=", 0) != 0) return bad("Opción desconocida en la dirección del puerto: " + kv);
                 const std::string v = kv.substr(5);
                 if (v.empty() || v.size() > 6 || v.find_first_not_of("0123456789") != std::string::npos ||
-                    baud_constant(std::stoi(v)) == B0)
+                    termios_speed(std::stoi(v)) == B0)
                     return bad("Velocidad no admitida: " + v);
                 a.baud = std::stoi(v);
             }
