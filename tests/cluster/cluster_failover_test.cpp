@@ -9,6 +9,7 @@
 #include <atomic>
 #include <csignal>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <mutex>
 #include <set>
@@ -58,6 +59,8 @@ TEST_P(FailoverTest, TerminalsOfAKilledNodeMoveToAnotherAndKeepSelling) {
         EngineConfig e = config;
         e.hosts.clear();
         for (int k = 0; k < 3; ++k) e.hosts.push_back({"127.0.0.1", cluster_ports[(t + k) % 3]});
+        e.host = e.hosts.front().host;
+        e.port = e.hosts.front().port;
         FacadeOptions o;
         o.terminal_id = "T" + std::to_string(t);
         terminals.push_back(make_facade(e, data_dir->path(), o));
@@ -106,6 +109,9 @@ TEST_P(FailoverTest, TerminalsOfAKilledNodeMoveToAnotherAndKeepSelling) {
     const bool sold_after = sold_before && wait_for(after, SALES_AFTER);
     stop = true;
     for (auto& th : threads) th.join();
+    long total_after = 0;
+    for (auto& c : after) total_after += c;
+    std::cout << "[ failover ] " << sold.size() << " sales, " << total_after << " after the node died" << std::endl;
     ASSERT_TRUE(sold_before) << "the terminals did not sell before the node was killed";
     EXPECT_TRUE(sold_after) << "some terminal stopped selling after the node died";
     EXPECT_TRUE(failures.empty()) << failures.size() << " failures, the first: " << failures.front();
