@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "db/fault.h"
 #include "util/pynum.h"
@@ -143,18 +144,26 @@ private:
 
 namespace {
 
-// A Galera node cut off from the rest answers connections but refuses all work (1047) until it
-// rejoins: with other servers to go to, it counts as not answering. A server without Galera
-// has no such status and is always ready.
-bool cluster_node_ready(MYSQL* m) {
-    static const char sql[] = "SHOW STATUS LIKE 'wsrep_ready'";
-    if (mysql_real_query(m, sql, sizeof(sql) - 1) != 0) return false;
+// One row's second column of a SHOW statement; empty when there is no such row.
+std::optional<std::string> show_value(MYSQL* m, const std::string& sql) {
+    if (mysql_real_query(m, sql.data(), sql.size()) != 0) return std::nullopt;
     MYSQL_RES* res = mysql_store_result(m);
-    if (!res) return false;
+    if (!res) return std::nullopt;
     MYSQL_ROW row = mysql_fetch_row(res);
-    bool ready = !row || !row[1] || std::strcmp(row[1], "ON") == 0;
+    std::string value = row && row[1] ? row[1] : "";
     mysql_free_result(res);
-    return ready;
+    return value;
+}
+
+// A Galera node cut off from the rest answers connections but refuses all work (1047) until it
+// rejoins: with other servers to go to, it counts as not answering. A server with replication
+// off (wsrep_on OFF, or a build without it) is always ready.
+bool cluster_node_ready(MYSQL* m) {
+    auto on = show_value(m, "SHOW VARIABLES LIKE 'wsrep_on'");
+    if (!on) return false;
+    if (*on != "ON") return true;
+    auto ready = show_value(m, "SHOW STATUS LIKE 'wsrep_ready'");
+    return ready && *ready == "ON";
 }
 
 MYSQL* open_one(const MySQLParams& p, const std::string& host, int port, bool several) {
