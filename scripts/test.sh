@@ -67,6 +67,7 @@ CREATE USER 'vendara'@'127.0.0.1' IDENTIFIED BY '$test_password';
 GRANT ALL PRIVILEGES ON *.* TO 'vendara'@'127.0.0.1' WITH GRANT OPTION;
 SQL
 export VENDARA_TEST_GALERA_PORTS="$galera_ports"
+export VENDARA_TEST_GALERA_DIR="$work/galera"
 
 export VENDARA_TEST_MYSQL_HOST=127.0.0.1
 export VENDARA_TEST_MYSQL_PORT="$port"

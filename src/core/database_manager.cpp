@@ -31,6 +31,7 @@ MySQLParams server_params(const EngineConfig& c, bool with_database) {
     p.user = c.user;
     p.password = c.password;
     if (with_database) p.database = c.database;
+    for (const ServerAddress& a : c.hosts) p.servers.emplace_back(a.host, a.port);
     return p;
 }
 
@@ -262,6 +263,11 @@ std::optional<std::string> DatabaseManager::client_refusal(const std::string& no
 fs::path DatabaseManager::backup_folder(const BackupPlan& plan) const {
     // Never the working folder: a desktop launcher starts the program anywhere.
     return plan.folder && !plan.folder->empty() ? *plan.folder : data_dir / "Backups";
+}
+
+std::string DatabaseManager::current_server() const {
+    auto* servers = dynamic_cast<const MySQLPool*>(pool.get());
+    return servers ? servers->current_server() : "";
 }
 
 std::string DatabaseManager::backup_source_id() const {

@@ -565,6 +565,9 @@ public:
     void clear_cache() { cache->clear(); }
     // The source every store takes its connections from.
     std::shared_ptr<ConnectionSource> connection_source() const { return pool; }
+    // "host:port" of the MariaDB server this terminal works on now (it moves when one stops
+    // answering); empty on SQLite.
+    std::string current_server() const;
     // For the benchmarks, which record the statements of one operation: the business-data stores
     // (products, clients, sales, cash, statistics, bakery, restaurant, liquor; not users and
     // configuration) move onto `source`, typically a recording wrapper of connection_source(), and

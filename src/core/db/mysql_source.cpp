@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "db/fault.h"
 #include "util/pynum.h"
@@ -80,7 +81,7 @@ public:
         // closed, never lent again: even when it answers a rollback, it may have lost track of
         // what the server did.
         bool healthy = !broken_ && mysql_rollback(m_) == 0;
-        if (pool_) pool_->give_back(m_, healthy, broken_);
+        if (pool_) pool_->give_back(m_, healthy, lost_);
         else mysql_close(m_);
     }
 
@@ -128,17 +129,44 @@ private:
     [[noreturn]] void fail() {
         DbError e = client_error(m_);
         if (e.kind() != DbFault::Other) broken_ = true;
+        // The server itself may be gone (or, 1047, out of its cluster): not only this connection.
+        lost_ = e.code() == 1047 || e.kind() == DbFault::LostConnection || e.kind() == DbFault::ClientSide;
         throw e;
     }
 
     MYSQL* m_;
     MySQLPool* pool_;
     bool broken_ = false;
+    bool lost_ = false;
 };
 
 }  // namespace
 
-MYSQL* mysql_open(const MySQLParams& p) {
+namespace {
+
+// One row's second column of a SHOW statement; empty when there is no such row.
+std::optional<std::string> show_value(MYSQL* m, const std::string& sql) {
+    if (mysql_real_query(m, sql.data(), sql.size()) != 0) return std::nullopt;
+    MYSQL_RES* res = mysql_store_result(m);
+    if (!res) return std::nullopt;
+    MYSQL_ROW row = mysql_fetch_row(res);
+    std::string value = row && row[1] ? row[1] : "";
+    mysql_free_result(res);
+    return value;
+}
+
+// A Galera node cut off from the rest answers connections but refuses all work (1047) until it
+// rejoins: with other servers to go to, it counts as not answering. A server with replication
+// off (wsrep_on OFF, or a build without it) is always ready.
+bool cluster_node_ready(MYSQL* m) {
+    auto on = show_value(m, "SHOW VARIABLES LIKE 'wsrep_on'");
+    if (!on) return false;
+    if (*on != "ON") return true;
+    auto ready = show_value(m, "SHOW STATUS LIKE 'wsrep_ready'");
+    return ready && *ready == "ON";
+}
+
+MYSQL* open_one(const MySQLParams& p, const std::string& host, int port, bool several) {
     std::call_once(g_library_once, [] { mysql_library_init(0, nullptr, nullptr); });
     MYSQL* m = mysql_init(nullptr);
     if (!m) throw DbError("No se pudo iniciar el cliente MySQL");
@@ -148,16 +176,58 @@ MYSQL* mysql_open(const MySQLParams& p) {
         mysql_options(m, MYSQL_OPT_CONNECT_TIMEOUT, &t);
         mysql_options(m, MYSQL_OPT_READ_TIMEOUT, &t);
         mysql_options(m, MYSQL_OPT_WRITE_TIMEOUT, &t);
+    } else if (several) {
+        unsigned connect = SERVER_WAIT_S, read = SERVER_READ_WAIT_S;
+        mysql_options(m, MYSQL_OPT_CONNECT_TIMEOUT, &connect);
+        mysql_options(m, MYSQL_OPT_READ_TIMEOUT, &read);
+        mysql_options(m, MYSQL_OPT_WRITE_TIMEOUT, &read);
     }
     const char* db = p.database.empty() ? nullptr : p.database.c_str();
-    if (!mysql_real_connect(m, p.host.c_str(), p.user.c_str(), p.password.c_str(), db,
-                            static_cast<unsigned>(p.port), nullptr, 0)) {
+    if (!mysql_real_connect(m, host.c_str(), p.user.c_str(), p.password.c_str(), db,
+                            static_cast<unsigned>(port), nullptr, 0)) {
         DbError e = client_error(m);
         mysql_close(m);
         throw e;
     }
+    if (several && !cluster_node_ready(m)) {
+        mysql_close(m);
+        throw DbError("1047: el servidor " + host + ":" + std::to_string(port) + " no está listo en su clúster",
+                      DbFault::Conflict, 1047);
+    }
     mysql_autocommit(m, p.autocommit ? 1 : 0);
     return m;
+}
+
+// Failures after which another server may still answer: the server is unreachable, gone, or not
+// ready. Anything else (a wrong password, a missing database) would fail on every server.
+bool try_next_server(const DbError& e) {
+    return e.code() == 1047 || e.code() == 1040 || e.kind() == DbFault::CannotConnect ||
+           e.kind() == DbFault::LostConnection || e.kind() == DbFault::ClientSide;
+}
+
+}  // namespace
+
+MYSQL* mysql_open_from(const MySQLParams& p, size_t first, size_t& used) {
+    const size_t n = p.servers.size();
+    if (n <= 1) {
+        used = 0;
+        return n == 1 ? open_one(p, p.servers[0].first, p.servers[0].second, false) : open_one(p, p.host, p.port, false);
+    }
+    for (size_t k = 0;; ++k) {
+        size_t i = (first + k) % n;
+        try {
+            MYSQL* m = open_one(p, p.servers[i].first, p.servers[i].second, true);
+            used = i;
+            return m;
+        } catch (const DbError& e) {
+            if (k + 1 >= n || !try_next_server(e)) throw;
+        }
+    }
+}
+
+MYSQL* mysql_open(const MySQLParams& p) {
+    size_t used = 0;
+    return mysql_open_from(p, 0, used);
 }
 
 std::unique_ptr<RawConnection> open_mysql(const MySQLParams& p) {
@@ -176,8 +246,11 @@ std::string mysql_quote_name(const std::string& name) {
 MySQLPool::MySQLPool(MySQLParams params, int max_open, int warm, int max_idle)
     : params_(std::move(params)), max_open_(max_open), max_idle_(max_idle) {
     params_.autocommit = false;
+    if (params_.servers.empty()) params_.servers.emplace_back(params_.host, params_.port);
     for (int i = 0; i < warm; ++i) {
-        idle_.push_back({mysql_open(params_), std::chrono::steady_clock::now()});
+        MYSQL* m = open_connection();
+        std::lock_guard lock(mutex_);
+        idle_.push_back({m, std::chrono::steady_clock::now()});
         ++open_;
     }
 }
@@ -186,6 +259,20 @@ MySQLPool::~MySQLPool() {
     std::lock_guard lock(mutex_);
     for (auto& i : idle_) mysql_close(i.conn);
     idle_.clear();
+}
+
+MYSQL* MySQLPool::open_connection() {
+    size_t first;
+    {
+        std::lock_guard lock(mutex_);
+        first = current_;
+    }
+    size_t used = 0;
+    MYSQL* m = mysql_open_from(params_, first, used);
+    std::lock_guard lock(mutex_);
+    current_ = used;
+    server_of_[m] = used;
+    return m;
 }
 
 std::unique_ptr<RawConnection> MySQLPool::connection() {
@@ -201,12 +288,13 @@ std::unique_ptr<RawConnection> MySQLPool::connection() {
         if (fresh || mysql_ping(m) == 0) return std::make_unique<MySQLConnection>(m, this);
         mysql_close(m);
         lock.lock();
+        server_of_.erase(m);
         --open_;
     }
     ++open_;
     lock.unlock();
     try {
-        return std::make_unique<MySQLConnection>(mysql_open(params_), this);
+        return std::make_unique<MySQLConnection>(open_connection(), this);
     } catch (...) {
         std::lock_guard relock(mutex_);
         --open_;
@@ -217,17 +305,38 @@ std::unique_ptr<RawConnection> MySQLPool::connection() {
 
 void MySQLPool::give_back(MYSQL* conn, bool healthy, bool dropped) {
     std::lock_guard lock(mutex_);
-    // When one connection drops, the others to the same server likely did too (a restart, a
-    // network cut): each idle one is pinged before it is lent again, instead of failing a write.
-    if (dropped)
-        for (auto& i : idle_) i.since = std::chrono::steady_clock::time_point{};
+    // A connection that dropped says its server may be gone (a crash, a restart, a network cut):
+    // the idle ones to that server are closed rather than failing the next writes one by one.
+    // The next new connection tries that server first and moves on if it does not answer.
+    if (dropped) {
+        auto it = server_of_.find(conn);
+        size_t server = it == server_of_.end() ? current_ : it->second;
+        for (auto i = idle_.begin(); i != idle_.end();) {
+            auto s = server_of_.find(i->conn);
+            if (s != server_of_.end() && s->second == server) {
+                mysql_close(i->conn);
+                server_of_.erase(s);
+                --open_;
+                i = idle_.erase(i);
+            } else {
+                ++i;
+            }
+        }
+    }
     if (healthy && static_cast<int>(idle_.size()) < max_idle_) {
         idle_.push_back({conn, std::chrono::steady_clock::now()});
     } else {
         mysql_close(conn);
+        server_of_.erase(conn);
         --open_;
     }
-    cv_.notify_one();
+    cv_.notify_all();
+}
+
+std::string MySQLPool::current_server() const {
+    std::lock_guard lock(mutex_);
+    const auto& s = params_.servers[current_];
+    return s.first + ":" + std::to_string(s.second);
 }
 
 int MySQLPool::open_count() const {

@@ -3,6 +3,9 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "db/connection.h"
 
@@ -18,10 +21,22 @@ struct MySQLParams {
     std::string database;  // empty: connect without selecting one
     bool autocommit = false;
     int connect_timeout_s = 0;  // 0: the client's default
+    // Several servers of one cluster, tried in this order; `host`/`port` when empty. With more
+    // than one, a server that does not answer is given up after a short wait (SERVER_WAIT_S).
+    std::vector<std::pair<std::string, int>> servers;
 };
 
-// Opens one connection (utf8mb4). Throws DbError with the client's text.
+// How long, with several servers, a connection attempt or a read waits before the server is taken
+// for gone and the next one tried. A read waits longer: a cluster may hold writes for a few
+// seconds while it sees a node leave, and a report may read for a while.
+inline constexpr int SERVER_WAIT_S = 2;
+inline constexpr int SERVER_READ_WAIT_S = 30;
+
+// Opens one connection (utf8mb4) to the first server that answers. Throws DbError with the
+// client's text (the last server's, when none answers).
 MYSQL* mysql_open(const MySQLParams& p);
+// The same, trying the servers from `first` on (wrapping around); `used` tells which answered.
+MYSQL* mysql_open_from(const MySQLParams& p, size_t first, size_t& used);
 // One raw connection that is closed when destroyed (outside any pool).
 std::unique_ptr<RawConnection> open_mysql(const MySQLParams& p);
 // Quotes a name with backticks, doubling any backtick inside.
@@ -29,7 +44,9 @@ std::string mysql_quote_name(const std::string& name);
 
 // At most `max_open` connections, `warm` opened at once, at most `max_idle` kept idle. A request
 // while every connection is lent out waits until one comes back. Returning a connection
-// discards its uncommitted work.
+// discards its uncommitted work. With several servers, new connections go to the one the last
+// connection reached; when a connection to it drops, its idle ones are closed and the next
+// connection tries it first and then the others, so a dead server is left within seconds.
 class MySQLPool : public ConnectionSource {
 public:
     explicit MySQLPool(MySQLParams params, int max_open = 10, int warm = 2, int max_idle = 5);
@@ -42,6 +59,8 @@ public:
     // A connection coming back: kept idle when healthy and there is room, closed otherwise.
     // `dropped`: it failed on the client's side, so the idle ones are checked before their next use.
     void give_back(MYSQL* conn, bool healthy, bool dropped = false);
+    // "host:port" of the server new connections go to.
+    std::string current_server() const;
 
 private:
     MySQLParams params_;
@@ -52,8 +71,11 @@ private:
         MYSQL* conn;
         std::chrono::steady_clock::time_point since;
     };
+    MYSQL* open_connection();
     std::deque<Idle> idle_;
     int open_ = 0;
+    size_t current_ = 0;                         // index into params_.servers
+    std::unordered_map<MYSQL*, size_t> server_of_;  // every open connection's server
 };
 
 }  // namespace vendara

@@ -42,6 +42,13 @@ void rethrow_if_retrying(const std::exception& e) {
 
 void note_commit_attempt() { state().committing = true; }
 
+void forget_commit_attempt() { state().committing = false; }
+
+bool retry_can_run_again() {
+    const RetryState& s = state();
+    return s.depth > 0 && s.attempt < RETRY_ATTEMPTS;
+}
+
 namespace detail {
 
 RetryScope::RetryScope() : outermost_(state().depth == 0) { ++state().depth; }

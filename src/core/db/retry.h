@@ -23,6 +23,11 @@ void rethrow_if_retrying(const std::exception& e);
 // Called by the transaction guard right before COMMIT: from then on a lost connection is an
 // unknown outcome (the work may stand), never retried blindly.
 void note_commit_attempt();
+// The COMMIT is known not to have happened (looked up after its connection dropped): the
+// operation may run again like one that failed before it.
+void forget_commit_attempt();
+// Whether a retry scope on this thread would still run the operation again.
+bool retry_can_run_again();
 
 // How many times an operation is run at most, the first included.
 inline constexpr int RETRY_ATTEMPTS = 12;

@@ -568,7 +568,14 @@ ResultOf<std::string> SaleRepository::registrar_venta(const SaleData& sale, std:
             logger_.error("Se perdió la conexión al confirmar la venta " + code + ": " + e.what());
             conn.discard();
             conn.close();
-            return confirm_lost_commit(*this, code, sale);
+            Outcome lost = confirm_lost_commit(*this, code, sale);
+            // Known not stored (its server went away before it committed): it runs again from
+            // the start, on the server the pool moves to, as if the connection had dropped earlier.
+            if (!lost.ok && lost.message.rfind("La venta no se guardó", 0) == 0 && retry_can_run_again()) {
+                forget_commit_attempt();
+                throw DbError(lost.message, DbFault::LostConnection, 2013);
+            }
+            return lost;
         }
         return Outcome::success(code, "Venta " + code + " registrada");
     } catch (const std::exception& e) {

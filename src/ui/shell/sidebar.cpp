@@ -117,6 +117,21 @@ Sidebar::Sidebar(AppPOS& app, QWidget* parent) : QFrame(parent), app_(app) {
     paralelo_->setFont(Theme::font(10, true));
     paralelo_->setWordWrap(true);
     paralelo_->hide();
+    // On MariaDB, which server this terminal works on: it moves to another when one fails.
+    if (!app_.db().current_server().empty()) {
+        auto* server = new QLabel(rate_panel_);
+        server->setObjectName("sidebar_server");
+        server->setFont(Theme::font(9));
+        Theme::set_role(server, "tone", "secondary");
+        r->addWidget(server);
+        auto show_server = [this, server] {
+            server->setText("Servidor: " + QString::fromStdString(app_.db().current_server()));
+        };
+        show_server();
+        auto* every = new QTimer(server);
+        connect(every, &QTimer::timeout, server, show_server);
+        every->start(3000);
+    }
     f->addWidget(rate_panel_);
     rate_btn_ = new QPushButton("Actualizar Tasa", footer);
     rate_btn_->setFixedHeight(35);

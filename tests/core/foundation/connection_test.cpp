@@ -3,6 +3,11 @@
 #include <atomic>
 #include <thread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "db/mysql_source.h"
 #include "support/engine_fixture.h"
 #include "support/facade_fixture.h"
@@ -150,4 +155,64 @@ TEST(MySqlPool, WarmConnectionsIdleLimitAndWaitingWhenExhausted) {
     UniversalConnection c(pool.connection(), "mysql");
     EXPECT_EQ(c.execute("SELECT COUNT(*) FROM vendara_pool_probe.t").fetchone()->operator[](0).as_int(), 0);
     c.execute("DROP DATABASE vendara_pool_probe");
+}
+
+namespace {
+// A loopback port nothing listens on: connections to it are refused at once.
+int refused_port() {
+    int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = 0;
+    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(s);
+    return ntohs(a.sin_port);
+}
+}  // namespace
+
+TEST(MySqlPool, SeveralServersTheFirstThatAnswersIsUsed) {
+    VENDARA_REQUIRE_MYSQL(server);
+    const int dead = refused_port();
+    MySQLParams p{server->host, server->port, server->user, server->password, "", false, 0};
+    p.servers = {{"127.0.0.1", dead}, {server->host, server->port}};
+    MySQLPool pool(p, 10, 2, 5);
+    EXPECT_EQ(pool.current_server(), server->host + ":" + std::to_string(server->port));
+    UniversalConnection c(pool.connection(), "mysql");
+    EXPECT_EQ(c.execute("SELECT 1").fetchone()->operator[](0).as_int(), 1);
+    // None answers: the client's own failure, as with one server.
+    MySQLParams none = p;
+    none.servers = {{"127.0.0.1", dead}, {"127.0.0.1", refused_port()}};
+    try {
+        MySQLPool nothing(none, 10, 1, 5);
+        ADD_FAILURE() << "a pool without any server that answers";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.kind(), DbFault::CannotConnect) << e.what();
+    }
+}
+
+TEST(MySqlPool, AConnectionThatDropsTakesTheIdleOnesToItsServerWithIt) {
+    VENDARA_REQUIRE_MYSQL(server);
+    MySQLParams p{server->host, server->port, server->user, server->password, "", false, 0};
+    p.servers = {{server->host, server->port}, {"127.0.0.1", refused_port()}};
+    MySQLPool pool(p, 10, 3, 5);
+    ASSERT_EQ(pool.idle_count(), 3);
+    auto lent = pool.connection();
+    ASSERT_EQ(pool.idle_count(), 2);
+    {
+        // Another client ends that connection, as a server restart would.
+        auto admin = open_mysql(p);
+        UniversalConnection a(std::move(admin), "mysql");
+        a.execute("KILL " + std::to_string(lent->session_id()));
+    }
+    EXPECT_THROW(lent->run("SELECT 1", {}), DbError);
+    lent.reset();
+    EXPECT_EQ(pool.idle_count(), 0);
+    EXPECT_EQ(pool.open_count(), 0);
+    // The next one reaches the same server again: it is still the first that answers.
+    UniversalConnection again(pool.connection(), "mysql");
+    EXPECT_EQ(again.execute("SELECT 1").fetchone()->operator[](0).as_int(), 1);
+    EXPECT_EQ(pool.current_server(), server->host + ":" + std::to_string(server->port));
 }
