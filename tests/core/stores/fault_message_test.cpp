@@ -123,13 +123,15 @@ TEST_P(MySQLFaultTest, AKilledConnectionSaysSoAndThePoolRecovers) {
     ASSERT_FALSE(sessions.empty());
     for (const Row& s : sessions) killer.execute("KILL " + std::to_string(s[0].as_int()));
 
+    // The connection dropped before its COMMIT: the idle ones cut with it are closed, and the
+    // operation runs again on a new connection, so the user reads no failure at all.
     Result r = db->add_product("HM-2", "Maíz", 1, 2, 10, "Unidad");
-    EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.message, LOST_CONNECTION_MESSAGE);
-    // The dropped connection was not kept, and the idle ones cut with it are checked before use.
-    Result again = db->add_product("HM-2", "Maíz", 1, 2, 10, "Unidad");
-    EXPECT_TRUE(again.ok) << again.message;
+    EXPECT_TRUE(r.ok) << r.message;
+    EXPECT_NE(r.message, LOST_CONNECTION_MESSAGE);
     EXPECT_EQ(count("producto"), 2);
+    Result again = db->add_product("HM-3", "Avena", 1, 2, 10, "Unidad");
+    EXPECT_TRUE(again.ok) << again.message;
+    EXPECT_EQ(count("producto"), 3);
 }
 
 TEST(FaultKinds, EngineNumbersAreToldApart) {
