@@ -419,6 +419,11 @@ std::map<int64_t, std::pair<long long, std::string>> quantities_by_product(const
     return out;
 }
 
+std::optional<std::string>& SaleRepository::code_to_run_again() {
+    thread_local std::optional<std::string> code;
+    return code;
+}
+
 std::string SaleRepository::make_sale_code() const {
     std::string code = "V-" + now_local("%Y%m%d%H%M%S");
     if (!terminal_tag_.empty()) code += "-" + terminal_tag_;
@@ -441,7 +446,10 @@ ResultOf<std::string> SaleRepository::registrar_venta(const SaleData& sale, std:
                                                                                 : Value();
     // The code a caller hands over (the payload's own handle when it carries one) names this
     // sale: a retry finds it stored and answers with it.
-    const std::optional<std::string> handle = sale_code ? sale_code : sale.codigo;
+    // A run again after a commit lost with its server keeps the code it tried: should that commit
+    // still land on another cluster node, the two meet on the code instead of making two sales.
+    const std::optional<std::string> handle =
+        sale_code ? sale_code : sale.codigo ? sale.codigo : std::exchange(code_to_run_again(), std::nullopt);
     try {
         auto conn = get_connection();
         Transaction tx(conn);
@@ -573,6 +581,7 @@ ResultOf<std::string> SaleRepository::registrar_venta(const SaleData& sale, std:
             // the start, on the server the pool moves to, as if the connection had dropped earlier.
             if (!lost.ok && lost.message.rfind("La venta no se guardó", 0) == 0 && retry_can_run_again()) {
                 forget_commit_attempt();
+                code_to_run_again() = code;
                 throw DbError(lost.message, DbFault::LostConnection, 2013);
             }
             return lost;

@@ -103,6 +103,9 @@ public:
     // for the same code, so neither has to wait for, or lose to, the other's row.
     std::string make_sale_code() const;
     void set_terminal_tag(std::string tag) { terminal_tag_ = std::move(tag); }
+    // The code of a sale whose commit was lost and that runs again on this thread (see
+    // registrar_venta); taken by the run that follows.
+    static std::optional<std::string>& code_to_run_again();
 
 private:
     std::string terminal_tag_;
