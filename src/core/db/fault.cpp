@@ -16,6 +16,7 @@ DbFault mysql_fault(unsigned n) {
             return DbFault::LostConnection;
         case 1213:  // deadlock found, or a write set that lost certification on a cluster
         case 1047:  // WSREP has not yet prepared node for application use
+        case 1205:  // lock wait timeout exceeded
             return DbFault::Conflict;
         default:
             return n >= 2000 && n < 3000 ? DbFault::ClientSide : DbFault::Other;

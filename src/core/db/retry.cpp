@@ -29,6 +29,7 @@ bool retryable_conflict(const std::exception& e) {
     switch (db->code()) {
         case 1213:  // deadlock, or a Galera certification failure
         case 1047:  // WSREP has not yet prepared node for application use
+        case 1205:  // lock wait timeout: rolled back, "try restarting transaction"
             return true;
         default: break;
     }

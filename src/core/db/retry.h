@@ -5,8 +5,9 @@
 namespace vendara {
 
 // Some failures are the engine asking for the transaction to be run again: a deadlock, or on a
-// Galera cluster a write set that lost certification to another node's (both 1213), a node that
-// is not ready yet (1047), or a connection that dropped before its COMMIT was sent. The work
+// Galera cluster a write set that lost certification to another node's (both 1213), a lock wait
+// that timed out (1205), a node that is not ready yet (1047), or a connection that dropped before
+// its COMMIT was sent. The work
 // was rolled back in every such case, so running it again from the start is safe.
 //
 // The stores turn their failures into a Result with a message for the cashier. To retry without
