@@ -110,15 +110,16 @@ Result ClientRepository::delete_client(int64_t cliente_id) {
     }
 }
 
-Rows ClientRepository::get_vencimientos_hoy(const std::string& fecha) {
+// The pending receivables whose due date passes `due` (a condition on r.cuenta_fecha_vencimiento
+// with one parameter), with their client's name and phone; an empty list when the read fails.
+Rows ClientRepository::pending_due(const std::string& due, const std::string& fecha) {
     try {
         auto conn = get_connection();
         return conn
-            .execute(
-                "SELECT c.cliente_nombre, r.cuenta_saldo, c.cliente_telefono FROM cuenta_por_cobrar r "
-                "JOIN cliente c ON r.cliente_id = c.cliente_id "
-                "WHERE r.estado = 'Pendiente' AND r.cuenta_fecha_vencimiento <= %s",
-                {fecha})
+            .execute("SELECT c.cliente_nombre, r.cuenta_saldo, c.cliente_telefono FROM cuenta_por_cobrar r "
+                     "JOIN cliente c ON r.cliente_id = c.cliente_id "
+                     "WHERE r.estado = 'Pendiente' AND r.cuenta_fecha_vencimiento " + due,
+                     {fecha})
             .fetchall();
     } catch (const std::exception& e) {
         logger_.error(std::string("Error al consultar vencimientos: ") + e.what());
@@ -126,20 +127,10 @@ Rows ClientRepository::get_vencimientos_hoy(const std::string& fecha) {
     }
 }
 
+Rows ClientRepository::get_vencimientos_hoy(const std::string& fecha) { return pending_due("<= %s", fecha); }
+
 Rows ClientRepository::get_vencimientos_del_dia(const std::string& fecha) {
-    try {
-        auto conn = get_connection();
-        return conn
-            .execute(
-                "SELECT c.cliente_nombre, r.cuenta_saldo, c.cliente_telefono FROM cuenta_por_cobrar r "
-                "JOIN cliente c ON r.cliente_id = c.cliente_id "
-                "WHERE r.estado = 'Pendiente' AND r.cuenta_fecha_vencimiento = %s ORDER BY r.cuenta_id",
-                {fecha})
-            .fetchall();
-    } catch (const std::exception& e) {
-        logger_.error(std::string("Error al consultar vencimientos: ") + e.what());
-        return {};
-    }
+    return pending_due("= %s ORDER BY r.cuenta_id", fecha);
 }
 
 Rows ClientRepository::get_client_debts() {

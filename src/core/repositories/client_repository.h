@@ -78,6 +78,7 @@ public:
 private:
     struct AbonoRequest;
     Result record_abono(const AbonoRequest& request);
+    Rows pending_due(const std::string& due, const std::string& fecha);
 };
 
 }  // namespace vendara
