@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Starts a three-node MariaDB Galera cluster on loopback for the cluster tests, in a folder of its
 # own, and leaves it running: `galera_cluster.sh start DIR` prints the three client ports,
-# comma-separated, on its last line; `galera_cluster.sh stop DIR` stops every node it started.
+# comma-separated, on its last line; `galera_cluster.sh stop DIR` stops every node it started;
+# `galera_cluster.sh restart DIR N` starts node N (0-2) again after it stopped or was killed, on
+# its old ports, and returns once it is back in step with the others.
 #
 # State transfer: the nodes join with mariabackup. rsync's daemon cannot enter the data folders
 # when the servers run as root, and "skip" leaves a joiner waiting for a transfer that never
@@ -42,6 +44,11 @@ export PATH="$sst/usr/bin:$PATH"
 provider=/usr/lib/galera/libgalera_smm.so
 [ -e "$provider" ] || { echo "galera_cluster.sh: $provider is missing (package galera-4)" >&2; exit 1; }
 
+if [ "$cmd" = restart ]; then
+  node="${3:?node number}"
+  # shellcheck disable=SC1091
+  . "$dir/ports.env"
+else
 # Three client ports and three pairs of group/IST ports, free on loopback.
 free_ports=()
 for candidate in $(seq 34100 34400); do
@@ -51,13 +58,16 @@ for candidate in $(seq 34100 34400); do
 done
 [ ${#free_ports[@]} -ge 12 ] || { echo "galera_cluster.sh: not enough free ports" >&2; exit 1; }
 client=("${free_ports[@]:0:3}"); group=("${free_ports[@]:3:3}"); ist=("${free_ports[@]:6:3}"); sst_port=("${free_ports[@]:9:3}")
+mkdir -p "$dir"
+printf 'client=(%s)\ngroup=(%s)\nist=(%s)\nsst_port=(%s)\n' "${client[*]}" "${group[*]}" "${ist[*]}" "${sst_port[*]}" \
+  >"$dir/ports.env"
+fi
 members="gcomm://127.0.0.1:${group[0]},127.0.0.1:${group[1]},127.0.0.1:${group[2]}"
 user="$(id -un)"
 
-mkdir -p "$dir"
 start_node() {
   local i=$1; shift
-  mariadb-install-db --no-defaults --datadir="$dir/node$i" --auth-root-authentication-method=normal \
+  [ -d "$dir/node$i/mysql" ] || mariadb-install-db --no-defaults --datadir="$dir/node$i" --auth-root-authentication-method=normal \
     --user="$user" >"$dir/install$i.log" 2>&1
   mariadbd --no-defaults --user="$user" --datadir="$dir/node$i" --socket="$dir/node$i.sock" \
     --port="${client[$i]}" --bind-address=127.0.0.1 --skip-name-resolve --character-set-server=utf8mb4 \
@@ -67,7 +77,7 @@ start_node() {
     --wsrep-provider-options="gmcast.listen_addr=tcp://127.0.0.1:${group[$i]};ist.recv_addr=127.0.0.1:${ist[$i]};gcache.size=64M" \
     --wsrep-sst-method=mariabackup --wsrep-sst-auth=root: --wsrep-sst-receive-address="127.0.0.1:${sst_port[$i]}" \
     --binlog-format=ROW --default-storage-engine=InnoDB --innodb-autoinc-lock-mode=2 \
-    "$@" >"$dir/node$i.log" 2>&1 &
+    "$@" >>"$dir/node$i.log" 2>&1 &
   echo $! >"$dir/node$i.pid"
 }
 wait_ready() {
@@ -81,6 +91,12 @@ wait_ready() {
   tail -20 "$dir/node$i.log" >&2
   return 1
 }
+
+if [ "$cmd" = restart ]; then
+  start_node "$node"
+  wait_ready "$node" || exit 1
+  exit 0
+fi
 
 # The first node founds the cluster; the others join it one at a time (one donor at a time).
 start_node 0 --wsrep-new-cluster

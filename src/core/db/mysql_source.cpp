@@ -166,6 +166,16 @@ bool cluster_node_ready(MYSQL* m) {
     return ready && *ready == "ON";
 }
 
+// A Galera node that rejoined takes writes before it has caught up; it is moved back to only once
+// it is in step with the others ("Synced"). Without replication, answering is enough.
+bool cluster_node_in_step(MYSQL* m) {
+    auto on = show_value(m, "SHOW VARIABLES LIKE 'wsrep_on'");
+    if (!on) return false;
+    if (*on != "ON") return true;
+    auto state = show_value(m, "SHOW STATUS LIKE 'wsrep_local_state_comment'");
+    return state && *state == "Synced";
+}
+
 MYSQL* open_one(const MySQLParams& p, const std::string& host, int port, bool several) {
     std::call_once(g_library_once, [] { mysql_library_init(0, nullptr, nullptr); });
     MYSQL* m = mysql_init(nullptr);
@@ -253,12 +263,73 @@ MySQLPool::MySQLPool(MySQLParams params, int max_open, int warm, int max_idle)
         idle_.push_back({m, std::chrono::steady_clock::now()});
         ++open_;
     }
+    if (params_.servers.size() > 1) watcher_ = std::thread([this] { watch_first_server(); });
 }
 
 MySQLPool::~MySQLPool() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    stop_cv_.notify_all();
+    if (watcher_.joinable()) watcher_.join();
     std::lock_guard lock(mutex_);
     for (auto& i : idle_) mysql_close(i.conn);
     idle_.clear();
+}
+
+void MySQLPool::close_idle_not_on(size_t server) {
+    for (auto i = idle_.begin(); i != idle_.end();) {
+        auto s = server_of_.find(i->conn);
+        if (s == server_of_.end() || s->second != server) {
+            mysql_close(i->conn);
+            if (s != server_of_.end()) server_of_.erase(s);
+            --open_;
+            i = idle_.erase(i);
+        } else {
+            ++i;
+        }
+    }
+}
+
+void MySQLPool::watch_first_server() {
+    const auto every = std::chrono::seconds(FAILBACK_CHECK_S);
+    std::unique_lock lock(mutex_);
+    while (!stopping_) {
+        stop_cv_.wait_for(lock, every, [&] { return stopping_; });
+        if (stopping_) break;
+        if (current_ == 0 || std::chrono::steady_clock::now() - left_first_ < every) continue;
+        // The look happens on a connection of its own, outside the lock: a server that does not
+        // answer keeps only this thread waiting, never a sale.
+        lock.unlock();
+        MYSQL* m = nullptr;
+        try {
+            m = open_one(params_, params_.servers[0].first, params_.servers[0].second, true);
+            if (!cluster_node_in_step(m)) {
+                mysql_close(m);
+                m = nullptr;
+            }
+        } catch (const DbError&) {
+        }
+        lock.lock();
+        if (!m) continue;
+        if (stopping_) {
+            mysql_close(m);
+            break;
+        }
+        current_ = 0;
+        close_idle_not_on(0);
+        if (open_ < max_open_ && static_cast<int>(idle_.size()) < max_idle_) {
+            server_of_[m] = 0;
+            idle_.push_back({m, std::chrono::steady_clock::now()});
+            ++open_;
+        } else {
+            mysql_close(m);
+        }
+        cv_.notify_all();
+    }
+    lock.unlock();
+    mysql_thread_end();
 }
 
 MYSQL* MySQLPool::open_connection() {
@@ -270,7 +341,11 @@ MYSQL* MySQLPool::open_connection() {
     size_t used = 0;
     MYSQL* m = mysql_open_from(params_, first, used);
     std::lock_guard lock(mutex_);
-    current_ = used;
+    // Unless the watcher moved the pool meanwhile, the server that answered is the one to use.
+    if (current_ == first) {
+        if (first == 0 && used != 0) left_first_ = std::chrono::steady_clock::now();
+        current_ = used;
+    }
     server_of_[m] = used;
     return m;
 }
@@ -323,7 +398,10 @@ void MySQLPool::give_back(MYSQL* conn, bool healthy, bool dropped) {
             }
         }
     }
-    if (healthy && static_cast<int>(idle_.size()) < max_idle_) {
+    // One to a server the pool has moved away from is not lent again.
+    auto home = server_of_.find(conn);
+    bool current = home == server_of_.end() || home->second == current_;
+    if (healthy && current && static_cast<int>(idle_.size()) < max_idle_) {
         idle_.push_back({conn, std::chrono::steady_clock::now()});
     } else {
         mysql_close(conn);
@@ -337,6 +415,11 @@ std::string MySQLPool::current_server() const {
     std::lock_guard lock(mutex_);
     const auto& s = params_.servers[current_];
     return s.first + ":" + std::to_string(s.second);
+}
+
+bool MySQLPool::on_first_server() const {
+    std::lock_guard lock(mutex_);
+    return current_ == 0;
 }
 
 int MySQLPool::open_count() const {

@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -31,6 +32,10 @@ struct MySQLParams {
 // seconds while it sees a node leave, and a report may read for a while.
 inline constexpr int SERVER_WAIT_S = 2;
 inline constexpr int SERVER_READ_WAIT_S = 30;
+// After moving away from the first server, the pool looks at it again every FAILBACK_CHECK_S
+// seconds (never sooner than that after leaving it) and moves back once it answers and, on a
+// cluster, is in step with the others again.
+inline constexpr int FAILBACK_CHECK_S = 5;
 
 // Opens one connection (utf8mb4) to the first server that answers. Throws DbError with the
 // client's text (the last server's, when none answers).
@@ -47,6 +52,9 @@ std::string mysql_quote_name(const std::string& name);
 // discards its uncommitted work. With several servers, new connections go to the one the last
 // connection reached; when a connection to it drops, its idle ones are closed and the next
 // connection tries it first and then the others, so a dead server is left within seconds.
+// Away from the first server, a watcher thread checks it now and then on a connection of its own
+// and moves the pool back when it is ready; a connection lent out at that moment finishes its
+// work where it is and is closed when it comes back, so no transaction changes server halfway.
 class MySQLPool : public ConnectionSource {
 public:
     explicit MySQLPool(MySQLParams params, int max_open = 10, int warm = 2, int max_idle = 5);
@@ -61,6 +69,8 @@ public:
     void give_back(MYSQL* conn, bool healthy, bool dropped = false);
     // "host:port" of the server new connections go to.
     std::string current_server() const;
+    // Whether new connections go to the first server of the list.
+    bool on_first_server() const;
 
 private:
     MySQLParams params_;
@@ -72,10 +82,16 @@ private:
         std::chrono::steady_clock::time_point since;
     };
     MYSQL* open_connection();
+    void watch_first_server();
+    void close_idle_not_on(size_t server);  // mutex_ held
     std::deque<Idle> idle_;
     int open_ = 0;
     size_t current_ = 0;                         // index into params_.servers
     std::unordered_map<MYSQL*, size_t> server_of_;  // every open connection's server
+    std::chrono::steady_clock::time_point left_first_;  // when current_ last moved off 0
+    bool stopping_ = false;
+    std::condition_variable stop_cv_;
+    std::thread watcher_;
 };
 
 }  // namespace vendara

@@ -224,8 +224,9 @@ Result ClientRepository::verificar_cupo_credito(int64_t cliente_id, double monto
         auto conn = get_connection();
         return credit_decision(conn, cliente_id, monto);
     } catch (const std::exception& e) {
+        rethrow_if_retrying(e);
         logger_.error(std::string("Error al verificar cupo de crédito: ") + e.what());
-        return Result::failure(std::string("No se pudo verificar el crédito: ") + e.what());
+        return Result::failure("No se pudo verificar el crédito: " + fault_message(e));
     }
 }
 
