@@ -3,10 +3,13 @@
 // same few products as fast as it can for a fixed time.
 //
 //   vendara-bench-cluster --single 127.0.0.1:3306 --cluster 127.0.0.1:34106,127.0.0.1:34107,127.0.0.1:34108
-//                         [--user root] [--password ""] [--seconds 10] [--terminals 6,12]
+//                         [--user root] [--password ""] [--seconds 10] [--terminals 6,12] [--rounds 1]
 //
 // A fresh database is made on the single server and on the cluster for every figure and dropped
-// after. Failed sales are counted and their first message printed: the goal is none.
+// after. Failed sales are counted and their first message printed: the goal is none. With several
+// rounds the two alternate (one server first in odd rounds, the cluster first in even ones), so a
+// machine that is busier for a while weighs on both; the medians close each terminal count.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -125,6 +128,11 @@ Figure measure(const std::vector<std::string>& servers, int terminals, int secon
     f.failures = failures;
     f.first_failure = first_failure;
     facades.clear();
+    // VENDARA_BENCH_KEEP_FAILED: a database where a sale failed stays, to be looked at.
+    if (f.failures && std::getenv("VENDARA_BENCH_KEEP_FAILED")) {
+        std::printf("kept %s\n", database.c_str());
+        return f;
+    }
     {
         UniversalConnection conn(owner->connection_source()->connection(), "mysql");
         conn.execute("DROP DATABASE `" + database + "`");
@@ -136,7 +144,7 @@ Figure measure(const std::vector<std::string>& servers, int terminals, int secon
 
 int main(int argc, char** argv) {
     std::string single, cluster, user = "root", password;
-    int seconds = 10;
+    int seconds = 10, rounds = 1;
     std::vector<int> counts = {6, 12};
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string k = argv[i], v = argv[i + 1];
@@ -145,6 +153,7 @@ int main(int argc, char** argv) {
         else if (k == "--user") user = v;
         else if (k == "--password") password = v;
         else if (k == "--seconds") seconds = std::stoi(v);
+        else if (k == "--rounds") rounds = std::max(1, std::stoi(v));
         else if (k == "--terminals") {
             counts.clear();
             for (const auto& c : split(v, ',')) counts.push_back(std::stoi(c));
@@ -155,17 +164,46 @@ int main(int argc, char** argv) {
                      "[--seconds N] [--terminals 6,12]\n";
         return 2;
     }
+    // A line per sale on the console would cost both sides alike and bury the figures.
+    // VENDARA_BENCH_LOGS=DIR keeps the log (the engine's own words for each failure) there.
+    if (const char* logs = std::getenv("VENDARA_BENCH_LOGS")) AppLogger::setup_logger(logs);
+    AppLogger::set_console(false);
     const std::vector<std::string> one = {single}, nodes = split(cluster, ',');
     std::printf("%-10s %-9s %9s %9s %10s %8s\n", "terminals", "where", "sales", "failed", "sales/s", "vs one");
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        size_t h = v.size() / 2;
+        return v.empty() ? 0.0 : v.size() % 2 ? v[h] : (v[h - 1] + v[h]) / 2;
+    };
     for (int n : counts) {
-        Figure a = measure(one, n, seconds, user, password);
-        Figure b = measure(nodes, n, seconds, user, password);
-        double ra = a.sales / a.seconds, rb = b.sales / b.seconds;
-        std::printf("%-10d %-9s %9ld %9ld %10.1f %8s\n", n, "one", a.sales, a.failures, ra, "");
-        std::printf("%-10d %-9s %9ld %9ld %10.1f %7.0f%%\n", n, "cluster", b.sales, b.failures, rb,
-                    ra > 0 ? 100 * rb / ra : 0.0);
-        for (const Figure* f : {&a, &b})
-            if (!f->first_failure.empty()) std::printf("  first failure: %s\n", f->first_failure.c_str());
+        std::vector<double> singles, clusters, ratios;
+        long failed = 0;
+        for (int round = 1; round <= rounds; ++round) {
+            Figure a, b;
+            if (round % 2) {
+                a = measure(one, n, seconds, user, password);
+                b = measure(nodes, n, seconds, user, password);
+            } else {
+                b = measure(nodes, n, seconds, user, password);
+                a = measure(one, n, seconds, user, password);
+            }
+            double ra = a.sales / a.seconds, rb = b.sales / b.seconds;
+            singles.push_back(ra);
+            clusters.push_back(rb);
+            if (ra > 0) ratios.push_back(rb / ra);
+            failed += a.failures + b.failures;
+            std::printf("%-10d %-9s %9ld %9ld %10.1f %8s\n", n, "one", a.sales, a.failures, ra, "");
+            std::printf("%-10d %-9s %9ld %9ld %10.1f %7.0f%%\n", n, "cluster", b.sales, b.failures, rb,
+                        ra > 0 ? 100 * rb / ra : 0.0);
+            for (const Figure* f : {&a, &b})
+                if (!f->first_failure.empty()) std::printf("  first failure: %s\n", f->first_failure.c_str());
+            std::fflush(stdout);
+        }
+        if (rounds > 1)
+            std::printf("%-10d median: one %.1f/s, cluster %.1f/s, cluster/one per round %.0f%% (lowest %.0f%%), "
+                        "%ld failed\n",
+                        n, median(singles), median(clusters), 100 * median(ratios),
+                        ratios.empty() ? 0.0 : 100 * *std::min_element(ratios.begin(), ratios.end()), failed);
         std::fflush(stdout);
     }
     return 0;

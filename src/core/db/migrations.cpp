@@ -343,12 +343,45 @@ void ensure_sqlite_db(const std::filesystem::path& db_path, const Logger& logger
     }
 }
 
+namespace {
+
+// On a Galera node, makes this session's reads wait until the node has applied what the cluster
+// committed before them, and puts the default back when it goes. A terminal starting on a node
+// that is still applying another terminal's new schema would otherwise find it older than it is
+// and build it again: DDL replicated while the first sales run, which stalls every node. A
+// server without replication has no such setting, or ignores it.
+struct ClusterReadsUpToDate {
+    UniversalConnection& c;
+    bool set = false;
+    explicit ClusterReadsUpToDate(UniversalConnection& conn) : c(conn) {
+        try {
+            c.execute("SET SESSION wsrep_sync_wait = 1");
+            set = true;
+        } catch (const DbError&) {
+        }
+    }
+    ~ClusterReadsUpToDate() {
+        if (!set) return;
+        try {
+            c.execute("SET SESSION wsrep_sync_wait = DEFAULT");
+        } catch (...) {
+        }
+    }
+};
+
+}  // namespace
+
 void ensure_mysql_database(const MySQLParams& server, const std::string& database, const Logger& logger) {
     try {
         MySQLParams p = server;
         p.database.clear();
         p.autocommit = true;
         UniversalConnection conn(open_mysql(p), "mysql");
+        ClusterReadsUpToDate up_to_date(conn);
+        // No DDL when there is nothing to make: on a cluster every DDL holds all the nodes.
+        if (conn.execute("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = %s", {database})
+                .fetchone())
+            return;
         conn.execute("CREATE DATABASE IF NOT EXISTS " + mysql_quote_name(database) +
                      " CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci");
     } catch (const std::exception& e) {
@@ -385,7 +418,9 @@ void ensure_mysql_schema(ConnectionSource& source, const Logger& logger, const s
             }
         }
     } autocommit(conn);
-    conn.execute("CREATE TABLE IF NOT EXISTS vendara_schema_version (id INT NOT NULL PRIMARY KEY, version INT NOT NULL)");
+    ClusterReadsUpToDate up_to_date(conn);
+    if (!table_exists(conn, "vendara_schema_version"))
+        conn.execute("CREATE TABLE IF NOT EXISTS vendara_schema_version (id INT NOT NULL PRIMARY KEY, version INT NOT NULL)");
     auto row = conn.execute("SELECT version FROM vendara_schema_version WHERE id = 1").fetchone();
     int version = row ? static_cast<int>((*row)[0].as_int()) : 0;
     bool found = table_exists(conn, "usuario");

@@ -12,6 +12,9 @@
 #include <set>
 #include <sstream>
 
+#include "db/connection.h"
+#include "db/mysql_source.h"
+#include "db/schema.h"
 #include "sale_worker.h"
 #include "store_fixture.h"
 #include "support/ledger_check.h"
@@ -404,8 +407,74 @@ TEST_P(ConcurrencyTest, TerminalsStartingAtOnceOnANewDatabaseShareOneWalkInClien
     if (is_mysql()) drop_mysql_database(fresh, fresh.database);
 }
 
+// Only on the cluster: an older store on the server, and one terminal on each node starting the
+// new version at the same moment. Each node's own lock cannot keep the others out, so the
+// upgrade runs three times at once; every terminal must start and sell, and every node must end
+// with the whole schema.
+using ClusterUpgradeTest = ConcurrencyTest;
+
+TEST_P(ClusterUpgradeTest, TerminalsOnThreeNodesUpgradingAnOlderStoreAtOnceAllStart) {
+    ASSERT_EQ(cluster_ports.size(), 3u);
+    EngineConfig old = config;
+    auto dir = data_dir->path() / "upgrade";
+    std::filesystem::create_directories(dir);
+    old.database = unique_mysql_database("upgrade");
+    make_facade(old, dir).reset();
+    auto on_node = [&](int node) {
+        MySQLParams p{old.host, cluster_ports[static_cast<size_t>(node)], old.user, old.password, old.database, true, 10};
+        auto conn = std::make_unique<UniversalConnection>(open_mysql(p), "mysql");
+        conn->execute("SET SESSION wsrep_sync_wait = 1");
+        return conn;
+    };
+    {
+        // The shape of an earlier version: a recipe table without its key (with a row the
+        // upgrade must number), no sale-date index, an older version row.
+        auto c = on_node(0);
+        int64_t product = c->execute("INSERT INTO producto (producto_codigo, producto_nombre) VALUES ('R-1', 'Pan')").lastrowid();
+        int64_t recipe = c->execute("INSERT INTO receta (producto_id) VALUES (%s)", {product}).lastrowid();
+        c->execute("ALTER TABLE receta_detalle DROP COLUMN receta_detalle_id");
+        c->execute("INSERT INTO receta_detalle (receta_id, insumo_id, cantidad) VALUES (%s, %s, 2.5)", {recipe, product});
+        c->execute("DROP INDEX idx_venta_fecha ON venta");
+        c->execute("UPDATE vendara_schema_version SET version = %s WHERE id = 1", {SCHEMA_VERSION - 1});
+    }
+    std::vector<WorkerPlan> plans;
+    for (int w = 0; w < 3; ++w) {
+        WorkerPlan p;
+        p.engine = terminal_engine(old, w);
+        p.data_dir = dir;
+        p.index = w;
+        p.log = dir / ("upgrade" + std::to_string(w) + ".log");
+        p.go = dir / "go";
+        plans.push_back(p);
+    }
+    auto pids = spawn_all(plans, "--first-start");
+    write_text(dir / "go", "");  // all start together
+    wait_all(pids);
+    for (const auto& p : plans) {
+        std::string line = read_text(p.log);
+        EXPECT_EQ(line.rfind("SALE ", 0), 0u) << "terminal " << p.index << ": " << line;
+    }
+    for (int node = 0; node < 3; ++node) {
+        auto c = on_node(node);
+        EXPECT_EQ(c->execute("SELECT version FROM vendara_schema_version WHERE id = 1").fetchone()->operator[](0).as_int(),
+                  SCHEMA_VERSION) << "node " << node;
+        auto keyed = c->execute("SELECT receta_detalle_id, cantidad FROM receta_detalle").fetchall();
+        ASSERT_EQ(keyed.size(), 1u) << "node " << node;
+        EXPECT_GT(keyed[0][0].as_int(), 0) << "node " << node;
+        EXPECT_EQ(c->execute("SELECT COUNT(*) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() "
+                             "AND TABLE_NAME = 'receta_detalle' AND INDEX_NAME = 'PRIMARY'")
+                      .fetchone()->operator[](0).as_int(), 1) << "node " << node;
+        EXPECT_EQ(c->execute("SELECT COUNT(DISTINCT INDEX_NAME) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = "
+                             "DATABASE() AND TABLE_NAME = 'venta' AND INDEX_NAME = 'idx_venta_fecha'")
+                      .fetchone()->operator[](0).as_int(), 1) << "node " << node;
+        EXPECT_EQ(c->execute("SELECT COUNT(*) FROM venta").fetchone()->operator[](0).as_int(), 3) << "node " << node;
+    }
+    drop_mysql_database(old, old.database);
+}
+
 VENDARA_ENGINES(ConcurrencyTest);
 VENDARA_CLUSTER(ConcurrencyTest);
+VENDARA_CLUSTER(ClusterUpgradeTest);
 
 }  // namespace
 }  // namespace vendara::test
