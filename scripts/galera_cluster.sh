@@ -83,7 +83,7 @@ start_node() {
 wait_ready() {
   local i=$1
   for _ in $(seq 1 600); do
-    state="$(mariadb --no-defaults -uroot -h127.0.0.1 -P"${client[$i]}" -N -e "SHOW STATUS LIKE 'wsrep_ready'" 2>/dev/null | cut -f2 || true)"
+    state="$(mariadb --no-defaults --connect-timeout=2 -uroot -h127.0.0.1 -P"${client[$i]}" -N -e "SHOW STATUS LIKE 'wsrep_ready'" 2>/dev/null | cut -f2 || true)"
     [ "$state" = ON ] && return 0
     kill -0 "$(cat "$dir/node$i.pid")" 2>/dev/null || { tail -20 "$dir/node$i.log" >&2; return 1; }
     sleep 0.1
