@@ -49,9 +49,12 @@ if [ "$cmd" = restart ]; then
   # shellcheck disable=SC1091
   . "$dir/ports.env"
 else
-# Three client ports and three pairs of group/IST ports, free on loopback.
+# Three client ports and three pairs of group/IST ports, free on loopback. The SST and IST ports
+# are bound only while a node joins, so a look cannot see them taken: each run starts its look at
+# a random place in the range, so that clusters started at once elsewhere rarely pick the same.
 free_ports=()
-for candidate in $(seq 34100 34400); do
+first=$((34100 + (RANDOM % 25) * 12))
+for candidate in $(seq "$first" 34400) $(seq 34100 $((first - 1))); do
   (exec 3<>"/dev/tcp/127.0.0.1/$candidate") 2>/dev/null && continue
   free_ports+=("$candidate")
   [ ${#free_ports[@]} -ge 12 ] && break
