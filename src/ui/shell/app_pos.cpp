@@ -6,6 +6,7 @@
 #include "shell/tray.h"
 #include "support/gui_post.h"
 #include "support/scheduler.h"
+#include "support/screen_fit.h"
 #include "support/text.h"
 #include "theme/theme.h"
 #include "util/constants.h"
@@ -35,6 +36,9 @@ AppPOS::AppPOS(std::shared_ptr<AppContext> context, ShellOptions options)
                        "danger");
         });
     });
+
+    // Every window and dialog of the program opens inside the screen it is shown on.
+    ScreenFit::install();
 
     setWindowTitle(QString("Vendara POS Professional Edition v%1").arg(QString::fromUtf8(vendara::VERSION)));
     resize(1200, 800);
