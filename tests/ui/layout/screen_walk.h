@@ -17,9 +17,11 @@
 
 #include "modules/bakery/bakery_module.h"
 #include "modules/bakery/saved_recipes_dialog.h"
+#include "modules/config/business_tab.h"
 #include "modules/config/config_module.h"
 #include "modules/config/payment_method_dialog.h"
 #include "modules/config/payment_methods_tab.h"
+#include "modules/config/migration_model.h"
 #include "modules/config/remote_db_tab.h"
 #include "modules/dashboard/dashboard_module.h"
 #include "modules/dashboard/sales_report_window.h"
@@ -34,6 +36,7 @@
 #include "shell/module_window.h"
 #include "shell/sidebar.h"
 #include "theme/theme.h"
+#include "ui/back_office/back_office_screenshots.h"
 #include "ui/restaurant/restaurant_fixture.h"
 
 namespace vendara::test {
@@ -173,6 +176,10 @@ private:
         db.save_receta(pan, "Pan Dulce de Guayaba", {{harina, 0.2}});
         const int64_t ana = r.b.add_client("María Fernanda Rodríguez de Hernández", "V-18765432", 500);
         db.add_liquor_deposit(ana, ron, 6);
+        // A week of sales, more than the report window's table shows at once.
+        for (int i = 0; i < 40; ++i)
+            add_past_sale(r.b, "V-W" + std::to_string(1000 + i), add_days_ymd(today_ymd(), -(i % 6)), "10:15:00",
+                          12.5 + i, i % 5 == 0 ? "Crédito" : "Contado", 36.5, i % 5 == 0 ? ana : 1);
         r.add_mesa("1");
         r.add_mesa("2", "Terraza");
         r.b.open_cash(20);
@@ -241,6 +248,11 @@ private:
         if (auto* dash = dynamic_cast<DashboardModule*>(shell.current_view())) {
             SalesReportWindow* w = dash->open_report_window();
             look("dialog-report-window", false);
+            if (!shown_whole(w->total_label())) failures_ << "report window: the total line is out of sight";
+            int bars = 0;
+            for (QScrollBar* bar : w->findChildren<QScrollBar*>())
+                bars += bar->orientation() == Qt::Vertical && bar->isVisible() && bar->maximum() > 0;
+            if (bars > 1) failures_ << QString("report window: %1 vertical scroll bars").arg(bars);
             w->close();
         }
 
@@ -257,8 +269,15 @@ private:
             }
             cfg->tabs()->setCurrentWidget(cfg->remote_tab());
             cfg->remote_tab()->migration_panel()->show();
+            cfg->remote_tab()->migration_model()->set_tables(migration_tables());
             cfg->remote_tab()->show_migration_progress();
             look("config-migration");
+            if (!shown_whole(cfg->remote_tab()->migration_table()))
+                failures_ << "configuration: the migration's table is out of sight";
+            cfg->tabs()->setCurrentWidget(cfg->business_tab());
+            settle();
+            if (!shown_whole(cfg->business_tab()->save_button()))
+                failures_ << "configuration: the business data's button is out of sight";
         }
 
         shell.route("bakery");
@@ -288,6 +307,20 @@ private:
             w->close();
         }
         settle();
+    }
+
+    static std::vector<vendara::MigrationTable> migration_tables() {
+        std::vector<vendara::MigrationTable> t;
+        for (const char* name : {"categoria", "producto", "cliente", "venta", "venta_detalle", "venta_pago", "usuario",
+                                 "metodo_pago", "caja", "sesion_caja", "cuenta_por_cobrar", "tasa_dia"}) {
+            vendara::MigrationTable m;
+            m.table = name;
+            m.local_rows = 1200;
+            m.copied = t.empty() ? 1200 : 0;
+            m.remote_rows = t.empty() ? 1200 : -1;
+            t.push_back(m);
+        }
+        return t;
     }
 
     static QString slug(QString s) {

@@ -60,11 +60,16 @@ BusinessTab::BusinessTab(QWidget* parent, DatabaseManager& db) : QWidget(parent)
         v->addWidget(e);
         entries_.emplace_back(key, e);
     }
-    v->addSpacing(25);
-    save_ = config_button(" ACTUALIZAR PERFIL EMPRESARIAL", "save", "success", 14, 45, in);
-    save_->setFixedWidth(550);
-    v->addWidget(save_);
     v->addStretch(1);
+    // The button stays under the page, outside its scrolling part: always in sight.
+    auto* footer = new QWidget(this);
+    auto* fl = new QHBoxLayout(footer);
+    fl->setContentsMargins(40, 10, 40, 15);
+    save_ = config_button(" ACTUALIZAR PERFIL EMPRESARIAL", "save", "success", 14, 45, footer);
+    save_->setFixedWidth(550);
+    fl->addWidget(save_);
+    fl->addStretch(1);
+    layout()->addWidget(footer);
     connect(save_, &QPushButton::clicked, this, &BusinessTab::save);
 }
 
