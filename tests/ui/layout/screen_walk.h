@@ -174,6 +174,11 @@ private:
         r.b.add_product("7591021", "Whisky Old Parr 12 años 1 L", 38.0, 6);
         const int64_t pan = r.b.add_product("7591030", "Pan Dulce de Guayaba", 0.45, 0);
         db.save_receta(pan, "Pan Dulce de Guayaba", {{harina, 0.2}});
+        for (int i = 1; i <= 10; ++i) {
+            const std::string name = "Torta Tres Leches Familiar " + std::to_string(i);
+            const int64_t torta = r.b.add_product("75919" + std::to_string(10 + i), name, 18.0, 0);
+            db.save_receta(torta, name, {{harina, 0.5}});
+        }
         const int64_t ana = r.b.add_client("María Fernanda Rodríguez de Hernández", "V-18765432", 500);
         db.add_liquor_deposit(ana, ron, 6);
         // A week of sales, more than the report window's table shows at once.
@@ -265,6 +270,9 @@ private:
             }
             if (PaymentMethodDialog* d = cfg->payment_tab()->open_method_window(false)) {
                 look("dialog-payment-method", false);
+                const QPoint off = d->frameGeometry().center() - QGuiApplication::primaryScreen()->availableGeometry().center();
+                if (std::abs(off.x()) > 2 || std::abs(off.y()) > 2)
+                    failures_ << QString("payment method: %1 px off the screen's centre").arg(off.manhattanLength());
                 d->close();
             }
             cfg->tabs()->setCurrentWidget(cfg->remote_tab());
@@ -278,6 +286,10 @@ private:
             settle();
             if (!shown_whole(cfg->business_tab()->save_button()))
                 failures_ << "configuration: the business data's button is out of sight";
+            for (const char* key : {"empresa_nombre", "empresa_rif", "empresa_email", "empresa_direccion",
+                                    "empresa_telefono", "admin_password"})
+                if (!shown_whole(cfg->business_tab()->entry(key)))
+                    failures_ << QString("configuration: the business field %1 is cut").arg(key);
         }
 
         shell.route("bakery");
@@ -286,7 +298,18 @@ private:
             if (auto* bakery = dynamic_cast<BakeryModule*>(win->view())) {
                 bakery->recipes_button()->click();
                 look("dialog-saved-recipes", false);
-                if (auto* d = bakery->findChild<SavedRecipesDialog*>()) d->close();
+                if (auto* d = bakery->findChild<SavedRecipesDialog*>()) {
+                    // More cards than the list shows: the scroll bar takes width, the cards give it up.
+                    QScrollBar* sideways = d->list()->horizontalScrollBar();
+                    if (!d->list()->verticalScrollBar()->isVisible())
+                        failures_ << "saved recipes: the list does not hold more than it shows";
+                    if (sideways->isVisible() && sideways->maximum() > 0)
+                        failures_ << "saved recipes: the list scrolls sideways";
+                    const QRect card = d->list()->visualRect(d->model()->index(0, 0));
+                    if (card.right() > d->list()->viewport()->rect().right())
+                        failures_ << "saved recipes: a card is wider than the list";
+                    d->close();
+                }
             }
         }
         shell.close_module_windows();
