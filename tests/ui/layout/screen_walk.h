@@ -200,6 +200,12 @@ private:
             settle();
             look("view-" + slug(label));
             menu_marks(s, label, "view-" + slug(label));
+            if (vendara::ui::ModuleWindow* w = front_window()) {
+                leave_window(shell, w, label, true);
+                b->click();
+                settle();
+                if ((w = front_window())) leave_window(shell, w, label, false);
+            }
             shell.close_module_windows();
             settle();
         }
@@ -219,6 +225,31 @@ private:
                     failures_ << QString("menu: \"%1\" is cut at scroll %2").arg(label).arg(bar->value());
             }
         }
+    }
+
+    static vendara::ui::ModuleWindow* front_window() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* m = qobject_cast<vendara::ui::ModuleWindow*>(w); m && m->isVisible()) return m;
+        return nullptr;
+    }
+
+    // A view in a window of its own has a visible way back, and Esc (or "Volver") closes it;
+    // the menu then marks the view of the main window again.
+    void leave_window(AppPOS& shell, vendara::ui::ModuleWindow* w, const QString& label, bool by_key) {
+        const QString where = "window " + label;
+        if (!shown_whole(w->back_button()) || w->back_button()->text() != "Volver")
+            failures_ << where + ": no \"Volver\" in sight";
+        QPointer<vendara::ui::ModuleWindow> guard = w;
+        if (by_key) {
+            QWidget* target = w->focusWidget() ? w->focusWidget() : static_cast<QWidget*>(w);
+            QTest::keyClick(target, Qt::Key_Escape);
+        } else {
+            QTest::mouseClick(w->back_button(), Qt::LeftButton);
+        }
+        settle();
+        if (guard && guard->isVisible()) failures_ << where + (by_key ? ": Esc does not close it" : ": \"Volver\" does not close it");
+        else if (shell.sidebar()->active_text() != shell.sidebar()->content_entry())
+            failures_ << where + ": the menu still marks " + shell.sidebar()->active_text();
     }
 
     // The entry just opened is the one drawn active, whole in the list, its label whole; after its
