@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QHeaderView>
+#include <QTableView>
 #include <QLayout>
 #include <QPointer>
 #include <QScreen>
@@ -348,9 +350,20 @@ private:
         shell.route("liquor");
         settle();
         if (auto* liquor = dynamic_cast<LiquorStoreModule*>(shell.current_view())) {
+            table_reads_whole(liquor->table(), "liquor view");
             liquor->deposit_button()->click();
             look("dialog-deposit", false);
-            if (auto* d = liquor->findChild<DepositDialog*>()) d->close();
+            if (auto* d = liquor->findChild<DepositDialog*>()) {
+                if (d->client_combo()->height() != d->product_field()->height())
+                    failures_ << QString("deposit window: the client box is %1 px beside %2 px fields")
+                                     .arg(d->client_combo()->height())
+                                     .arg(d->product_field()->height());
+                for (QLabel* l : d->findChildren<QLabel*>())
+                    if (l->isVisible() && !l->wordWrap() && (l->sizeHint().width() > l->width() || !shown_whole(l)))
+                        failures_ << "deposit window: \"" + l->text() + "\" is cut";
+                table_reads_whole(d->pending_view(), "deposit window");
+                d->close();
+            }
         }
 
         r.open_view();
@@ -361,6 +374,28 @@ private:
             w->close();
         }
         settle();
+    }
+
+    // Every heading of a table whole, and each cell's text whole within its row (on two lines at most).
+    void table_reads_whole(QTableView* t, const QString& where) {
+        settle();
+        QHeaderView* head = t->horizontalHeader();
+        const QFontMetrics hf(head->font());
+        for (int c = 0; c < t->model()->columnCount(); ++c) {
+            const QString h = t->model()->headerData(c, Qt::Horizontal).toString();
+            if (hf.horizontalAdvance(h) + 12 > head->sectionSize(c))
+                failures_ << QString("%1: the heading \"%2\" is cut (%3 px)").arg(where, h).arg(head->sectionSize(c));
+            for (int r = 0; r < t->model()->rowCount(); ++r) {
+                const QModelIndex i = t->model()->index(r, c);
+                const QString text = i.data().toString();
+                const QFontMetrics cf(i.data(Qt::FontRole).isValid() ? i.data(Qt::FontRole).value<QFont>() : t->font());
+                const int room = head->sectionSize(c) - 10;
+                const int lines = t->wordWrap() ? 2 : 1;
+                const QRect need = cf.boundingRect(QRect(0, 0, room, 1000), Qt::TextWordWrap, text);
+                if (need.width() > room || need.height() > lines * cf.lineSpacing() + 2)
+                    failures_ << QString("%1: \"%2\" is cut").arg(where, text);
+            }
+        }
     }
 
     static std::vector<vendara::MigrationTable> migration_tables() {
