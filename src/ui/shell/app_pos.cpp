@@ -1,5 +1,6 @@
 #include "shell/app_pos.h"
 
+#include <QApplication>
 #include <QFile>
 
 #include "settings/app_paths.h"
@@ -8,6 +9,7 @@
 #include "support/scheduler.h"
 #include "support/screen_fit.h"
 #include "support/text.h"
+#include "theme/app_icon.h"
 #include "theme/theme.h"
 #include "util/constants.h"
 #include "widgets/toast.h"
@@ -43,8 +45,9 @@ AppPOS::AppPOS(std::shared_ptr<AppContext> context, ShellOptions options)
     setWindowTitle(QString("Vendara POS Professional Edition v%1").arg(QString::fromUtf8(vendara::VERSION)));
     resize(1200, 800);
     setMinimumSize(1000, 700);
-    QString ico = qs(vendara::resource_path("assets/icono.ico").string());
-    setWindowIcon(QFile::exists(ico) ? QIcon(ico) : Tray::image());
+    // Every window of the program (dialogs without a parent too) shows the program's icon.
+    setWindowIcon(app_icon());
+    QApplication::setWindowIcon(app_icon());
 
     QString mode = "System";
     if (ctx_->settings.is_object() && ctx_->settings.contains("appearance_mode") &&
