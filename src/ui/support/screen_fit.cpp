@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QScreen>
+#include <QStyle>
 #include <QWidget>
 
 namespace vendara::ui {
@@ -20,18 +21,23 @@ void fit_to_screen(QWidget* window) {
     QScreen* s = screen_of(window);
     if (!s) return;
     const QRect area = s->availableGeometry();
-    // The frame the window system adds around the client area.
+    // The frame the window system adds around the client area; before the window is first shown
+    // it is not known yet, and a title bar's height is kept free for it.
     const QRect frame = window->frameGeometry();
     const QRect inner = window->geometry();
     const int extra_w = std::max(0, frame.width() - inner.width());
-    const int extra_h = std::max(0, frame.height() - inner.height());
+    int extra_h = std::max(0, frame.height() - inner.height());
+    if (extra_h == 0 && QGuiApplication::platformName() != QLatin1String("offscreen"))
+        extra_h = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window) + 8;
     const QSize room(area.width() - extra_w, area.height() - extra_h);
     if (inner.width() > room.width() || inner.height() > room.height())
         window->resize(window->size().boundedTo(room).expandedTo(window->minimumSize()));
     const QRect f = window->frameGeometry();
     QPoint to = f.topLeft();
-    if (f.right() > area.right()) to.rx() -= f.right() - area.right();
-    if (f.bottom() > area.bottom()) to.ry() -= f.bottom() - area.bottom();
+    const int right = f.left() + window->width() + extra_w - 1;
+    const int bottom = f.top() + window->height() + extra_h - 1;
+    if (right > area.right()) to.rx() -= right - area.right();
+    if (bottom > area.bottom()) to.ry() -= bottom - area.bottom();
     to.rx() = std::max(to.x(), area.left());
     to.ry() = std::max(to.y(), area.top());
     if (to != f.topLeft()) window->move(to);
