@@ -94,7 +94,7 @@ private slots:
         QCOMPARE(w->step_header()->value(), QString("2. Activar Módulos"));
         w->next_button()->click();
         QCOMPARE(w->current_step(), QString("3. Finalizar"));
-        QCOMPARE(w->next_button()->text(), QString("Finalizar Setup"));
+        QCOMPARE(w->next_button()->text(), QString("Finalizar"));
         QCOMPARE(w->next_button()->property("btn").toString(), QString("success"));
         w->prev_button()->click();
         QCOMPARE(w->current_step(), QString("2. Activar Módulos"));
@@ -125,7 +125,7 @@ private slots:
         w->mod_switch("mod_restaurante")->click();
         QVERIFY(w->mod_switch("mod_restaurante")->isChecked());
         w->next_button()->click();
-        w->next_button()->click();  // "Finalizar Setup"
+        w->next_button()->click();  // "Finalizar"
         settle();
         QCOMPARE(env.dialogs->count("info", "Éxito"), 1);
         QCOMPARE(env.dialogs->last()->text, QString("¡Configuración completada!"));

@@ -1,12 +1,15 @@
 #include "shell/app_pos.h"
 
+#include <QApplication>
 #include <QFile>
 
 #include "settings/app_paths.h"
 #include "shell/tray.h"
 #include "support/gui_post.h"
 #include "support/scheduler.h"
+#include "support/screen_fit.h"
 #include "support/text.h"
+#include "theme/app_icon.h"
 #include "theme/theme.h"
 #include "util/constants.h"
 #include "widgets/toast.h"
@@ -36,11 +39,15 @@ AppPOS::AppPOS(std::shared_ptr<AppContext> context, ShellOptions options)
         });
     });
 
+    // Every window and dialog of the program opens inside the screen it is shown on.
+    ScreenFit::install();
+
     setWindowTitle(QString("Vendara POS Professional Edition v%1").arg(QString::fromUtf8(vendara::VERSION)));
     resize(1200, 800);
     setMinimumSize(1000, 700);
-    QString ico = qs(vendara::resource_path("assets/icono.ico").string());
-    setWindowIcon(QFile::exists(ico) ? QIcon(ico) : Tray::image());
+    // Every window of the program (dialogs without a parent too) shows the program's icon.
+    setWindowIcon(app_icon());
+    QApplication::setWindowIcon(app_icon());
 
     QString mode = "System";
     if (ctx_->settings.is_object() && ctx_->settings.contains("appearance_mode") &&

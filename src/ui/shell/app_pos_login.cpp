@@ -221,7 +221,7 @@ void AppPOS::show_welcome() {
     QWidget* wrap = content_frame_->parentWidget();
     shell_grid_->removeWidget(wrap);
     shell_grid_->addWidget(wrap, 1, 0, 1, 2);
-    wrap->layout()->setContentsMargins(40, 40, 40, 40);
+    wrap->layout()->setContentsMargins(20, 20, 20, 20);
     // The wizard fills the frame up to its border; views get their 20 of space back afterwards.
     content_frame_->layout()->setContentsMargins(1, 1, 1, 1);
     for (QWidget* child : content_frame_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {

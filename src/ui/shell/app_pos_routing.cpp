@@ -65,6 +65,7 @@ void AppPOS::route(const ModuleId& id) {
     }
     if (modules_.window_spec(id)) {
         open_window(id);
+        if (sidebar_) sidebar_->refresh_menu(modules_.label(id));
         return;
     }
     switch_module(id);
@@ -120,6 +121,8 @@ void AppPOS::close_window(const ModuleId& id) {
     if (it == windows_.end()) return;
     QPointer<ModuleWindow> w = it->second;
     windows_.erase(it);
+    // The menu marks again the view the main window shows.
+    if (sidebar_ && windows_.empty()) sidebar_->show_content_entry();
     if (w) {
         w->hide();
         w->deleteLater();

@@ -3,6 +3,8 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -26,7 +28,19 @@ ModuleWindow::ModuleWindow(QWidget* main_window, const QString& title, const QSt
     header->setFixedHeight(45);
     Theme::set_role(header, "card", "panel");
     auto* h = new QHBoxLayout(header);
-    h->setContentsMargins(20, 0, 20, 0);
+    h->setContentsMargins(10, 0, 20, 0);
+    // A visible way back besides the title bar's ✕.
+    back_ = new QPushButton("Volver", header);
+    back_->setIcon(icons().icon("chevron-left", 16, Theme::PRIMARY));
+    back_->setFont(Theme::font(12, true));
+    back_->setFixedHeight(32);
+    back_->setCursor(Qt::PointingHandCursor);
+    back_->setToolTip("Volver a la ventana principal (Esc)");
+    back_->setFocusPolicy(Qt::TabFocus);
+    Theme::set_role(back_, "btn", "outline");
+    connect(back_, &QPushButton::clicked, this, &QWidget::close);
+    h->addWidget(back_);
+    h->addSpacing(12);
     auto* person = new QLabel(header);
     person->setPixmap(icons().pixmap("user", 14, Theme::PRIMARY));
     h->addWidget(person);
@@ -45,6 +59,14 @@ void ModuleWindow::set_view(QWidget* view) {
     view->setParent(this);
     view_ = view;
     static_cast<QVBoxLayout*>(layout())->addWidget(view, 1);
+}
+
+void ModuleWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void ModuleWindow::closeEvent(QCloseEvent* event) {

@@ -4,6 +4,7 @@
 #include <optional>
 
 class QFrame;
+class QPushButton;
 
 namespace vendara::ui {
 
@@ -21,6 +22,8 @@ public:
     // Puts the view below the header; the window owns it.
     void set_view(QWidget* view);
     QWidget* view() const { return view_; }
+    // "Volver": closes the window, back to the main window (Esc does the same).
+    QPushButton* back_button() const { return back_; }
     const QString& tag() const { return tag_; }
 
 signals:
@@ -29,10 +32,13 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // An Esc no view took for itself closes the window.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QString tag_;
     QWidget* view_ = nullptr;
+    QPushButton* back_ = nullptr;
 };
 
 }  // namespace vendara::ui

@@ -4,6 +4,7 @@
 
 #include "records/permission.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -87,6 +88,13 @@ Sidebar::Sidebar(AppPOS& app, QWidget* parent) : QFrame(parent), app_(app) {
     entries_layout_->setSpacing(4);
     entries_layout_->addStretch(1);
     v->addWidget(scroll, 1);
+    scroll->installEventFilter(this);
+    // Scrolled by whole entries, so no label is left half under the fold.
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        const int pitch = std::max(1, entry_pitch_);
+        const int snapped = (value + pitch / 2) / pitch * pitch;
+        if (snapped != value) scroll_->verticalScrollBar()->setValue(std::min(snapped, scroll_->verticalScrollBar()->maximum()));
+    });
 
     // Footer.
     auto* footer = new QWidget(this);
@@ -194,6 +202,9 @@ void Sidebar::refresh_menu(const QString& active_text) {
         [&granted](const QString& key) {
             return std::find(granted.begin(), granted.end(), key.toStdString()) != granted.end();
         });
+    // The view that shows in the content area again when a window of its own closes.
+    for (const MenuEntry& e : entries)
+        if (e.label == active_text && !app_.modules().window_spec(e.id)) content_active_ = active_text;
     auto same_labels = [&] {
         if (entries.size() != entries_.size() || menu_buttons_.size() != static_cast<int>(entries.size())) return false;
         for (size_t i = 0; i < entries.size(); ++i)
@@ -206,6 +217,7 @@ void Sidebar::refresh_menu(const QString& active_text) {
         for (int i = 0; i < menu_buttons_.size(); ++i)
             style_entry(menu_buttons_[i], entries_[static_cast<size_t>(i)], entries_[static_cast<size_t>(i)].label == active_);
         style_footer();
+        reveal_active();
         return;
     }
     const int scrolled = scroll_->verticalScrollBar()->value();
@@ -226,18 +238,63 @@ void Sidebar::refresh_menu(const QString& active_text) {
         style_entry(b, e, e.label == active_text);
         ModuleId id = e.id;
         QString label = e.label;
-        connect(b, &QPushButton::clicked, this, [this, id, label] {
-            app_.route(id);
-            refresh_menu(label);
-        });
+        // The shell draws the entry active once the view really opened (a refused one is not).
+        connect(b, &QPushButton::clicked, this, [this, id] { app_.route(id); });
         entries_layout_->insertWidget(pos++, b);
         menu_buttons_.append(b);
     }
     style_footer();
-    QPointer<NativeScrollableFrame> area = scroll_;
-    QTimer::singleShot(0, this, [area, scrolled] {
-        if (area) area->verticalScrollBar()->setValue(scrolled);
+    fit_entries();
+    QPointer<Sidebar> self = this;
+    QTimer::singleShot(0, this, [self, scrolled] {
+        if (!self) return;
+        self->scroll_->verticalScrollBar()->setValue(scrolled);
+        self->reveal_active();
     });
+}
+
+bool Sidebar::eventFilter(QObject* watched, QEvent* event) {
+    if (scroll_ && watched == scroll_ && event->type() == QEvent::Resize) {
+        fit_entries();
+        reveal_active();
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+void Sidebar::fit_entries() {
+    const int n = static_cast<int>(menu_buttons_.size());
+    if (n == 0 || !scroll_) return;
+    constexpr int full = 45, least = 36, spacing = 4;
+    const int room = scroll_->height();
+    int pitch = full + spacing;
+    int shown = n;
+    if (n * pitch > room) {
+        pitch = std::max(least + spacing, room / n);
+        if (n * pitch > room) {
+            shown = std::max(1, room / (least + spacing));
+            pitch = std::min(full + spacing, room / shown);
+        }
+    }
+    entry_pitch_ = pitch;
+    for (QPushButton* b : menu_buttons_) b->setFixedHeight(pitch - spacing);
+    // The list shows exactly `shown` entries; what is left of the area stays empty below it, and
+    // the last scroll position starts on a whole entry too.
+    scroll_->set_bottom_gap(shown < n ? std::max(0, room - shown * pitch) : 0);
+    entries_layout_->setContentsMargins(6, 0, 7, shown < n ? spacing : 0);
+    scroll_->verticalScrollBar()->setSingleStep(pitch);
+    scroll_->verticalScrollBar()->setPageStep(std::max(pitch, shown * pitch));
+}
+
+void Sidebar::reveal_active() {
+    QPushButton* b = menu_button(active_);
+    if (!b || !scroll_) return;
+    const int index = static_cast<int>(menu_buttons_.indexOf(b));
+    const int pitch = std::max(1, entry_pitch_);
+    const int shown = std::max(1, (scroll_->viewport()->height() + 4) / pitch);
+    QScrollBar* bar = scroll_->verticalScrollBar();
+    const int first = bar->value() / pitch;
+    if (index < first) bar->setValue(index * pitch);
+    else if (index >= first + shown) bar->setValue((index - shown + 1) * pitch);
 }
 
 void Sidebar::style_entry(QPushButton* b, const MenuEntry& e, bool active) {

@@ -32,6 +32,9 @@ public:
 
     // Rebuilds the entries from the role and the configuration; `active_text` is drawn active.
     void refresh_menu(const QString& active_text = "Inicio");
+    // Draws active again the entry of the view in the content area (after a window of its own closed).
+    void show_content_entry() { refresh_menu(content_active_); }
+    const QString& content_entry() const { return content_active_; }
     void refresh_user_info();
     void toggle_sidebar();
     // Stores the rates (usdt and euro only when given) and, while expanded, rewrites the panel.
@@ -55,13 +58,23 @@ public:
     QLabel* name_label() const { return name_; }
     QLabel* role_label() const { return role_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void style_entry(QPushButton* b, const MenuEntry& e, bool active);
+    // Sizes the entries to the menu's height: full height when they all fit, shorter when that
+    // makes them fit, else as many whole entries as fit, scrolled an entry at a time.
+    void fit_entries();
+    // Scrolls the list so the active entry shows whole.
+    void reveal_active();
+    int entry_pitch_ = 49;
     void style_footer();
 
     AppPOS& app_;
     bool open_ = true;
     QString active_;
+    QString content_active_ = "Inicio";
     double tasa_val_ = 1.0, usdt_val_ = 0.0, euro_val_ = 0.0;
 
     QHBoxLayout* header_layout_;

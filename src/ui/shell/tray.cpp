@@ -7,33 +7,11 @@
 #include <QSystemTrayIcon>
 
 #include "settings/app_paths.h"
+#include "theme/app_icon.h"
 
 namespace vendara::ui {
 
-QIcon Tray::image() {
-    QString path = QString::fromStdString(vendara::resource_path("assets/icono.ico").string());
-    if (QFile::exists(path)) {
-        QIcon ic(path);
-        if (!ic.isNull() && !ic.availableSizes().isEmpty()) return ic;
-    }
-    // The program's own icon, the one its menu entry shows.
-    const QString own = QString::fromStdString(vendara::resource_path("resources/vendara-pos.svg").string());
-    if (QFile::exists(own)) {
-        QIcon ic(own);
-        if (!ic.isNull()) return ic;
-    }
-    QImage img(64, 64, QImage::Format_RGB32);
-    img.fill(QColor(31, 119, 180));
-    QPainter p(&img);
-    p.setPen(Qt::white);
-    QFont f = p.font();
-    f.setPixelSize(16);
-    f.setBold(true);
-    p.setFont(f);
-    p.drawText(QPoint(10, 20 + p.fontMetrics().ascent()), "POS");
-    p.end();
-    return QIcon(QPixmap::fromImage(img));
-}
+QIcon Tray::image() { return app_icon(); }
 
 Tray::Tray(QObject* parent) : QObject(parent) {
     menu_ = new QMenu();

@@ -21,7 +21,7 @@ public:
     QAction* show_action() const { return show_; }
     QAction* quit_action() const { return quit_; }
     QSystemTrayIcon* icon() const { return icon_; }
-    // assets/icono.ico, or a 64x64 square in (31, 119, 180) with "POS" in white.
+    // The program's own icon (theme/app_icon.h).
     static QIcon image();
 
 signals:

@@ -351,9 +351,10 @@ void Theme::center_window(QWidget* window, int width, int height) {
     if (!window) return;
     QCoreApplication::processEvents();
     QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    QSize size = screen ? screen->geometry().size() : QSize(width, height);
+    // The free part of the screen (without panels and task bars).
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, width, height);
     window->resize(width, height);
-    window->move(centered_origin(size, width, height));
+    window->move(area.topLeft() + centered_origin(area.size(), width, height));
 }
 
 QFont Theme::font(int size, bool bold, bool italic) {

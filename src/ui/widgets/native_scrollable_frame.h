@@ -15,6 +15,8 @@ public:
     QWidget* inner() const { return inner_; }
     // Scroll units for one wheel movement: -(delta / 120), truncated toward zero.
     static int wheel_units(int delta);
+    // Leaves `pixels` of the area's bottom empty, below the scrolled content.
+    void set_bottom_gap(int pixels) { setViewportMargins(0, 0, 0, pixels); }
 
 protected:
     void wheelEvent(QWheelEvent* event) override;

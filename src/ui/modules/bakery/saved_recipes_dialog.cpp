@@ -44,6 +44,8 @@ QRect RecipeCardDelegate::load_rect(const QRect& rect) {
 }
 
 QSize RecipeCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+    // As wide as the list shows now (less once its scroll bar appears), so it never scrolls sideways.
+    if (auto* view = qobject_cast<const QAbstractItemView*>(parent())) return QSize(view->viewport()->width(), CARD_HEIGHT + 6);
     return QSize(option.rect.width(), CARD_HEIGHT + 6);
 }
 
@@ -133,6 +135,8 @@ SavedRecipesDialog::SavedRecipesDialog(QWidget* parent, DatabaseManager& db,
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setResizeMode(QListView::Adjust);
     list_->setStyleSheet("QListView { background: transparent; }");
     auto* delegate = new RecipeCardDelegate(list_);
     list_->setItemDelegate(delegate);

@@ -52,7 +52,11 @@ CategoryModule::CategoryModule(QWidget* parent, DatabaseManager& db) : QFrame(pa
     Theme::apply_header_style(header);
     h->addStretch(1);
     search_ = make_header_search("Buscar categoría o ubicación...", 300, header);
-    h->addWidget(search_);
+    // The search gives up width before the title does, so the bar fits beside a 1366 px menu.
+    search_->setMinimumWidth(160);
+    search_->setMaximumWidth(300);
+    search_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    h->addWidget(search_, 2);
     new_btn_ = make_header_button("+ Nueva Categoría", "success", header);
     h->addWidget(new_btn_);
     delete_btn_ = make_header_button(" Eliminar Seleccionados", "danger", header);

@@ -1,5 +1,6 @@
 #include "modules/config/business_tab.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,8 +40,20 @@ BusinessTab::BusinessTab(QWidget* parent, DatabaseManager& db) : QWidget(parent)
     v->addSpacing(10);
 
     Row config = db_.get_config();
+    // Two columns: the six fields and the button fit a 1366×768 screen without scrolling.
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(30);
+    grid->setVerticalSpacing(4);
+    v->addLayout(grid);
+    int n = 0;
     for (const Field& f : kFields) {
-        auto* line = new QWidget(in);
+        auto* cell = new QWidget(in);
+        auto* cv = new QVBoxLayout(cell);
+        cv->setContentsMargins(0, 0, 0, 0);
+        cv->setSpacing(4);
+        grid->addWidget(cell, n / 2, n % 2);
+        ++n;
+        auto* line = new QWidget(cell);
         auto* lh = new QHBoxLayout(line);
         lh->setContentsMargins(0, 8, 0, 2);
         lh->setSpacing(6);
@@ -49,22 +62,28 @@ BusinessTab::BusinessTab(QWidget* parent, DatabaseManager& db) : QWidget(parent)
         lh->addWidget(icon);
         lh->addWidget(config_label(f.label, 12, true, "secondary", line));
         lh->addStretch(1);
-        v->addWidget(line);
-        QLineEdit* e = config_entry(550, in);
+        cv->addWidget(line);
+        QLineEdit* e = config_entry(0, cell);
+        e->setMaximumWidth(550);
         const QString key = f.key;
         if (key == "admin_password") {
             e->setEchoMode(QLineEdit::Password);
         } else if (const Value* val = config.find(f.key); val && !val->is_null()) {
             e->setText(QString::fromStdString(val->as_text()));
         }
-        v->addWidget(e);
+        cv->addWidget(e);
         entries_.emplace_back(key, e);
     }
-    v->addSpacing(25);
-    save_ = config_button(" ACTUALIZAR PERFIL EMPRESARIAL", "save", "success", 14, 45, in);
-    save_->setFixedWidth(550);
-    v->addWidget(save_);
     v->addStretch(1);
+    // The button stays under the page, outside its scrolling part: always in sight.
+    auto* footer = new QWidget(this);
+    auto* fl = new QHBoxLayout(footer);
+    fl->setContentsMargins(40, 10, 40, 15);
+    save_ = config_button(" ACTUALIZAR PERFIL EMPRESARIAL", "save", "success", 14, 45, footer);
+    save_->setFixedWidth(550);
+    fl->addWidget(save_);
+    fl->addStretch(1);
+    layout()->addWidget(footer);
     connect(save_, &QPushButton::clicked, this, &BusinessTab::save);
 }
 

@@ -33,7 +33,11 @@ PaymentMethodDialog::PaymentMethodDialog(QWidget* parent, DatabaseManager& db, s
     setFixedSize(420, 580);
     setAttribute(Qt::WA_StyledBackground);
     Theme::set_role(this, "card", "page");
-    if (QScreen* s = screen()) move(Theme::centered_origin(s->geometry().size(), 420, 500));
+    // Centred by its real size in the free part of the screen.
+    if (QScreen* s = screen()) {
+        const QRect area = s->availableGeometry();
+        move(area.topLeft() + Theme::centered_origin(area.size(), width(), height()));
+    }
 
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(50, 30, 50, 20);

@@ -7,7 +7,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <thread>
@@ -269,7 +271,16 @@ void RemoteDbTab::show_migration_progress() {
                                     .arg(std::min(m->done_tables() + 1, m->rowCount()))
                                     .arg(m->rowCount())
                                     .arg(count_text(m->copied_rows()), count_text(m->total_rows())));
-    // Keep the table being copied in view.
+    // The panel in sight on the page (it sits under the form), and the table being copied in it.
+    for (QWidget* p = migration_panel_->parentWidget(); p; p = p->parentWidget())
+        if (auto* page = qobject_cast<NativeScrollableFrame*>(p)) {
+            // Once the page has laid out the panel just shown.
+            QPointer<QWidget> panel = migration_panel_;
+            QTimer::singleShot(0, page, [page, panel] {
+                if (panel) page->ensureWidgetVisible(panel, 0, 0);
+            });
+            break;
+        }
     for (int r = 0; r < m->rowCount(); ++r) {
         if (m->tables()[r].remote_rows < 0) {
             migration_table_->scrollTo(migration_model_->index(r, 0));

@@ -92,12 +92,16 @@ SalesReportWindow::SalesReportWindow(QWidget* parent, DatabaseManager& db, Print
     scroll->setStyleSheet("QScrollArea#reportDesk { background-color: #d1d5db; border: none; }"
                           " QScrollArea#reportDesk > QWidget > QWidget { background-color: #d1d5db; }");
     scroll->setWidgetResizable(true);
+    // The sheet takes the window's height and only its table scrolls: one scroll bar, and the
+    // total line always in sight under it.
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* desk = new QWidget;
     auto* dv = new QVBoxLayout(desk);
     dv->setContentsMargins(20, 20, 20, 20);
     auto* sheet = new QFrame(desk);
     sheet->setObjectName("reportSheet");
-    sheet->setFixedSize(800, 1100);
+    sheet->setFixedWidth(800);
+    sheet->setMinimumHeight(320);
     sheet->setStyleSheet(
         "QFrame#reportSheet { background-color: white; border: none; }"
         " QFrame#reportSheet QLabel { color: black; background: transparent; }"
@@ -137,7 +141,7 @@ SalesReportWindow::SalesReportWindow(QWidget* parent, DatabaseManager& db, Print
     total_ = make_label("Total USD: $0.00", 16, true, nullptr, sheet);
     total_->setAlignment(Qt::AlignRight);
     sv->addWidget(total_);
-    dv->addWidget(sheet, 0, Qt::AlignHCenter);
+    dv->addWidget(sheet, 1, Qt::AlignHCenter);
     scroll->setWidget(desk);
     v->addWidget(scroll, 1);
 

@@ -89,7 +89,9 @@ DepositDialog::DepositDialog(QWidget* parent, DatabaseManager& db, std::function
     clients_ = new QComboBox(panel);
     clients_->setEditable(true);
     clients_->setInsertPolicy(QComboBox::NoInsert);
-    clients_->setFixedWidth(300);
+    // As tall as the form's fields beside it.
+    clients_->setMinimumWidth(300);
+    clients_->setFixedHeight(Theme::INPUT_HEIGHT - 5);
     clients_->setFont(Theme::font(12));
     try {
         for (const auto& c : db_.get_clients())
@@ -127,7 +129,7 @@ DepositDialog::DepositDialog(QWidget* parent, DatabaseManager& db, std::function
     connect(clients_, &QComboBox::activated, this, [this](int i) { choose_client(clients_->itemText(i)); });
     connect(pending_view_, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { load_item(i.row()); });
     connect(confirm_, &QPushButton::clicked, this, &DepositDialog::confirm);
-    Theme::center_window(this, 1000, 700);
+    Theme::center_window(this, 1100, 700);
 }
 
 void DepositDialog::choose_client(const QString& entry) {

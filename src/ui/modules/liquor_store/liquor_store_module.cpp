@@ -1,6 +1,7 @@
 #include "modules/liquor_store/liquor_store_module.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -89,6 +90,9 @@ LiquorStoreModule::LiquorStoreModule(QWidget* parent, DatabaseManager& db) : QFr
     cv->setContentsMargins(1, 1, 1, 1);
     model_ = new DepositTableModel(deposit_columns(), this);
     table_ = make_rows_table(card, model_, 2);
+    // Both names grow with the window, and a long one takes a second line instead of being cut.
+    table_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    table_->setWordWrap(true);
     cv->addWidget(table_);
     tw->addWidget(card);
     v->addWidget(twrap, 1);

@@ -17,14 +17,15 @@ QString quantity_text(double cantidad) { return qs(pynum(cantidad)); }
 
 std::vector<DepositTableModel::Column> deposit_columns() {
     using D = LiquorDeposit;
-    return {{"ID", [](const D& d) { return QString::number(d.id); }, 60, kCenter},
+    // The figures keep the width of their headings; the client and the liquor share the rest.
+    return {{"ID", [](const D& d) { return QString::number(d.id); }, 50, kCenter},
             {"CLIENTE", [](const D& d) { return qs(d.cliente); }, 200, kLeft},
             {"LICOR / BOTELLA", [](const D& d) { return qs(d.producto); }, 260, kLeft},
-            {"TOTAL", [](const D& d) { return quantity_text(d.comprado); }, 80, kCenter},
-            {"ENTREGADO", [](const D& d) { return quantity_text(d.entregado); }, 125, kCenter},
-            {"DISPONIBLE", [](const D& d) { return quantity_text(d.disponible); }, 125, kCenter},
+            {"TOTAL", [](const D& d) { return quantity_text(d.comprado); }, 70, kCenter},
+            {"ENTREGADO", [](const D& d) { return quantity_text(d.entregado); }, 110, kCenter},
+            {"DISPONIBLE", [](const D& d) { return quantity_text(d.disponible); }, 115, kCenter},
             {"REGISTRO", [](const D& d) { return qs(d.fecha); }, 150, kCenter},
-            {"FACTURA", [](const D& d) { return qs(d.ticket.value_or("")); }, 165, kCenter}};
+            {"FACTURA", [](const D& d) { return qs(d.ticket.value_or("")); }, 150, kCenter}};
 }
 
 std::vector<PendingTableModel::Column> pending_columns() {

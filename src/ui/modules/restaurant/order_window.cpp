@@ -42,7 +42,7 @@ OrderWindow::OrderWindow(RestaurantModule* module, int64_t orden_id, int64_t mes
     : QDialog(module), module_(module), orden_id_(orden_id), mesa_id_(mesa_id) {
     setWindowTitle(QString("Detalle de Orden #%1").arg(orden_id));
     setModal(true);
-    resize(500, 650);
+    resize(560, 650);  // the width its row of three buttons needs
     setObjectName("orderWindow");
     setStyleSheet(QString("QDialog#orderWindow { background-color: %1; }").arg(Theme::BG_SECONDARY));
     auto* v = new QVBoxLayout(this);

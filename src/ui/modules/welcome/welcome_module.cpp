@@ -84,8 +84,9 @@ WelcomeModule::WelcomeModule(QWidget* parent, DatabaseManager& db, AuthSystem& a
     Theme::set_role(this, "card", "welcome");
     setAttribute(Qt::WA_StyledBackground);
 
+    // Margins and bands sized so that every step shows whole on a 1366×768 till.
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(40, 40, 40, 40);
+    outer->setContentsMargins(20, 20, 20, 20);
     auto* card = new QFrame(this);
     Theme::apply_card_style(card);
     outer->addWidget(card);
@@ -96,9 +97,9 @@ WelcomeModule::WelcomeModule(QWidget* parent, DatabaseManager& db, AuthSystem& a
     // Header band.
     auto* band = new QFrame(card);
     Theme::set_role(band, "card", "band");
-    band->setFixedHeight(100);
+    band->setFixedHeight(84);
     auto* bh = new QHBoxLayout(band);
-    bh->setContentsMargins(30, 20, 30, 20);
+    bh->setContentsMargins(30, 12, 30, 12);
     bh->setSpacing(20);
     bh->addWidget(icon_label(icons_, "rocket", 48, "white", band));
     auto* titles = new QVBoxLayout;
@@ -134,9 +135,9 @@ WelcomeModule::WelcomeModule(QWidget* parent, DatabaseManager& db, AuthSystem& a
 
     // Footer.
     auto* footer = new QWidget(card);
-    footer->setFixedHeight(80 + 30);
+    footer->setFixedHeight(75);
     auto* fh = new QHBoxLayout(footer);
-    fh->setContentsMargins(30, 15, 30, 30);
+    fh->setContentsMargins(30, 10, 30, 20);
     prev_btn_ = new QPushButton("Anterior", footer);
     prev_btn_->setFixedSize(160, 45);
     prev_btn_->setFont(Theme::font(14, true));
@@ -161,17 +162,18 @@ QWidget* WelcomeModule::build_business_step() {
         config = db_.get_config();
     } catch (const std::exception&) {
     }
-    auto* scroll = new NativeScrollableFrame(nullptr, Theme::BG_SECONDARY);
-    auto* grid = new QGridLayout(scroll->inner());
+    // A plain page: its six fields always fit, and an inner scroll area would only hide the last row.
+    auto* page = new QWidget;
+    auto* grid = new QGridLayout(page);
     grid->setContentsMargins(20, 20, 20, 20);
     grid->setHorizontalSpacing(20);
     grid->setVerticalSpacing(15);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
-    grid->addWidget(label("Información del Negocio", 18, true, "primary", scroll->inner()), 0, 0, 1, 2);
+    grid->addWidget(label("Información del Negocio", 18, true, "primary", page), 0, 0, 1, 2);
     int i = 0;
     for (const FieldSpec& f : kFields) {
-        auto* box = new QWidget(scroll->inner());
+        auto* box = new QWidget(page);
         auto* bv = new QVBoxLayout(box);
         bv->setContentsMargins(0, 0, 0, 0);
         bv->setSpacing(6);
@@ -196,29 +198,30 @@ QWidget* WelcomeModule::build_business_step() {
         ++i;
     }
     grid->setRowStretch(1 + (i + 1) / 2, 1);
-    return scroll;
+    return page;
 }
 
 QWidget* WelcomeModule::build_modules_step() {
-    auto* scroll = new NativeScrollableFrame(nullptr, Theme::BG_SECONDARY);
-    auto* v = new QVBoxLayout(scroll->inner());
-    v->setContentsMargins(40, 20, 40, 20);
+    // A plain page too: each card holds its switch, and the three cards fit side by side.
+    auto* page = new QWidget;
+    auto* v = new QVBoxLayout(page);
+    v->setContentsMargins(40, 10, 40, 10);
     v->setSpacing(8);
-    v->addWidget(label("Personalización de Módulos", 20, true, "primary", scroll->inner()));
+    v->addWidget(label("Personalización de Módulos", 20, true, "primary", page));
     auto* line = label("Active solo las funciones que su negocio necesita para mantener la interfaz limpia.", 13,
-                       false, "secondary", scroll->inner());
+                       false, "secondary", page);
     line->setWordWrap(true);
     v->addWidget(line);
     v->addSpacing(12);
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
     for (const ModSpec& m : kMods) {
-        auto* card = new QFrame(scroll->inner());
+        auto* card = new QFrame(page);
         Theme::set_role(card, "card", "accent");
         auto* cv = new QVBoxLayout(card);
-        cv->setContentsMargins(15, 20, 15, 20);
-        cv->setSpacing(10);
-        cv->addWidget(icon_label(icons_, m.icon, 48, Theme::PRIMARY, card), 0, Qt::AlignHCenter);
+        cv->setContentsMargins(15, 12, 15, 12);
+        cv->setSpacing(8);
+        cv->addWidget(icon_label(icons_, m.icon, 40, Theme::PRIMARY, card), 0, Qt::AlignHCenter);
         auto* t = label(m.title, 15, true, "text", card);
         t->setAlignment(Qt::AlignCenter);
         cv->addWidget(t);
@@ -236,7 +239,7 @@ QWidget* WelcomeModule::build_modules_step() {
     }
     v->addLayout(row);
     v->addStretch(1);
-    return scroll;
+    return page;
 }
 
 QWidget* WelcomeModule::build_finish_step() {
@@ -284,7 +287,7 @@ void WelcomeModule::select_step(const QString& step) {
 }
 
 void WelcomeModule::set_next_button(bool finish) {
-    next_btn_->setText(finish ? "Finalizar Setup" : "Siguiente Paso");
+    next_btn_->setText(finish ? "Finalizar" : "Siguiente Paso");
     Theme::set_role(next_btn_, "btn", finish ? "success" : "primary");
 }
 
