@@ -62,11 +62,15 @@ class UserFocusFilter : public QObject {
 public:
     UserFocusFilter(QObject* parent, std::function<void()> fn) : QObject(parent), fn_(std::move(fn)) {}
     bool eventFilter(QObject* watched, QEvent* e) override {
+        // The field may already hold the focus the program gave it: a click or a key in it
+        // counts as the operator coming to it too.
         if (e->type() == QEvent::FocusIn) {
             const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
             if (why == Qt::MouseFocusReason || why == Qt::TabFocusReason || why == Qt::BacktabFocusReason ||
                 why == Qt::ShortcutFocusReason)
                 fn_();
+        } else if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::KeyPress) {
+            fn_();
         }
         return QObject::eventFilter(watched, e);
     }

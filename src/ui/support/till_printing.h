@@ -28,8 +28,8 @@ SettingsSource settings_source(ShellServices& shell);
 bool pulse_drawer_for_cash(QWidget* owner, const printing::ReceiptPrinterSettings& s,
                            std::function<void(const Result&)> done = {});
 
-// Runs `fn` each time the operator brings the focus to `field` (a click, Tab, Shift+Tab, a
-// shortcut), not when the program moves it there by itself.
+// Runs `fn` each time the operator comes to `field`: the focus brought by a click, Tab, Shift+Tab
+// or a shortcut (not moved there by the program), or a click or key in it.
 void when_focused_by_user(QWidget* field, std::function<void()> fn);
 
 // The pre-bill on the till's thermal printer when it has one, else the PDF; the outcome is a
