@@ -51,7 +51,7 @@ KitchenPrinterBox::KitchenPrinterBox(QWidget* parent) : QWidget(parent) {
     destination_->setFixedWidth(300);
     row->addWidget(destination_);
     v->addWidget(line);
-    auto* note = config_label("La precuenta sale siempre en la impresora de tickets; la comanda puede ir a una "
+    auto* note = config_label("La precuenta sale por donde sale el ticket de venta; la comanda puede ir a una "
                               "impresora de la cocina.",
                               11, false, "secondary", this);
     note->setWordWrap(true);

@@ -71,7 +71,8 @@ ScaleRulesTab::ScaleRulesTab(QWidget* parent, AppContext& context) : QWidget(par
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->verticalHeader()->hide();
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    table_->setMinimumHeight(170);
+    table_->setMinimumHeight(110);
+    table_->setMaximumHeight(150);
     v->addWidget(table_);
 
     auto* form = new QFrame(in);
@@ -84,6 +85,7 @@ ScaleRulesTab::ScaleRulesTab(QWidget* parent, AppContext& context) : QWidget(par
     row1->addWidget(config_label("Prefijo", 12, true, "text", form));
     prefix_ = new QComboBox(form);
     for (int p = 20; p <= 29; ++p) prefix_->addItem(QString::number(p));
+    prefix_->setMinimumWidth(80);
     row1->addWidget(prefix_);
     row1->addSpacing(12);
     row1->addWidget(config_label("Dígitos del artículo", 12, true, "text", form));
@@ -137,11 +139,11 @@ ScaleRulesTab::ScaleRulesTab(QWidget* parent, AppContext& context) : QWidget(par
     test_btn_ = config_button(" Probar", "search", "secondary", 13, 42, in);
     trial->addWidget(test_entry_);
     trial->addWidget(test_btn_);
-    trial->addStretch(1);
-    v->addLayout(trial);
-    test_result_ = config_label(QString(), 12, false, "secondary", in);
+    // Beside the field, so the answer is in sight on a small screen.
+    test_result_ = config_label(QString(), 12, true, "text", in);
     test_result_->setWordWrap(true);
-    v->addWidget(test_result_);
+    trial->addWidget(test_result_, 1);
+    v->addLayout(trial);
     v->addStretch(1);
 
     auto changed = [this] { show_layout(); };
