@@ -121,13 +121,13 @@ PrecuentaData kitchen_ticket_pdf_data(const pr::KitchenTicket& ticket) {
 }
 
 void print_kitchen_ticket(QWidget* view, std::shared_ptr<GuiPost> post, PrintService& printer,
-                          const nlohmann::json& settings, pr::KitchenTicket ticket) {
+                          const nlohmann::json& settings, pr::KitchenTicket ticket, std::optional<PrecuentaData> pdf) {
     if (std::optional<pr::ReceiptPrinterSettings> p = pr::kitchen_printer(settings)) {
         watch_document(view, post, printer, printer.print_kitchen_ticket(std::move(ticket), *p), "Comanda impresa: ",
                        "No se pudo imprimir la comanda: ");
         return;
     }
-    PrecuentaData d = kitchen_ticket_pdf_data(ticket);
+    PrecuentaData d = pdf ? std::move(*pdf) : kitchen_ticket_pdf_data(ticket);
     watch_document(view, post, printer, printer.generate_precuenta(d.mesa_nombre, std::move(d.items), 0.0, true),
                    "Comanda generada: ", "No se pudo generar la comanda: ");
 }

@@ -37,9 +37,11 @@ void when_focused_by_user(QWidget* field, std::function<void()> fn);
 void print_pre_bill(QWidget* view, std::shared_ptr<GuiPost> post, PrintService& printer,
                     const nlohmann::json& settings, PrecuentaData data);
 
-// The kitchen ticket on the kitchen's printer, or the till's, else the PDF.
+// The kitchen ticket on the kitchen's printer, or the till's, else the PDF (drawn from `pdf`
+// when given, else from the ticket's own lines).
 void print_kitchen_ticket(QWidget* view, std::shared_ptr<GuiPost> post, PrintService& printer,
-                          const nlohmann::json& settings, printing::KitchenTicket ticket);
+                          const nlohmann::json& settings, printing::KitchenTicket ticket,
+                          std::optional<PrecuentaData> pdf = std::nullopt);
 
 // A reprint of a stored sale (`ticket.copia` set): "COPIA" on the till's thermal printer when it
 // has one (no drawer pulse: nothing is paid), else the PDF copy beside the original. Answers

@@ -218,7 +218,10 @@ void OrderWindow::send_to_kitchen() {
     const QString mesa = module_->mesa_nombre(mesa_id_);
     if (PrintService* printer = module_->printer()) {
         try {
-            print_kitchen_ticket(module_, module_->post(), *printer, settings_now(module_), kitchen_ticket(mesa, lines_->lines()));
+            // The PDF keeps the order's quantities as stored ("2.0x"); the roll prints "2 x".
+            print_kitchen_ticket(module_, module_->post(), *printer, settings_now(module_),
+                                 kitchen_ticket(mesa, lines_->lines()),
+                                 PrecuentaData{mesa.toStdString(), document_lines(lines_->lines()), 0.0, true, {}});
         } catch (const std::exception& e) {
             dialogs().error(this, "Error", "No se pudo imprimir la comanda: " + QString::fromUtf8(e.what()));
         }
