@@ -177,6 +177,34 @@ DocumentJob PrintService::print_receipt(TicketData data, printing::ReceiptPrinte
     return start(std::move(job));
 }
 
+DocumentJob PrintService::print_pre_bill(PrecuentaData data, printing::ReceiptPrinterSettings printer) {
+    const TimePoint now = clock().now();
+    auto d = std::make_shared<const PrecuentaData>(std::move(data));
+    auto p = std::make_shared<const printing::ReceiptPrinterSettings>(std::move(printer));
+    Job job{DocumentKind::Precuenta, {}, {}, [](const fs::path& where) { return "Precuenta impresa en " + where.string(); },
+            "Error de impresora: "};
+    job.send = [d, p, now]() -> fs::path {
+        Result r = printing::print_pre_bill(*p, *d, now);
+        if (!r.ok) throw std::runtime_error(r.message);
+        return fs::path(p->uri);
+    };
+    return start(std::move(job));
+}
+
+DocumentJob PrintService::print_kitchen_ticket(printing::KitchenTicket ticket, printing::ReceiptPrinterSettings printer) {
+    const TimePoint now = clock().now();
+    auto t = std::make_shared<const printing::KitchenTicket>(std::move(ticket));
+    auto p = std::make_shared<const printing::ReceiptPrinterSettings>(std::move(printer));
+    Job job{DocumentKind::Comanda, {}, {}, [](const fs::path& where) { return "Comanda impresa en " + where.string(); },
+            "Error de impresora: "};
+    job.send = [t, p, now]() -> fs::path {
+        Result r = printing::print_kitchen_ticket(*p, *t, now);
+        if (!r.ok) throw std::runtime_error(r.message);
+        return fs::path(p->uri);
+    };
+    return start(std::move(job));
+}
+
 DocumentJob PrintService::generate_precuenta(const std::string& mesa_nombre, std::vector<DocumentLine> items,
                                              double total, bool es_comanda, std::optional<BusinessConfig> config) {
     const TimePoint now = clock().now();

@@ -9,6 +9,7 @@
 
 #include "documents/document_data.h"
 #include "printing/receipt_printer.h"
+#include "printing/table_tickets.h"
 #include "records/tax.h"
 #include "util/log.h"
 
@@ -62,6 +63,10 @@ public:
     // `open_drawer`. A failure's text names the printer and, for a sale (not a reprint), says the
     // sale stands. The result's path is the printer's address.
     DocumentJob print_receipt(TicketData data, printing::ReceiptPrinterSettings printer, bool open_drawer);
+    // The pre-bill and the kitchen ticket on a thermal printer (no file); the result's path is the
+    // printer's address. A failure's text names the printer.
+    DocumentJob print_pre_bill(PrecuentaData data, printing::ReceiptPrinterSettings printer);
+    DocumentJob print_kitchen_ticket(printing::KitchenTicket ticket, printing::ReceiptPrinterSettings printer);
 
     // The pre-bill is headed by the business's name (`config`; none: "PRECUENTA").
     DocumentJob generate_precuenta(const std::string& mesa_nombre, std::vector<DocumentLine> items, double total,

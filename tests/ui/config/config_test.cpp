@@ -64,7 +64,7 @@ void ConfigTest::tabs_in_order_for_an_administrator() {
     QStringList titles;
     for (int i = 0; i < v->tabs()->count(); ++i) titles << v->tabs()->tabText(i);
     QCOMPARE(titles, QStringList({"Métodos de Pago", "Datos de Empresa", "Módulos", "Ajustes Avanzados",
-                                  "Red y Respaldo", "Conexión Híbrida", "Impresora de Tickets",
+                                  "Red y Respaldo", "Conexión Híbrida", "Impresora de Tickets", "Balanza",
                                   "Impresora Fiscal", "Impuestos"}));
     // A seller never gets the view.
     QVERIFY(f.db().add_user("vende", "pw", "Vendedor", "", "", "vendedor").ok);

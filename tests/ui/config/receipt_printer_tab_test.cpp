@@ -13,7 +13,11 @@
 #include "config_fixture.h"
 #include "core/printing/escpos_reader.h"
 #include "core/printing/loopback_printer.h"
+#include "modules/config/kitchen_printer_box.h"
 #include "modules/config/receipt_printer_tab.h"
+#include "printing/table_tickets.h"
+#include <QScrollArea>
+#include <QScrollBar>
 #include "printing/receipt_printer.h"
 #include "widgets/segmented_button.h"
 #include "widgets/switch.h"
@@ -50,8 +54,54 @@ private slots:
     void saves_to_the_settings_and_reads_them_back();
     void refuses_an_address_it_cannot_use();
     void test_page_goes_to_the_printer_on_screen();
+    void kitchen_printer_is_saved_beside_the_till();
     void screenshots();
 };
+
+void ReceiptPrinterTabTest::kitchen_printer_is_saved_beside_the_till() {
+    Fixture f;
+    ReceiptPrinterTab* tab = open_tab(f);
+    KitchenPrinterBox* k = tab->kitchen_box();
+    QVERIFY(k);
+    // A new till sends kitchen tickets where its receipts go; its own printer's part is hidden.
+    QCOMPARE(k->destination_choice()->value(), QString("La de tickets"));
+    QVERIFY(!k->address_entry()->isVisibleTo(tab));
+    click_segment(tab->mode_choice(), "ESC/POS");
+    QTest::keyClicks(tab->address_entry(), "192.168.1.50");
+    click_segment(k->destination_choice(), "Una propia");
+    QVERIFY(k->address_entry()->isVisibleTo(tab));
+    // Its own printer needs its address: nothing is written without it.
+    QTest::mouseClick(tab->save_button(), Qt::LeftButton);
+    QCOMPARE(f.boxes().calls.back().text, QString("Escriba la dirección de la impresora de la cocina."));
+    QVERIFY(!f.settings_file().contains("impresora_tickets"));
+    QVERIFY(!f.settings_file().contains("impresora_cocina"));
+    QTest::keyClicks(k->address_entry(), "192.168.1.60:9101");
+    click_segment(k->width_choice(), "58 mm");
+    k->code_page_choice()->setCurrentIndex(1);
+    QTest::mouseClick(tab->save_button(), Qt::LeftButton);
+    const auto settings = f.settings_file();
+    QCOMPARE(settings["impresora_tickets"]["uri"].get<std::string>(), std::string("tcp://192.168.1.50"));
+    QCOMPARE(settings["impresora_cocina"]["destino"].get<std::string>(), std::string("propia"));
+    QCOMPARE(settings["impresora_cocina"]["uri"].get<std::string>(), std::string("tcp://192.168.1.60:9101"));
+    QCOMPARE(settings["impresora_cocina"]["ancho_mm"].get<int>(), 58);
+    QCOMPARE(settings["impresora_cocina"]["tabla"].get<std::string>(), std::string("cp850"));
+    const auto kitchen = pr::kitchen_printer(settings);
+    QVERIFY(kitchen);
+    QCOMPARE(kitchen->uri, std::string("tcp://192.168.1.60:9101"));
+
+    // Read back into a new form.
+    ReceiptPrinterTab again(nullptr, f.db(), f.shell->context());
+    QCOMPARE(again.kitchen_box()->destination_choice()->value(), QString("Una propia"));
+    QCOMPARE(again.kitchen_box()->address_entry()->text(), QString("192.168.1.60:9101"));
+    QCOMPARE(again.kitchen_box()->width_choice()->value(), QString("58 mm"));
+    QCOMPARE(again.kitchen_box()->code_page_choice()->currentData().toString(), QString("cp850"));
+    // Back to the till's printer.
+    click_segment(again.kitchen_box()->destination_choice(), "La de tickets");
+    again.save();
+    QCOMPARE(f.settings_file()["impresora_cocina"]["destino"].get<std::string>(), std::string("ticket"));
+    // The form read the till's address back with its port written out.
+    QCOMPARE(pr::kitchen_printer(f.settings_file())->uri, std::string("tcp://192.168.1.50:9100"));
+}
 
 void ReceiptPrinterTabTest::saves_to_the_settings_and_reads_them_back() {
     Fixture f;
@@ -160,6 +210,12 @@ void ReceiptPrinterTabTest::screenshots() {
         vendara::test::settle();
         const QString name = QString("%1/impresora_tickets_%2x%3.png").arg(dir).arg(size.width()).arg(size.height());
         QVERIFY(f.shell->grab().save(name));
+        click_segment(tab->kitchen_box()->destination_choice(), "Una propia");
+        QTest::keyClicks(tab->kitchen_box()->address_entry(), "192.168.1.60");
+        vendara::test::settle();
+        if (auto* area = tab->findChild<QScrollArea*>()) area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        vendara::test::settle();
+        QVERIFY(f.shell->grab().save(QString("%1/impresora_cocina_%2x%3.png").arg(dir).arg(size.width()).arg(size.height())));
         click_segment(tab->mode_choice(), "Guardar PDF");
         QVERIFY(f.shell->grab().save(QString("%1/impresora_tickets_pdf_%2x%3.png").arg(dir).arg(size.width()).arg(size.height())));
     }

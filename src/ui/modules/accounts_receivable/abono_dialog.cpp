@@ -163,6 +163,7 @@ void AbonoDialog::on_procesar() {
         dialogs().error(this, "Error", qs(r.message));
         return;
     }
+    cash_taken_ = is_cash_method(m->metodo_pago_nombre);
     accept();
 }
 

@@ -35,6 +35,8 @@ public:
     QLabel* amount_label() const { return amount_label_; }
     // The balance in the chosen method's currency ("Bs 7,950.00 a 300.00 Bs/$"); empty for dollars.
     QLabel* currency_note() const { return currency_note_; }
+    // Whether the payment the store recorded was taken in cash (the drawer then opens).
+    bool cash_taken() const { return cash_taken_; }
 
 private:
     const MetodoPago* chosen() const;
@@ -54,6 +56,7 @@ private:
     QLabel* amount_label_ = nullptr;
     QLabel* currency_note_ = nullptr;
     double tasa_ = 1.0;
+    bool cash_taken_ = false;
 };
 
 }  // namespace vendara::ui

@@ -280,6 +280,9 @@ AbonoDialog* AccountsReceivableModule::on_registrar_abono() {
                              (*r)["cuenta_saldo"].as_double(), saldo_text, user_id(), caja->sesion_id);
     const int64_t client = *selected_;
     connect(abono_, &QDialog::accepted, this, [this, client] {
+        // The cash goes into the drawer: it opens as the payment is told (never before it is stored).
+        if (abono_ && abono_->cash_taken() && settings_)
+            pulse_drawer_for_cash(this, printing::receipt_printer_settings_from_json(settings_()));
         dialogs().info(this, "Éxito", "Pago registrado");
         load_data();
         select_client(client);

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "modules/accounts_receivable/abono_dialog.h"
+#include "support/till_printing.h"
 
 namespace vendara {
 class AuthSystem;
@@ -54,6 +55,8 @@ public:
     QPushButton* abono_button() const { return abono_btn_; }
     QPushButton* history_button() const { return history_btn_; }
     AbonoDialog* abono_dialog() const { return abono_; }
+    // This machine's settings: a payment taken in cash opens the till's drawer when they say so.
+    void set_settings_source(SettingsSource source) { settings_ = std::move(source); }
 
 private:
     void show_client_detail();
@@ -76,6 +79,7 @@ private:
     QPushButton* abono_btn_ = nullptr;
     QPushButton* history_btn_ = nullptr;
     QPointer<AbonoDialog> abono_;
+    SettingsSource settings_;
 };
 
 }  // namespace vendara::ui

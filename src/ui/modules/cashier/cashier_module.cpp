@@ -247,6 +247,8 @@ QWidget* CashierModule::build_session_status(const CajaSesionRow& s) {
     counted_entry_->setPlaceholderText("Monto contado");
     counted_bs_entry_->setPlaceholderText("Monto contado");
     rv->addWidget(counted_bs_entry_);
+    when_focused_by_user(counted_entry_, [this] { open_drawer_for_count(); });
+    when_focused_by_user(counted_bs_entry_, [this] { open_drawer_for_count(); });
     auto* hint = text_label("Contabilice el efectivo físico antes de cerrar.", 10, false, "muted", right);
     hint->setWordWrap(true);
     rv->addWidget(hint);
@@ -502,6 +504,14 @@ void CashierModule::on_cerrar_caja() {
     dialogs().info(this, "Caja Cerrada", told + "\n\nReporte de cierre generado en el escritorio.");
     if (db_.fiscal_enabled()) ask_for_closing_z(this, post_, db_, closing.sesion_id);
     refresh_view();
+}
+
+void CashierModule::open_drawer_for_count() {
+    // The cash is about to be counted: the drawer opens once for this session's closing, from a
+    // thread of its own, so a printer that does not answer never holds up the closing.
+    if (!session_ || !settings_ || count_drawer_opened_ == session_->sesion_id) return;
+    if (pulse_drawer_for_cash(this, printing::receipt_printer_settings_from_json(settings_())))
+        count_drawer_opened_ = session_->sesion_id;
 }
 
 void CashierModule::start_closure_report(const ClosureData& data) {

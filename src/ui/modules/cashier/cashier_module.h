@@ -11,6 +11,7 @@
 
 #include "documents/print_service.h"
 #include "records/cash_session.h"
+#include "support/till_printing.h"
 #include "util/change_notifier.h"
 
 class QVBoxLayout;
@@ -67,6 +68,9 @@ public:
     bool blind() const { return blind_; }
     // The note shown instead of the expected amounts in a blind close (null otherwise).
     QLabel* blind_note() const { return blind_note_; }
+    // This machine's settings: the drawer opens when the closing count starts (the operator
+    // enters a count field), once per session, when they say so.
+    void set_settings_source(SettingsSource source) { settings_ = std::move(source); }
 
 signals:
     // A closure report ended (after its toast): the file, or why there is none.
@@ -110,6 +114,9 @@ private:
     bool blind_ = false;
     QPointer<QLabel> live_heading_;
     QPointer<QLabel> blind_note_;
+    SettingsSource settings_;
+    int64_t count_drawer_opened_ = 0;  // the session whose count already opened the drawer
+    void open_drawer_for_count();
 };
 
 }  // namespace vendara::ui

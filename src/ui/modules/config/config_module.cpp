@@ -13,6 +13,7 @@
 #include "modules/config/network_backup_tab.h"
 #include "modules/config/payment_methods_tab.h"
 #include "modules/config/receipt_printer_tab.h"
+#include "modules/config/scale_rules_tab.h"
 #include "modules/config/remote_db_tab.h"
 #include "modules/config/tax_tab.h"
 #include "app_context.h"
@@ -65,6 +66,7 @@ ConfigModule::ConfigModule(QWidget* parent, DatabaseManager& db, AuthSystem&, Sh
     tabs_->addTab(network_, "Red y Respaldo");
     tabs_->addTab(remote_, "Conexión Híbrida");
     tabs_->addTab(new ReceiptPrinterTab(tabs_, db, shell.context()), "Impresora de Tickets");
+    tabs_->addTab(new ScaleRulesTab(tabs_, shell.context()), "Balanza");
     fiscal_ = new FiscalTab(tabs_, shell);
     tabs_->addTab(fiscal_, "Impresora Fiscal");
     tabs_->addTab(new TaxTab(tabs_, db), "Impuestos");

@@ -15,6 +15,9 @@
 #include "app_context.h"
 #include "database_manager.h"
 #include "modules/config/config_widgets.h"
+#include "modules/config/kitchen_printer_box.h"
+#include "printing/table_tickets.h"
+#include "support/settings_changes.h"
 #include "printing/receipt_printer.h"
 #include "support/document_watch.h"
 #include "support/gui_post.h"
@@ -133,6 +136,9 @@ ReceiptPrinterTab::ReceiptPrinterTab(QWidget* parent, DatabaseManager& db, AppCo
     row->addWidget(qr_);
     pv->addWidget(line);
     v->addWidget(printer_box_);
+    v->addSpacing(12);
+    kitchen_ = new KitchenPrinterBox(in);
+    v->addWidget(kitchen_);
 
     v->addSpacing(12);
     auto* buttons = new QHBoxLayout();
@@ -213,6 +219,7 @@ void ReceiptPrinterTab::load() {
     copies_->setValue(s.copies);
     drawer_->setChecked(s.open_drawer_on_cash);
     qr_->setChecked(s.qr);
+    kitchen_->set_settings(pr::kitchen_printer_settings_from_json(context_.settings_file().load()));
     refresh_enabled();
 }
 
@@ -251,16 +258,26 @@ void ReceiptPrinterTab::save() {
         dialogs().error(this, "Impresora de Tickets", QString::fromStdString(error));
         return;
     }
+    const pr::KitchenPrinterSettings kitchen = kitchen_->settings(&error);
+    if (!error.empty()) {
+        dialogs().error(this, "Impresora de Tickets", QString::fromStdString(error));
+        return;
+    }
     try {
-        context_.save_setting("impresora_tickets", pr::receipt_printer_settings_to_json(s));
+        // Both sections in one write: the file never holds one printer without the other.
+        nlohmann::json all = context_.settings_file().load();
+        if (!all.is_object()) all = nlohmann::json::object();
+        all["impresora_tickets"] = pr::receipt_printer_settings_to_json(s);
+        all["impresora_cocina"] = pr::kitchen_printer_settings_to_json(kitchen);
+        context_.save_settings(all);
     } catch (const std::exception& e) {
         dialogs().error(this, "Error", QString("No se pudo guardar la configuración: %1").arg(QString::fromUtf8(e.what())));
         return;
     }
-    status_->setText(s.mode == pr::ReceiptMode::EscPos
-                         ? "Guardado. La terminal imprime en esta impresora desde la próxima venta (ábrala de nuevo "
-                           "para ver el botón «Abrir gaveta»)."
-                         : "Guardado.");
+    // The open terminal shows or takes away "Abrir gaveta" now, not at its next opening.
+    settings_changes().notify("impresora_tickets");
+    status_->setText(s.mode == pr::ReceiptMode::EscPos ? "Guardado. La terminal imprime en esta impresora desde la próxima venta."
+                                                       : "Guardado.");
     show_toast(this, "Configuración de la impresora guardada", "success");
 }
 

@@ -19,6 +19,7 @@ struct ReceiptPrinterSettings;
 namespace vendara::ui {
 
 class GuiPost;
+class KitchenPrinterBox;
 class SegmentedButton;
 class Switch;
 
@@ -50,6 +51,7 @@ public:
     QPushButton* save_button() const { return save_btn_; }
     QPushButton* test_button() const { return test_btn_; }
     QLabel* status_label() const { return status_; }
+    KitchenPrinterBox* kitchen_box() const { return kitchen_; }
 
 signals:
     // A test page ended: ok, and the text shown under the buttons.
@@ -75,6 +77,7 @@ private:
     QPushButton* test_btn_;
     QLabel* status_;
     QWidget* printer_box_;
+    KitchenPrinterBox* kitchen_;
     std::shared_ptr<GuiPost> post_;
 };
 

@@ -575,10 +575,7 @@ void POSModule::enviar_comanda_restaurante() {
     }
     if (printer_) {
         try {
-            std::vector<DocumentLine> lines;
-            for (const auto& l : tab->carrito) lines.push_back(DocumentLine{l.cantidad, l.nombre, l.precio});
-            watch_document(printer_->generate_precuenta(mesa_nom.toStdString(), std::move(lines), 0.0, true),
-                           "Comanda generada: ", "No se pudo generar la comanda: ");
+            send_kitchen_ticket(mesa_nom, tab->carrito);
         } catch (const std::exception& e) {
             db_.logger.error(std::string("Error al iniciar la comanda: ") + e.what());
         }

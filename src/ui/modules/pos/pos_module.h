@@ -180,6 +180,10 @@ private:
     printing::ReceiptPrinterSettings receipt_printer_settings() const;
     void print_sale_receipt(TicketData ticket);
     void add_drawer_button(QHBoxLayout* actions);
+    // The drawer button follows the printer settings as soon as they are saved.
+    void refresh_drawer_button();
+    // The kitchen ticket of a table's cart: on the kitchen's printer, the till's, or the PDF.
+    void send_kitchen_ticket(const QString& mesa, const std::vector<CartLine>& lines);
     // A scanned label-scale code: true when it was one (its product added, or the operator told
     // what is wrong with it); false lets the code be looked up as it is.
     bool add_scale_code(const std::string& code, std::optional<double> cantidad);
@@ -245,6 +249,7 @@ private:
     QLabel* closed_warning_ = nullptr;
     QPushButton* checkout_btn_ = nullptr;
     QPushButton* drawer_btn_ = nullptr;
+    QHBoxLayout* actions_ = nullptr;
     QPointer<PaymentWindow> payment_window_;
     QPointer<WeighingDialog> weighing_;
     QPointer<DueDateDialog> date_window_;

@@ -14,6 +14,8 @@
 #include "printing/scale_barcode.h"
 #include "shell/shell_services.h"
 #include "support/gui_post.h"
+#include "support/settings_changes.h"
+#include "support/till_printing.h"
 #include "support/text.h"
 #include "theme/icon_factory.h"
 #include "theme/theme.h"
@@ -52,8 +54,34 @@ void POSModule::print_sale_receipt(TicketData ticket) {
     watch_document(printer_->generate_ticket(std::move(ticket)), "Ticket generado: ", "No se pudo generar el ticket: ");
 }
 
+void POSModule::send_kitchen_ticket(const QString& mesa, const std::vector<CartLine>& lines) {
+    printing::KitchenTicket ticket;
+    ticket.mesa = mesa.toStdString();
+    for (const CartLine& l : lines) ticket.lineas.push_back({quantity_text(l.cantidad), l.nombre, {}});
+    print_kitchen_ticket(this, post_, *printer_, settings_of(rate_feed_ ? rate_feed_->shell() : nullptr),
+                         std::move(ticket));
+}
+
 void POSModule::add_drawer_button(QHBoxLayout* actions) {
-    if (receipt_printer_settings().mode != printing::ReceiptMode::EscPos) return;
+    actions_ = actions;
+    // A printer saved in the configuration shows (or takes away) the button at once.
+    connect(&settings_changes(), &SettingsChanges::changed, this, [this](const QString& key) {
+        if (key == "impresora_tickets") refresh_drawer_button();
+    });
+    refresh_drawer_button();
+}
+
+void POSModule::refresh_drawer_button() {
+    const bool wanted = receipt_printer_settings().mode == printing::ReceiptMode::EscPos;
+    if (!wanted) {
+        if (drawer_btn_) {
+            actions_->removeWidget(drawer_btn_);
+            drawer_btn_->deleteLater();
+            drawer_btn_ = nullptr;
+        }
+        return;
+    }
+    if (drawer_btn_ || !actions_) return;
     drawer_btn_ = new QPushButton(" Abrir gaveta", cart_);
     drawer_btn_->setIcon(icons().icon("banknote", 20, "white"));
     drawer_btn_->setIconSize(QSize(20, 20));
@@ -63,7 +91,7 @@ void POSModule::add_drawer_button(QHBoxLayout* actions) {
     drawer_btn_->setToolTip("Abre la gaveta de dinero sin registrar una venta");
     Theme::set_role(drawer_btn_, "btn", "primary");
     connect(drawer_btn_, &QPushButton::clicked, this, [this] { abrir_gaveta(); });
-    actions->addWidget(drawer_btn_, 2);
+    actions_->addWidget(drawer_btn_, 2);
 }
 
 void POSModule::abrir_gaveta() {

@@ -358,6 +358,7 @@ SaleDetailDialog* ReportsModule::open_detail(int row) {
     }
     if (detail_) detail_->deleteLater();
     detail_ = new SaleDetailDialog(this, db_, auth_, *printer_, std::move(*sale));
+    detail_->set_settings_source(settings_);
     connect(detail_, &SaleDetailDialog::sale_voided, this, &ReportsModule::load_data);
     detail_->open();
     return detail_;

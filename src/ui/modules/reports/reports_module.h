@@ -80,6 +80,8 @@ public:
     SaleDetailDialog* detail() const { return detail_; }
     // Whether the totals of the last load are still being summed.
     bool totals_pending() const { return pending_; }
+    // This machine's settings, for the reprint of a sale on the till's printer.
+    void set_settings_source(SettingsSource source) { settings_ = std::move(source); }
 
 signals:
     // The totals of the last load arrived (or failed, leaving zeros).
@@ -98,6 +100,7 @@ private:
     AuthSystem& auth_;
     std::unique_ptr<PrintService> own_printer_;
     PrintService* printer_;
+    SettingsSource settings_;
     std::shared_ptr<GuiPost> post_;
     SalesHistoryModel* model_ = nullptr;
     QTableView* table_ = nullptr;

@@ -1,6 +1,7 @@
 #include "modules/reports/reports_module.h"
 #include "shell/module_registry.h"
 #include "shell/shell_services.h"
+#include "support/till_printing.h"
 
 namespace vendara::ui {
 
@@ -12,7 +13,9 @@ void register_reports_module(ModuleRegistry& registry) {
     entry.position = 90;
     entry.permissions = {"reportes.ver_todos"};
     entry.factory = [](QWidget* parent, ShellServices& shell) -> QWidget* {
-        return new ReportsModule(parent, shell.db(), shell.auth(), &shell.printer());
+        auto* view = new ReportsModule(parent, shell.db(), shell.auth(), &shell.printer());
+        view->set_settings_source(settings_source(shell));
+        return view;
     };
     registry.add(std::move(entry));
 }

@@ -180,11 +180,12 @@ void SaleDetailDialog::on_reprint() {
     ticket->copia = true;
     // The watcher reports to the window behind, which outlives this dialog.
     QWidget* owner = parentWidget() ? parentWidget() : this;
-    if (!start_document(
-            owner, post_, printer_, [&] { return printer_.generate_ticket(std::move(*ticket)); }, "Ticket generado: ",
-            "No se pudo generar el ticket: "))
-        return;
-    dialogs().info(this, "Éxito", "Ticket enviado a generación (carpeta Tickets_PDF).");
+    const nlohmann::json settings = settings_ ? settings_() : nlohmann::json::object();
+    const bool thermal = printing::receipt_printer_settings_from_json(settings).mode == printing::ReceiptMode::EscPos;
+    if (!print_receipt_copy(owner, post_, printer_, settings, std::move(*ticket))) return;
+    dialogs().info(this, "Éxito",
+                   thermal ? "Copia enviada a la impresora de tickets."
+                           : "Ticket enviado a generación (carpeta Tickets_PDF).");
 }
 
 bool SaleDetailDialog::voided() const {

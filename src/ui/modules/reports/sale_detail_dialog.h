@@ -8,6 +8,7 @@
 #include "modules/reports/void_reason_dialog.h"
 #include "widgets/approval_dialog.h"
 #include "records/sale_receipt.h"
+#include "support/till_printing.h"
 
 class QStandardItemModel;
 
@@ -44,6 +45,9 @@ public:
     bool voided() const;
 
     QPushButton* reprint_button() const { return reprint_btn_; }
+    // This machine's settings, read at the reprint: with an ESC/POS till printer the copy goes to
+    // it; without a source (or a printer) the copy is the PDF.
+    void set_settings_source(SettingsSource source) { settings_ = std::move(source); }
     QPushButton* void_button() const { return void_btn_; }
     QTableView* items_view() const { return items_view_; }
     const SaleReceipt& sale() const { return sale_; }
@@ -58,6 +62,7 @@ private:
     PrintService& printer_;
     std::shared_ptr<GuiPost> post_;
     SaleReceipt sale_;
+    SettingsSource settings_;
     QStandardItemModel* items_model_ = nullptr;
     QTableView* items_view_ = nullptr;
     QPushButton* reprint_btn_ = nullptr;

@@ -14,6 +14,8 @@
 #include "modules/restaurant/restaurant_module.h"
 #include "shell/shell_services.h"
 #include "support/document_watch.h"
+#include "support/till_printing.h"
+#include "documents/document_text.h"
 #include "theme/theme.h"
 #include "widgets/dialogs.h"
 #include "support/text.h"
@@ -34,6 +36,23 @@ std::vector<DocumentLine> document_lines(const std::vector<OrderLine>& lines) {
     std::vector<DocumentLine> out;
     for (const auto& l : lines) out.push_back(DocumentLine{Value(l.cantidad), l.nombre, l.precio});
     return out;
+}
+
+// What the cook reads of each line: a whole count as "2", a weight as it was weighed.
+printing::KitchenTicket kitchen_ticket(const QString& mesa, const std::vector<OrderLine>& lines) {
+    printing::KitchenTicket t;
+    t.mesa = mesa.toStdString();
+    for (const auto& l : lines) {
+        const bool whole = l.cantidad == static_cast<double>(static_cast<long long>(l.cantidad));
+        const Value q = whole ? Value(static_cast<long long>(l.cantidad)) : Value(l.cantidad);
+        t.lineas.push_back({vendara::quantity_text(q), l.nombre, {}});
+    }
+    return t;
+}
+
+nlohmann::json settings_now(RestaurantModule* module) {
+    ShellServices* shell = module ? module->shell() : nullptr;
+    return shell ? settings_source(*shell)() : nlohmann::json::object();
 }
 
 }  // namespace
@@ -199,9 +218,10 @@ void OrderWindow::send_to_kitchen() {
     const QString mesa = module_->mesa_nombre(mesa_id_);
     if (PrintService* printer = module_->printer()) {
         try {
-            watch_document(module_, module_->post(), *printer,
-                           printer->generate_precuenta(mesa.toStdString(), document_lines(lines_->lines()), 0.0, true),
-                           "Comanda generada: ", "No se pudo generar la comanda: ");
+            // The PDF keeps the order's quantities as stored ("2.0x"); the roll prints "2 x".
+            print_kitchen_ticket(module_, module_->post(), *printer, settings_now(module_),
+                                 kitchen_ticket(mesa, lines_->lines()),
+                                 PrecuentaData{mesa.toStdString(), document_lines(lines_->lines()), 0.0, true, {}});
         } catch (const std::exception& e) {
             dialogs().error(this, "Error", "No se pudo imprimir la comanda: " + QString::fromUtf8(e.what()));
         }
@@ -218,10 +238,10 @@ void OrderWindow::pre_bill() {
     const QString mesa = module_->mesa_nombre(mesa_id_);
     if (PrintService* printer = module_->printer()) {
         try {
-            watch_document(module_, module_->post(), *printer,
-                           printer->generate_precuenta(mesa.toStdString(), document_lines(lines_->lines()), total, false,
-                                                       document_business_config(module_->db())),
-                           "Precuenta generada: ", "No se pudo generar la precuenta: ");
+            const std::optional<BusinessConfig> business = document_business_config(module_->db());
+            print_pre_bill(module_, module_->post(), *printer, settings_now(module_),
+                           PrecuentaData{mesa.toStdString(), document_lines(lines_->lines()), total, false,
+                                         business ? business->empresa_nombre : std::string()});
         } catch (const std::exception& e) {
             dialogs().error(this, "Error", "No se pudo imprimir la precuenta: " + QString::fromUtf8(e.what()));
             return;
