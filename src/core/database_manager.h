@@ -193,6 +193,13 @@ public:
         Row c = get_config();
         return c.has("cierre_a_ciegas") && !c["cierre_a_ciegas"].is_null() && c["cierre_a_ciegas"].as_int() != 0;
     }
+    // Minutes without use after which the terminal locks itself (0: never).
+    static constexpr int MAX_LOCK_MINUTES = 240;
+    int bloqueo_minutos() {
+        Row c = get_config();
+        const Value* v = c.find("bloqueo_minutos");
+        return v && !v->is_null() ? static_cast<int>(v->as_int()) : 0;
+    }
     double get_tasa_dolar() { return config->get_tasa_dolar(); }
     TasaInfo get_tasa_info() { return config->get_tasa_info(); }
     Result update_tasa_dolar(double t, const std::string& fuente = TASA_FUENTE_MANUAL,
