@@ -548,12 +548,16 @@ public:
     Result test_mysql_connection();
     // The same test against the given server (what the form shows, password included).
     Result test_mysql_connection(const MySQLTarget& target);
-    Result export_query_to_csv(const std::string& query, const std::filesystem::path& file_path);
-    // One whole table as CSV (as export_query_to_csv writes it), for the tables a business may take
-    // away: producto, venta, cliente, usuario (without its password hash) and categoria. Any other
-    // name is refused and nothing is written.
-    Result export_table_to_csv(const std::string& table, const std::filesystem::path& file_path);
-    static const std::vector<std::string>& exportable_tables();
+    // "Exportar datos": one CSV per table a business may take away, each a fixed statement
+    // (datos.mantenimiento); the users' file has no password or PIN hash.
+    Result export_products_csv(const std::filesystem::path& file_path);
+    Result export_sales_csv(const std::filesystem::path& file_path);
+    Result export_clients_csv(const std::filesystem::path& file_path);
+    Result export_users_csv(const std::filesystem::path& file_path);
+    Result export_categories_csv(const std::filesystem::path& file_path);
+    // The inventory's "Exportar": the catalogue in the layout the import reads, costs included
+    // (catalogo.importar_exportar); the count of products travels in `value`.
+    ResultOf<int64_t> export_catalogue_csv(const std::filesystem::path& file_path);
     Result factory_reset();
     // Compacts the database when an administrator asks: SQLite VACUUM, MySQL OPTIMIZE TABLE.
     // Takes time in proportion to the data: run it off the GUI thread.
@@ -711,6 +715,8 @@ private:
     std::optional<Approval> approval_;
     std::optional<Approval> take_approval(const std::string& permiso);
     Result factory_reset_unchecked();
+    // Writes what the statement reads as CSV (quoted fields, CRLF lines), or nothing at all.
+    Result write_query_csv(const char* query, const std::filesystem::path& file_path);
     GuardDecision decide(const char* permiso, std::string objeto, bool audit_done);
     // The acting user changing their own account, role aside: allowed, and on the trail.
     GuardDecision own_account_decision(int64_t uid);

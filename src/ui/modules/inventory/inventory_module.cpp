@@ -13,7 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSaveFile>
+#include <filesystem>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -469,23 +469,13 @@ bool InventoryModule::export_catalogue() {
         QDir::home().filePath(QString("catalogo_%1.csv").arg(QDate::currentDate().toString("yyyyMMdd")));
     auto path = dialogs().pick_file(this, "Exportar catálogo a CSV", "Archivos CSV (*.csv)", true, suggested);
     if (!path) return false;
-    std::string text;
-    size_t count = 0;
-    try {
-        auto rows = catalogue_rows_from_products(db_.get_products());
-        count = rows.size();
-        text = write_catalogue_csv(rows);
-    } catch (const std::exception& e) {
-        dialogs().error(this, "Error", qs(e.what()));
+    // The core checks the permission (costs travel in the file) and writes it whole or not at all.
+    ResultOf<int64_t> r = db_.export_catalogue_csv(std::filesystem::path(path->toStdString()));
+    if (!r.ok) {
+        dialogs().error(this, "Error", qs(r.message));
         return false;
     }
-    // Written beside the target and renamed into place: a failure leaves no half file.
-    QSaveFile out(*path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(text.data(), qint64(text.size())) != qint64(text.size()) ||
-        !out.commit()) {
-        dialogs().error(this, "Error", "No se pudo escribir el archivo:\n" + out.errorString());
-        return false;
-    }
+    const int64_t count = r.value;
     show_toast(this, QString("Catálogo exportado: %1 productos").arg(count), "success");
     return true;
 }
