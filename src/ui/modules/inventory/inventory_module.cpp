@@ -23,7 +23,9 @@
 #include "modules/inventory/inventory_table_model.h"
 #include "modules/inventory/product_form.h"
 #include "modules/inventory/stock_menu.h"
+#include "records/permission.h"
 #include "services/catalogue_csv.h"
+#include "support/permission_gate.h"
 #include "theme/icon_factory.h"
 #include "theme/theme.h"
 #include "util/money.h"
@@ -208,6 +210,8 @@ QWidget* InventoryModule::build_main_panel() {
     fl->addWidget(table_);
     v->addWidget(frame, 1);
 
+    apply_permissions();
+
     connect(search_, &QLineEdit::textChanged, this, &InventoryModule::filter_products);
     connect(new_btn_, &QPushButton::clicked, this, [this] { open_product_window(false); });
     connect(delete_btn_, &QPushButton::clicked, this, &InventoryModule::delete_selected_products);
@@ -215,10 +219,10 @@ QWidget* InventoryModule::build_main_panel() {
     connect(export_btn_, &QPushButton::clicked, this, [this] { export_catalogue(); });
     connect(table_, &QTableView::doubleClicked, this, [this] { open_product_window(true); });
     connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] { delete_btn_->setEnabled(table_->selectionModel()->hasSelection()); });
+            [this] { delete_btn_->setEnabled(gate_allows(delete_btn_) && table_->selectionModel()->hasSelection()); });
     // A new filter result replaces the selection.
     connect(proxy_, &QAbstractItemModel::modelReset, this,
-            [this] { delete_btn_->setEnabled(table_->selectionModel()->hasSelection()); });
+            [this] { delete_btn_->setEnabled(gate_allows(delete_btn_) && table_->selectionModel()->hasSelection()); });
     return main_panel_;
 }
 
@@ -462,6 +466,17 @@ ImportDialog* InventoryModule::import_catalogue() {
     });
     dlg->open();
     return dlg;
+}
+
+void InventoryModule::apply_permissions() {
+    // Each control is offered to whoever may use it; the core refuses the rest anyway.
+    gate_control(import_btn_, db_, perm::catalogo_importar_exportar);
+    gate_control(export_btn_, db_, perm::catalogo_importar_exportar);
+    gate_control(new_btn_, db_, perm::productos_editar);
+    gate_control(delete_btn_, db_, perm::productos_editar, GateMode::Hide);
+    if (add_cat_btn_) gate_control(add_cat_btn_, db_, perm::productos_editar);
+    // Costs are not on screen for whoever may not see them.
+    if (!db_.may(perm::costos_ver)) table_->setColumnHidden(InventoryTableModel::PCompra, true);
 }
 
 bool InventoryModule::export_catalogue() {
