@@ -452,11 +452,12 @@ public:
 
     // --- statistics (statistics store) ---
     // FORWARDING-STATS
-    Row get_daily_stats() { return stats->get_daily_stats(get_tasa_dolar()); }
+    // A seller who may not see the other cashiers' figures (reportes.ver_todos) gets their own.
+    Row get_daily_stats() { return stats->get_daily_stats(get_tasa_dolar(), own_sales_only()); }
     // The same figures with the bolívar total at `tasa`.
-    Row get_daily_stats_at(double tasa) { return stats->get_daily_stats(tasa); }
-    Rows get_sales_last_7_days() { return stats->get_sales_last_7_days(); }
-    Rows get_payment_methods_dist() { return stats->get_payment_methods_dist(); }
+    Row get_daily_stats_at(double tasa) { return stats->get_daily_stats(tasa, own_sales_only()); }
+    Rows get_sales_last_7_days() { return stats->get_sales_last_7_days(own_sales_only()); }
+    Rows get_payment_methods_dist() { return stats->get_payment_methods_dist(own_sales_only()); }
 
     // --- restaurant (restaurant store) ---
     // FORWARDING-RESTAURANT
@@ -636,6 +637,10 @@ public:
     GuardedAction guard_unaudited(const char* permiso, std::string objeto = "");
     // Whether the acting user may (for views: what to offer). Reads the store; writes nothing.
     bool may(const std::string& permiso);
+    // The acting user's key when they may see only their own sales (without reportes.ver_todos):
+    // the dashboard, the history and the reports then read that cashier's sales alone, whatever
+    // the view asked for. None for the program itself and for whoever sees every cashier's.
+    std::optional<int64_t> own_sales_only();
     // The acting user's permissions at once (a menu built from them); every key with no one
     // logged in. Throws DbError.
     std::vector<std::string> my_permissions();
