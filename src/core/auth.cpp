@@ -13,6 +13,15 @@ Result AuthSystem::authenticate(const std::string& username, const std::string& 
     return Result::success("Cargando sistema...");
 }
 
+Result AuthSystem::sign_in_at_lock(const std::string& username, const std::string& secret) {
+    auto attempt = db_.sign_in(username, secret, true);
+    if (!attempt.user) return Result::failure(attempt.message);
+    const LoginResult& r = *attempt.user;
+    const bool same = current_user && current_user->id == r.usuario_id;
+    current_user = CurrentUser{r.usuario_id, r.usuario_nombre, r.rol_nombre, username};
+    return Result::success(same ? "Terminal desbloqueada" : "Sesión de " + r.usuario_nombre);
+}
+
 bool AuthSystem::is_admin_role(const std::string& rol) {
     std::string r = to_lower(rol);
     return r == "administrador" || r == "admin" || r == "super admin";

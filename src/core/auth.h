@@ -22,6 +22,9 @@ public:
     // (true, "Cargando sistema...") or (false, "Usuario o contraseña incorrectos", or how long
     // to wait after five failures in a row). A database failure is raised (DbError).
     Result authenticate(const std::string& username, const std::string& password);
+    // The lock screen's sign-in: the password or the user's own PIN. The same user carries on;
+    // another becomes the session's user (a cashier change). Failures count as at the login.
+    Result sign_in_at_lock(const std::string& username, const std::string& secret);
     bool is_admin() const;
     void refresh_session_data();
     // Forgets the user here and on the facade.

@@ -1,10 +1,12 @@
 #include "database_manager.h"
+#include "services/catalogue_csv.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "auth.h"
 #include "db/backup.h"
+#include "db/fault.h"
 #include "db/backup_retention.h"
 #include "db/migrations.h"
 #include "db/mysql_source.h"
@@ -522,7 +524,18 @@ Result DatabaseManager::test_mysql_connection() {
 
 // ---------------------------------------------------------------- CSV export
 
-Result DatabaseManager::export_query_to_csv(const std::string& query, const fs::path& file_path) {
+namespace {
+// An export goes where the person chose; a folder that is not there is not made up.
+std::optional<std::string> export_folder_refusal(const fs::path& file_path) {
+    std::error_code ec;
+    if (file_path.has_parent_path() && !fs::is_directory(file_path.parent_path(), ec))
+        return "No se pudo escribir el archivo:\nla carpeta " + file_path.parent_path().string() + " no existe.";
+    return std::nullopt;
+}
+}  // namespace
+
+Result DatabaseManager::write_query_csv(const char* query, const fs::path& file_path) {
+    if (auto refusal = export_folder_refusal(file_path)) return Result::failure(*refusal);
     try {
         auto conn = get_connection();
         auto cur = conn.execute(query);
@@ -542,33 +555,52 @@ Result DatabaseManager::export_query_to_csv(const std::string& query, const fs::
     }
 }
 
-const std::vector<std::string>& DatabaseManager::exportable_tables() {
-    static const std::vector<std::string> tables = {"producto", "venta", "cliente", "usuario", "categoria"};
-    return tables;
+// The data a business may take away ("Exportar datos"): each export is its own fixed statement.
+// The users' file leaves out the password and PIN hashes and the sign-in counters.
+Result DatabaseManager::export_products_csv(const fs::path& file_path) {
+    auto g = guard(perm::datos_mantenimiento, "Exportar productos");
+    if (!g) return g.refusal();
+    return g.finish(write_query_csv("SELECT * FROM producto ORDER BY producto_id", file_path));
 }
 
-Result DatabaseManager::export_table_to_csv(const std::string& table, const fs::path& file_path) {
-    auto g = guard(perm::datos_mantenimiento, "Exportar la tabla " + table);
+Result DatabaseManager::export_sales_csv(const fs::path& file_path) {
+    auto g = guard(perm::datos_mantenimiento, "Exportar ventas");
     if (!g) return g.refusal();
-    const auto& allowed = exportable_tables();
-    if (std::find(allowed.begin(), allowed.end(), table) == allowed.end())
-        return Result::failure("La tabla «" + table + "» no se puede exportar");
-    std::string columns = "*";
-    if (table == "usuario") {
-        // Every column but the password hash, read from the table itself so a column added later
-        // is exported too.
-        columns.clear();
-        try {
-            auto conn = get_connection();
-            auto cur = conn.execute("SELECT * FROM usuario WHERE 1 = 0");
-            for (const auto& c : cur.description())
-                if (c != "usuario_clave") columns += (columns.empty() ? "" : ", ") + c;
-        } catch (const std::exception& e) {
-            return Result::failure(e.what());
-        }
-        if (columns.empty()) return Result::failure("no se pudieron leer las columnas");
+    return g.finish(write_query_csv("SELECT * FROM venta ORDER BY venta_id", file_path));
+}
+
+Result DatabaseManager::export_clients_csv(const fs::path& file_path) {
+    auto g = guard(perm::datos_mantenimiento, "Exportar clientes");
+    if (!g) return g.refusal();
+    return g.finish(write_query_csv("SELECT * FROM cliente ORDER BY cliente_id", file_path));
+}
+
+Result DatabaseManager::export_users_csv(const fs::path& file_path) {
+    auto g = guard(perm::datos_mantenimiento, "Exportar usuarios");
+    if (!g) return g.refusal();
+    return g.finish(write_query_csv("SELECT usuario_id, usuario_usuario, usuario_nombre, usuario_apellido, usuario_email, "
+                                    "rol_id, caja_id FROM usuario ORDER BY usuario_id",
+                                    file_path));
+}
+
+Result DatabaseManager::export_categories_csv(const fs::path& file_path) {
+    auto g = guard(perm::datos_mantenimiento, "Exportar categorías");
+    if (!g) return g.refusal();
+    return g.finish(write_query_csv("SELECT * FROM categoria ORDER BY categoria_id", file_path));
+}
+
+ResultOf<int64_t> DatabaseManager::export_catalogue_csv(const fs::path& file_path) {
+    auto g = guard(perm::catalogo_importar_exportar, "Exportar el catálogo");
+    if (!g) return g.refusal_as<ResultOf<int64_t>>();
+    if (auto refusal = export_folder_refusal(file_path)) return g.finish(ResultOf<int64_t>::failure(*refusal));
+    try {
+        auto rows = catalogue_rows_from_products(products->get_products());
+        write_file_atomically(file_path, write_catalogue_csv(rows));
+        g.after(std::to_string(rows.size()) + " productos");
+        return g.finish(ResultOf<int64_t>::success(static_cast<int64_t>(rows.size()), "Catálogo exportado"));
+    } catch (const std::exception& e) {
+        return g.finish(ResultOf<int64_t>::failure(fault_message(e)));
     }
-    return g.finish(export_query_to_csv("SELECT " + columns + " FROM " + table, file_path));
 }
 
 // ---------------------------------------------------------------- factory reset

@@ -193,6 +193,13 @@ public:
         Row c = get_config();
         return c.has("cierre_a_ciegas") && !c["cierre_a_ciegas"].is_null() && c["cierre_a_ciegas"].as_int() != 0;
     }
+    // Minutes without use after which the terminal locks itself (0: never).
+    static constexpr int MAX_LOCK_MINUTES = 240;
+    int bloqueo_minutos() {
+        Row c = get_config();
+        const Value* v = c.find("bloqueo_minutos");
+        return v && !v->is_null() ? static_cast<int>(v->as_int()) : 0;
+    }
     double get_tasa_dolar() { return config->get_tasa_dolar(); }
     TasaInfo get_tasa_info() { return config->get_tasa_info(); }
     Result update_tasa_dolar(double t, const std::string& fuente = TASA_FUENTE_MANUAL,
@@ -445,11 +452,12 @@ public:
 
     // --- statistics (statistics store) ---
     // FORWARDING-STATS
-    Row get_daily_stats() { return stats->get_daily_stats(get_tasa_dolar()); }
+    // A seller who may not see the other cashiers' figures (reportes.ver_todos) gets their own.
+    Row get_daily_stats() { return stats->get_daily_stats(get_tasa_dolar(), own_sales_only()); }
     // The same figures with the bolívar total at `tasa`.
-    Row get_daily_stats_at(double tasa) { return stats->get_daily_stats(tasa); }
-    Rows get_sales_last_7_days() { return stats->get_sales_last_7_days(); }
-    Rows get_payment_methods_dist() { return stats->get_payment_methods_dist(); }
+    Row get_daily_stats_at(double tasa) { return stats->get_daily_stats(tasa, own_sales_only()); }
+    Rows get_sales_last_7_days() { return stats->get_sales_last_7_days(own_sales_only()); }
+    Rows get_payment_methods_dist() { return stats->get_payment_methods_dist(own_sales_only()); }
 
     // --- restaurant (restaurant store) ---
     // FORWARDING-RESTAURANT
@@ -541,12 +549,16 @@ public:
     Result test_mysql_connection();
     // The same test against the given server (what the form shows, password included).
     Result test_mysql_connection(const MySQLTarget& target);
-    Result export_query_to_csv(const std::string& query, const std::filesystem::path& file_path);
-    // One whole table as CSV (as export_query_to_csv writes it), for the tables a business may take
-    // away: producto, venta, cliente, usuario (without its password hash) and categoria. Any other
-    // name is refused and nothing is written.
-    Result export_table_to_csv(const std::string& table, const std::filesystem::path& file_path);
-    static const std::vector<std::string>& exportable_tables();
+    // "Exportar datos": one CSV per table a business may take away, each a fixed statement
+    // (datos.mantenimiento); the users' file has no password or PIN hash.
+    Result export_products_csv(const std::filesystem::path& file_path);
+    Result export_sales_csv(const std::filesystem::path& file_path);
+    Result export_clients_csv(const std::filesystem::path& file_path);
+    Result export_users_csv(const std::filesystem::path& file_path);
+    Result export_categories_csv(const std::filesystem::path& file_path);
+    // The inventory's "Exportar": the catalogue in the layout the import reads, costs included
+    // (catalogo.importar_exportar); the count of products travels in `value`.
+    ResultOf<int64_t> export_catalogue_csv(const std::filesystem::path& file_path);
     Result factory_reset();
     // Compacts the database when an administrator asks: SQLite VACUUM, MySQL OPTIMIZE TABLE.
     // Takes time in proportion to the data: run it off the GUI thread.
@@ -625,6 +637,10 @@ public:
     GuardedAction guard_unaudited(const char* permiso, std::string objeto = "");
     // Whether the acting user may (for views: what to offer). Reads the store; writes nothing.
     bool may(const std::string& permiso);
+    // The acting user's key when they may see only their own sales (without reportes.ver_todos):
+    // the dashboard, the history and the reports then read that cashier's sales alone, whatever
+    // the view asked for. None for the program itself and for whoever sees every cashier's.
+    std::optional<int64_t> own_sales_only();
     // The acting user's permissions at once (a menu built from them); every key with no one
     // logged in. Throws DbError.
     std::vector<std::string> my_permissions();
@@ -704,6 +720,8 @@ private:
     std::optional<Approval> approval_;
     std::optional<Approval> take_approval(const std::string& permiso);
     Result factory_reset_unchecked();
+    // Writes what the statement reads as CSV (quoted fields, CRLF lines), or nothing at all.
+    Result write_query_csv(const char* query, const std::filesystem::path& file_path);
     GuardDecision decide(const char* permiso, std::string objeto, bool audit_done);
     // The acting user changing their own account, role aside: allowed, and on the trail.
     GuardDecision own_account_decision(int64_t uid);

@@ -112,6 +112,12 @@ bool DatabaseManager::may(const std::string& permiso) {
     }
 }
 
+std::optional<int64_t> DatabaseManager::own_sales_only() {
+    const std::optional<int64_t> acting = session_user();
+    if (!acting || may(perm::reportes_ver_todos)) return std::nullopt;
+    return acting;
+}
+
 std::vector<std::string> DatabaseManager::my_permissions() {
     std::vector<std::string> out;
     const std::optional<int64_t> acting = session_user();

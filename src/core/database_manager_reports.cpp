@@ -11,7 +11,16 @@ int64_t DatabaseManager::newest_sale_id() {
     return report_reads::newest_sale_id(conn);
 }
 
-Rows DatabaseManager::get_sales_history(const HistoryFilter& filter, const HistoryCursor& cursor, int64_t limit) {
+namespace {
+// The filter as the acting user may read it: a cashier without reportes.ver_todos sees their own.
+HistoryFilter readable(HistoryFilter filter, std::optional<int64_t> own) {
+    if (own) filter.usuario_id = own;
+    return filter;
+}
+}  // namespace
+
+Rows DatabaseManager::get_sales_history(const HistoryFilter& asked, const HistoryCursor& cursor, int64_t limit) {
+    const HistoryFilter filter = readable(asked, own_sales_only());
     Rows rows;
     {
         auto conn = sales->get_connection();
@@ -30,23 +39,27 @@ Rows DatabaseManager::get_sales_history(const HistoryFilter& filter, const Histo
     return rows;
 }
 
-int64_t DatabaseManager::count_sales_history(const HistoryFilter& filter, int64_t upto_id) {
+int64_t DatabaseManager::count_sales_history(const HistoryFilter& asked, int64_t upto_id) {
+    const HistoryFilter filter = readable(asked, own_sales_only());
     auto conn = sales->get_connection();
     return report_reads::history_count(conn, filter, upto_id);
 }
 
-HistoryTotals DatabaseManager::get_sales_history_totals(const HistoryFilter& filter, int64_t upto_id) {
+HistoryTotals DatabaseManager::get_sales_history_totals(const HistoryFilter& asked, int64_t upto_id) {
+    const HistoryFilter filter = readable(asked, own_sales_only());
     auto conn = sales->get_connection();
     return report_reads::history_totals(conn, filter, upto_id);
 }
 
 SalesReport DatabaseManager::get_sales_report(ReportGrouping grouping, const std::string& date_from,
                                               const std::string& date_to, std::optional<int64_t> usuario_id) {
+    if (auto own = own_sales_only()) usuario_id = own;
     auto conn = sales->get_connection();
     return report_reads::sales_report(conn, grouping, date_from, date_to, usuario_id);
 }
 
 DayClosing DatabaseManager::get_day_closing(const std::string& fecha, std::optional<int64_t> usuario_id) {
+    if (auto own = own_sales_only()) usuario_id = own;
     auto conn = sales->get_connection();
     return report_reads::day_closing(conn, fecha, usuario_id);
 }

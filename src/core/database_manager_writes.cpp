@@ -182,6 +182,10 @@ Result DatabaseManager::update_config(const std::string& k, const Value& v) {
     if (k == "stock_minimo_defecto" && (v.is_null() || v.is_text() || !std::isfinite(v.as_double()) ||
                                         v.as_double() < 0 || v.as_double() > MAX_QUANTITY))
         return Result::failure("El stock mínimo predeterminado no es válido.");
+    if (k == "bloqueo_minutos" && (v.is_null() || v.is_text() || v.as_double() != std::floor(v.as_double()) ||
+                                   v.as_double() < 0 || v.as_double() > MAX_LOCK_MINUTES))
+        return Result::failure("El bloqueo por inactividad va de 0 (nunca) a " + std::to_string(MAX_LOCK_MINUTES) +
+                               " minutos, en minutos enteros.");
     if (auto refusal = check_config_value(k, v)) return Result::failure(*refusal);
     // The administrator's password is a user's, not the shop's: it takes managing users.
     auto g = guard(k == "admin_password" ? perm::usuarios_gestionar : perm::config_cambiar, "Configuración: " + k);

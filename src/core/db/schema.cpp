@@ -83,7 +83,9 @@ const std::vector<TableDef>& schema_tables() {
           // Shelf prices hold the IVA (the Venezuelan custom); the category new products take.
           integer("precios_incluyen_iva", "DEFAULT 1"), vtext("iva_categoria_defecto", "DEFAULT 'G'", 1),
           // The minimum stock of a product that has none of its own: at or below it is low stock.
-          real("stock_minimo_defecto", "DEFAULT 5")},
+          real("stock_minimo_defecto", "DEFAULT 5"),
+          // Minutes without use after which a terminal locks itself; 0: it never does.
+          integer("bloqueo_minutos", "DEFAULT 0")},
          "", ""},
         // fuente: where the rate came from ("BCV (Oficial)", "manual"); fecha_fuente: the moment the
         // source published it, or the moment it was typed, as local "YYYY-MM-DD HH:MM:SS".

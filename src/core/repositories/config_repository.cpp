@@ -29,7 +29,9 @@ const std::vector<std::string>& ConfigRepository::accepted_keys() {
         // "Cierre a ciegas": the closing count without the expected cash in view.
         "cierre_a_ciegas",
         // The minimum stock of products without one of their own.
-        "stock_minimo_defecto"};
+        "stock_minimo_defecto",
+        // Minutes without use before the terminal locks (0: never).
+        "bloqueo_minutos"};
     return keys;
 }
 

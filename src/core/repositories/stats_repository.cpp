@@ -31,14 +31,23 @@ Row daily_row(double total_usd, double total_bs, int64_t ventas, int64_t stock, 
 
 }  // namespace
 
-Row StatsRepository::get_daily_stats(double tasa) {
+namespace {
+// " AND <alias>usuario_id = N" for one cashier's sales; nothing for the whole shop. The key is an
+// integer, written as digits.
+std::string cashier_clause(std::optional<int64_t> cajero, const std::string& alias = "") {
+    if (!cajero) return "";
+    return " AND " + (alias.empty() ? std::string() : alias + ".") + "usuario_id = " + std::to_string(*cajero);
+}
+}  // namespace
+
+Row StatsRepository::get_daily_stats(double tasa, std::optional<int64_t> cajero) {
     try {
         const std::string today = today_ymd();
         const std::string tomorrow = add_days_ymd(today, 1);
         auto conn = get_connection();
 
         auto sales = conn.execute("SELECT ROUND(SUM(venta_total), 2) AS total, COUNT(*) AS cantidad "
-                                  "FROM venta WHERE venta_fecha = %s AND " + sale_counts(),
+                                  "FROM venta WHERE venta_fecha = %s AND " + sale_counts() + cashier_clause(cajero),
                                   {today})
                          .fetchone();
         double total_usd = sales ? (*sales)[0].as_double() : 0.0;
@@ -73,11 +82,11 @@ Row StatsRepository::get_daily_stats(double tasa) {
     }
 }
 
-Rows StatsRepository::get_sales_last_7_days() {
+Rows StatsRepository::get_sales_last_7_days(std::optional<int64_t> cajero) {
     try {
         // A literal percent sign must be doubled where the MySQL client substitutes parameters.
         // Voided sales are left out: a day whose every sale was voided has no point.
-        const std::string where = " WHERE " + sale_counts();
+        const std::string where = " WHERE " + sale_counts() + cashier_clause(cajero);
         const std::string sql = engine_ == "sqlite"
                                     ? "SELECT strftime('%d/%m', venta_fecha) AS dia, SUM(venta_total) AS total FROM venta" +
                                           where + " GROUP BY venta_fecha ORDER BY venta_fecha DESC LIMIT 7"
@@ -98,7 +107,8 @@ namespace {
 // How the sales between two dates were paid: each tender method with its number of sales and
 // the dollars it settled, credit sales as "Crédito", and sales kept without tenders by their
 // type. Two grouped reads over the date range, whatever the number of sales.
-Rows tender_distribution(UniversalConnection& conn, const std::string& desde, const std::string& hasta) {
+Rows tender_distribution(UniversalConnection& conn, const std::string& desde, const std::string& hasta,
+                         const std::string& only) {
     struct Entry {
         std::string metodo;
         int64_t cantidad = 0;
@@ -119,7 +129,7 @@ Rows tender_distribution(UniversalConnection& conn, const std::string& desde, co
                                      "COUNT(DISTINCT p.venta_codigo), SUM(p.pago_monto_usd), SUM(p.pago_igtf) "
                                      "FROM venta v JOIN venta_pago p ON p.venta_codigo = v.venta_codigo "
                                      "WHERE v.venta_fecha BETWEEN %s AND %s AND v.venta_tipo <> 'Crédito' AND " + sale_counts("v") +
-                                         " "
+                                         only + " "
                                      "GROUP BY p.metodo_pago_nombre, p.pago_cambio",
                                      {desde, hasta})
                             .fetchall()) {
@@ -145,7 +155,7 @@ Rows tender_distribution(UniversalConnection& conn, const std::string& desde, co
         change_cents -= take;
     }
     for (const Row& r : conn.execute("SELECT v.venta_tipo, COUNT(*), SUM(v.venta_total) FROM venta v "
-                                     "WHERE v.venta_fecha BETWEEN %s AND %s AND " + sale_counts("v") +
+                                     "WHERE v.venta_fecha BETWEEN %s AND %s AND " + sale_counts("v") + only +
                                          " AND (v.venta_tipo = 'Crédito' OR NOT EXISTS "
                                      "(SELECT 1 FROM venta_pago p WHERE p.venta_codigo = v.venta_codigo)) "
                                      "GROUP BY v.venta_tipo",
@@ -168,19 +178,19 @@ Rows tender_distribution(UniversalConnection& conn, const std::string& desde, co
 
 }  // namespace
 
-Rows StatsRepository::get_payment_methods_dist() {
+Rows StatsRepository::get_payment_methods_dist(std::optional<int64_t> cajero) {
     try {
         auto conn = get_connection();
         // The 7 latest sale days, as a range closed at both ends: then the planner reads the
         // date index over that range, not the whole table grouped by type. With fewer days
         // every sale counts.
-        auto days = conn.execute("SELECT venta_fecha FROM venta WHERE " + sale_counts() +
+        auto days = conn.execute("SELECT venta_fecha FROM venta WHERE " + sale_counts() + cashier_clause(cajero) +
                                  " GROUP BY venta_fecha ORDER BY venta_fecha DESC LIMIT 7")
                         .fetchall();
         if (days.empty()) return {};
         const std::string hasta = days.front()[0].as_text();
         const std::string desde = days.back()[0].as_text();
-        return tender_distribution(conn, desde, hasta);
+        return tender_distribution(conn, desde, hasta, cashier_clause(cajero, "v"));
     } catch (const std::exception& e) {
         logger_.error(std::string("Error en get_payment_methods_dist: ") + e.what());
         return {};

@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QShortcut>
 
 #include "settings/app_paths.h"
+#include "shell/terminal_lock.h"
 #include "shell/tray.h"
 #include "support/gui_post.h"
 #include "support/scheduler.h"
@@ -68,6 +70,11 @@ AppPOS::AppPOS(std::shared_ptr<AppContext> context, ShellOptions options)
     connect(tray_, &Tray::quit_requested, this, &AppPOS::quit_app);
     tray_->show();
 
+    lock_ = new TerminalLock(*this, *scheduler_);
+    auto* lock_key = new QShortcut(QKeySequence(TerminalLock::kShortcut), this);
+    lock_key->setContext(Qt::ApplicationShortcut);
+    connect(lock_key, &QShortcut::activated, this, [this] { lock_->lock(); });
+
     if (options_.show_login_on_start) scheduler_->after(100, this, [this] { show_login(); });
 
     try {
@@ -81,6 +88,9 @@ AppPOS::AppPOS(std::shared_ptr<AppContext> context, ShellOptions options)
 
 AppPOS::~AppPOS() {
     post_->detach();
+    // It listens to the facade, which goes with the context before the window's children do.
+    delete lock_;
+    lock_ = nullptr;
     // Views (in the content area and in the separate windows) use the print service and leave
     // the rate observers when they go: they go first, while those members still exist.
     for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) delete child;

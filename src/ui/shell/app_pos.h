@@ -31,6 +31,7 @@ namespace vendara::ui {
 
 class GuiPost;
 class Scheduler;
+class TerminalLock;
 class Tray;
 
 // What a run of the shell may change; the program uses the defaults, tests replace the clock
@@ -180,6 +181,8 @@ public:
     QWidget* header_bar() const { return header_bar_; }
     RateDialog* rate_dialog() const { return rate_dialog_; }
     Tray* tray() const { return tray_; }
+    // "Bloquear": the lock screen and the idle lock of the session.
+    TerminalLock* terminal_lock() const { return lock_; }
     std::optional<std::chrono::system_clock::time_point> login_time() const { return login_time_; }
 
 protected:
@@ -198,6 +201,7 @@ private:
     IconFactory icon_factory_;
     ModuleRegistry modules_;
     Tray* tray_ = nullptr;
+    TerminalLock* lock_ = nullptr;
     bool quitting_ = false;
 
     TasaValues tasa_;

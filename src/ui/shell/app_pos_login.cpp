@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "shell/app_pos.h"
+#include "shell/terminal_lock.h"
 #include "support/scheduler.h"
 #include "support/text.h"
 #include "theme/theme.h"
@@ -54,6 +55,7 @@ void AppPOS::clear_frames() {
 }
 
 void AppPOS::show_login() {
+    if (lock_) lock_->session_ended();
     clear_frames();
     LoginConfig remembered;
     try {
@@ -190,6 +192,7 @@ void AppPOS::show_main_shell() {
     } catch (const std::exception& e) {
         logger().error(std::string("No se pudo leer la configuración: ") + e.what());
     }
+    if (lock_) lock_->session_started();
     if (!config_flag(config, "setup_completado")) {
         show_welcome();  // the wizard comes first; the rate is asked for once it is done
     } else {

@@ -15,6 +15,7 @@
 
 #include "rates/rate_age.h"
 #include "shell/app_pos.h"
+#include "shell/terminal_lock.h"
 #include "util/clock.h"
 #include "theme/icon_factory.h"
 #include "theme/theme.h"
@@ -149,6 +150,18 @@ Sidebar::Sidebar(AppPOS& app, QWidget* parent) : QFrame(parent), app_(app) {
     Theme::set_role(rate_btn_, "btn", "outline");
     connect(rate_btn_, &QPushButton::clicked, this, [this] { app_.update_tasa_ui(); });
     f->addWidget(rate_btn_, 0, Qt::AlignHCenter);
+    // The quick cashier change: the terminal locks with its sales open behind the lock screen.
+    lock_btn_ = new QPushButton("Bloquear", footer);
+    lock_btn_->setObjectName("sidebar_lock");
+    lock_btn_->setFixedHeight(35);
+    lock_btn_->setFont(Theme::font(11, true));
+    lock_btn_->setCursor(Qt::PointingHandCursor);
+    lock_btn_->setIconSize(QSize(18, 18));
+    Theme::set_role(lock_btn_, "btn", "outline");
+    connect(lock_btn_, &QPushButton::clicked, this, [this] {
+        if (TerminalLock* lock = app_.terminal_lock()) lock->lock();
+    });
+    f->addWidget(lock_btn_, 0, Qt::AlignHCenter);
     logout_btn_ = new QPushButton("Cerrar Sesión", footer);
     logout_btn_->setFixedHeight(40);
     logout_btn_->setFont(Theme::font(12, true));
@@ -320,6 +333,11 @@ void Sidebar::style_footer() {
     else header_layout_->setContentsMargins(11, 0, 12, 0);
     user_block_->setVisible(open_);
     rate_panel_->setVisible(open_);
+    lock_btn_->setIcon(app_.get_icon("lock", 18, Theme::PRIMARY));
+    lock_btn_->setToolTip(QString("Bloquear (%1)").arg(TerminalLock::kShortcut));
+    lock_btn_->setText(open_ ? "Bloquear" : QString());
+    lock_btn_->setFixedWidth(open_ ? 200 : 45);
+    Theme::set_role(lock_btn_, "compact", open_ ? "false" : "true");
     if (open_) {
         rate_btn_->setText("Actualizar Tasa");
         rate_btn_->setIcon(QIcon());

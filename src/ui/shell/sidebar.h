@@ -53,6 +53,7 @@ public:
     QLabel* usdt_label() const { return usdt_; }
     QPushButton* rate_button() const { return rate_btn_; }
     QPushButton* logout_button() const { return logout_btn_; }
+    QPushButton* lock_button() const { return lock_btn_; }
     QPushButton* toggle_button() const { return toggle_btn_; }
     NativeScrollableFrame* menu_area() const { return scroll_; }
     QLabel* name_label() const { return name_; }
@@ -96,6 +97,7 @@ private:
     QLabel* usdt_;
     QPushButton* rate_btn_;
     QPushButton* logout_btn_;
+    QPushButton* lock_btn_ = nullptr;
 };
 
 }  // namespace vendara::ui

@@ -162,11 +162,28 @@ TEST_P(PermissionsTest, EachGuardedOperationAsSellerAdministratorAndApprovedSell
         {"permission switched", perm::usuarios_gestionar,
          [](DatabaseManager& d, int n) { return d.set_role_permission(2, perm::costos_ver, n == 2); },
          [=] { return text("SELECT permitido FROM rol_permiso WHERE rol_id = 2 AND permiso = 'costos.ver'"); }},
-        {"table export", perm::datos_mantenimiento,
-         [=](DatabaseManager& d, int n) { return d.export_table_to_csv("producto", out / ("p" + std::to_string(n) + ".csv")); },
+        {"products export", perm::datos_mantenimiento,
+         [=](DatabaseManager& d, int n) { return d.export_products_csv(out / ("p" + std::to_string(n) + ".csv")); },
          [=] {
              std::string s;
              for (int n = 1; n <= 3; ++n) s += fs::exists(out / ("p" + std::to_string(n) + ".csv")) ? "1" : "0";
+             return s;
+         }},
+        {"users export", perm::datos_mantenimiento,
+         [=](DatabaseManager& d, int n) { return d.export_users_csv(out / ("u" + std::to_string(n) + ".csv")); },
+         [=] {
+             std::string s;
+             for (int n = 1; n <= 3; ++n) s += fs::exists(out / ("u" + std::to_string(n) + ".csv")) ? "1" : "0";
+             return s;
+         }},
+        {"catalogue export", perm::catalogo_importar_exportar,
+         [=](DatabaseManager& d, int n) {
+             ResultOf<int64_t> r = d.export_catalogue_csv(out / ("c" + std::to_string(n) + ".csv"));
+             return Result{r.ok, r.message};
+         },
+         [=] {
+             std::string s;
+             for (int n = 1; n <= 3; ++n) s += fs::exists(out / ("c" + std::to_string(n) + ".csv")) ? "1" : "0";
              return s;
          }},
     };

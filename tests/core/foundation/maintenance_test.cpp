@@ -102,7 +102,7 @@ TEST_P(MaintenanceTest, FactoryResetClearsBusinessDataRestartsKeysAndKeepsAccoun
     EXPECT_EQ(db->get_config()["empresa_nombre"].as_text(), "Mi Negocio");
 }
 
-TEST_P(MaintenanceTest, CsvExportQuotesAndEndsLinesWithCrLf) {
+TEST_P(MaintenanceTest, DataExportsQuoteAndEndLinesWithCrLf) {
     auto db = make_facade(config, data_dir->path());
     auto conn = db->get_connection();
     conn.execute("INSERT INTO cliente (cliente_nombre, cliente_direccion, cliente_limite_credito) VALUES "
@@ -110,42 +110,63 @@ TEST_P(MaintenanceTest, CsvExportQuotesAndEndsLinesWithCrLf) {
                  {"Pérez, Ana", "Calle \"8\"", 150.5});
     conn.commit();
     auto file = data_dir->path() / "clientes.csv";
-    auto r = db->export_query_to_csv(
-        "SELECT cliente_nombre, cliente_direccion, cliente_limite_credito FROM cliente WHERE cliente_nombre <> 'Publico'",
-        file);
+    auto r = db->export_clients_csv(file);
     ASSERT_TRUE(r.ok) << r.message;
     EXPECT_EQ(r.message, "Exportado con éxito");
-    EXPECT_EQ(read_text(file),
-              "cliente_nombre,cliente_direccion,cliente_limite_credito\r\n\"Pérez, Ana\",\"Calle \"\"8\"\"\",150.5\r\n");
+    const std::string text = read_text(file);
+    EXPECT_EQ(text.rfind("cliente_id,", 0), 0u) << text;
+    EXPECT_NE(text.find("\"Pérez, Ana\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"Calle \"\"8\"\"\""), std::string::npos) << text;
+    EXPECT_NE(text.find("150.5"), std::string::npos) << text;
+    EXPECT_EQ(text.find('\n'), text.find("\r\n") + 1);  // lines end with CRLF
+    EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+    // A table with no rows still has its heading.
     auto empty = data_dir->path() / "vacio.csv";
-    ASSERT_TRUE(db->export_query_to_csv("SELECT producto_codigo, producto_nombre FROM producto", empty).ok);
-    EXPECT_EQ(read_text(empty), "producto_codigo,producto_nombre\r\n");
-    auto bad = db->export_query_to_csv("SELECT * FROM no_such_table", data_dir->path() / "x.csv");
-    EXPECT_FALSE(bad.ok);
-    EXPECT_FALSE(fs::exists(data_dir->path() / "x.csv"));
+    ASSERT_TRUE(db->export_products_csv(empty).ok);
+    const std::string heading_only = read_text(empty);
+    EXPECT_EQ(heading_only.rfind("producto_id,producto_codigo,", 0), 0u) << heading_only;
+    EXPECT_EQ(std::count(heading_only.begin(), heading_only.end(), '\n'), 1);
 }
 
-TEST_P(MaintenanceTest, TableExportKnowsItsTablesAndLeavesThePasswordHashOut) {
+TEST_P(MaintenanceTest, EachDataExportWritesItsTableAndTheUsersFileHasNoSecrets) {
     auto db = make_facade(config, data_dir->path());
+    ASSERT_TRUE(db->add_user("vera", "clave-vera", "Vera", "", "", "vendedor").ok);
+    db->set_session_user(
+        db->get_raw_data("SELECT usuario_id FROM usuario WHERE usuario_usuario = 'vera'").at(0)[0].as_int());
+    ASSERT_TRUE(db->set_own_pin("4821").ok);
+    db->set_session_user(std::nullopt);
     auto users = data_dir->path() / "usuarios.csv";
-    ASSERT_TRUE(db->export_table_to_csv("usuario", users).ok);
+    ASSERT_TRUE(db->export_users_csv(users).ok);
     std::string text = read_text(users);
-    EXPECT_EQ(text.find("usuario_clave"), std::string::npos);
-    EXPECT_EQ(text.find("$2b$"), std::string::npos);
+    for (const char* secret : {"usuario_clave", "usuario_pin", "$2b$", "usuario_fallos"})
+        EXPECT_EQ(text.find(secret), std::string::npos) << secret;
     EXPECT_EQ(text.rfind("usuario_id,usuario_usuario,", 0), 0u) << text;
     EXPECT_NE(text.find("admin"), std::string::npos);
+    EXPECT_NE(text.find("vera"), std::string::npos);
 
-    auto products = data_dir->path() / "productos.csv";
     db->add_product("P1", "Arroz, tipo 1", 1, 2, 3, "Unidad");
-    ASSERT_TRUE(db->export_table_to_csv("producto", products).ok);
-    EXPECT_NE(read_text(products).find("\"Arroz, tipo 1\""), std::string::npos);
-
-    for (const char* other : {"empresa_config", "usuario; DROP TABLE venta", "", "producto WHERE 1=1"}) {
-        auto file = data_dir->path() / "otra.csv";
-        Result r = db->export_table_to_csv(other, file);
-        EXPECT_FALSE(r.ok) << other;
-        EXPECT_FALSE(fs::exists(file)) << other;
+    db->add_category("Granos", "Pasillo 2");
+    struct Case {
+        const char* file;
+        Result (DatabaseManager::*write)(const fs::path&);
+        const char* heading;
+        const char* holds;
+    } cases[] = {{"productos.csv", &DatabaseManager::export_products_csv, "producto_id,", "\"Arroz, tipo 1\""},
+                 {"ventas.csv", &DatabaseManager::export_sales_csv, "venta_id,", ""},
+                 {"clientes.csv", &DatabaseManager::export_clients_csv, "cliente_id,", ""},
+                 {"categorias.csv", &DatabaseManager::export_categories_csv, "categoria_id,", "Granos"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        auto file = data_dir->path() / c.file;
+        ASSERT_TRUE((db.get()->*c.write)(file).ok);
+        const std::string t = read_text(file);
+        EXPECT_EQ(t.rfind(c.heading, 0), 0u) << t;
+        EXPECT_NE(t.find(c.holds), std::string::npos) << t;
     }
+    // A folder that does not exist: refused, nothing left behind.
+    auto nowhere = data_dir->path() / "no" / "such" / "p.csv";
+    EXPECT_FALSE(db->export_products_csv(nowhere).ok);
+    EXPECT_FALSE(fs::exists(nowhere));
 }
 
 TEST_P(MaintenanceTest, BackupWritesARestorableCopy) {

@@ -1,5 +1,7 @@
 #include "modules/config/advanced_tab.h"
 
+#include <QSpinBox>
+
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -105,6 +107,38 @@ AdvancedTab::AdvancedTab(QWidget* parent, DatabaseManager& db, AppContext& conte
     v->addWidget(blind_line);
     v->addSpacing(20);
 
+    // The terminal locks itself after these minutes without use; the cashier's sales stay open.
+    v->addWidget(config_label("Bloqueo de la Terminal", 16, true, "muted", in));
+    auto* lock_line = new QFrame(in);
+    Theme::apply_card_style(lock_line);
+    lock_line->setFixedHeight(70);
+    auto* lh = new QHBoxLayout(lock_line);
+    lh->setContentsMargins(20, 0, 20, 0);
+    lh->setSpacing(12);
+    auto* lock_text = new QVBoxLayout;
+    lock_text->setSpacing(2);
+    lock_text->addWidget(config_label("Bloquear tras minutos sin uso", 13, true, "text", lock_line));
+    lock_text->addWidget(config_label("0: nunca. Se desbloquea con la contraseña o el PIN del cajero.", 11, false,
+                                      "secondary", lock_line));
+    lh->addLayout(lock_text);
+    lh->addStretch(1);
+    lock_minutes_ = new QSpinBox(lock_line);
+    lock_minutes_->setRange(0, DatabaseManager::MAX_LOCK_MINUTES);
+    lock_minutes_->setSuffix(" min");
+    lock_minutes_->setFixedSize(110, 38);
+    lock_minutes_->setAccessibleName("Bloquear tras minutos sin uso");
+    lock_minutes_->setValue(static_cast<int>(config.find("bloqueo_minutos") && !config.find("bloqueo_minutos")->is_null()
+                                                 ? config.find("bloqueo_minutos")->as_int()
+                                                 : 0));
+    lh->addWidget(lock_minutes_);
+    lock_save_ = new QPushButton("Guardar", lock_line);
+    lock_save_->setFixedHeight(38);
+    lock_save_->setCursor(Qt::PointingHandCursor);
+    Theme::set_role(lock_save_, "btn", "primary");
+    lh->addWidget(lock_save_);
+    v->addWidget(lock_line);
+    v->addSpacing(20);
+
     v->addWidget(config_label("Apariencia y Visualización", 16, true, "muted", in));
     mode_ = new SegmentedButton({"System", "Light", "Dark"});
     QString mode = "System";
@@ -118,6 +152,19 @@ AdvancedTab::AdvancedTab(QWidget* parent, DatabaseManager& db, AppContext& conte
     connect(mode_, &SegmentedButton::clicked, this, &AdvancedTab::set_appearance);
     connect(igtf_save_, &QPushButton::clicked, this, &AdvancedTab::save_igtf);
     connect(blind_close_, &QAbstractButton::toggled, this, &AdvancedTab::save_blind_close);
+    connect(lock_save_, &QPushButton::clicked, this, &AdvancedTab::save_lock_minutes);
+}
+
+void AdvancedTab::save_lock_minutes() {
+    const int minutes = lock_minutes_->value();
+    Result r = db_.update_config("bloqueo_minutos", minutes);
+    if (!r.ok) {
+        dialogs().error(this, "Error", QString::fromStdString(r.message));
+        return;
+    }
+    dialogs().info(this, "Configuración",
+                   minutes == 0 ? QString("La terminal no se bloqueará sola.")
+                                : QString("La terminal se bloqueará tras %1 minuto(s) sin uso.").arg(minutes));
 }
 
 void AdvancedTab::save_blind_close(bool on) {

@@ -3,6 +3,7 @@
 
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
 
 namespace vendara {
 class AppContext;
@@ -29,6 +30,10 @@ public:
     // "Cierre a ciegas": saved as soon as it is switched.
     Switch* blind_close_switch() const { return blind_close_; }
     void save_blind_close(bool on);
+    // Minutes without use before the terminal locks itself (0: never), saved with its button.
+    QSpinBox* lock_minutes() const { return lock_minutes_; }
+    QPushButton* lock_save_button() const { return lock_save_; }
+    void save_lock_minutes();
     void set_rate_reference(const QString& value);
     void save_igtf();
     void set_appearance(const QString& mode);
@@ -42,6 +47,8 @@ private:
     QLineEdit* igtf_pct_;
     QPushButton* igtf_save_;
     Switch* blind_close_ = nullptr;
+    QSpinBox* lock_minutes_ = nullptr;
+    QPushButton* lock_save_ = nullptr;
 };
 
 }  // namespace vendara::ui

@@ -1,4 +1,6 @@
 #include "modules/config/config_module.h"
+#include "records/permission.h"
+#include "support/permission_gate.h"
 
 #include <QLabel>
 #include <QTabBar>
@@ -70,6 +72,9 @@ ConfigModule::ConfigModule(QWidget* parent, DatabaseManager& db, AuthSystem&, Sh
     fiscal_ = new FiscalTab(tabs_, shell);
     tabs_->addTab(fiscal_, "Impresora Fiscal");
     tabs_->addTab(new TaxTab(tabs_, db), "Impuestos");
+    // Backups and the move to a server take permissions of their own.
+    gate_tab(tabs_, tabs_->indexOf(network_), db, perm::datos_mantenimiento);
+    gate_tab(tabs_, tabs_->indexOf(remote_), db, perm::datos_migrar);
 }
 
 }  // namespace vendara::ui

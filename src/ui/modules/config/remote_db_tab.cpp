@@ -41,13 +41,16 @@ const FormField kFields[] = {
     {"db_name", "Nombre de Base de Datos", "pos_hybrid"},
 };
 
-// The five tables the extraction writes, and the query of each (no password hashes).
+// The five files the extraction writes, each by its own export of the facade.
 struct Export {
     const char* name;
-    const char* table;
+    Result (DatabaseManager::*write)(const std::filesystem::path&);
 };
-const Export kExports[] = {{"productos", "producto"}, {"ventas", "venta"}, {"clientes", "cliente"},
-                           {"usuarios", "usuario"},   {"categorias", "categoria"}};
+const Export kExports[] = {{"productos", &DatabaseManager::export_products_csv},
+                           {"ventas", &DatabaseManager::export_sales_csv},
+                           {"clientes", &DatabaseManager::export_clients_csv},
+                           {"usuarios", &DatabaseManager::export_users_csv},
+                           {"categorias", &DatabaseManager::export_categories_csv}};
 
 QString count_text(int64_t n) { return QLocale(QLocale::Spanish, QLocale::Venezuela).toString(qlonglong(n)); }
 }  // namespace
@@ -307,7 +310,7 @@ void RemoteDbTab::export_csv() {
     QStringList done, files, failed;
     for (const Export& x : kExports) {
         std::filesystem::path file = std::filesystem::path(folder->toStdString()) / ("export_" + std::string(x.name) + ".csv");
-        Result r = shell_.db().export_table_to_csv(x.table, file);
+        Result r = (shell_.db().*x.write)(file);
         if (r.ok) {
             done << x.name;
             files << qs(file.string());

@@ -1,4 +1,6 @@
 #include "modules/dashboard/dashboard_module.h"
+#include "records/permission.h"
+#include "support/permission_gate.h"
 
 #include <QGridLayout>
 #include <QEvent>
@@ -76,6 +78,8 @@ DashboardModule::DashboardModule(QWidget* parent, DatabaseManager& db, PrintServ
     report_btn_->setFixedHeight(40);
     report_btn_->setCursor(Qt::PointingHandCursor);
     Theme::set_role(report_btn_, "btn", "primary");
+    // The period's report lists every cashier's sales.
+    gate_control(report_btn_, db_, perm::reportes_ver_todos);
     refresh_btn_ = new QPushButton(header);
     refresh_btn_->setIcon(icons().icon("rotate-cw", 18, Theme::is_dark() ? "white" : Theme::TEXT_PRIMARY));
     refresh_btn_->setIconSize(QSize(18, 18));

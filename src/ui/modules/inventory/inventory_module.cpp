@@ -13,7 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSaveFile>
+#include <filesystem>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -23,7 +23,9 @@
 #include "modules/inventory/inventory_table_model.h"
 #include "modules/inventory/product_form.h"
 #include "modules/inventory/stock_menu.h"
+#include "records/permission.h"
 #include "services/catalogue_csv.h"
+#include "support/permission_gate.h"
 #include "theme/icon_factory.h"
 #include "theme/theme.h"
 #include "util/money.h"
@@ -208,6 +210,8 @@ QWidget* InventoryModule::build_main_panel() {
     fl->addWidget(table_);
     v->addWidget(frame, 1);
 
+    apply_permissions();
+
     connect(search_, &QLineEdit::textChanged, this, &InventoryModule::filter_products);
     connect(new_btn_, &QPushButton::clicked, this, [this] { open_product_window(false); });
     connect(delete_btn_, &QPushButton::clicked, this, &InventoryModule::delete_selected_products);
@@ -215,10 +219,10 @@ QWidget* InventoryModule::build_main_panel() {
     connect(export_btn_, &QPushButton::clicked, this, [this] { export_catalogue(); });
     connect(table_, &QTableView::doubleClicked, this, [this] { open_product_window(true); });
     connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] { delete_btn_->setEnabled(table_->selectionModel()->hasSelection()); });
+            [this] { delete_btn_->setEnabled(gate_allows(delete_btn_) && table_->selectionModel()->hasSelection()); });
     // A new filter result replaces the selection.
     connect(proxy_, &QAbstractItemModel::modelReset, this,
-            [this] { delete_btn_->setEnabled(table_->selectionModel()->hasSelection()); });
+            [this] { delete_btn_->setEnabled(gate_allows(delete_btn_) && table_->selectionModel()->hasSelection()); });
     return main_panel_;
 }
 
@@ -464,28 +468,29 @@ ImportDialog* InventoryModule::import_catalogue() {
     return dlg;
 }
 
+void InventoryModule::apply_permissions() {
+    // Each control is offered to whoever may use it; the core refuses the rest anyway.
+    gate_control(import_btn_, db_, perm::catalogo_importar_exportar);
+    gate_control(export_btn_, db_, perm::catalogo_importar_exportar);
+    gate_control(new_btn_, db_, perm::productos_editar);
+    gate_control(delete_btn_, db_, perm::productos_editar, GateMode::Hide);
+    if (add_cat_btn_) gate_control(add_cat_btn_, db_, perm::productos_editar);
+    // Costs are not on screen for whoever may not see them.
+    if (!db_.may(perm::costos_ver)) table_->setColumnHidden(InventoryTableModel::PCompra, true);
+}
+
 bool InventoryModule::export_catalogue() {
     const QString suggested =
         QDir::home().filePath(QString("catalogo_%1.csv").arg(QDate::currentDate().toString("yyyyMMdd")));
     auto path = dialogs().pick_file(this, "Exportar catálogo a CSV", "Archivos CSV (*.csv)", true, suggested);
     if (!path) return false;
-    std::string text;
-    size_t count = 0;
-    try {
-        auto rows = catalogue_rows_from_products(db_.get_products());
-        count = rows.size();
-        text = write_catalogue_csv(rows);
-    } catch (const std::exception& e) {
-        dialogs().error(this, "Error", qs(e.what()));
+    // The core checks the permission (costs travel in the file) and writes it whole or not at all.
+    ResultOf<int64_t> r = db_.export_catalogue_csv(std::filesystem::path(path->toStdString()));
+    if (!r.ok) {
+        dialogs().error(this, "Error", qs(r.message));
         return false;
     }
-    // Written beside the target and renamed into place: a failure leaves no half file.
-    QSaveFile out(*path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(text.data(), qint64(text.size())) != qint64(text.size()) ||
-        !out.commit()) {
-        dialogs().error(this, "Error", "No se pudo escribir el archivo:\n" + out.errorString());
-        return false;
-    }
+    const int64_t count = r.value;
     show_toast(this, QString("Catálogo exportado: %1 productos").arg(count), "success");
     return true;
 }

@@ -70,6 +70,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Greys or hides what the signed-in user may not do here, and the cost column.
+    void apply_permissions();
     QWidget* build_category_panel();
     QWidget* build_main_panel();
     void redraw_categories();

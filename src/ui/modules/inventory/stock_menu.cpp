@@ -1,5 +1,6 @@
 #include "modules/inventory/stock_menu.h"
 
+#include <QAction>
 #include <QMenu>
 
 #include "database_manager.h"
@@ -7,6 +8,8 @@
 #include "modules/inventory/count_window.h"
 #include "modules/inventory/kardex_dialog.h"
 #include "modules/inventory/low_stock_window.h"
+#include "records/permission.h"
+#include "support/permission_gate.h"
 #include "support/text.h"
 #include "theme/icon_factory.h"
 #include "theme/theme.h"
@@ -43,13 +46,13 @@ QPushButton* make_stock_menu_button(QWidget* parent, DatabaseManager& db, std::f
         if (ids.empty()) return std::nullopt;
         return ids.front();
     };
-    menu->addAction("Ajustar stock…", b, [=, &db] {
+    QAction* adjust = menu->addAction("Ajustar stock…", b, [=, &db] {
         auto* w = new AdjustmentWindow(b->window(), db, first());
         w->setAttribute(Qt::WA_DeleteOnClose);
         QObject::connect(w, &AdjustmentWindow::applied, b, [changed] { if (changed) changed(); });
         w->show();
     });
-    menu->addAction("Toma de inventario…", b, [=, &db] {
+    QAction* count = menu->addAction("Toma de inventario…", b, [=, &db] {
         auto* w = new CountWindow(b->window(), db, picked());
         w->setAttribute(Qt::WA_DeleteOnClose);
         QObject::connect(w, &CountWindow::applied, b, [changed] { if (changed) changed(); });
@@ -64,6 +67,10 @@ QPushButton* make_stock_menu_button(QWidget* parent, DatabaseManager& db, std::f
         open_kardex(b->window(), db, *id);
     });
     menu->addAction("Productos con bajo stock…", b, [=, &db] { open_low_stock_window(b->window(), db); });
+    // What the user may not do is shown greyed, with the reason.
+    menu->setToolTipsVisible(true);
+    gate_action(adjust, db, perm::stock_ajustar);
+    gate_action(count, db, perm::inventario_contar);
     b->setMenu(menu);
     return b;
 }

@@ -122,6 +122,13 @@ public:
     void enviar_comanda_restaurante();
     void load_order_from_restaurant(const Value& orden_id, const Value& mesa_id) override;
 
+    // Parks every open tab for the user signed in now (the shell calls it before another
+    // cashier takes the terminal over).
+    Q_INVOKABLE void park_all() {
+        save_current_settings();
+        for (const auto& t : sales_.all()) sales_.park(*t);
+    }
+
     // --- state, for the shell and for tests ---
     const std::vector<std::unique_ptr<SaleTab>>& ventas_activas() const { return sales_.all(); }
     int idx_actual() const { return sales_.active_index(); }

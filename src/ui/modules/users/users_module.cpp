@@ -17,6 +17,7 @@
 #include "database_manager.h"
 #include "modules/users/user_form.h"
 #include "modules/users/permissions_tab.h"
+#include "modules/users/pin_panel.h"
 #include "modules/users/user_table_model.h"
 #include "theme/icon_factory.h"
 #include "theme/theme.h"
@@ -87,12 +88,22 @@ UsersModule::UsersModule(QWidget* parent, DatabaseManager& db, AuthSystem& auth,
         table_->horizontalHeader()->setSectionResizeMode(c, QHeaderView::Stretch);
     if (profile_mode()) {
         grid->addWidget(make_table_card(table_, this, 2), 1, 0);
+        pin_panel_ = new PinPanel(this, db_);
+        grid->addWidget(pin_panel_, 2, 0);
     } else {
         // An administrator switches each role's permissions beside the accounts.
         tabs_ = new QTabWidget(this);
         tabs_->addTab(make_table_card(table_, tabs_, 2), "Usuarios");
         permissions_tab_ = new PermissionsTab(tabs_, db_);
         tabs_->addTab(permissions_tab_, "Permisos");
+        // The administrator's own PIN, for the lock screen and for approving on the spot.
+        auto* own = new QWidget(tabs_);
+        auto* ov = new QVBoxLayout(own);
+        ov->setContentsMargins(10, 10, 10, 10);
+        pin_panel_ = new PinPanel(own, db_);
+        ov->addWidget(pin_panel_);
+        ov->addStretch(1);
+        tabs_->addTab(own, "Mi PIN");
         grid->addWidget(tabs_, 1, 0);
     }
 

@@ -17,6 +17,7 @@ class DatabaseManager;
 namespace vendara::ui {
 
 class PermissionsTab;
+class PinPanel;
 class UserForm;
 class UserTableModel;
 
@@ -48,6 +49,8 @@ public:
     // Management mode: the "Usuarios" and "Permisos" tabs.
     QTabWidget* tabs() const { return tabs_; }
     PermissionsTab* permissions_tab() const { return permissions_tab_; }
+    // The signed-in user's own PIN: below the list in profile mode, the "Mi PIN" tab otherwise.
+    PinPanel* pin_panel() const { return pin_panel_; }
 
 private:
     DatabaseManager& db_;
@@ -63,6 +66,7 @@ private:
     UserTableModel* model_;
     QTabWidget* tabs_ = nullptr;
     PermissionsTab* permissions_tab_ = nullptr;
+    PinPanel* pin_panel_ = nullptr;
 };
 
 }  // namespace vendara::ui
