@@ -1,5 +1,9 @@
 #include "db/backup_job.h"
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace vendara {
 
 BackupJob::~BackupJob() { wait(); }
@@ -10,6 +14,8 @@ bool BackupJob::start(Work work, BackupProgressFn progress, std::function<void(c
     if (thread_.joinable()) thread_.join();  // the last one has ended; only its thread is left
     running_ = true;
     thread_ = std::thread([this, work = std::move(work), progress = std::move(progress), done = std::move(done)] {
+        // A copy of the whole store is the least urgent work of the till: sales come first.
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 10);
         Result r;
         try {
             r = work(progress ? progress : BackupProgressFn([](const BackupProgress&) {}));
