@@ -40,7 +40,8 @@ std::chrono::system_clock::time_point at(int year, int month, int day, int hour,
 size_t backup_count(const fs::path& dir) {
     size_t n = 0;
     if (!fs::exists(dir)) return 0;
-    for (const auto& e : fs::directory_iterator(dir)) n += is_backup_file_name(e.path().filename().string(), ".db");
+    for (const auto& e : fs::directory_iterator(dir))
+        n += is_backup_file_name(e.path().filename().string(), ".db.gz") || is_backup_file_name(e.path().filename().string(), ".db");
     return n;
 }
 

@@ -7,7 +7,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 packages=(
   build-essential cmake pkg-config git ca-certificates
   qt6-base-dev libqt6opengl6-dev qt6-svg-dev qt6-charts-dev libgl-dev qt6-translations-l10n
-  libsqlite3-dev sqlite3
+  libsqlite3-dev sqlite3 zlib1g-dev
   libmariadb-dev mariadb-server-core mariadb-client galera-4 mariadb-backup socat
   libhpdf-dev libxlsxwriter-dev libcsv-dev libcrypt-dev libssl-dev libcurl4-openssl-dev libcups2-dev
   nlohmann-json3-dev libsecret-1-dev dbus dbus-x11 gnome-keyring libsecret-tools

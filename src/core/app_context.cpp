@@ -163,16 +163,28 @@ BackupPlan AppContext::backup_plan() const {
 }
 
 namespace {
-// The exit's backup is daily: most exits write nothing and end at once.
-BackupPlan daily(BackupPlan plan) {
-    plan.every = std::chrono::hours(24);
+// The scheduled backup is daily unless settings.json says "backup_every_hours": most exits and
+// register closes write nothing.
+BackupPlan daily(BackupPlan plan, const nlohmann::json& settings) {
+    long long hours = 24;
+    if (settings.contains("backup_every_hours") && settings["backup_every_hours"].is_number_integer())
+        hours = std::clamp<long long>(settings["backup_every_hours"].get<long long>(), 1, 24 * 365);
+    plan.every = std::chrono::hours(hours);
     return plan;
 }
 }  // namespace
 
+bool AppContext::start_scheduled_backup(BackupProgressFn progress, std::function<void(const Result&)> done) {
+    if (!db) return false;
+    DatabaseManager* facade = db.get();
+    const BackupPlan plan = daily(backup_plan(), settings);
+    return backup_job_->start([facade, plan](const BackupProgressFn& p) { return facade->backup_database(plan, p); },
+                              std::move(progress), std::move(done));
+}
+
 bool AppContext::shutdown_backup_due() {
     try {
-        return db && db->backup_due(daily(backup_plan()));
+        return db && db->backup_due(daily(backup_plan(), settings));
     } catch (const std::exception&) {
         return true;
     }
@@ -181,7 +193,7 @@ bool AppContext::shutdown_backup_due() {
 Result AppContext::shutdown_backup() {
     try {
         if (!db) return Result::failure("sin base de datos");
-        const BackupPlan plan = daily(backup_plan());
+        const BackupPlan plan = daily(backup_plan(), settings);
         Result r = db->backup_database(plan);
         // Then the closing maintenance (after the copy, so that the backup happens exactly when the
         // exit question said it would).

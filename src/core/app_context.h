@@ -9,6 +9,7 @@
 
 #include "auth.h"
 #include "database_manager.h"
+#include "db/backup_job.h"
 #include "settings/config_location.h"
 #include "settings/credential_store.h"
 #include "settings/login_config.h"
@@ -75,6 +76,14 @@ public:
     bool shutdown_backup_due();
     // The folder and retention the shutdown backup uses.
     BackupPlan backup_plan() const;
+    // The scheduled backup (every backup_every_hours, 24 by default: taken when the last one is
+    // older and something changed, compressed, pruned) on the background job, so neither the
+    // window nor the exit waits for a copy of the store. Started at the first close of the
+    // register and at an exit after the schedule's time. False when a backup or a restore is
+    // running already. `progress` and `done` run on the job's thread.
+    bool start_scheduled_backup(BackupProgressFn progress, std::function<void(const Result&)> done);
+    // The one job for backups and restores; it ends before the facade does.
+    BackupJob& backup_job() { return *backup_job_; }
 
     // What the start-up found wrong with the store before anyone sells: one Spanish sentence
     // (the store does not take writes: a read-only file or folder, a full disk), empty when
@@ -90,6 +99,8 @@ public:
 private:
     AppContext() = default;
     bool store_warning_taken_ = false;
+    // Declared after the facade so that it is destroyed, and its thread joined, first.
+    std::unique_ptr<BackupJob> backup_job_ = std::make_unique<BackupJob>();
 };
 
 }  // namespace vendara

@@ -316,8 +316,8 @@ Result DatabaseManager::backup_database(const std::optional<fs::path>& destinati
     return backup_database(plan);
 }
 
-Result DatabaseManager::backup_database(const BackupPlan& plan) {
-    const std::string ext = engine == "sqlite" ? ".db" : ".sql";
+Result DatabaseManager::backup_database(const BackupPlan& plan, const BackupProgressFn& progress) {
+    const std::string ext = compressed_backup_extension(engine);
     try {
         fs::path dest = backup_folder(plan);
         fs::create_directories(dest);
@@ -332,15 +332,14 @@ Result DatabaseManager::backup_database(const BackupPlan& plan) {
         } else if (state && fs::is_regular_file(dest / state->file, ec) && backup_is_recent(plan, state->file)) {
             result = Result::success("Respaldo reciente: " + (dest / state->file).string());
         } else {
-            fs::path file = dest / ("backup_" + now_local("%Y%m%d_%H%M%S") + ext);
-            if (engine == "sqlite") backup_sqlite_file(db_path, file);
-            else dump_mysql_database(db_config, file);
+            fs::path file = write_compressed_backup(dest, "backup_" + now_local("%Y%m%d_%H%M%S"), progress);
             // The fingerprint was taken before the copy, so a change made meanwhile shows next time.
             if (!fingerprint.empty()) write_backup_state(dest, source, {fingerprint, file.filename().string()});
             logger.info("Respaldo creado: " + file.string());
             result = Result::success("Backup en: " + file.string());
         }
-        for (const auto& old : backups_beyond_keep(dest, ext, std::max(1, plan.keep))) {
+        // Plain backups of older versions count in the same line as the compressed ones.
+        for (const auto& old : backups_beyond_keep(dest, {ext, plain_backup_extension(engine)}, std::max(1, plan.keep))) {
             std::error_code rm;
             if (fs::remove(old, rm)) logger.info("Respaldo antiguo eliminado: " + old.string());
             else if (rm) logger.warning("No se pudo eliminar el respaldo " + old.string() + ": " + rm.message());

@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "db/backup_archive.h"
 #include "db/connection.h"
 #include "db/engine_config.h"
 #include "db/simple_cache.h"
@@ -536,7 +537,18 @@ public:
     // backups beyond the plan's `keep` and the monthly ones are removed. A skipped backup is a
     // success whose message names the backup still standing.
     Result backup_database(const std::optional<std::filesystem::path>& destination_folder = std::nullopt);
-    Result backup_database(const BackupPlan& plan);
+    // Compressed (gzip); `progress` hears each step on the calling thread.
+    Result backup_database(const BackupPlan& plan, const BackupProgressFn& progress = {});
+    // "Respaldar ahora" (an administrator, datos.mantenimiento): a backup at once whatever the
+    // schedule, still skipped when nothing changed since the last one, and pruned alike.
+    Result backup_now(const BackupPlan& plan, const BackupProgressFn& progress = {});
+    // "Restaurar" (an administrator, datos.mantenimiento): `file`, one of the program's backups
+    // (compressed or not), replaces the store once it is checked (integrity, this program's
+    // tables, a schema version this program knows); the store as it stood is first kept in the
+    // plan's folder as "antes_de_restaurar_<time>" + extension. The program must restart after
+    // a success. Takes time in proportion to the data: run it off the GUI thread.
+    Result restore_backup(const std::filesystem::path& file, const BackupPlan& plan,
+                          const BackupProgressFn& progress = {});
     // Whether backup_database(plan) would write a new file now.
     bool backup_due(const BackupPlan& plan);
     std::filesystem::path backup_folder(const BackupPlan& plan) const;
@@ -743,6 +755,11 @@ private:
     std::string client_audit_text(int64_t cid);
     void ensure_sqlite_db();
     std::string backup_source_id() const;
+    // A compressed copy of the store as dest/<stem><ext>.gz; throws DbError.
+    std::filesystem::path write_compressed_backup(const std::filesystem::path& dest, const std::string& stem,
+                                                  const BackupProgressFn& progress);
+    Result restore_checked_backup(const std::filesystem::path& file, const BackupPlan& plan,
+                                  const BackupProgressFn& progress);
     std::string backup_fingerprint();
     // The facade's checks of what the views send, by business area.
     static std::optional<std::string> user_text_refusal(const std::string& usuario, const std::string& nombre,

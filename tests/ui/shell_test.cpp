@@ -396,7 +396,7 @@ private slots:
         QVERIFY(env.exits->empty());
         shell->close();
         settle();
-        QCOMPARE(*env.exits, std::vector<int>{0});
+        QTRY_COMPARE(*env.exits, std::vector<int>{0});
         QVERIFY(!shell->isVisible());
         int backups = 0;
         for (const auto& f : std::filesystem::directory_iterator(env.root() / "respaldos"))
@@ -417,7 +417,7 @@ private slots:
         t->show_action()->trigger();
         QVERIFY(shell->isVisible());
         t->quit_action()->trigger();
-        QCOMPARE(*env.exits, std::vector<int>{0});
+        QTRY_COMPARE(*env.exits, std::vector<int>{0});
     }
 
     void database_failure_at_start_is_fatal() {

@@ -39,6 +39,9 @@ fs::path part_name(const fs::path& target) {
 // Removes a file when it goes, unless kept.
 struct Cleanup {
     fs::path path;
+    explicit Cleanup(fs::path p) : path(std::move(p)) {}
+    Cleanup(Cleanup&& other) noexcept : path(std::move(other.path)) { other.path.clear(); }
+    Cleanup(const Cleanup&) = delete;
     ~Cleanup() {
         if (path.empty()) return;
         std::error_code ec;
@@ -48,7 +51,7 @@ struct Cleanup {
 
 }  // namespace
 
-void backup_sqlite_file(const fs::path& source, const fs::path& target) {
+void backup_sqlite_file(const fs::path& source, const fs::path& target, const std::function<void(int)>& progress) {
     sqlite3* src = nullptr;
     sqlite3* dst = nullptr;
     auto fail = [&](sqlite3* which) {
@@ -67,6 +70,10 @@ void backup_sqlite_file(const fs::path& source, const fs::path& target) {
     int rc;
     do {
         rc = sqlite3_backup_step(b, 256);
+        if (progress && (rc == SQLITE_OK || rc == SQLITE_DONE)) {
+            int total = sqlite3_backup_pagecount(b);
+            if (total > 0) progress(static_cast<int>((total - sqlite3_backup_remaining(b)) * 100LL / total));
+        }
         if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) sqlite3_sleep(50);
     } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
     sqlite3_backup_finish(b);
@@ -77,10 +84,10 @@ void backup_sqlite_file(const fs::path& source, const fs::path& target) {
     cleanup.path.clear();
 }
 
-void dump_mysql_database(const EngineConfig& config, const fs::path& target) {
-    auto tool = find_on_path("mysqldump");
-    if (!tool) tool = find_on_path("mariadb-dump");
-    if (!tool) throw DbError("mysqldump no encontrado");
+namespace {
+// The password for a client tool, in a file only this user can read (never its command line).
+// The file goes when the returned guard goes.
+Cleanup password_file(const EngineConfig& config) {
     char opt_template[] = "/tmp/vendara-dump-XXXXXX";
     int fd = mkstemp(opt_template);  // created 0600
     if (fd < 0) throw DbError("No se pudo crear el archivo de opciones");
@@ -90,6 +97,34 @@ void dump_mysql_database(const EngineConfig& config, const fs::path& target) {
     bool wrote = ::write(fd, opts.data(), opts.size()) == static_cast<ssize_t>(opts.size());
     ::close(fd);
     if (!wrote) throw DbError("No se pudo escribir el archivo de opciones");
+    return remove_options;
+}
+}  // namespace
+
+void load_mysql_dump(const EngineConfig& config, const fs::path& dump) {
+    auto tool = find_on_path("mysql");
+    if (!tool) tool = find_on_path("mariadb");
+    if (!tool) throw DbError("mysql no encontrado");
+    Cleanup options = password_file(config);
+    std::string source = dump.string();
+    if (source.find_first_of("'\\\n") != std::string::npos) throw DbError("Ruta de respaldo no admitida: " + source);
+    std::vector<std::string> args = {tool->string(), "--defaults-extra-file=" + options.path.string(),
+                                     "--host=" + config.host, "--port=" + std::to_string(config.port),
+                                     "--user=" + config.user, "--default-character-set=utf8mb4",
+                                     "--database=" + config.database, "--execute=source " + source};
+    ProcessResult r = run_process(args, std::chrono::hours(2));
+    if (!r.ok()) {
+        std::string why = !r.started ? r.start_error : r.timed_out ? "tiempo agotado" : trim(r.err);
+        throw DbError("mysql falló: " + (why.empty() ? "código " + std::to_string(r.exit_code) : why));
+    }
+}
+
+void dump_mysql_database(const EngineConfig& config, const fs::path& target) {
+    auto tool = find_on_path("mysqldump");
+    if (!tool) tool = find_on_path("mariadb-dump");
+    if (!tool) throw DbError("mysqldump no encontrado");
+    Cleanup remove_options = password_file(config);
+    const char* opt_template = remove_options.path.c_str();
     fs::path tmp = part_name(target);
     Cleanup cleanup{tmp};
     // --defaults-extra-file must come first; the dump goes straight to its file, not through memory.

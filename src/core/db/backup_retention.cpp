@@ -51,11 +51,17 @@ bool is_backup_file_name(const std::string& name, const std::string& extension) 
 }
 
 std::vector<fs::path> backups_beyond_keep(const fs::path& folder, const std::string& extension, int keep) {
+    return backups_beyond_keep(folder, std::vector<std::string>{extension}, keep);
+}
+
+std::vector<fs::path> backups_beyond_keep(const fs::path& folder, const std::vector<std::string>& extensions, int keep) {
     std::vector<std::string> names;
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         std::string name = it->path().filename().string();
-        if (is_backup_file_name(name, extension) && it->is_regular_file(ec)) names.push_back(name);
+        bool ours = std::any_of(extensions.begin(), extensions.end(),
+                                [&](const std::string& e) { return is_backup_file_name(name, e); });
+        if (ours && it->is_regular_file(ec)) names.push_back(name);
     }
     // The timestamp in the name orders them; newest first.
     std::sort(names.rbegin(), names.rend());

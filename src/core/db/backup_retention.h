@@ -18,6 +18,10 @@ std::optional<std::chrono::system_clock::time_point> backup_time(const std::stri
 // newest `keep` and the newest of each calendar month, oldest first.
 std::vector<std::filesystem::path> backups_beyond_keep(const std::filesystem::path& folder,
                                                        const std::string& extension, int keep);
+// The same over several extensions at once (the compressed backups and the plain ones of older
+// versions), which share one line of time.
+std::vector<std::filesystem::path> backups_beyond_keep(const std::filesystem::path& folder,
+                                                       const std::vector<std::string>& extensions, int keep);
 
 // What the last backup of one database was taken from: a fingerprint of the database at that
 // moment and the file it went to. Kept in a small JSON file inside the backup folder, one entry

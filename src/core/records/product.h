@@ -38,7 +38,8 @@ struct InventoryKpis {
     int64_t total_items = 0;
     double inventory_value = 0;  // sum of purchase price x stock, 2 decimals
     int64_t low_stock_count = 0;
-    std::vector<Product> low_stock_items;  // products at or below their minimum stock (or the default)
+    // Left empty by get_inventory_kpis (the figure is a count); the list is get_low_stock_list.
+    std::vector<Product> low_stock_items;
 };
 
 }  // namespace vendara

@@ -606,13 +606,14 @@ ImportOutcome ProductRepository::import_products(const std::vector<CatalogueRow>
 
 ProductRepository::CatalogueTotals ProductRepository::get_catalogue_totals() {
     auto conn = get_connection();
-    auto row = conn.execute("SELECT COUNT(*), SUM(COALESCE(producto_precio_compra, 0) * COALESCE(producto_stock_total, 0)) "
-                            "FROM producto")
+    auto row = conn.execute("SELECT COUNT(*), SUM(COALESCE(p.producto_precio_compra, 0) * COALESCE(p.producto_stock_total, 0)), "
+                            "SUM(CASE WHEN " + low_stock_condition("p") + " THEN 1 ELSE 0 END) FROM producto p")
                    .fetchone();
     CatalogueTotals t;
     if (row) {
         t.products = (*row)[0].as_int();
         t.value = (*row)[1].is_null() ? 0.0 : (*row)[1].as_double();
+        t.low_stock = (*row)[2].is_null() ? 0 : (*row)[2].as_int();
     }
     return t;
 }

@@ -68,6 +68,7 @@ public:
     struct CatalogueTotals {
         int64_t products = 0;
         double value = 0;
+        int64_t low_stock = 0;  // by low_stock_condition, counted in the same pass
     };
     CatalogueTotals get_catalogue_totals();
     // The products whose stock, a missing one counting as 0, is below `threshold`; by name.

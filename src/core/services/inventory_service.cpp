@@ -10,12 +10,12 @@ namespace vendara {
 InventoryKpis InventoryService::get_inventory_kpis() {
     InventoryKpis k;
     try {
-        // The engine adds up the whole catalogue; only the few low-stock rows travel.
+        // The engine adds up the whole catalogue and counts the low-stock products in one pass;
+        // no product row travels (their list is get_low_stock_list, read when it is opened).
         auto totals = db_.products->get_catalogue_totals();
-        k.low_stock_items = db_.products->get_low_stock_list();
         k.total_items = totals.products;
         k.inventory_value = round_to(totals.value, 2);
-        k.low_stock_count = static_cast<int64_t>(k.low_stock_items.size());
+        k.low_stock_count = totals.low_stock;
     } catch (const std::exception& e) {
         logger_.error(std::string("Error calculando KPIs de inventario: ") + e.what());
         return {};

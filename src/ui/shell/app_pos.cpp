@@ -84,6 +84,7 @@ AppPOS::AppPOS(std::shared_ptr<AppContext> context, ShellOptions options)
         tasa_.tasa_val = 1.0;
     }
     if (options_.start_background_tasks) start_background_tasks();
+    watch_for_backups();
 }
 
 AppPOS::~AppPOS() {

@@ -20,6 +20,7 @@
 #include "shell/shell_services.h"
 #include "shell/sidebar.h"
 #include "support/restaurant_order_target.h"
+#include "support/store_changes.h"
 #include "widgets/session_timer.h"
 
 #include <QFrame>
@@ -54,6 +55,8 @@ struct ShellOptions {
     bool builtin_modules = true;
     // Views added or replaced after the program's own (tests).
     std::function<void(ModuleRegistry&)> register_modules;
+    // Starts the program again after a restore; the running program's own command when null.
+    std::function<void()> restart_process;
 };
 
 // The main window and the orchestrator of the program: login, the main shell with header,
@@ -169,6 +172,11 @@ public:
     void quit_app() override;
     // Ends the process at once, without the shutdown backup (after a factory reset).
     void end_process(int code) override;
+    // The scheduled backup on its own thread (nothing when it is not due or one is running);
+    // its steps and outcome reach the status line. Run at each close of the register.
+    void start_scheduled_backup();
+    // Starts the program again (after a restore); tests replace it through ShellOptions.
+    void restart_app() override;
 
     // --- what the shell shows now (for the views and for tests) ---
     LoginScreen* login_screen() const { return login_; }
@@ -225,6 +233,12 @@ private:
     QGridLayout* shell_grid_ = nullptr;
     std::map<ModuleId, QPointer<ModuleWindow>> windows_;
     QPointer<RateDialog> rate_dialog_;
+    // Last, so it stops listening before the facade can go.
+    std::unique_ptr<StoreChanges> backup_watch_;
+    void watch_for_backups();
+    void show_backup_progress(const BackupProgress& p);
+    void show_backup_result(const Result& r);
+    void finish_quit(const Result& backup);
 };
 
 // Starts the program's core and builds the shell. When the database (or anything else of the

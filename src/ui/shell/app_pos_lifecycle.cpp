@@ -111,23 +111,34 @@ void AppPOS::quit_app() {
     if (quitting_) return;
     quitting_ = true;
     try {
-        Result r = ctx_->shutdown_backup();
-        // The exit goes on, but a backup that failed is told, not only logged.
-        if (!r.ok)
-            dialogs().error(this, "Error",
-                            QString("No se pudo hacer la copia de seguridad de los datos:\n%1").arg(qs(r.message)));
-    } catch (...) {
-    }
-    try {
         logger().info("Cerrando aplicación totalmente...");
     } catch (...) {
     }
+    // The window goes at once; a backup the schedule asks for (or one already running) ends on
+    // its own thread, and the process right after it.
     try {
         if (tray_) tray_->hide();
         clear_frames();
         hide();
     } catch (...) {
     }
+    std::thread([ctx = ctx_, post = post_, self = this] {
+        Result r;
+        try {
+            ctx->backup_job().wait();
+            r = ctx->shutdown_backup();
+        } catch (const std::exception& e) {
+            r = Result::failure(e.what());
+        }
+        post->post([self, r] { self->finish_quit(r); });
+    }).detach();
+}
+
+void AppPOS::finish_quit(const Result& backup) {
+    // The exit goes on, but a backup that failed is told, not only logged.
+    if (!backup.ok)
+        dialogs().error(this, "Error",
+                        QString("No se pudo hacer la copia de seguridad de los datos:\n%1").arg(qs(backup.message)));
     if (options_.exit_process) options_.exit_process(0);
     else QCoreApplication::exit(0);
 }

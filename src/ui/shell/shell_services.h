@@ -75,6 +75,8 @@ public:
     virtual void quit_app() = 0;
     // Ends the process at once, without the shutdown backup (after a factory reset).
     virtual void end_process(int code) = 0;
+    // Starts the program again on the same settings (after a restore of the data).
+    virtual void restart_app() { end_process(0); }
 };
 
 }  // namespace vendara::ui

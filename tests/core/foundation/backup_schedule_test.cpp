@@ -8,6 +8,7 @@
 #include <sstream>
 #include <thread>
 
+#include "db/backup_archive.h"
 #include "db/backup_retention.h"
 #include "support/engine_fixture.h"
 #include "support/facade_fixture.h"
@@ -44,7 +45,7 @@ protected:
 TEST_P(BackupScheduleTest, ADailyBackupWaitsADayTakesOnlyChangesAndKeepsItsRetention) {
     auto db = make_facade(config, data_dir->path());
     ASSERT_TRUE(db->add_product("HP-1", "Harina PAN", 1, 2, 3, "Unidad").ok);
-    const std::string ext = is_mysql() ? ".sql" : ".db";
+    const std::string ext = is_mysql() ? ".sql.gz" : ".db.gz";
     const fs::path folder = data_dir->path() / "Backups";
     auto clock = std::make_shared<FixedClock>(local_time(2026, 3, 1, 20, 0, 0));
     set_clock(clock);
@@ -107,7 +108,9 @@ TEST_P(BackupScheduleTest, ADailyBackupWaitsADayTakesOnlyChangesAndKeepsItsReten
 
     // The server's dump holds the products but not the search tables the program rebuilds.
     if (is_mysql()) {
-        std::ifstream in(folder / own_backups(folder, ext).back());
+        TempDir work;
+        unpack_backup_file(folder / own_backups(folder, ext).back(), work / "dump.sql");
+        std::ifstream in(work / "dump.sql");
         std::stringstream text;
         text << in.rdbuf();
         const std::string dump = text.str();

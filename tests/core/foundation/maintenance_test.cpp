@@ -8,6 +8,7 @@
 #include <time.h>
 
 #include "app_context.h"
+#include "db/backup_archive.h"
 #include "db/backup_retention.h"
 #include "db/sqlite_source.h"
 #include "support/engine_fixture.h"
@@ -179,15 +180,20 @@ TEST_P(MaintenanceTest, BackupWritesARestorableCopy) {
     fs::path file = r.message.substr(11);
     EXPECT_EQ(file.parent_path(), dest);
     EXPECT_EQ(file.filename().string().rfind("backup_", 0), 0u);
+    // Compressed; what it holds is read back unpacked.
+    EXPECT_EQ(file.extension(), ".gz");
+    EXPECT_TRUE(is_gzip_file(file));
+    TempDir work;
+    unpack_backup_file(file, work / "plain");
     if (is_mysql()) {
-        EXPECT_EQ(file.extension(), ".sql");
-        std::string dump = read_text(file);
+        EXPECT_EQ(file.stem().extension(), ".sql");
+        std::string dump = read_text(work / "plain");
         EXPECT_NE(dump.find("CREATE TABLE `tasa_dia`"), std::string::npos);
         EXPECT_NE(dump.find("41.25"), std::string::npos);
         if (!config.password.empty()) EXPECT_EQ(dump.find(config.password), std::string::npos);
     } else {
-        EXPECT_EQ(file.extension(), ".db");
-        UniversalConnection copy(open_sqlite(file), "sqlite");
+        EXPECT_EQ(file.stem().extension(), ".db");
+        UniversalConnection copy(open_sqlite(work / "plain"), "sqlite");
         EXPECT_DOUBLE_EQ(copy.execute("SELECT tasa FROM tasa_dia").fetchone()->operator[](0).as_double(), 41.25);
     }
     // No leftovers: the copy and the program's record of what it last backed up.
@@ -286,7 +292,7 @@ std::vector<std::string> backup_names(const fs::path& dir, const std::string& ex
 
 TEST_P(MaintenanceTest, ShutdownBackupGoesToTheDataFolderAndIsSkippedWhenNothingChanged) {
     auto db = make_facade(config, data_dir->path());
-    const std::string ext = is_mysql() ? ".sql" : ".db";
+    const std::string ext = is_mysql() ? ".sql.gz" : ".db.gz";
     const fs::path backups = data_dir->path() / "Backups";
     BackupPlan plan;  // no folder chosen
     if (is_mysql()) std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // server times are whole seconds
@@ -326,6 +332,8 @@ TEST(BackupRetention, KeepsTheNewestAndOnePerMonthAndRemovesOnlyItsOwnFiles) {
     for (const char* other : {"backup_notas.txt", "backup_2026.db", "mi_copia.db", "backup_20250101_000000.db.bak",
                               "backup_20250101_000000.sql"})
         write_text(dest / other, "x");
+    // A plain backup an older version left counts in the same line as the compressed ones.
+    write_text(dest / "backup_20260301_090000.db", "x");
     // Fifteen exits with a change before each: two in January, one in February, twelve in March.
     std::vector<std::string> days = {"2026-01-05", "2026-01-20", "2026-02-03"};
     for (int d = 1; d <= 12; ++d) days.push_back("2026-03-" + std::string(d < 10 ? "0" : "") + std::to_string(d));
@@ -342,20 +350,21 @@ TEST(BackupRetention, KeepsTheNewestAndOnePerMonthAndRemovesOnlyItsOwnFiles) {
         ASSERT_EQ(r.message.rfind("Backup en: ", 0), 0u) << days[i];
     }
     set_clock(nullptr);
-    std::vector<std::string> expected = {"backup_20260120_183000.db", "backup_20260203_183000.db"};
+    std::vector<std::string> expected = {"backup_20260120_183000.db.gz", "backup_20260203_183000.db.gz"};
     for (int d = 3; d <= 12; ++d)
-        expected.push_back("backup_202603" + std::string(d < 10 ? "0" : "") + std::to_string(d) + "_183000.db");
-    EXPECT_EQ(backup_names(dest, ".db"), expected);
+        expected.push_back("backup_202603" + std::string(d < 10 ? "0" : "") + std::to_string(d) + "_183000.db.gz");
+    EXPECT_EQ(backup_names(dest, ".db.gz"), expected);
+    EXPECT_FALSE(fs::exists(dest / "backup_20260301_090000.db"));
     for (const char* other : {"backup_notas.txt", "backup_2026.db", "mi_copia.db", "backup_20250101_000000.db.bak",
                               "backup_20250101_000000.sql"})
         EXPECT_TRUE(fs::exists(dest / other)) << other;
     // A smaller keep takes effect at the next exit, even one without changes.
     plan.keep = 3;
     ASSERT_TRUE(db->backup_database(plan).ok);
-    EXPECT_EQ(backup_names(dest, ".db"),
-              (std::vector<std::string>{"backup_20260120_183000.db", "backup_20260203_183000.db",
-                                        "backup_20260310_183000.db", "backup_20260311_183000.db",
-                                        "backup_20260312_183000.db"}));
+    EXPECT_EQ(backup_names(dest, ".db.gz"),
+              (std::vector<std::string>{"backup_20260120_183000.db.gz", "backup_20260203_183000.db.gz",
+                                        "backup_20260310_183000.db.gz", "backup_20260311_183000.db.gz",
+                                        "backup_20260312_183000.db.gz"}));
 }
 
 TEST(BackupRetention, NamesTheProgramGivesItsBackups) {
@@ -404,7 +413,7 @@ TEST(BackupRetention, AnExitAfterAStartWithNoChangeWritesNoCopy) {
     o.secrets = std::make_shared<NullCredentialStore>();
     auto count_backups = [](const fs::path& folder) {
         size_t n = 0;
-        for (auto& e : fs::directory_iterator(folder)) n += is_backup_file_name(e.path().filename().string(), ".db");
+        for (auto& e : fs::directory_iterator(folder)) n += is_backup_file_name(e.path().filename().string(), ".db.gz");
         return n;
     };
     fs::path folder;

@@ -260,9 +260,16 @@ TEST_P(ProductStoreTest, InventoryFigures) {
     EXPECT_DOUBLE_EQ(k.inventory_value, 17.5);  // 4.999 x 2 + 5 x 1.5 = 17.498 -> 17.50
     // Low stock is at or below the minimum: the default 5 for products without their own.
     EXPECT_EQ(k.low_stock_count, 2);
-    ASSERT_EQ(k.low_stock_items.size(), 2u);
-    EXPECT_EQ(k.low_stock_items[0].nombre, "Casi");
-    EXPECT_EQ(k.low_stock_items[1].nombre, "Justo");
+    // The figure is a count; the same two are the list the figure opens.
+    EXPECT_TRUE(k.low_stock_items.empty());
+    auto low = db->get_low_stock_list();
+    ASSERT_EQ(low.size(), 2u);
+    EXPECT_EQ(low[0].nombre, "Casi");
+    EXPECT_EQ(low[1].nombre, "Justo");
+    // A product's own minimum counts instead of the default, in the figure as in the list.
+    ASSERT_TRUE(db->set_stock_minimo(low[0].id, 1).ok);
+    EXPECT_EQ(db->get_inventory_kpis().low_stock_count, 1);
+    EXPECT_EQ(db->get_low_stock_list().size(), 1u);
 
     exec("DROP TABLE producto");
     InventoryKpis failed = db->get_inventory_kpis();

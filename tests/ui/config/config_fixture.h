@@ -28,6 +28,8 @@ inline bool keyring_available() { return qEnvironmentVariableIsSet("VENDARA_TEST
 struct Fixture {
     vendara::test::ShellEnv env;
     std::unique_ptr<AppPOS> shell;
+    // How many times the program asked to start again (after a restore).
+    std::shared_ptr<int> restarts = std::make_shared<int>(0);
     explicit Fixture(bool keyring = false, const nlohmann::json& settings = nlohmann::json::object())
         : env(settings) {
         Theme::update_palette();
@@ -45,6 +47,8 @@ struct Fixture {
         so.scheduler = env.scheduler;
         auto exits = env.exits;
         so.exit_process = [exits](int code) { exits->push_back(code); };
+        auto restarts = this->restarts;
+        so.restart_process = [restarts] { ++*restarts; };
         shell = std::make_unique<AppPOS>(std::shared_ptr<vendara::AppContext>(std::move(ctx)), so);
         shell->resize(1366, 768);
         shell->show();

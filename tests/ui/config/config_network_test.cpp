@@ -83,10 +83,10 @@ void ConfigNetworkTest::backup_folder_and_data_folder_changes() {
     tab->data_dir_button()->click();
     QCOMPARE(f.boxes().count("info", "Importante"), 1);
     QCOMPARE(f.settings_file()["data_dir"], shared.string());
-    QCOMPARE(*f.env.exits, std::vector<int>({0}));
+    QTRY_COMPARE(*f.env.exits, std::vector<int>({0}));
     int backups = 0;
     for (const auto& e : fs::directory_iterator(drive))
-        backups += vendara::is_backup_file_name(e.path().filename().string(), ".db") ? 1 : 0;
+        backups += vendara::is_backup_file_name(e.path().filename().string(), ".db.gz") ? 1 : 0;
     QCOMPARE(backups, 1);
 }
 
@@ -369,10 +369,10 @@ void ConfigNetworkTest::exit_promises_a_backup_only_when_one_is_made_and_tells_a
         settle();
         QVERIFY(f.boxes().calls.at(f.boxes().calls.size() - 1).text.endsWith(
             "Se hará una copia de seguridad antes de salir."));
-        QCOMPARE(*f.env.exits, std::vector<int>({0}));
+        QTRY_COMPARE(*f.env.exits, std::vector<int>({0}));
         QCOMPARE(f.boxes().count("error", "Error"), 0);
         int n = 0;
-        for (const auto& e : fs::directory_iterator(backups)) n += vendara::is_backup_file_name(e.path().filename().string(), ".db");
+        for (const auto& e : fs::directory_iterator(backups)) n += vendara::is_backup_file_name(e.path().filename().string(), ".db.gz");
         QCOMPARE(n, 1);
 
         // The same data again: the question says so, and no second file appears.
@@ -385,7 +385,7 @@ void ConfigNetworkTest::exit_promises_a_backup_only_when_one_is_made_and_tells_a
         QCOMPARE(f.boxes().count("question", "Salir"), 1);
         QVERIFY(f.boxes().calls.front().text.endsWith("No hay cambios desde la última copia de seguridad."));
         n = 0;
-        for (const auto& e : fs::directory_iterator(backups)) n += vendara::is_backup_file_name(e.path().filename().string(), ".db");
+        for (const auto& e : fs::directory_iterator(backups)) n += vendara::is_backup_file_name(e.path().filename().string(), ".db.gz");
         QCOMPARE(n, 1);
     }
     // A backup folder that cannot be made: the exit goes on and the failure is told.
@@ -394,7 +394,7 @@ void ConfigNetworkTest::exit_promises_a_backup_only_when_one_is_made_and_tells_a
     Fixture f(false, {{"backup_dir", (spare / "ocupado" / "respaldos").string()}});
     f.shell->quit_app();
     settle();
-    QCOMPARE(*f.env.exits, std::vector<int>({0}));
+    QTRY_COMPARE(*f.env.exits, std::vector<int>({0}));
     QCOMPARE(f.boxes().count("error", "Error"), 1);
     QVERIFY(f.boxes().last()->text.startsWith("No se pudo hacer la copia de seguridad de los datos:\n"));
 }

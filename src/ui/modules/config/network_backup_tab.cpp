@@ -85,6 +85,13 @@ NetworkBackupTab::NetworkBackupTab(QWidget* parent, ShellServices& shell)
     backup_note_ = config_label(QString(), 11, false, "muted", c2);
     backup_note_->setWordWrap(true);
     c2l->addWidget(backup_note_);
+    auto* actions = new QHBoxLayout();
+    backup_now_btn_ = config_button(" RESPALDAR AHORA", "save", "primary", 12, 40, c2);
+    restore_btn_ = config_button(" RESTAURAR", "history", "primary", 12, 40, c2);
+    actions->addWidget(backup_now_btn_);
+    actions->addWidget(restore_btn_);
+    actions->addStretch(1);
+    c2l->addLayout(actions);
     v->addWidget(c2);
     v->addSpacing(20);
 
@@ -144,13 +151,15 @@ NetworkBackupTab::NetworkBackupTab(QWidget* parent, ShellServices& shell)
     connect(compact_btn_, &QPushButton::clicked, this, &NetworkBackupTab::compact_database);
     connect(update_btn_, &QPushButton::clicked, this, &NetworkBackupTab::check_updates);
     connect(reset_btn_, &QPushButton::clicked, this, &NetworkBackupTab::factory_reset);
+    connect(backup_now_btn_, &QPushButton::clicked, this, &NetworkBackupTab::backup_now);
+    connect(restore_btn_, &QPushButton::clicked, this, &NetworkBackupTab::restore_backup);
 }
 
 void NetworkBackupTab::refresh_backup_note() {
     BackupPlan plan = shell_.context().backup_plan();
     QString folder = qs(shell_.db().backup_folder(plan).string());
-    backup_note_->setText(QString("Al salir con \"Salir Totalmente\" se guarda un respaldo en %1 cuando hubo cambios; "
-                                  "se conservan los %2 más recientes y uno por mes.")
+    backup_note_->setText(QString("Una vez al día, al primer cierre de caja (o al salir), se guarda un respaldo "
+                                  "comprimido en %1 cuando hubo cambios; se conservan los %2 más recientes y uno por mes.")
                               .arg(folder)
                               .arg(plan.keep));
 }

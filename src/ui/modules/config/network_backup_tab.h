@@ -24,6 +24,10 @@ public:
     void compact_database();
     void check_updates();
     void factory_reset();
+    // "Respaldar ahora" and "Restaurar" (network_backup_restore.cpp): on the backup job's
+    // thread, steps on the status line; a restore asks which backup, confirms, then restarts.
+    void backup_now();
+    void restore_backup();
 
     QLabel* data_path_label() const { return data_path_; }
     QLineEdit* backup_entry() const { return backup_entry_; }
@@ -33,6 +37,8 @@ public:
     QPushButton* compact_button() const { return compact_btn_; }
     QPushButton* update_button() const { return update_btn_; }
     QPushButton* reset_button() const { return reset_btn_; }
+    QPushButton* backup_now_button() const { return backup_now_btn_; }
+    QPushButton* restore_button() const { return restore_btn_; }
 
 private:
     void refresh_backup_note();
@@ -46,6 +52,9 @@ private:
     QPushButton* compact_btn_;
     QPushButton* update_btn_;
     QPushButton* reset_btn_;
+    QPushButton* backup_now_btn_;
+    QPushButton* restore_btn_;
+    void set_backup_buttons_busy(bool busy, const QString& what = QString());
     std::shared_ptr<GuiPost> post_;
 };
 
