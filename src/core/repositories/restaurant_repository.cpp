@@ -1,6 +1,8 @@
 #include "repositories/restaurant_repository.h"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "db/fault.h"
 #include "repositories/store_writes.h"
@@ -59,12 +61,14 @@ OrdenLinea linea_from_row(const Row& r, int64_t orden_id) {
     l.cantidad = number_of(r, "cantidad");
     l.precio = number_of(r, "precio");
     if (const Value& u = r["unidad"]; !u.is_null()) l.unidad = u.as_text();
+    if (const Value& n = r["nota"]; !n.is_null()) l.nota = n.as_text();
+    if (const Value& e = r["enviada"]; !e.is_null()) l.enviada = e.as_double();
     return l;
 }
 
 const char* const kOrdenLineaSelect =
     "SELECT d.orden_id AS orden_id, p.producto_id AS id, p.producto_nombre AS nombre, d.cantidad AS cantidad, "
-    "d.precio_venta AS precio, p.producto_tipo_unidad AS unidad ";
+    "d.precio_venta AS precio, p.producto_tipo_unidad AS unidad, d.nota AS nota, d.cantidad_enviada AS enviada ";
 
 }  // namespace
 
@@ -152,15 +156,34 @@ Result RestaurantRepository::save_orden_detalle(int64_t orden_id, const std::vec
         if (!std::isfinite(item.precio) || item.precio < 0) return Result::failure(BAD_PRICE);
     }
     return in_transaction(*this, "Ok", [&](UniversalConnection& conn) {
+        // What each product's lines carried: their note and what the kitchen already has.
+        struct Kept {
+            std::string nota;
+            double enviada = 0;
+        };
+        std::map<int64_t, Kept> kept;
+        for (const Row& r : conn.execute("SELECT producto_id, nota, cantidad_enviada FROM restaurante_orden_detalle "
+                                         "WHERE orden_id = %s ORDER BY detalle_id",
+                                         {orden_id})
+                                .fetchall()) {
+            Kept& k = kept[r["producto_id"].as_int()];
+            if (k.nota.empty() && !r["nota"].is_null()) k.nota = r["nota"].as_text();
+            if (!r["cantidad_enviada"].is_null()) k.enviada += r["cantidad_enviada"].as_double();
+        }
         conn.execute("DELETE FROM restaurante_orden_detalle WHERE orden_id = %s", {orden_id});
         double total = 0;
         auto cur = conn.cursor();
         for (const auto& item : items) {
             double subtotal = item.cantidad * item.precio;
             total += subtotal;
-            cur.execute("INSERT INTO restaurante_orden_detalle (orden_id, producto_id, cantidad, precio_venta, subtotal) "
-                        "VALUES (%s, %s, %s, %s, %s)",
-                        {orden_id, item.id, item.cantidad, item.precio, subtotal});
+            Kept& k = kept[item.id];
+            const std::string nota = item.nota ? *item.nota : k.nota;
+            const double enviada = std::min(k.enviada, item.cantidad);
+            k.enviada -= enviada;
+            cur.execute("INSERT INTO restaurante_orden_detalle (orden_id, producto_id, cantidad, precio_venta, subtotal, "
+                        "nota, cantidad_enviada) VALUES (%s, %s, %s, %s, %s, %s, %s)",
+                        {orden_id, item.id, item.cantidad, item.precio, subtotal,
+                         nota.empty() ? Value() : Value(nota), enviada});
         }
         conn.execute("UPDATE restaurante_orden SET orden_total = %s WHERE orden_id = %s", {total, orden_id});
     });
@@ -226,6 +249,36 @@ std::vector<OrdenLinea> RestaurantRepository::get_lineas_por_estado(const std::v
     std::vector<OrdenLinea> out;
     out.reserve(rows.size());
     for (const Row& r : rows) out.push_back(linea_from_row(r, int_of(r, "orden_id")));
+    return out;
+}
+
+ComandaEnvio RestaurantRepository::enviar_a_cocina(int64_t orden_id) {
+    ComandaEnvio out;
+    std::vector<OrdenLinea> pending;
+    Result r = in_transaction(*this, "Comanda enviada", [&](UniversalConnection& conn) {
+        pending.clear();
+        Rows rows = conn.execute(std::string(kOrdenLineaSelect) + ", d.detalle_id AS detalle_id "
+                                     "FROM restaurante_orden_detalle d JOIN producto p ON p.producto_id = d.producto_id "
+                                     "WHERE d.orden_id = %s ORDER BY d.detalle_id",
+                                 {orden_id})
+                        .fetchall();
+        for (const Row& row : rows) {
+            OrdenLinea l = linea_from_row(row, orden_id);
+            const double nuevo = l.cantidad - l.enviada;
+            // Quantities are kept to three decimals: less than that is nothing new.
+            if (nuevo < 0.0005) continue;
+            l.cantidad = nuevo;
+            l.enviada = 0;
+            pending.push_back(std::move(l));
+            conn.execute("UPDATE restaurante_orden_detalle SET cantidad_enviada = cantidad WHERE detalle_id = %s",
+                         {row["detalle_id"]});
+        }
+        if (!pending.empty())
+            conn.execute("UPDATE restaurante_orden SET orden_estado = 'en_preparacion' WHERE orden_id = %s", {orden_id});
+    });
+    out.ok = r.ok;
+    out.message = r.message;
+    if (r.ok) out.lineas = std::move(pending);
     return out;
 }
 

@@ -90,15 +90,23 @@ public:
     void refresh_products();
     // Adds one unit (or `cantidad`, typed as "12*" before the code); goods sold by weight without a
     // typed quantity open the weighing window.
-    void agregar_al_carrito(const ProductItem& product, std::optional<double> cantidad = std::nullopt);
+    // True when the line went into the cart now (not when refused, nor while a weighing window asks).
+    bool agregar_al_carrito(const ProductItem& product, std::optional<double> cantidad = std::nullopt);
+    // Enter in the manual search: the highlighted product of the grid, else the first one.
+    void agregar_desde_busqueda();
     // The barcode field: a code, or a quantity, "*" and a code ("12*7591001", "0,750*2001").
     void procesar_lector();
     void abrir_ventana_pesaje(const ProductItem& product);
     void eliminar_item(int row);
     // "+" / "−" on a cart line: one unit more or less, within the line's stock; never below one.
     void cambiar_cantidad(int row, int delta);
-    // F3: the cart takes the keyboard (arrows, + / −, Supr); Enter or F1 gives it back.
+    // F3: the cart takes the keyboard (arrows, + / −, Supr); Enter or Esc gives it back.
     void focus_cart();
+    // F1: the manual search takes the keyboard, its text selected.
+    void focus_search();
+    // Esc: closes the terminal's window; with lines in a cart, after asking ("Confirmar"). True
+    // when it closed.
+    bool pedir_cerrar_terminal();
     void vaciar_carrito();
     void update_cart_ui();
     // Copies the payment controls into the active tab and parks it.

@@ -198,7 +198,9 @@ void SelectorProductDelegate::paint(QPainter* p, const QStyleOptionViewItem& opt
     p->setPen(QColor(Theme::TEXT_PRIMARY));
     p->drawText(QRect(x, r.top() + 8, w, 22), Qt::AlignLeft | Qt::AlignVCenter,
                 QFontMetrics(nf).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, w));
-    QString detail = index.data(ProductGridModel::StockTextRole).toString() + " " +
+    const QString code = index.data(ProductGridModel::CodeTextRole).toString();
+    QString detail = (code.isEmpty() ? QString() : QString::fromUtf8("Cód. ") + code + " | ") +
+                     index.data(ProductGridModel::StockTextRole).toString() + " " +
                      index.data(ProductGridModel::UnitRole).toString() + " | " +
                      index.data(ProductGridModel::PriceTextRole).toString();
     QFont df = Theme::font(11);
