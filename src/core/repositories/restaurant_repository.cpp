@@ -5,6 +5,7 @@
 #include <map>
 
 #include "db/fault.h"
+#include "util/clock.h"
 #include "repositories/store_writes.h"
 
 namespace vendara {
@@ -140,8 +141,10 @@ std::optional<Orden> RestaurantRepository::get_mesa_orden_activa(int64_t mesa_id
 OrdenResult RestaurantRepository::crear_orden_mesa(int64_t mesa_id, int64_t usuario_id, int64_t cliente_id) {
     int64_t orden_id = 0;
     Result r = in_transaction(*this, "", [&](UniversalConnection& conn) {
-        auto cur = conn.execute("INSERT INTO restaurante_orden (mesa_id, usuario_id, cliente_id) VALUES (%s, %s, %s)",
-                                {mesa_id, usuario_id, cliente_id});
+        // Local time, as every date the program writes: the kitchen board counts the wait from it.
+        auto cur = conn.execute("INSERT INTO restaurante_orden (mesa_id, usuario_id, cliente_id, orden_fecha) "
+                                "VALUES (%s, %s, %s, %s)",
+                                {mesa_id, usuario_id, cliente_id, now_local("%Y-%m-%d %H:%M:%S")});
         orden_id = cur.lastrowid();
         conn.execute("UPDATE restaurante_mesa SET mesa_estado = 'ocupada' WHERE mesa_id = %s", {mesa_id});
     });

@@ -34,6 +34,13 @@ namespace {
 
 constexpr const char* VENTA_DIRECTA = "Venta Directa";
 
+// A stored quantity as the cart shows it: a whole count of units stays whole ("2x"), a weight a decimal.
+Value weighed_or_units(double cantidad, const std::string& unidad) {
+    if (!is_weighed(unidad) && std::fabs(cantidad - std::round(cantidad)) < 1e-9)
+        return Value(static_cast<int64_t>(std::llround(cantidad)));
+    return Value(cantidad);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- construction
@@ -620,20 +627,31 @@ void POSModule::enviar_comanda_restaurante() {
         auto label = mesa_label(*tab);
         mesa_nom = label ? "Mesa " + qs(*label) : QString("Mesa");
     }
+    // Only what the kitchen was not sent yet (from here or from the restaurant's order window).
+    ComandaEnvio sent = db_.enviar_a_cocina(*tab->orden_id);
+    if (!sent.ok) {
+        dialogs().error(this, "Error", "No se pudo actualizar el estado de la orden: " + qs(sent.message));
+        return;
+    }
+    if (sent.lineas.empty()) {
+        dialogs().info(this, "Comanda",
+                       QString::fromUtf8("La cocina ya tiene todo el pedido de %1: no hay productos nuevos que enviar.")
+                           .arg(mesa_nom));
+        return;
+    }
     if (printer_) {
         try {
             std::vector<DocumentLine> lines;
-            for (const auto& l : tab->carrito) lines.push_back(DocumentLine{l.cantidad, l.nombre, l.precio});
+            for (const auto& l : sent.lineas) {
+                DocumentLine d{weighed_or_units(l.cantidad, l.unidad), l.nombre, l.precio};
+                d.nota = l.nota;
+                lines.push_back(std::move(d));
+            }
             watch_document(printer_->generate_precuenta(mesa_nom.toStdString(), std::move(lines), 0.0, true),
                            "Comanda generada: ", "No se pudo generar la comanda: ");
         } catch (const std::exception& e) {
             db_.logger.error(std::string("Error al iniciar la comanda: ") + e.what());
         }
-    }
-    Result state = orders_.mark_in_preparation(*tab->orden_id);
-    if (!state.ok) {
-        dialogs().error(this, "Error", "No se pudo actualizar el estado de la orden: " + qs(state.message));
-        return;
     }
     dialogs().info(this, "Comanda", QString("Pedido de %1 enviado a cocina correctamente.").arg(mesa_nom));
 }

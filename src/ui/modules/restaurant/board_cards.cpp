@@ -143,6 +143,9 @@ void OrderCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
     p->setPen(Qt::white);
     p->drawText(QRect(card.left() + 12, card.top(), card.width() - 24, 30), Qt::AlignVCenter | Qt::AlignLeft,
                 index.data(OrderBoardModel::TitleRole).toString());
+    p->setFont(Theme::font(11, true));
+    p->drawText(QRect(card.left() + 12, card.top(), card.width() - 24, 30), Qt::AlignVCenter | Qt::AlignRight,
+                index.data(OrderBoardModel::WaitRole).toString());
 
     const int x = card.left() + 12, w = card.width() - 24;
     int y = card.top() + 38;
