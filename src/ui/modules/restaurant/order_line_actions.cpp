@@ -82,11 +82,20 @@ void OrderWindow::choose_line(int row) {
 int OrderWindow::chosen_line() {
     const QModelIndexList rows = lines_view_->selectionModel() ? lines_view_->selectionModel()->selectedRows()
                                                                : QModelIndexList();
-    if (rows.isEmpty()) {
+    if (rows.isEmpty() || rows.front().row() >= lines_->rowCount()) {
         dialogs().warning(this, "Aviso", "Elija una línea del pedido.");
         return -1;
     }
-    return rows.front().row();
+    // The line as the store holds it now (the terminal may have changed the order meanwhile).
+    const int64_t product = lines_->lines()[static_cast<size_t>(rows.front().row())].id;
+    if (!read_lines()) return -1;
+    for (int r = 0; r < lines_->rowCount(); ++r)
+        if (lines_->lines()[static_cast<size_t>(r)].id == product) {
+            choose_line(r);  // the read cleared the choice
+            return r;
+        }
+    dialogs().warning(this, "Aviso", "Esa línea ya no está en el pedido.");
+    return -1;
 }
 
 bool OrderWindow::store_lines(const std::vector<OrdenLinea>& lines) {
@@ -102,9 +111,9 @@ bool OrderWindow::store_lines(const std::vector<OrdenLinea>& lines) {
 }
 
 void OrderWindow::lower_line() {
-    if (!module_ || !read_lines()) return;
+    if (!module_) return;
     const int row = chosen_line();
-    if (row < 0 || row >= lines_->rowCount()) return;
+    if (row < 0) return;
     std::vector<OrdenLinea> lines = lines_->lines();
     OrdenLinea& l = lines[static_cast<size_t>(row)];
     // Below one unit, or a weight, the line goes: a weighed dish is weighed again, not shaved.
@@ -117,9 +126,9 @@ void OrderWindow::lower_line() {
 }
 
 void OrderWindow::remove_line() {
-    if (!module_ || !read_lines()) return;
+    if (!module_) return;
     const int row = chosen_line();
-    if (row < 0 || row >= lines_->rowCount()) return;
+    if (row < 0) return;
     std::vector<OrdenLinea> lines = lines_->lines();
     const OrdenLinea& l = lines[static_cast<size_t>(row)];
     QString question = QString::fromUtf8("¿Quitar %1 × %2 del pedido?").arg(qs(pynum(l.cantidad)), qs(l.nombre));
@@ -131,9 +140,9 @@ void OrderWindow::remove_line() {
 }
 
 void OrderWindow::note_line() {
-    if (!module_ || !read_lines()) return;
+    if (!module_) return;
     const int row = chosen_line();
-    if (row < 0 || row >= lines_->rowCount()) return;
+    if (row < 0) return;
     std::vector<OrdenLinea> lines = lines_->lines();
     OrdenLinea& l = lines[static_cast<size_t>(row)];
     auto typed = dialogs().ask_text(this, "Nota para cocina",
