@@ -285,6 +285,56 @@ ComandaEnvio RestaurantRepository::enviar_a_cocina(int64_t orden_id) {
     return out;
 }
 
+OrdenResult RestaurantRepository::dividir_orden(int64_t orden_id, const std::vector<int64_t>& aparte) {
+    OrdenResult out;
+    int64_t nueva = 0;
+    bool split = false;
+    Result r = in_transaction(*this, "Cuenta dividida", [&](UniversalConnection& conn) {
+        split = false;
+        auto orden = conn.execute("SELECT mesa_id, usuario_id, cliente_id, orden_estado FROM restaurante_orden "
+                                  "WHERE orden_id = %s",
+                                  {orden_id})
+                         .fetchone();
+        if (!orden) return;
+        Rows lines = conn.execute("SELECT detalle_id, producto_id, subtotal FROM restaurante_orden_detalle "
+                                  "WHERE orden_id = %s ORDER BY detalle_id",
+                                  {orden_id})
+                         .fetchall();
+        std::vector<Value> moving;
+        double kept_total = 0, moved_total = 0;
+        for (const Row& l : lines) {
+            const bool stays = std::find(aparte.begin(), aparte.end(), l["producto_id"].as_int()) != aparte.end();
+            const double sub = l["subtotal"].is_null() ? 0.0 : l["subtotal"].as_double();
+            if (stays) kept_total += sub;
+            else {
+                moving.push_back(l["detalle_id"]);
+                moved_total += sub;
+            }
+        }
+        if (moving.empty() || moving.size() == lines.size()) return;
+        auto cur = conn.execute("INSERT INTO restaurante_orden (mesa_id, usuario_id, cliente_id, orden_fecha, orden_estado, "
+                                "orden_total) SELECT mesa_id, usuario_id, cliente_id, orden_fecha, orden_estado, %s "
+                                "FROM restaurante_orden WHERE orden_id = %s",
+                                {moved_total, orden_id});
+        nueva = cur.lastrowid();
+        for (const Value& d : moving)
+            conn.execute("UPDATE restaurante_orden_detalle SET orden_id = %s WHERE detalle_id = %s", {nueva, d});
+        conn.execute("UPDATE restaurante_orden SET orden_total = %s WHERE orden_id = %s", {kept_total, orden_id});
+        split = true;
+    });
+    if (!r.ok) {
+        out.message = r.message;
+        return out;
+    }
+    if (!split) {
+        out.message = "Elija las líneas que se cobran aparte: algunas, no todas.";
+        return out;
+    }
+    out.ok = true;
+    out.orden_id = nueva;
+    return out;
+}
+
 Result RestaurantRepository::actualizar_estado_orden(int64_t oid, const std::string& new_state) {
     return single_write(*this, "Estado actualizado", "UPDATE restaurante_orden SET orden_estado = %s WHERE orden_id = %s",
                         {new_state, oid});

@@ -43,6 +43,7 @@ private slots:
     void one_button_per_action_and_lines_are_edited();
     void the_kitchen_never_gets_a_line_twice();
     void kitchen_cards_show_the_wait();
+    void a_split_bill_makes_two_sales();
 };
 
 void OrderWindowActionsTest::one_button_per_action_and_lines_are_edited() {
@@ -207,6 +208,69 @@ void OrderWindowActionsTest::kitchen_cards_show_the_wait() {
         QCOMPARE(r.rm->kitchen_model()->index(0, 0).data(OrderBoardModel::WaitRole).toString(), QString(c.shown));
     }
     QCOMPARE(r.card_lines(r.rm->kitchen_model(), 0), QStringList{QString::fromUtf8("• 1.0x Arepa Reina · bien tostada")});
+}
+
+void OrderWindowActionsTest::a_split_bill_makes_two_sales() {
+    ClockGuard clock;
+    RestaurantBench r;
+    r.b.open_cash();
+    const int64_t arepa = r.b.add_product("AR", "Arepa Reina", 3.5, 50);
+    const int64_t jugo = r.b.add_product("JG", "Jugo de Parchita", 1.25, 50);
+    const int64_t tequenos = r.b.add_product("TQ", "Tequeños", 4.0, 50);
+    const int64_t m = r.add_mesa("1");
+    auto o = r.db().crear_orden_mesa(m, r.b.uid());
+    QVERIFY(r.db().save_orden_detalle(o.orden_id, std::vector<vendara::OrdenItem>{
+                                                      {arepa, 2, 3.5, std::string("sin cebolla")}, {jugo, 1, 1.25},
+                                                      {tequenos, 1, 4.0}})
+                .ok);
+    QVERIFY(r.db().enviar_a_cocina(o.orden_id).ok);
+    r.rm->open_order_modal(o.orden_id, m);
+    OrderWindow* w = r.rm->order_window();
+    // All of them is no split.
+    for (int row = 0; row < 3; ++row) w->also_choose_line(row);
+    r.boxes().clear();
+    RestaurantBench::click(w->split_button());
+    QCOMPARE(r.boxes().last()->title, QString("Aviso"));
+    // The juice and the tequeños are paid apart.
+    w->choose_line(1);
+    w->also_choose_line(2);
+    r.boxes().yes_no_answers = {true};
+    RestaurantBench::click(w->split_button());
+    QCOMPARE(r.boxes().last()->title, QString("Dividir Cuenta"));
+    QCOMPARE(r.boxes().last()->text, QString::fromUtf8("¿Cobrar aparte 2 líneas ($5.25)? El resto queda en la mesa como otra cuenta."));
+    r.b.env.scheduler->advance(300);
+    settle();
+    auto* pos = dynamic_cast<POSModule*>(r.b.shell->pos_instance());
+    QVERIFY(pos);
+    QCOMPARE(int(pos->current_tab()->carrito.size()), 2);
+    auto rest = r.db().get_mesa_orden_activa(m);
+    QVERIFY(rest);
+    QVERIFY(rest->orden_id != o.orden_id);
+    auto rest_lines = r.db().get_orden_detalle(rest->orden_id);
+    QCOMPARE(int(rest_lines.size()), 1);
+    QCOMPARE(rest_lines[0].id, arepa);
+    QCOMPARE(rest_lines[0].nota, std::string("sin cebolla"));
+    QCOMPARE(rest_lines[0].enviada, 2.0);  // the kitchen has it: no second ticket for it
+    QCOMPARE(r.orden_estado(rest->orden_id), std::string("en_preparacion"));
+
+    // First sale: the chosen lines. The table keeps serving the rest.
+    pos->finalizar_venta();
+    QVERIFY(PosBench::pay_exact(pos));
+    QCOMPARE(r.b.count("venta"), 1);
+    QCOMPARE(r.orden_estado(o.orden_id), std::string("pagada"));
+    QCOMPARE(r.mesa_estado(m), std::string("ocupada"));
+    // Second sale: the rest; then the table is free.
+    r.b.shell->show_pos_with_order(vendara::Value(rest->orden_id), vendara::Value(m));
+    r.b.env.scheduler->advance(300);
+    settle();
+    QCOMPARE(int(pos->current_tab()->carrito.size()), 1);
+    pos->finalizar_venta();
+    QVERIFY(PosBench::pay_exact(pos));
+    auto ventas = r.rows("SELECT venta_total FROM venta ORDER BY venta_id");
+    QCOMPARE(int(ventas.size()), 2);
+    QCOMPARE(ventas[0]["venta_total"].as_double(), 5.25);
+    QCOMPARE(ventas[1]["venta_total"].as_double(), 7.0);
+    QCOMPARE(r.mesa_estado(m), std::string("disponible"));
 }
 
 int main(int argc, char** argv) {

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -66,7 +67,11 @@ void OrderWindow::build_line_actions(QVBoxLayout* v) {
     row->addWidget(lower_btn_);
     row->addWidget(note_btn_);
     row->addWidget(remove_btn_);
+    split_btn_ = small_button("DIVIDIR CUENTA", "secondary", this);
+    split_btn_->setToolTip(QString::fromUtf8("Cobrar ahora las líneas elegidas; el resto queda en la mesa"));
+    row->addWidget(split_btn_);
     v->addLayout(row);
+    connect(split_btn_, &QPushButton::clicked, this, [this] { split_bill(); });
     connect(scan_, &QLineEdit::returnPressed, this, [this] { scan_code(); });
     connect(lower_btn_, &QPushButton::clicked, this, [this] { lower_line(); });
     connect(remove_btn_, &QPushButton::clicked, this, [this] { remove_line(); });
@@ -77,6 +82,54 @@ void OrderWindow::choose_line(int row) {
     if (row < 0 || row >= lines_->rowCount()) return;
     lines_view_->selectionModel()->setCurrentIndex(lines_->index(row, 0),
                                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void OrderWindow::also_choose_line(int row) {
+    if (row < 0 || row >= lines_->rowCount()) return;
+    lines_view_->selectionModel()->select(lines_->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+void OrderWindow::split_bill() {
+    if (!module_) return;
+    const QModelIndexList rows = lines_view_->selectionModel() ? lines_view_->selectionModel()->selectedRows()
+                                                               : QModelIndexList();
+    if (rows.isEmpty()) {
+        dialogs().warning(this, "Aviso", "Elija las líneas que se cobran aparte.");
+        return;
+    }
+    std::vector<int64_t> aparte;
+    double total = 0;
+    for (const QModelIndex& i : rows) {
+        if (i.row() >= lines_->rowCount()) continue;
+        const OrdenLinea& l = lines_->lines()[static_cast<size_t>(i.row())];
+        aparte.push_back(l.id);
+        total += l.amount();
+    }
+    if (aparte.size() == lines_->lines().size()) {
+        dialogs().warning(this, "Aviso",
+                          QString::fromUtf8("Eligió todas las líneas: para cobrar la mesa entera use «LIBERAR Y COBRAR EN POS»."));
+        return;
+    }
+    ShellServices* shell = module_->shell();
+    if (!shell) {
+        dialogs().error(this, "Error", "No se pudo conectar con el terminal de ventas.");
+        return;
+    }
+    const QString question = QString::fromUtf8("¿Cobrar aparte %1 %2 ($%3)? El resto queda en la mesa como otra cuenta.")
+                                 .arg(aparte.size())
+                                 .arg(aparte.size() == 1 ? QString::fromUtf8("línea") : QString::fromUtf8("líneas"))
+                                 .arg(QString::number(round_to(total, 2), 'f', 2));
+    if (!dialogs().ask_yes_no(this, "Dividir Cuenta", question)) return;
+    OrdenResult r = module_->db().dividir_orden(orden_id_, aparte);
+    if (!r.ok) {
+        dialogs().error(this, "Error", "No se pudo dividir la cuenta: " + qs(r.message));
+        return;
+    }
+    const Value orden(orden_id_), mesa_value(mesa_id_);
+    QPointer<RestaurantModule> module = module_;
+    close();
+    if (module) module->load_mesas();
+    shell->show_pos_with_order(orden, mesa_value);
 }
 
 int OrderWindow::chosen_line() {

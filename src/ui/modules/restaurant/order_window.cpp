@@ -81,7 +81,8 @@ OrderWindow::OrderWindow(RestaurantModule* module, int64_t orden_id, int64_t mes
     lines_view_->verticalHeader()->setDefaultSectionSize(34);
     lines_view_->setShowGrid(false);
     // A line is chosen to lower, remove or annotate it.
-    lines_view_->setSelectionMode(QAbstractItemView::SingleSelection);
+    // A click adds a line to the choice or takes it out (several for a split bill).
+    lines_view_->setSelectionMode(QAbstractItemView::MultiSelection);
     lines_view_->setSelectionBehavior(QAbstractItemView::SelectRows);
     lines_view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lines_view_->setFrameShape(QFrame::NoFrame);

@@ -43,6 +43,9 @@ public:
     void note_line();
     // The scan field: a product's code, a quantity, "*" and a code, or a label-scale code.
     void scan_code();
+    // "DIVIDIR CUENTA": the chosen lines are charged now at the terminal as one sale; the rest
+    // stays on the table as its order, to be charged as another.
+    void split_bill();
     // "LIBERAR MESA Y FINALIZAR".
     void free_table();
     // "LIBERAR Y COBRAR EN POS".
@@ -62,6 +65,9 @@ public:
     QPushButton* lower_button() const { return lower_btn_; }
     QPushButton* remove_button() const { return remove_btn_; }
     QPushButton* note_button() const { return note_btn_; }
+    QPushButton* split_button() const { return split_btn_; }
+    // Adds line `row` to the lines chosen (the list takes several for a split bill).
+    void also_choose_line(int row);
     // Chooses line `row` of the list as the operator's click does.
     void choose_line(int row);
     QPushButton* imprimir_precuenta_button() const { return imprimir_btn_; }
@@ -99,6 +105,7 @@ private:
     QPushButton* lower_btn_ = nullptr;
     QPushButton* remove_btn_ = nullptr;
     QPushButton* note_btn_ = nullptr;
+    QPushButton* split_btn_ = nullptr;
 };
 
 }  // namespace vendara::ui
