@@ -221,6 +221,9 @@ void PosKeyboardTest::toasts_lie_apart_and_off_the_checkout() {
     for (auto* t : win->findChildren<ToastNotification*>())
         if (t->isVisible()) shown << t;
     QCOMPARE(shown.size(), 3);
+    // Top to bottom.
+    std::sort(shown.begin(), shown.end(), [](ToastNotification* a, ToastNotification* c) { return a->y() < c->y(); });
+    QCOMPARE(shown[2]->message(), QString("Agregado: Café"));
     const QRect checkout = in_window(pos->checkout_button());
     const QRect client = in_window(pos->client_button());
     for (int i = 0; i < shown.size(); ++i) {
@@ -236,6 +239,16 @@ void PosKeyboardTest::toasts_lie_apart_and_off_the_checkout() {
     shown[2]->dismiss();
     settle();
     QCOMPARE(shown[1]->geometry().top(), lowest);
+    // A burst of scans keeps three at most on screen, the newest ones.
+    for (const char* code : {"A", "B", "C", "A", "B"}) PosBench::scan(pos, code);
+    QStringList visible;
+    QList<ToastNotification*> on_screen;
+    for (auto* t : win->findChildren<ToastNotification*>())
+        if (t->isVisible()) on_screen << t;
+    std::sort(on_screen.begin(), on_screen.end(),
+              [](ToastNotification* a, ToastNotification* c) { return a->y() < c->y(); });
+    for (auto* t : on_screen) visible << t->message();
+    QCOMPARE(visible, (QStringList{"Agregado: Café", "Agregado: Leche", "Agregado: Pan"}));
 }
 
 int main(int argc, char** argv) {
