@@ -56,7 +56,8 @@ void OrderWindow::build_line_actions(QVBoxLayout* v) {
     row->setSpacing(6);
     scan_ = new QLineEdit(this);
     scan_->setObjectName("orderScan");
-    scan_->setPlaceholderText(QString::fromUtf8("Código o etiqueta de balanza…"));
+    scan_->setPlaceholderText(QString::fromUtf8("Escanear código"));
+    scan_->setToolTip(QString::fromUtf8("Código del producto o etiqueta de balanza; 2*código añade dos"));
     scan_->setFixedHeight(34);
     row->addWidget(scan_, 1);
     lower_btn_ = small_button(QString::fromUtf8("− 1"), "ghost", this);
