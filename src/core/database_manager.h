@@ -486,6 +486,11 @@ public:
     std::vector<OrdenLinea> get_lineas_por_estado(const std::vector<std::string>& estados) {
         return restaurant->get_lineas_por_estado(estados);
     }
+    // The kitchen gets only what it was not sent yet (see RestaurantRepository::enviar_a_cocina).
+    ComandaEnvio enviar_a_cocina(int64_t oid) { return restaurant->enviar_a_cocina(oid); }
+    OrdenResult dividir_orden(int64_t oid, const std::vector<int64_t>& aparte) {
+        return restaurant->dividir_orden(oid, aparte);
+    }
     Result actualizar_estado_orden(int64_t oid, const std::string& state) {
         return restaurant->actualizar_estado_orden(oid, state);
     }

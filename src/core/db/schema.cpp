@@ -273,7 +273,14 @@ const std::vector<TableDef>& schema_tables() {
          "FOREIGN KEY (mesa_id) REFERENCES restaurante_mesa(mesa_id)", ""},
         {"restaurante_orden_detalle",
          {key("detalle_id"), integer("orden_id"), integer("producto_id"), real("cantidad"), real("precio_venta"),
-          real("subtotal")},
+          real("subtotal"),
+          // The waiter's note for the kitchen ("sin cebolla"), and how much of the line the kitchen
+          // was already sent, so a second send prints only what was added since. Lines of orders
+          // already past "abierta" when the column came were sent whole.
+          text("nota"),
+          with_backfill(real("cantidad_enviada", "DEFAULT 0"),
+                        "UPDATE restaurante_orden_detalle SET cantidad_enviada = cantidad WHERE orden_id IN "
+                        "(SELECT orden_id FROM restaurante_orden WHERE orden_estado <> 'abierta')")},
          "FOREIGN KEY (orden_id) REFERENCES restaurante_orden(orden_id), FOREIGN KEY (producto_id) REFERENCES "
          "producto(producto_id)",
          ""},

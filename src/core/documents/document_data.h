@@ -27,6 +27,8 @@ struct DocumentLine {
     std::optional<double> importe;
     // The line's IVA category letter (E, G, R, A) as the sale stored it; 0: not known.
     char impuesto = 0;
+    // A note for the kitchen ("sin cebolla"), printed under the line of a kitchen ticket.
+    std::string nota;
 };
 
 // The business data a document prints, taken from the empresa_config row. A key the row

@@ -22,7 +22,10 @@ std::filesystem::path precuenta_file(const std::filesystem::path& root, const Pr
 void write_precuenta_pdf(const PrecuentaData& data, std::chrono::system_clock::time_point now,
                          const std::filesystem::path& out) {
     const bool bill = !data.es_comanda;
-    PdfWriter pdf(80, precuenta_height_mm(data.items.size()));
+    size_t rows = data.items.size();
+    for (const DocumentLine& item : data.items)
+        if (data.es_comanda && !item.nota.empty()) ++rows;
+    PdfWriter pdf(80, precuenta_height_mm(rows));
 
     pdf.set_font(FontStyle::Bold, 12);
     if (!bill) pdf.cell(0, 8, "COMANDA DE COCINA", border::None, true, Align::Center);
@@ -49,6 +52,13 @@ void write_precuenta_pdf(const PrecuentaData& data, std::chrono::system_clock::t
         pdf.cell(35, 6, first_chars(item.nombre, 20));
         if (bill) pdf.cell(15, 6, "$" + fixed_text(amount, 1), border::None, false, Align::Right);
         pdf.ln(5);
+        if (!bill && !item.nota.empty()) {
+            pdf.set_font(FontStyle::Italic, 8);
+            pdf.cell(10, 5, "");
+            pdf.cell(60, 5, "Nota: " + first_chars(item.nota, 40));
+            pdf.ln(5);
+            pdf.set_font(FontStyle::Regular, 9);
+        }
     }
 
     if (bill) {

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vendara {
 
@@ -10,6 +11,9 @@ struct OrdenItem {
     int64_t id = 0;
     double cantidad = 0;
     double precio = 0;
+    // The note for the kitchen; none keeps the one the product's line had (the terminal's cart
+    // holds no notes), "" clears it.
+    std::optional<std::string> nota = std::nullopt;
 };
 
 // A new order: ok plus its key, or the engine's text.
@@ -61,10 +65,20 @@ struct OrdenLinea {
     double precio = 0;
     std::string unidad = "Unidad";
     int64_t orden_id = 0;
+    std::string nota;     // for the kitchen, "" for none
+    double enviada = 0;   // how much of it the kitchen was already sent
 
     double amount() const { return cantidad * precio; }
     // The line as it is handed back to save_orden_detalle.
-    OrdenItem item() const { return OrdenItem{id, cantidad, precio}; }
+    OrdenItem item() const { return OrdenItem{id, cantidad, precio, nota}; }
+};
+
+// What a kitchen send took: the lines (or the parts of lines) the kitchen had not been sent yet,
+// each with its note; none when everything was already sent.
+struct ComandaEnvio {
+    bool ok = false;
+    std::string message;
+    std::vector<OrdenLinea> lineas;
 };
 
 }  // namespace vendara

@@ -3,6 +3,7 @@
 #include "repositories/stock_ledger.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <iterator>
 #include <map>
@@ -24,6 +25,28 @@ namespace vendara {
 namespace {
 
 const char* const NOT_A_NUMBER = "Valor numérico no válido";
+
+// The folded words of a product search (search_words); a search of blanks is looked for as it is.
+std::vector<std::string> words_of_search(const std::string& search) {
+    std::string folded = fold_search_text(search);
+    std::vector<std::string> words = search_words(folded);
+    if (words.empty()) words.push_back(std::move(folded));
+    return words;
+}
+
+// The same words as typed, for the server's collation, which ignores case and accents itself.
+std::vector<std::string> raw_search_words(const std::string& search) {
+    std::vector<std::string> words;
+    size_t i = 0;
+    while (i < search.size()) {
+        while (i < search.size() && std::isspace(static_cast<unsigned char>(search[i]))) ++i;
+        size_t start = i;
+        while (i < search.size() && !std::isspace(static_cast<unsigned char>(search[i]))) ++i;
+        if (i > start) words.push_back(search.substr(start, i - start));
+    }
+    if (words.empty()) words.push_back(search);
+    return words;
+}
 
 // The stock a product has now, its row locked (MySQL) for the rest of the transaction; 0 when
 // there is no such product.
@@ -159,12 +182,22 @@ std::string ProductRepository::products_query(const ProductSelection& sel, Param
     std::string name_col = "p.producto_nombre";
     std::string sql = kProductColumns;
     if (!sel.search.empty()) {
+        const std::vector<std::string> words = words_of_search(sel.search);
         if (engine_ == "sqlite") {
-            std::string folded = fold_search_text(sel.search);
-            if (utf8_length(folded) >= 3) {
-                // Three characters make a trigram: the index answers.
+            if (utf8_length(words.front()) >= 3) {
+                // Three characters make a trigram: the index answers, one phrase per word (all
+                // of them must match); words too short for it are looked for in the folded copy.
+                std::string match;
+                for (const std::string& w : words)
+                    if (utf8_length(w) >= 3) match += (match.empty() ? "\"" : " \"") + replace_all(w, "\"", "\"\"") + "\"";
                 where.push_back("p.producto_id IN (SELECT rowid FROM producto_fts WHERE producto_fts MATCH %s)");
-                params.push_back("\"" + replace_all(folded, "\"", "\"\"") + "\"");
+                params.push_back(match);
+                for (const std::string& w : words)
+                    if (utf8_length(w) < 3) {
+                        where.push_back("p.producto_id IN (SELECT producto_id FROM producto_busqueda WHERE "
+                                        "instr(texto, %s) > 0)");
+                        params.push_back(w);
+                    }
             } else {
                 // Fewer: a walk of the folded copy in name order, which stops once a page is full.
                 // The conditions on `p` are written so that the engine keeps the outer join: as an
@@ -174,27 +207,33 @@ std::string ProductRepository::products_query(const ProductSelection& sel, Param
                       " FROM producto_busqueda b LEFT JOIN producto p ON p.producto_id = b.producto_id "
                       "LEFT JOIN categoria c ON p.categoria_id = c.categoria_id";
                 name_col = "b.nombre";
-                where.push_back("instr(b.texto, %s) > 0");
+                for (const std::string& w : words) {
+                    where.push_back("instr(b.texto, %s) > 0");
+                    params.push_back(w);
+                }
                 where.push_back("coalesce(p.producto_id, 0) > 0");
-                params.push_back(folded);
             }
         } else if (plan && plan->way == MySQLSearchPlan::Way::Candidates) {
             // The products holding the rarest run, those of them whose folded text holds the
             // whole search, then the page of those in name order.
+            std::string each_word;
+            for (size_t k = 0; k < words.size(); ++k) each_word += " AND b.texto LIKE %s ESCAPE '!'";
             sql = std::string(kProductSelect) +
                   " FROM (SELECT DISTINCT t.producto_id FROM producto_trigrama t JOIN producto_busqueda b ON "
                   "b.producto_id = t.producto_id WHERE t.trigrama " +
-                  (plan->prefix ? "LIKE %s ESCAPE '!'" : "= %s") +
-                  " AND b.texto LIKE %s ESCAPE '!') AS f JOIN producto p ON p.producto_id = f.producto_id "
+                  (plan->prefix ? "LIKE %s ESCAPE '!'" : "= %s") + each_word +
+                  ") AS f JOIN producto p ON p.producto_id = f.producto_id "
                   "LEFT JOIN categoria c ON p.categoria_id = c.categoria_id";
             params.push_back(plan->gram);
-            params.push_back("%" + like_escape(fold_search_text(sel.search)) + "%");
+            for (const std::string& w : words) params.push_back("%" + like_escape(w) + "%");
         } else {
             // The columns' utf8mb4_unicode_ci collation ignores case and accents already.
-            std::string pattern = "%" + like_escape(sel.search) + "%";
-            where.push_back("(p.producto_nombre LIKE %s ESCAPE '!' OR p.producto_codigo LIKE %s ESCAPE '!')");
-            params.push_back(pattern);
-            params.push_back(pattern);
+            for (const std::string& w : raw_search_words(sel.search)) {
+                std::string pattern = "%" + like_escape(w) + "%";
+                where.push_back("(p.producto_nombre LIKE %s ESCAPE '!' OR p.producto_codigo LIKE %s ESCAPE '!')");
+                params.push_back(pattern);
+                params.push_back(pattern);
+            }
         }
     }
     // "+ 0" keeps the engine off the stock index: most products have stock, and walking that
@@ -297,7 +336,8 @@ std::vector<Product> ProductRepository::select(const ProductSelection& sel) {
     }
     std::optional<MySQLSearchPlan> plan;
     if (engine_ != "sqlite" && !sel.search.empty() && mysql_search_index(conn)) {
-        plan = plan_mysql_search(conn, fold_search_text(sel.search));
+        // The longest word picks the candidates; the others are checked on them.
+        plan = plan_mysql_search(conn, words_of_search(sel.search).front());
         if (plan->way == MySQLSearchPlan::Way::Nothing) return {};
     }
     Params params;

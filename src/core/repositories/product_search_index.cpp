@@ -34,18 +34,29 @@ std::vector<size_t> CatalogueCopy::scan(std::string_view folded, const std::vect
         return categories.empty() ||
                std::find(categories.begin(), categories.end(), categories_[rank]) != categories.end();
     };
+    // Every word of the search, in any order: the longest is looked for, the others are checked
+    // in the product it was found in.
+    std::vector<std::string> words = search_words(folded);
+    if (words.empty()) words.emplace_back(folded);
+    const std::string& needle = words.front();
+    auto holds_the_rest = [&](size_t rank) {
+        std::string_view own(text_.data() + offsets_[rank], offsets_[rank + 1] - offsets_[rank]);
+        for (size_t k = 1; k < words.size(); ++k)
+            if (own.find(words[k]) == std::string_view::npos) return false;
+        return true;
+    };
     const char* base = text_.data();
     size_t pos = offsets_[from];
     const size_t end = text_.size();
     while (out.size() < want && pos < end) {
-        const void* hit = memmem(base + pos, end - pos, folded.data(), folded.size());
+        const void* hit = memmem(base + pos, end - pos, needle.data(), needle.size());
         if (!hit) {
             next = size();
             return out;
         }
         size_t at = static_cast<size_t>(static_cast<const char*>(hit) - base);
         size_t rank = static_cast<size_t>(std::upper_bound(offsets_.begin(), offsets_.end(), at) - offsets_.begin()) - 1;
-        if (in_category(rank)) out.push_back(rank);
+        if (in_category(rank) && holds_the_rest(rank)) out.push_back(rank);
         pos = offsets_[rank + 1];
         next = rank + 1;
     }

@@ -26,7 +26,8 @@ public:
     int64_t id(size_t rank) const { return ids_[rank]; }
     // Where `id` stands in name order; none when the copy does not hold it.
     std::optional<size_t> rank_of(int64_t id) const;
-    // The ranks from `from` on of the products whose folded name or code holds `folded`, in
+    // The ranks from `from` on of the products whose folded name or code holds every word of
+    // `folded` (search_words), in
     // one of `categories` when some are given, until `want` are found; `next` is where a further
     // scan goes on (size() when the copy was read to its end).
     std::vector<size_t> scan(std::string_view folded, const std::vector<int64_t>& categories, size_t from,

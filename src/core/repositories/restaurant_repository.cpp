@@ -1,8 +1,11 @@
 #include "repositories/restaurant_repository.h"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "db/fault.h"
+#include "util/clock.h"
 #include "repositories/store_writes.h"
 
 namespace vendara {
@@ -59,12 +62,14 @@ OrdenLinea linea_from_row(const Row& r, int64_t orden_id) {
     l.cantidad = number_of(r, "cantidad");
     l.precio = number_of(r, "precio");
     if (const Value& u = r["unidad"]; !u.is_null()) l.unidad = u.as_text();
+    if (const Value& n = r["nota"]; !n.is_null()) l.nota = n.as_text();
+    if (const Value& e = r["enviada"]; !e.is_null()) l.enviada = e.as_double();
     return l;
 }
 
 const char* const kOrdenLineaSelect =
     "SELECT d.orden_id AS orden_id, p.producto_id AS id, p.producto_nombre AS nombre, d.cantidad AS cantidad, "
-    "d.precio_venta AS precio, p.producto_tipo_unidad AS unidad ";
+    "d.precio_venta AS precio, p.producto_tipo_unidad AS unidad, d.nota AS nota, d.cantidad_enviada AS enviada ";
 
 }  // namespace
 
@@ -136,8 +141,10 @@ std::optional<Orden> RestaurantRepository::get_mesa_orden_activa(int64_t mesa_id
 OrdenResult RestaurantRepository::crear_orden_mesa(int64_t mesa_id, int64_t usuario_id, int64_t cliente_id) {
     int64_t orden_id = 0;
     Result r = in_transaction(*this, "", [&](UniversalConnection& conn) {
-        auto cur = conn.execute("INSERT INTO restaurante_orden (mesa_id, usuario_id, cliente_id) VALUES (%s, %s, %s)",
-                                {mesa_id, usuario_id, cliente_id});
+        // Local time, as every date the program writes: the kitchen board counts the wait from it.
+        auto cur = conn.execute("INSERT INTO restaurante_orden (mesa_id, usuario_id, cliente_id, orden_fecha) "
+                                "VALUES (%s, %s, %s, %s)",
+                                {mesa_id, usuario_id, cliente_id, now_local("%Y-%m-%d %H:%M:%S")});
         orden_id = cur.lastrowid();
         conn.execute("UPDATE restaurante_mesa SET mesa_estado = 'ocupada' WHERE mesa_id = %s", {mesa_id});
     });
@@ -152,15 +159,34 @@ Result RestaurantRepository::save_orden_detalle(int64_t orden_id, const std::vec
         if (!std::isfinite(item.precio) || item.precio < 0) return Result::failure(BAD_PRICE);
     }
     return in_transaction(*this, "Ok", [&](UniversalConnection& conn) {
+        // What each product's lines carried: their note and what the kitchen already has.
+        struct Kept {
+            std::string nota;
+            double enviada = 0;
+        };
+        std::map<int64_t, Kept> kept;
+        for (const Row& r : conn.execute("SELECT producto_id, nota, cantidad_enviada FROM restaurante_orden_detalle "
+                                         "WHERE orden_id = %s ORDER BY detalle_id",
+                                         {orden_id})
+                                .fetchall()) {
+            Kept& k = kept[r["producto_id"].as_int()];
+            if (k.nota.empty() && !r["nota"].is_null()) k.nota = r["nota"].as_text();
+            if (!r["cantidad_enviada"].is_null()) k.enviada += r["cantidad_enviada"].as_double();
+        }
         conn.execute("DELETE FROM restaurante_orden_detalle WHERE orden_id = %s", {orden_id});
         double total = 0;
         auto cur = conn.cursor();
         for (const auto& item : items) {
             double subtotal = item.cantidad * item.precio;
             total += subtotal;
-            cur.execute("INSERT INTO restaurante_orden_detalle (orden_id, producto_id, cantidad, precio_venta, subtotal) "
-                        "VALUES (%s, %s, %s, %s, %s)",
-                        {orden_id, item.id, item.cantidad, item.precio, subtotal});
+            Kept& k = kept[item.id];
+            const std::string nota = item.nota ? *item.nota : k.nota;
+            const double enviada = std::min(k.enviada, item.cantidad);
+            k.enviada -= enviada;
+            cur.execute("INSERT INTO restaurante_orden_detalle (orden_id, producto_id, cantidad, precio_venta, subtotal, "
+                        "nota, cantidad_enviada) VALUES (%s, %s, %s, %s, %s, %s, %s)",
+                        {orden_id, item.id, item.cantidad, item.precio, subtotal,
+                         nota.empty() ? Value() : Value(nota), enviada});
         }
         conn.execute("UPDATE restaurante_orden SET orden_total = %s WHERE orden_id = %s", {total, orden_id});
     });
@@ -226,6 +252,86 @@ std::vector<OrdenLinea> RestaurantRepository::get_lineas_por_estado(const std::v
     std::vector<OrdenLinea> out;
     out.reserve(rows.size());
     for (const Row& r : rows) out.push_back(linea_from_row(r, int_of(r, "orden_id")));
+    return out;
+}
+
+ComandaEnvio RestaurantRepository::enviar_a_cocina(int64_t orden_id) {
+    ComandaEnvio out;
+    std::vector<OrdenLinea> pending;
+    Result r = in_transaction(*this, "Comanda enviada", [&](UniversalConnection& conn) {
+        pending.clear();
+        Rows rows = conn.execute(std::string(kOrdenLineaSelect) + ", d.detalle_id AS detalle_id "
+                                     "FROM restaurante_orden_detalle d JOIN producto p ON p.producto_id = d.producto_id "
+                                     "WHERE d.orden_id = %s ORDER BY d.detalle_id",
+                                 {orden_id})
+                        .fetchall();
+        for (const Row& row : rows) {
+            OrdenLinea l = linea_from_row(row, orden_id);
+            const double nuevo = l.cantidad - l.enviada;
+            // Quantities are kept to three decimals: less than that is nothing new.
+            if (nuevo < 0.0005) continue;
+            l.cantidad = nuevo;
+            l.enviada = 0;
+            pending.push_back(std::move(l));
+            conn.execute("UPDATE restaurante_orden_detalle SET cantidad_enviada = cantidad WHERE detalle_id = %s",
+                         {row["detalle_id"]});
+        }
+        if (!pending.empty())
+            conn.execute("UPDATE restaurante_orden SET orden_estado = 'en_preparacion' WHERE orden_id = %s", {orden_id});
+    });
+    out.ok = r.ok;
+    out.message = r.message;
+    if (r.ok) out.lineas = std::move(pending);
+    return out;
+}
+
+OrdenResult RestaurantRepository::dividir_orden(int64_t orden_id, const std::vector<int64_t>& aparte) {
+    OrdenResult out;
+    int64_t nueva = 0;
+    bool split = false;
+    Result r = in_transaction(*this, "Cuenta dividida", [&](UniversalConnection& conn) {
+        split = false;
+        auto orden = conn.execute("SELECT mesa_id, usuario_id, cliente_id, orden_estado FROM restaurante_orden "
+                                  "WHERE orden_id = %s",
+                                  {orden_id})
+                         .fetchone();
+        if (!orden) return;
+        Rows lines = conn.execute("SELECT detalle_id, producto_id, subtotal FROM restaurante_orden_detalle "
+                                  "WHERE orden_id = %s ORDER BY detalle_id",
+                                  {orden_id})
+                         .fetchall();
+        std::vector<Value> moving;
+        double kept_total = 0, moved_total = 0;
+        for (const Row& l : lines) {
+            const bool stays = std::find(aparte.begin(), aparte.end(), l["producto_id"].as_int()) != aparte.end();
+            const double sub = l["subtotal"].is_null() ? 0.0 : l["subtotal"].as_double();
+            if (stays) kept_total += sub;
+            else {
+                moving.push_back(l["detalle_id"]);
+                moved_total += sub;
+            }
+        }
+        if (moving.empty() || moving.size() == lines.size()) return;
+        auto cur = conn.execute("INSERT INTO restaurante_orden (mesa_id, usuario_id, cliente_id, orden_fecha, orden_estado, "
+                                "orden_total) SELECT mesa_id, usuario_id, cliente_id, orden_fecha, orden_estado, %s "
+                                "FROM restaurante_orden WHERE orden_id = %s",
+                                {moved_total, orden_id});
+        nueva = cur.lastrowid();
+        for (const Value& d : moving)
+            conn.execute("UPDATE restaurante_orden_detalle SET orden_id = %s WHERE detalle_id = %s", {nueva, d});
+        conn.execute("UPDATE restaurante_orden SET orden_total = %s WHERE orden_id = %s", {kept_total, orden_id});
+        split = true;
+    });
+    if (!r.ok) {
+        out.message = r.message;
+        return out;
+    }
+    if (!split) {
+        out.message = "Elija las líneas que se cobran aparte: algunas, no todas.";
+        return out;
+    }
+    out.ok = true;
+    out.orden_id = nueva;
     return out;
 }
 

@@ -36,7 +36,18 @@ public:
     // Replaces every line of the order and sets its total to the sum of cantidad × precio. A line
     // whose quantity is not above zero or whose price is negative (or either not finite) refuses
     // the whole save.
+    // A product's note and the part of it already sent to the kitchen stay with the product's new
+    // line (the sent part never above the new quantity).
     Result save_orden_detalle(int64_t orden_id, const std::vector<OrdenItem>& items);
+    // Sends the kitchen what it was not sent yet: in one transaction the order becomes
+    // "en_preparacion" and every line counts as sent; the lines handed back carry only the part
+    // that was new. Sending twice gives nothing the second time (ok, no lines).
+    ComandaEnvio enviar_a_cocina(int64_t orden_id);
+    // Splits a table's bill in two: the lines of `aparte` (product ids) stay in this order, to be
+    // charged now; every other line moves, with its note and sent part, to a new order of the
+    // same table, waiter and state, which becomes the table's order. Refused when `aparte` holds
+    // none of the order's lines or all of them. ok with the new order's key.
+    OrdenResult dividir_orden(int64_t orden_id, const std::vector<int64_t>& aparte);
     // The lines whose product still exists, in storage order.
     std::vector<OrdenLinea> get_orden_detalle(int64_t orden_id);
     // The orders in those states with their table and waiter, oldest first; empty on any failure.

@@ -116,4 +116,23 @@ std::string like_escape(std::string_view text) {
     return out;
 }
 
+std::vector<std::string> search_words(std::string_view folded) {
+    std::vector<std::string> out;
+    size_t i = 0;
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (i < folded.size()) {
+        while (i < folded.size() && blank(folded[i])) ++i;
+        size_t start = i;
+        while (i < folded.size() && !blank(folded[i])) ++i;
+        if (i > start) {
+            std::string w(folded.substr(start, i - start));
+            if (std::find(out.begin(), out.end(), w) == out.end()) out.push_back(std::move(w));
+        }
+    }
+    // The longest word is the rarest, as a rule: it is the one looked for first.
+    std::stable_sort(out.begin(), out.end(),
+                     [](const std::string& a, const std::string& b) { return utf8_length(a) > utf8_length(b); });
+    return out;
+}
+
 }  // namespace vendara

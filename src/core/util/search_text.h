@@ -26,6 +26,11 @@ std::vector<std::string> utf8_trigrams(std::string_view text);
 // Number of characters (UTF-8 code points) of `text`.
 size_t utf8_length(std::string_view text);
 
+// The words of a folded search, split at blanks, each once, longest first: a product matches
+// when its name or code holds every one of them, in any order ("cachito jamon" finds "Cachito de
+// Jamón"). A search of blanks only gives none.
+std::vector<std::string> search_words(std::string_view folded);
+
 // `text` for a LIKE pattern with `!` as the escape character: "%", "_" and "!" stand for
 // themselves. Use with "LIKE %s ESCAPE '!'".
 std::string like_escape(std::string_view text);

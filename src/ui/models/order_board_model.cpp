@@ -1,10 +1,26 @@
 #include "models/order_board_model.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+#include "util/clock.h"
+
 namespace vendara::ui {
 
 namespace {
 
 QString text_of(const std::string& s) { return QString::fromStdString(s); }
+
+// How long the order has waited, from its stored "YYYY-MM-DD HH:MM:SS"; empty when unreadable.
+QString wait_text(const std::string& fecha) {
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+    if (std::sscanf(fecha.c_str(), "%d-%d-%d %d:%d:%d", &y, &mo, &d, &h, &mi, &s) < 5) return {};
+    const auto since = clock().now() - local_time_point(y, mo, d, h, mi, s);
+    const long long minutes = std::max<long long>(0, std::chrono::duration_cast<std::chrono::minutes>(since).count());
+    if (minutes < 60) return QString("Espera: %1 min").arg(minutes);
+    return QString("Espera: %1 h %2 min").arg(minutes / 60).arg(minutes % 60, 2, 10, QChar('0'));
+}
 
 }  // namespace
 
@@ -38,6 +54,7 @@ QVariant OrderBoardModel::data(const QModelIndex& index, int role) const {
         case MeseroRole: return "Mesero: " + text_of(o.summary.usuario_nombre);
         case LinesRole: return o.lines;
         case EstadoRole: return text_of(o.summary.estado);
+        case WaitRole: return wait_text(o.summary.fecha);
         default: return {};
     }
 }

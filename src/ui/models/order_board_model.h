@@ -17,7 +17,9 @@ struct OrderCard {
 class OrderBoardModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    enum Roles { OrdenIdRole = Qt::UserRole + 1, TitleRole, MesaRole, UbicacionRole, MeseroRole, LinesRole, EstadoRole };
+    enum Roles { OrdenIdRole = Qt::UserRole + 1, TitleRole, MesaRole, UbicacionRole, MeseroRole, LinesRole, EstadoRole,
+                 // "Espera: 12 min" since the order was opened, by the program's clock.
+                 WaitRole };
 
     explicit OrderBoardModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}
 

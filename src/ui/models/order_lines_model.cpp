@@ -32,7 +32,8 @@ QVariant OrderLinesModel::data(const QModelIndex& index, int role) const {
         case Qt::DisplayRole:
         case Qt::AccessibleTextRole:
             if (index.column() == ItemColumn)
-                return QString::fromStdString(pynum(l.cantidad)) + "x " + QString::fromStdString(l.nombre);
+                return QString::fromStdString(pynum(l.cantidad)) + "x " + QString::fromStdString(l.nombre) +
+                       (l.nota.empty() ? QString() : QString::fromUtf8(" · Nota: ") + QString::fromStdString(l.nota));
             return "$" + QString::number(l.amount(), 'f', 2);
         case Qt::TextAlignmentRole:
             return int((index.column() == ItemColumn ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);

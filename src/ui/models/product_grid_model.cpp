@@ -48,6 +48,8 @@ QVariant ProductGridModel::data(const QModelIndex& index, int role) const {
         case PriceTextRole: return qs(format_currency(p.precio));
         case StockTextRole: return QString("Stock: ") + qs(pynum(p.stock));
         case UnitRole: return qs(p.unidad);
+        // Two products of one name are told apart by it.
+        case CodeTextRole: return qs(p.codigo);
         case CategoryTextRole: return p.categoria ? qs(*p.categoria).toUpper() : QString("---");
         case ProductRole: return QVariant::fromValue(static_cast<qlonglong>(p.id));
         default: return {};

@@ -19,7 +19,8 @@ public:
     using PageReader =
         std::function<std::vector<ProductItem>(const ProductQuery&, const std::optional<ProductItem>&, int)>;
 
-    enum Roles { ProductRole = Qt::UserRole + 1, PriceTextRole, StockTextRole, UnitRole, CategoryTextRole };
+    enum Roles { ProductRole = Qt::UserRole + 1, PriceTextRole, StockTextRole, UnitRole, CategoryTextRole,
+                 CodeTextRole };
 
     explicit ProductGridModel(PageReader reader, int page_size = 120, QObject* parent = nullptr);
 

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "theme/theme.h"
+#include "widgets/toast_area.h"
 
 namespace vendara::ui {
 
@@ -42,8 +43,17 @@ ToastNotification::ToastNotification(QWidget* master, const QString& message, co
     raise();
     QPointer<ToastNotification> self(this);
     QTimer::singleShot(duration, this, [self] {
-        if (self) self->deleteLater();
+        if (self) self->dismiss();
     });
+}
+
+void ToastNotification::dismiss() {
+    if (property("toastGone").toBool()) return;
+    // Out of the column first, so the others close up now.
+    setProperty("toastGone", true);
+    hide();
+    place_toasts(parentWidget());
+    deleteLater();
 }
 
 QString ToastNotification::message() const { return label_->text(); }
@@ -52,9 +62,7 @@ void ToastNotification::place() {
     QWidget* win = parentWidget();
     if (!win) return;
     adjustSize();
-    int right = static_cast<int>(win->width() * 0.98);
-    int bottom = static_cast<int>(win->height() * 0.95);
-    move(right - width(), bottom - height());
+    place_toasts(win);
 }
 
 bool ToastNotification::eventFilter(QObject* watched, QEvent* event) {

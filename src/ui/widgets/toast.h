@@ -15,6 +15,8 @@ class ToastNotification : public QFrame {
 public:
     ToastNotification(QWidget* master, const QString& message, const QString& type = "info", int duration = 4000);
     QString message() const;
+    // Goes now, as when its time is up; the window's other toasts close up.
+    void dismiss();
     const QString& type() const { return type_; }
 
     // Border, background and text colours of a toast type ("info" for any unknown type).

@@ -81,6 +81,8 @@ TEST_P(SearchCopyTest, TheCopyFindsWhatTheEngineFindsForEveryKindOfTerm) {
         "zzz", "75900005", "xyz kg", "#6001", "'", "\"", "%", "_",
         // two words and more
         "harina de maíz", "queso blanco", "café molido nestlé", "santa teresa 1 kg", "de maiz p",
+        // the same words in another order, short words among them, a code beside a name
+        "maiz harina", "kg polar", "blanco queso #1", "1 kg de", "de ha", "759 cafe", "nestle zzz",
     };
     ASSERT_GE(terms.size(), 40u);
     for (const auto& term : terms) {

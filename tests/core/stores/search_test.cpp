@@ -86,6 +86,15 @@ void SearchTest::expect_product_cases() {
         {"zz", {}},
         {"-1", {"Café Molido Ñapa", "Cafetera Ómega"}},  // the last characters of a code
         {"' OR 1=1 --", {}},
+        // Every word, in any order, each by the same rules; a word may be of the code.
+        {"molido café", {"Café Molido Ñapa"}},
+        {"MAIZ  harina", {"Harina de Maíz"}},
+        {"jabon 50%", {"Descuento 50% Jabón"}},
+        {"napa cm-1", {"Café Molido Ñapa"}},
+        {"cafe om", {"Cafetera Ómega"}},  // a word too short for the index
+        {"de ma", {"Harina de Maíz"}},    // every word short
+        {"cafe zz", {}},
+        {"harina molido", {}},  // the words of two products are not one match
     };
     for (const auto& k : cases) {
         SCOPED_TRACE("search \"" + k.typed + "\"");

@@ -420,7 +420,12 @@ private slots:
         QVERIFY(d->hint_label()->text().contains("escriba más"));
         QCOMPARE(d->model()->cell_text(0, 0), QString("Insumo 000 (Kilogramo) - Costo: $ 1.00"));
         QTest::keyClicks(d->search_field(), "Insumo 07");
-        QCOMPARE(d->model()->rowCount(), 10);
+        // Every word anywhere in the name or the code (the codes are numbered by the bench).
+        const auto expected = fx.db.get_raw_data(
+            "SELECT COUNT(*) AS n FROM producto WHERE (producto_nombre LIKE '%Insumo%' OR producto_codigo LIKE "
+            "'%Insumo%') AND (producto_nombre LIKE '%07%' OR producto_codigo LIKE '%07%')");
+        QVERIFY(expected.front()["n"].as_int() >= 12);  // 007, 070..079, 107 at least
+        QCOMPARE(d->model()->rowCount(), int(expected.front()["n"].as_int()));
         QVERIFY(d->hint_label()->text().isEmpty());
         QTest::keyClicks(d->search_field(), "zz");
         QCOMPARE(d->model()->rowCount(), 0);

@@ -179,7 +179,13 @@ void PosTerminalTest::grid_reads_the_catalogue_a_page_at_a_time() {
     QVERIFY(!names.contains("Item 000"));
     // A key starts again from the first page.
     PosBench::type_search(pos, "Item 1");
-    QCOMPARE(m->rowCount(), 67);  // 100..199 less the 33 without stock
+    // Every word anywhere in the name or the code ("1" in 010 too), less those without stock.
+    const auto expected = b.rows(
+        "SELECT COUNT(*) AS n FROM producto WHERE producto_stock_total > 0 AND "
+        "(producto_nombre LIKE '%Item%' OR producto_codigo LIKE '%Item%') AND "
+        "(producto_nombre LIKE '%1%' OR producto_codigo LIKE '%1%')");
+    QCOMPARE(expected.front()["n"].as_int(), 91);
+    QCOMPARE(m->rowCount(), 91);
     QVERIFY(!m->canFetchMore({}));
 }
 

@@ -439,9 +439,17 @@ void PaymentWindow::keyPressEvent(QKeyEvent* e) {
         charge();
         return;
     }
-    // Enter in the amount or the reference field adds the tender (their returnPressed); the
-    // dialog itself has no default button to press.
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) return;
+    // Enter in the amount or the reference field adds the tender (their returnPressed). Anywhere
+    // else (the method chosen from its list, the change currency, the list of tenders) it does
+    // what that Enter would: charges once nothing is owed, as F5, else adds what is typed.
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        QWidget* focus = focusWidget();
+        if (focus != amount_ && focus != reference_) {
+            if (plan_.settled()) charge();
+            else add_tender();
+        }
+        return;
+    }
     QDialog::keyPressEvent(e);
 }
 

@@ -26,6 +26,7 @@
 #include "widgets/dialogs.h"
 #include "widgets/segmented_button.h"
 #include "widgets/toast.h"
+#include "widgets/toast_area.h"
 
 namespace vendara::ui {
 
@@ -152,6 +153,7 @@ void POSModule::connect_parts() {
 
     connect(products_, &ProductPanel::scan_entered, this, [this] { procesar_lector(); });
     connect(products_, &ProductPanel::product_clicked, this, [this](const ProductItem& p) { agregar_al_carrito(p); });
+    connect(products_, &ProductPanel::search_entered, this, [this] { agregar_desde_busqueda(); });
 
     connect(cart_, &CartPanel::clear_clicked, this, [this] { vaciar_carrito(); });
     connect(cart_, &CartPanel::remove_requested, this, [this](int row) { eliminar_item(row); });
@@ -181,15 +183,58 @@ void POSModule::bind_shortcuts() {
         s->setContext(Qt::WindowShortcut);
         connect(s, &QShortcut::activated, this, std::move(fn));
     };
-    bind(Qt::Key_F1, [this] { focus_barcode(); });
+    // F1 is the manual search's key, as its field says; pressed there, it goes back to the
+    // barcode field.
+    bind(Qt::Key_F1, [this] {
+        if (search_field()->hasFocus()) focus_barcode();
+        else focus_search();
+    });
     bind(Qt::Key_F3, [this] { focus_cart(); });
     bind(Qt::Key_F2, [this] { nueva_venta(); });
     if (kitchen_btn_) bind(Qt::Key_F4, [this] { enviar_comanda_restaurante(); });
     bind(Qt::Key_F5, [this] { finalizar_venta(); });
     bind(Qt::Key_F12, [this] { vaciar_carrito(); });
-    bind(Qt::Key_Escape, [this] {
-        if (QWidget* w = window(); w && w != this) w->close();
-    });
+    bind(Qt::Key_Escape, [this] { pedir_cerrar_terminal(); });
+    set_toast_area(products_);
+}
+
+bool POSModule::pedir_cerrar_terminal() {
+    QWidget* w = window();
+    if (!w || w == this) return false;
+    int with_lines = 0;
+    for (const auto& tab : sales_.all())
+        if (!tab->carrito.empty()) ++with_lines;
+    if (with_lines > 0) {
+        // The carts stay parked and come back with the terminal, but a stray Esc should not
+        // take the sale off the screen in front of the client.
+        const QString question =
+            with_lines == 1
+                ? QString::fromUtf8("Hay una venta con productos en el carrito. Quedará guardada y volverá al abrir "
+                                    "el terminal.\n¿Cerrar el terminal de ventas?")
+                : QString::fromUtf8("Hay %1 ventas con productos en el carrito. Quedarán guardadas y volverán al "
+                                    "abrir el terminal.\n¿Cerrar el terminal de ventas?")
+                      .arg(with_lines);
+        if (!dialogs().ask_yes_no(this, "Confirmar", question)) return false;
+    }
+    w->close();
+    return true;
+}
+
+void POSModule::focus_search() {
+    if (!products_) return;
+    search_field()->setFocus(Qt::ShortcutFocusReason);
+    search_field()->selectAll();
+}
+
+void POSModule::agregar_desde_busqueda() {
+    std::optional<ProductItem> p = products_->chosen_product();
+    if (!p) {
+        if (!search_field()->text().trimmed().isEmpty())
+            show_toast(this, QString::fromUtf8("Ningún producto coincide con «%1».").arg(search_field()->text().trimmed()),
+                       "warning");
+        return;
+    }
+    if (agregar_al_carrito(*p)) show_toast(this, "Agregado: " + qs(p->nombre), "success");
 }
 
 void POSModule::focus_barcode() {
@@ -256,24 +301,26 @@ void POSModule::draw_tab_bar() { tab_bar_->draw(sales_.all(), sales_.active_inde
 
 void POSModule::refresh_products() { products_->refresh_products(); }
 
-void POSModule::agregar_al_carrito(const ProductItem& p, std::optional<double> cantidad) {
-    if (!carrito_) return;
+bool POSModule::agregar_al_carrito(const ProductItem& p, std::optional<double> cantidad) {
+    if (!carrito_) return false;
     if (is_weighed(p.unidad)) {
         if (!cantidad) {
             abrir_ventana_pesaje(p);
-            return;
+            return false;
         }
-        add_line(p, Value(*cantidad), this);
+        const bool added = add_line(p, Value(*cantidad), this);
         focus_barcode();
-        return;
+        return added;
     }
     if (cantidad && std::fabs(*cantidad - std::round(*cantidad)) > 1e-9) {
         dialogs().warning(this, "Aviso",
                           QString("%1 se vende por unidades: escriba una cantidad entera.").arg(qs(p.nombre)));
-        return;
+        return false;
     }
     const long long units = cantidad ? std::llround(*cantidad) : 1;
-    if (add_line(p, Value(units), this)) focus_barcode();
+    if (!add_line(p, Value(units), this)) return false;
+    focus_barcode();
+    return true;
 }
 
 bool POSModule::add_line(const ProductItem& p, const Value& cantidad, QWidget* over) {
@@ -311,12 +358,10 @@ void POSModule::procesar_lector() {
         return;
     }
     if (found) {
-        const size_t lines = carrito_ ? carrito_->size() : 0;
-        const double before = carrito_ ? cart_total_unrounded(*carrito_) : 0.0;
-        agregar_al_carrito(*found, cantidad);
+        // A weighed product is "Agregado" once its weight is in, from the weighing window.
+        const bool added = agregar_al_carrito(*found, cantidad);
         field->clear();
-        const bool changed = carrito_ && (carrito_->size() != lines || cart_total_unrounded(*carrito_) != before);
-        if (changed || !cantidad)
+        if (added)
             show_toast(this,
                        cantidad ? QString::fromUtf8("Agregado: %1 × %2").arg(amount_words(*cantidad), qs(found->nombre))
                                 : "Agregado: " + qs(found->nombre),
@@ -338,7 +383,9 @@ void POSModule::abrir_ventana_pesaje(const ProductItem& p) {
     auto* dlg = new WeighingDialog(this, p, terminal_rate(), [this, p, tab_id](double q) {
         SaleTab* tab = current_tab();
         if (!tab || tab->id != tab_id || !carrito_) return false;
-        return add_line(p, Value(q), weighing_);
+        if (!add_line(p, Value(q), weighing_)) return false;
+        show_toast(this, QString::fromUtf8("Agregado: %1 × %2").arg(amount_words(q), qs(p.nombre)), "success");
+        return true;
     });
     weighing_ = dlg;
     connect(dlg, &QObject::destroyed, this, [this] { focus_barcode(); });
@@ -573,17 +620,24 @@ void POSModule::enviar_comanda_restaurante() {
         auto label = mesa_label(*tab);
         mesa_nom = label ? "Mesa " + qs(*label) : QString("Mesa");
     }
+    // Only what the kitchen was not sent yet (from here or from the restaurant's order window).
+    ComandaEnvio sent = db_.enviar_a_cocina(*tab->orden_id);
+    if (!sent.ok) {
+        dialogs().error(this, "Error", "No se pudo actualizar el estado de la orden: " + qs(sent.message));
+        return;
+    }
+    if (sent.lineas.empty()) {
+        dialogs().info(this, "Comanda",
+                       QString::fromUtf8("La cocina ya tiene todo el pedido de %1: no hay productos nuevos que enviar.")
+                           .arg(mesa_nom));
+        return;
+    }
     if (printer_) {
         try {
-            send_kitchen_ticket(mesa_nom, tab->carrito);
+            send_kitchen_ticket(mesa_nom, sent.lineas);
         } catch (const std::exception& e) {
             db_.logger.error(std::string("Error al iniciar la comanda: ") + e.what());
         }
-    }
-    Result state = orders_.mark_in_preparation(*tab->orden_id);
-    if (!state.ok) {
-        dialogs().error(this, "Error", "No se pudo actualizar el estado de la orden: " + qs(state.message));
-        return;
     }
     dialogs().info(this, "Comanda", QString("Pedido de %1 enviado a cocina correctamente.").arg(mesa_nom));
 }

@@ -24,6 +24,7 @@
 #include "modules/restaurant/terminal_order_link.h"
 #include "records/cash_session.h"
 #include "records/payment_method.h"
+#include "records/restaurant.h"
 #include "support/restaurant_order_target.h"
 
 class QComboBox;
@@ -90,15 +91,23 @@ public:
     void refresh_products();
     // Adds one unit (or `cantidad`, typed as "12*" before the code); goods sold by weight without a
     // typed quantity open the weighing window.
-    void agregar_al_carrito(const ProductItem& product, std::optional<double> cantidad = std::nullopt);
+    // True when the line went into the cart now (not when refused, nor while a weighing window asks).
+    bool agregar_al_carrito(const ProductItem& product, std::optional<double> cantidad = std::nullopt);
+    // Enter in the manual search: the highlighted product of the grid, else the first one.
+    void agregar_desde_busqueda();
     // The barcode field: a code, or a quantity, "*" and a code ("12*7591001", "0,750*2001").
     void procesar_lector();
     void abrir_ventana_pesaje(const ProductItem& product);
     void eliminar_item(int row);
     // "+" / "−" on a cart line: one unit more or less, within the line's stock; never below one.
     void cambiar_cantidad(int row, int delta);
-    // F3: the cart takes the keyboard (arrows, + / −, Supr); Enter or F1 gives it back.
+    // F3: the cart takes the keyboard (arrows, + / −, Supr); Enter or Esc gives it back.
     void focus_cart();
+    // F1: the manual search takes the keyboard, its text selected.
+    void focus_search();
+    // Esc: closes the terminal's window; with lines in a cart, after asking ("Confirmar"). True
+    // when it closed.
+    bool pedir_cerrar_terminal();
     void vaciar_carrito();
     void update_cart_ui();
     // Copies the payment controls into the active tab and parks it.
@@ -190,7 +199,7 @@ private:
     // The drawer button follows the printer settings as soon as they are saved.
     void refresh_drawer_button();
     // The kitchen ticket of a table's cart: on the kitchen's printer, the till's, or the PDF.
-    void send_kitchen_ticket(const QString& mesa, const std::vector<CartLine>& lines);
+    void send_kitchen_ticket(const QString& mesa, const std::vector<OrdenLinea>& lines);
     // A scanned label-scale code: true when it was one (its product added, or the operator told
     // what is wrong with it); false lets the code be looked up as it is.
     bool add_scale_code(const std::string& code, std::optional<double> cantidad);

@@ -18,7 +18,9 @@ void ProductCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     QPainterPath path;
     path.addRoundedRect(card, Theme::CORNER_RADIUS, Theme::CORNER_RADIUS);
     painter->fillPath(path, QColor(hover ? Theme::BG_ACCENT : Theme::BG_SECONDARY));
-    painter->setPen(QPen(QColor(Theme::ACCENT), 2));
+    // The card Enter in the search would sell is drawn with a thicker border.
+    const bool chosen = option.state & QStyle::State_Selected;
+    painter->setPen(QPen(QColor(chosen ? Theme::PRIMARY : Theme::ACCENT), chosen ? 4 : 2));
     painter->drawPath(path);
 
     QRectF inner = card.adjusted(10, 10, -10, -10);
@@ -31,7 +33,16 @@ void ProductCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
                                         int(inner.width())));
     painter->setFont(Theme::font(10));
     painter->setPen(QColor(Theme::TEXT_SECONDARY));
-    painter->drawText(inner, Qt::AlignRight | Qt::AlignBottom, index.data(ProductGridModel::UnitRole).toString());
+    const QString unit = index.data(ProductGridModel::UnitRole).toString();
+    painter->drawText(inner, Qt::AlignRight | Qt::AlignBottom, unit);
+    // Bottom left: the code, so two products of one name are told apart.
+    painter->setFont(Theme::font(9));
+    painter->drawText(QRectF(inner.left(), inner.top(), inner.width() - QFontMetrics(Theme::font(10)).horizontalAdvance(unit) - 6,
+                             inner.height()),
+                      Qt::AlignLeft | Qt::AlignBottom,
+                      QFontMetrics(painter->font()).elidedText(index.data(ProductGridModel::CodeTextRole).toString(),
+                                                               Qt::ElideRight,
+                                                               int(inner.width() - QFontMetrics(Theme::font(10)).horizontalAdvance(unit) - 6)));
 
     // The middle: name (up to two lines), a blank line, the price and the stock.
     QFont f = Theme::font(12, true);

@@ -1,6 +1,8 @@
 #include "modules/pos/product_panel.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -61,7 +63,7 @@ ProductPanel::ProductPanel(QWidget* parent, DatabaseManager& db) : QWidget(paren
                                 .arg(Theme::TEXT_PRIMARY));
     connect(barcode_, &QLineEdit::returnPressed, this, [this] { emit scan_entered(); });
     sl->addWidget(barcode_, 1);
-    auto* qty_hint = new QLabel("12* + código = 12 unidades · F1", strip);
+    auto* qty_hint = new QLabel("12* + código = 12 unidades", strip);
     qty_hint->setObjectName("barcodeHint");
     qty_hint->setFont(Theme::font(10, true));
     Theme::set_role(qty_hint, "tone", "secondary");
@@ -76,6 +78,9 @@ ProductPanel::ProductPanel(QWidget* parent, DatabaseManager& db) : QWidget(paren
     search_->setFixedHeight(Theme::INPUT_HEIGHT);
     search_->setFont(Theme::get_input_params().font);
     connect(search_, &QLineEdit::textEdited, this, [this] { refresh_products(); });
+    // Enter sells the highlighted card (the first one until the arrows move the highlight).
+    connect(search_, &QLineEdit::returnPressed, this, [this] { emit search_entered(); });
+    search_->installEventFilter(this);
     row->addWidget(search_, 1);
     category_ = new QComboBox(card);
     category_->setFixedWidth(200);
@@ -93,6 +98,7 @@ ProductPanel::ProductPanel(QWidget* parent, DatabaseManager& db) : QWidget(paren
         120, this);
     grid_view_ = new ProductGridView(card);
     grid_view_->setModel(grid_model_);
+    grid_view_->setSelectionMode(QAbstractItemView::SingleSelection);
     connect(grid_view_, &QListView::clicked, this, [this](const QModelIndex& index) {
         if (index.isValid() && index.row() < grid_model_->rowCount()) {
             ProductItem p = grid_model_->item(index.row());
@@ -133,7 +139,40 @@ void ProductPanel::refresh_products() {
         dialogs().error(this, "Error", QString::fromUtf8(e.what()));
     }
     grid_view_->scrollToTop();
+    // With a search typed, the first card is the one Enter sells, and is shown so.
+    if (grid_model_->rowCount() > 0 && !search_->text().trimmed().isEmpty())
+        grid_view_->setCurrentIndex(grid_model_->index(0));
+    else
+        grid_view_->clearSelection();
     show_results();
+}
+
+std::optional<ProductItem> ProductPanel::chosen_product() const {
+    if (grid_model_->rowCount() == 0 || product_stack_->currentWidget() != grid_view_) return std::nullopt;
+    const QModelIndex current = grid_view_->currentIndex();
+    const int row = current.isValid() && current.row() < grid_model_->rowCount() ? current.row() : 0;
+    return grid_model_->item(row);
+}
+
+bool ProductPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == search_ && event->type() == QEvent::KeyPress && grid_model_->rowCount() > 0) {
+        // The arrows move the highlight over the cards while the typing stays in the field.
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const int cols = std::max(1, static_cast<ProductGridView*>(grid_view_)->columns());
+        int step = 0;
+        if (key == Qt::Key_Down) step = cols;
+        else if (key == Qt::Key_Up) step = -cols;
+        if (step != 0) {
+            const QModelIndex current = grid_view_->currentIndex();
+            int row = current.isValid() ? current.row() + step : 0;
+            row = std::clamp(row, 0, grid_model_->rowCount() - 1);
+            const QModelIndex next = grid_model_->index(row);
+            grid_view_->setCurrentIndex(next);
+            grid_view_->scrollTo(next);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ProductPanel::search_for(const QString& text) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <QWidget>
+#include <optional>
 
 #include "db/value.h"
 #include "models/product_catalog.h"
@@ -32,6 +33,9 @@ public:
     void refresh_products();
     // A code the scanner did not know becomes the search.
     void search_for(const QString& text);
+    // What Enter in the search sells: the highlighted card, else the first; none when the grid
+    // shows nothing.
+    std::optional<ProductItem> chosen_product() const;
 
     QLineEdit* barcode_field() const { return barcode_; }
     QLineEdit* search_field() const { return search_; }
@@ -44,7 +48,12 @@ public:
 signals:
     // Enter in the barcode field.
     void scan_entered();
+    // Enter in the manual search.
+    void search_entered();
     void product_clicked(const ProductItem& product);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void show_results();

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
+#include <cmath>
 #include <thread>
 
 #include "app_context.h"
@@ -54,12 +55,21 @@ void POSModule::print_sale_receipt(TicketData ticket) {
     watch_document(printer_->generate_ticket(std::move(ticket)), "Ticket generado: ", "No se pudo generar el ticket: ");
 }
 
-void POSModule::send_kitchen_ticket(const QString& mesa, const std::vector<CartLine>& lines) {
+void POSModule::send_kitchen_ticket(const QString& mesa, const std::vector<OrdenLinea>& lines) {
     printing::KitchenTicket ticket;
     ticket.mesa = mesa.toStdString();
-    for (const CartLine& l : lines) ticket.lineas.push_back({quantity_text(l.cantidad), l.nombre, {}});
+    PrecuentaData pdf{ticket.mesa, {}, 0.0, true, {}};
+    for (const OrdenLinea& l : lines) {
+        // A whole count reads "2", a weight as it was weighed.
+        const bool units = !is_weighed(l.unidad) && std::fabs(l.cantidad - std::round(l.cantidad)) < 1e-9;
+        const Value q = units ? Value(static_cast<int64_t>(std::llround(l.cantidad))) : Value(l.cantidad);
+        ticket.lineas.push_back({quantity_text(q), l.nombre, l.nota});
+        DocumentLine d{q, l.nombre, l.precio};
+        d.nota = l.nota;
+        pdf.items.push_back(std::move(d));
+    }
     print_kitchen_ticket(this, post_, *printer_, settings_of(rate_feed_ ? rate_feed_->shell() : nullptr),
-                         std::move(ticket));
+                         std::move(ticket), std::move(pdf));
 }
 
 void POSModule::add_drawer_button(QHBoxLayout* actions) {

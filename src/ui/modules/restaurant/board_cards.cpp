@@ -143,6 +143,9 @@ void OrderCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
     p->setPen(Qt::white);
     p->drawText(QRect(card.left() + 12, card.top(), card.width() - 24, 30), Qt::AlignVCenter | Qt::AlignLeft,
                 index.data(OrderBoardModel::TitleRole).toString());
+    p->setFont(Theme::font(11, true));
+    p->drawText(QRect(card.left() + 12, card.top(), card.width() - 24, 30), Qt::AlignVCenter | Qt::AlignRight,
+                index.data(OrderBoardModel::WaitRole).toString());
 
     const int x = card.left() + 12, w = card.width() - 24;
     int y = card.top() + 38;
@@ -198,7 +201,9 @@ void SelectorProductDelegate::paint(QPainter* p, const QStyleOptionViewItem& opt
     p->setPen(QColor(Theme::TEXT_PRIMARY));
     p->drawText(QRect(x, r.top() + 8, w, 22), Qt::AlignLeft | Qt::AlignVCenter,
                 QFontMetrics(nf).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, w));
-    QString detail = index.data(ProductGridModel::StockTextRole).toString() + " " +
+    const QString code = index.data(ProductGridModel::CodeTextRole).toString();
+    QString detail = (code.isEmpty() ? QString() : QString::fromUtf8("Cód. ") + code + " | ") +
+                     index.data(ProductGridModel::StockTextRole).toString() + " " +
                      index.data(ProductGridModel::UnitRole).toString() + " | " +
                      index.data(ProductGridModel::PriceTextRole).toString();
     QFont df = Theme::font(11);

@@ -34,18 +34,22 @@ QPushButton* make_button(const QString& text, const char* role, int font_size, Q
 
 std::vector<DocumentLine> document_lines(const std::vector<OrderLine>& lines) {
     std::vector<DocumentLine> out;
-    for (const auto& l : lines) out.push_back(DocumentLine{Value(l.cantidad), l.nombre, l.precio});
+    for (const auto& l : lines) {
+        DocumentLine d{Value(l.cantidad), l.nombre, l.precio};
+        d.nota = l.nota;
+        out.push_back(std::move(d));
+    }
     return out;
 }
 
 // What the cook reads of each line: a whole count as "2", a weight as it was weighed.
-printing::KitchenTicket kitchen_ticket(const QString& mesa, const std::vector<OrderLine>& lines) {
+printing::KitchenTicket kitchen_ticket(const QString& mesa, const std::vector<OrdenLinea>& lines) {
     printing::KitchenTicket t;
     t.mesa = mesa.toStdString();
     for (const auto& l : lines) {
         const bool whole = l.cantidad == static_cast<double>(static_cast<long long>(l.cantidad));
         const Value q = whole ? Value(static_cast<long long>(l.cantidad)) : Value(l.cantidad);
-        t.lineas.push_back({vendara::quantity_text(q), l.nombre, {}});
+        t.lineas.push_back({vendara::quantity_text(q), l.nombre, l.nota});
     }
     return t;
 }
@@ -95,9 +99,11 @@ OrderWindow::OrderWindow(RestaurantModule* module, int64_t orden_id, int64_t mes
     lines_view_->horizontalHeader()->setSectionResizeMode(OrderLinesModel::AmountColumn, QHeaderView::ResizeToContents);
     lines_view_->verticalHeader()->setDefaultSectionSize(34);
     lines_view_->setShowGrid(false);
-    lines_view_->setSelectionMode(QAbstractItemView::NoSelection);
+    // A line is chosen to lower, remove or annotate it.
+    // A click adds a line to the choice or takes it out (several for a split bill).
+    lines_view_->setSelectionMode(QAbstractItemView::MultiSelection);
+    lines_view_->setSelectionBehavior(QAbstractItemView::SelectRows);
     lines_view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lines_view_->setFocusPolicy(Qt::NoFocus);
     lines_view_->setFrameShape(QFrame::NoFrame);
     lines_view_->setStyleSheet(QString("QTableView { background-color: %1; color: %2; border: none; }")
                                    .arg(Theme::BG_SECONDARY, Theme::TEXT_PRIMARY));
@@ -105,6 +111,7 @@ OrderWindow::OrderWindow(RestaurantModule* module, int64_t orden_id, int64_t mes
     lines_box->setContentsMargins(20, 2, 20, 2);
     lines_box->addWidget(lines_view_);
     v->addLayout(lines_box, 1);
+    build_line_actions(v);
 
     total_ = new QLabel(this);
     total_->setFont(Theme::font(18, true));
@@ -124,22 +131,13 @@ OrderWindow::OrderWindow(RestaurantModule* module, int64_t orden_id, int64_t mes
 
     auto* bar = new QHBoxLayout();
     bar->setSpacing(8);
-    auto* pair = new QHBoxLayout();
-    pair->setSpacing(6);
-    comandar_btn_ = make_button("COMANDAR (COCINA)", "accent", 11, this);
-    comandar_btn_->setFixedSize(140, 45);
-    ver_precuenta_btn_ = make_button("VER PRE-CUENTA", "secondary", 11, this);
-    ver_precuenta_btn_->setFixedSize(140, 45);
-    // Their labels fill the 140 px; the shared button padding would cut them.
-    comandar_btn_->setStyleSheet("QPushButton { padding: 0px 2px; }");
-    ver_precuenta_btn_->setStyleSheet("QPushButton { background-color: #7f8c8d; color: white; border-radius: 8px; "
-                                      "padding: 0px 2px; } QPushButton:hover { background-color: #6c7a7b; }");
-    pair->addWidget(comandar_btn_, 0, Qt::AlignTop);
-    pair->addWidget(ver_precuenta_btn_, 0, Qt::AlignTop);
     auto* stacked = new QVBoxLayout();
     stacked->setSpacing(6);
+    // One button for each action: the kitchen send and the pre-bill.
     imprimir_btn_ = make_button("IMPRIMIR PRE-CUENTA", "primary", 12, this);
-    kitchen_btn_ = make_button("ENVIAR A COCINA (COMANDA)", "warning", 12, this);
+    kitchen_btn_ = make_button("ENVIAR A COCINA", "warning", 12, this);
+    comandar_btn_ = kitchen_btn_;
+    ver_precuenta_btn_ = imprimir_btn_;
     charge_btn_ = make_button("LIBERAR Y COBRAR EN POS", "success", 12, this);
     for (QPushButton* b : {imprimir_btn_, kitchen_btn_, charge_btn_}) {
         b->setFixedHeight(45);
@@ -148,7 +146,6 @@ OrderWindow::OrderWindow(RestaurantModule* module, int64_t orden_id, int64_t mes
     imprimir_btn_->setStyleSheet(QString("QPushButton { background-color: %1; color: white; border-radius: 8px; }"
                                          "QPushButton:hover { background-color: %2; }")
                                      .arg(Theme::INFO, Theme::INFO_HOVER));
-    bar->addLayout(pair);
     bar->addLayout(stacked, 1);
     body->addSpacing(4);
     body->addLayout(bar);
@@ -156,9 +153,7 @@ OrderWindow::OrderWindow(RestaurantModule* module, int64_t orden_id, int64_t mes
 
     connect(add_btn_, &QPushButton::clicked, this, [this] { open_selector(); });
     connect(free_btn_, &QPushButton::clicked, this, [this] { free_table(); });
-    connect(comandar_btn_, &QPushButton::clicked, this, [this] { send_to_kitchen(); });
     connect(kitchen_btn_, &QPushButton::clicked, this, [this] { send_to_kitchen(); });
-    connect(ver_precuenta_btn_, &QPushButton::clicked, this, [this] { pre_bill(); });
     connect(imprimir_btn_, &QPushButton::clicked, this, [this] { pre_bill(); });
     connect(charge_btn_, &QPushButton::clicked, this, [this] { charge_in_pos(); });
 
@@ -209,19 +204,24 @@ void OrderWindow::send_to_kitchen() {
         dialogs().warning(this, "Vacío", "No hay productos para enviar a cocina.");
         return;
     }
-    // The kitchen ticket goes out only once the order is on the kitchen board.
-    Result r = module_->db().actualizar_estado_orden(orden_id_, "en_preparacion");
+    // The kitchen ticket goes out only once the order is on the kitchen board, and holds only
+    // what the kitchen was not sent yet (here or from the terminal's F4).
+    ComandaEnvio r = module_->db().enviar_a_cocina(orden_id_);
     if (!r.ok) {
         dialogs().error(this, "Error", "No se pudo enviar la orden a cocina: " + qs(r.message));
+        return;
+    }
+    if (r.lineas.empty()) {
+        dialogs().info(this, "Cocina", QString::fromUtf8("La cocina ya tiene todo el pedido: no hay productos nuevos que enviar."));
         return;
     }
     const QString mesa = module_->mesa_nombre(mesa_id_);
     if (PrintService* printer = module_->printer()) {
         try {
-            // The PDF keeps the order's quantities as stored ("2.0x"); the roll prints "2 x".
+            // Only what the kitchen had not been sent; the roll prints "2 x", the PDF as stored.
             print_kitchen_ticket(module_, module_->post(), *printer, settings_now(module_),
-                                 kitchen_ticket(mesa, lines_->lines()),
-                                 PrecuentaData{mesa.toStdString(), document_lines(lines_->lines()), 0.0, true, {}});
+                                 kitchen_ticket(mesa, r.lineas),
+                                 PrecuentaData{mesa.toStdString(), document_lines(r.lineas), 0.0, true, {}});
         } catch (const std::exception& e) {
             dialogs().error(this, "Error", "No se pudo imprimir la comanda: " + QString::fromUtf8(e.what()));
         }

@@ -247,7 +247,8 @@ void RestaurantModule::fill_board(OrderBoardModel* model, const std::vector<std:
         // Two reads for the whole board, whatever the number of orders.
         std::map<int64_t, QStringList> lines;
         for (const OrdenLinea& line : db_.get_lineas_por_estado(estados))
-            lines[line.orden_id] << "• " + qs(pynum(line.cantidad)) + "x " + qs(line.nombre);
+            lines[line.orden_id] << "• " + qs(pynum(line.cantidad)) + "x " + qs(line.nombre) +
+                                        (line.nota.empty() ? QString() : QString::fromUtf8(" · ") + qs(line.nota));
         for (OrdenResumen& summary : db_.get_ordenes_por_estado(estados)) {
             OrderCard card;
             card.lines = lines[summary.orden_id];
