@@ -16,6 +16,7 @@
 #include "modules/accounts_receivable/receivables_model.h"
 #include "modules/audit/audit_module.h"
 #include "modules/audit/audit_table_model.h"
+#include "modules/bakery/saved_recipes_dialog.h"
 #include "modules/clients/client_manager.h"
 #include "modules/clients/client_table_model.h"
 #include "modules/clients/clients_module.h"
@@ -232,6 +233,23 @@ void ListExportsTest::every_list_sorts_and_exports_as_shown() {
         sorts_and_exports(b, {"depositos", liquor.table(), click_export(&liquor), 3});
         DispatchHistoryDialog history(nullptr, db, std::nullopt, "Todos");
         sorts_and_exports(b, {"despachos", history.view(), click_export(&history), 3});
+    }
+    {
+        // The saved recipes are cards, not a table: their export lists the recipes shown.
+        const int64_t pan = b.add_product("P9", "Pan campesino", 3.25, 0, "Unidad", cat);
+        const int64_t torta = b.add_product("T9", "Torta", 18.0, 0, "Unidad", cat);
+        QVERIFY(db.save_receta(pan, "Pan campesino", {{arroz, 0.5}}).ok);
+        QVERIFY(db.save_receta(torta, "Torta", {{arroz, 1.0}}).ok);
+        SavedRecipesDialog recipes(nullptr, db, {});
+        const fs::path out = b.env.root() / "exportes" / "recetas.xlsx";
+        b.boxes().file_answers.push_back(QString::fromStdString(out.string()));
+        click_export(&recipes)();
+        settle();
+        QCOMPARE(b.box_texts("Exportación completada").last(), "Archivo guardado en:\n" + QString::fromStdString(out.string()));
+        const std::string sheet = unzip_member(out, "xl/worksheets/sheet1.xml");
+        QVERIFY2(std::regex_search(sheet, std::regex(R"re(<c r="B2" s="\d+"><v>3.25</v></c>)re")), sheet.c_str());
+        QVERIFY2(std::regex_search(sheet, std::regex(R"re(<c r="B3" s="\d+"><v>18</v></c>)re")), sheet.c_str());
+        QVERIFY(unzip_member(out, "xl/sharedStrings.xml").find("Pan campesino") != std::string::npos);
     }
     {
         AuditModule audit(nullptr, db);
