@@ -89,7 +89,8 @@ DashboardModule::DashboardModule(QWidget* parent, DatabaseManager& db, PrintServ
     hh->addSpacing(10);
     hh->addWidget(refresh_btn_);
     body_->addWidget(header);
-    body_->addStretch(1);
+    // Below the content: what the content cannot take once its charts are at full size.
+    body_->addStretch(0);
     scroll->setWidget(page);
     outer->addWidget(scroll);
 
@@ -111,6 +112,10 @@ DashboardModule::~DashboardModule() = default;
 bool DashboardModule::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonRelease && watched->objectName() == "lowStockCard") {
         open_low_stock_window(window(), db_);
+        return true;
+    }
+    if (event->type() == QEvent::MouseButtonRelease && watched->property("opens").toString() == "cxc") {
+        if (open_receivables_) open_receivables_();
         return true;
     }
     return QWidget::eventFilter(watched, event);
@@ -212,9 +217,14 @@ void DashboardModule::build_content() {
     low->setToolTip("Ver los productos con bajo stock");
     low->installEventFilter(this);
     g->addWidget(low, 1, 0);
-    g->addWidget(build_card("CXC POR VENCER", num("cxc_hoy"), Theme::WARNING, "calendar-clock",
-                            Theme::ALERT_WARNING_BG, cards),
-                 1, 1);
+    QWidget* due = build_card("CXC POR VENCER", num("cxc_hoy"), Theme::WARNING, "calendar-clock",
+                              Theme::ALERT_WARNING_BG, cards);
+    // The count leads to the receivables (a property, not a name: the card's style is by name).
+    due->setProperty("opens", "cxc");
+    due->setCursor(Qt::PointingHandCursor);
+    due->setToolTip("Ver las Cuentas por Cobrar");
+    due->installEventFilter(this);
+    g->addWidget(due, 1, 1);
     g->addWidget(build_card("TASA REFERENCIAL", QString::number(tasa, 'f', 2) + " Bs/$", Theme::TEXT_MUTED,
                             "refresh-cw", Theme::BG_ACCENT, cards),
                  1, 2);
@@ -222,15 +232,18 @@ void DashboardModule::build_content() {
 
     auto* charts = new QWidget(content);
     auto* ch = new QHBoxLayout(charts);
-    ch->setContentsMargins(0, 20, 0, 20);
+    ch->setContentsMargins(0, 12, 0, 8);
     ch->setSpacing(10);
     trend_ = make_trend_chart(db_.get_sales_last_7_days(), charts);
     distribution_ = make_distribution_chart(db_.get_payment_methods_dist(), charts);
     ch->addWidget(chart_frame("Tendencia de Ventas (Últimos 7 días)", trend_, charts), 1);
     ch->addWidget(chart_frame("Distribución por Método de Pago", distribution_, charts), 1);
-    cv->addWidget(charts);
+    cv->addWidget(charts, 1);
 
-    body_->insertWidget(1, content);
+    // The content takes the height left (its charts grow to their full size first).
+    content->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    charts->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    body_->insertWidget(1, content, 1);
     content_ = content;
 }
 
