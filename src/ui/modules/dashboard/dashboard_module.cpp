@@ -126,7 +126,9 @@ QWidget* DashboardModule::build_card(const QString& title, const QString& value,
     auto* card = new QFrame(parent);
     card->setObjectName("kpiCard");
     card->setFixedHeight(130);
-    card->setStyleSheet(QString("QFrame#kpiCard { background-color: %1; border: 1px solid %2; border-radius: 20px; }")
+    // Styled by a property, not by its name: a card that leads somewhere is named for it.
+    card->setProperty("kpiCard", true);
+    card->setStyleSheet(QString("QFrame[kpiCard=\"true\"] { background-color: %1; border: 1px solid %2; border-radius: 20px; }")
                             .arg(Theme::BG_SECONDARY, Theme::BORDER));
     auto* v = new QVBoxLayout(card);
     v->setContentsMargins(0, 0, 0, 0);
@@ -169,9 +171,13 @@ QWidget* DashboardModule::chart_frame(const QString& title, QWidget* chart, QWid
     auto* v = new QVBoxLayout(frame);
     v->setContentsMargins(15, 12, 15, 12);
     v->setSpacing(6);
-    v->addWidget(make_label(title, 14, true, "text", frame));
+    QLabel* heading = make_label(title, 14, true, "text", frame);
+    heading->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    v->addWidget(heading);
     chart->setParent(frame);
     v->addWidget(chart, 1);
+    // Never taller than its chart at full size: spare height stays below the charts.
+    frame->setMaximumHeight(1 + 12 + heading->sizeHint().height() + 6 + chart->maximumHeight() + 12 + 1);  // border, margins
     return frame;
 }
 
@@ -241,8 +247,6 @@ void DashboardModule::build_content() {
     cv->addWidget(charts, 1);
 
     // The content takes the height left (its charts grow to their full size first).
-    content->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-    charts->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     body_->insertWidget(1, content, 1);
     content_ = content;
 }
