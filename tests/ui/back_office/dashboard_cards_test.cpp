@@ -76,7 +76,7 @@ void DashboardCardsTest::it_fits_the_window_without_scrolling() {
         for (QWidget* chart : {dash->trend_chart(), dash->distribution_chart()}) {
             const QRect r(chart->mapTo(area->viewport(), QPoint(0, 0)), chart->size());
             QVERIFY2(area->viewport()->rect().contains(r), qPrintable(QString("%1x%2").arg(s.w).arg(s.h)));
-            QVERIFY(chart->height() >= 170);
+            QVERIFY(chart->height() >= 150);
             if (s.full_charts) QCOMPARE(chart->height(), 300);
         }
     }

@@ -22,7 +22,7 @@ constexpr int CHART_W = 500;
 constexpr int CHART_H = 300;
 // The least a chart keeps when the window is short (1366×768): the dashboard then fits
 // without scrolling, the charts giving up height first.
-constexpr int CHART_MIN_H = 170;
+constexpr int CHART_MIN_H = 150;
 
 QLabel* no_data(const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);

@@ -57,7 +57,7 @@ DashboardModule::DashboardModule(QWidget* parent, DatabaseManager& db, PrintServ
     page->setObjectName("dashboardPage");
     page->setStyleSheet("QWidget#dashboardPage { background: transparent; }");
     body_ = new QVBoxLayout(page);
-    body_->setContentsMargins(40, 30, 40, 20);
+    body_->setContentsMargins(40, 20, 40, 16);
     body_->setSpacing(0);
 
     auto* header = new QWidget(page);
