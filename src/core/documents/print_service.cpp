@@ -243,11 +243,12 @@ DocumentJob PrintService::generate_sales_report(std::vector<ReportRow> rows, std
                      "Error exportando reporte: "});
 }
 
-DocumentJob PrintService::export_sales_to_excel(std::vector<SaleRecord> sales, std::vector<DailyTaxTotals> iva) {
+DocumentJob PrintService::export_sales_to_excel(std::vector<SaleRecord> sales, std::vector<DailyTaxTotals> iva,
+                                                std::optional<fs::path> target) {
     const TimePoint now = clock().now();
     const fs::path root = document_root();
     auto s = std::make_shared<const std::vector<SaleRecord>>(std::move(sales));
-    return start(Job{DocumentKind::ReporteExcel, [root, now] { return sales_xlsx_file(root, now); },
+    return start(Job{DocumentKind::ReporteExcel, [root, now, target] { return target ? *target : sales_xlsx_file(root, now); },
                      [s, i = std::make_shared<const std::vector<DailyTaxTotals>>(std::move(iva))](
                          const fs::path& out) { write_sales_xlsx(*s, out, *i); },
                      [](const fs::path& p) { return "Reporte Excel exportado: " + p.string(); },

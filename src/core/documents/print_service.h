@@ -76,7 +76,9 @@ public:
 
     DocumentJob generate_sales_report(std::vector<ReportRow> rows, std::optional<BusinessConfig> config = std::nullopt,
                                       std::vector<DailyTaxTotals> iva = {});
-    DocumentJob export_sales_to_excel(std::vector<SaleRecord> sales, std::vector<DailyTaxTotals> iva = {});
+    // Into `target` when one is given (the file the user chose), else under Reportes_Excel.
+    DocumentJob export_sales_to_excel(std::vector<SaleRecord> sales, std::vector<DailyTaxTotals> iva = {},
+                                      std::optional<std::filesystem::path> target = std::nullopt);
     // The month's "Libro de Ventas": a spreadsheet (`xlsx`) or a PDF.
     DocumentJob generate_sales_book(SalesBook book, std::optional<BusinessConfig> config, bool xlsx);
 

@@ -8,8 +8,9 @@
 
 namespace vendara {
 
-// The sales spreadsheet: one sheet "Ventas", a styled heading row and one row per sale with
-// its values as stored.
+// The sales spreadsheet: a sheet "Ventas" with a frozen, styled heading row, one row per sale
+// (its time as a date and time, the totals in dollars and bolívares to the cent with a thousands
+// separator, the rate), columns as wide as their contents and a totals row summing both totals.
 
 // Reportes_Excel/YYYY/MM/Ventas_YYYYMMDD_HHMMSS.xlsx; creates the folders under `root`.
 std::filesystem::path sales_xlsx_file(const std::filesystem::path& root, std::chrono::system_clock::time_point now);

@@ -102,6 +102,7 @@ public:
     void route(const ModuleId& id);
     // Opens the terminal and, 300 ms later, hands it the restaurant order.
     void show_pos_with_order(const Value& orden_id, const Value& mesa_id) override;
+    void open_view(const QString& module_id) override { route(module_id); }
     // Replaces the content area's view; returns the new view.
     QWidget* switch_module(const ModuleId& id);
     // The separate window of a view while it is open, else null.

@@ -50,6 +50,8 @@ public:
     // --- routing and what the operator sees ---
     // Opens the terminal and hands it the restaurant order.
     virtual void show_pos_with_order(const Value& orden_id, const Value& mesa_id) = 0;
+    // Opens another view by its module id ("cxc", "inventory"), as its menu entry does.
+    virtual void open_view(const QString& module_id) = 0;
     // Closes the views that live in windows of their own (before a reset or a restart).
     virtual void close_module_windows() = 0;
     // The widget a dialog of a background job is shown over: the current view, else the window.

@@ -125,6 +125,11 @@ int source_row(QTableView* view, int view_row) {
     return view_row;
 }
 
+QModelIndex view_index(QTableView* view, const QModelIndex& source) {
+    if (auto* proxy = qobject_cast<QSortFilterProxyModel*>(view->model())) return proxy->mapFromSource(source);
+    return source;
+}
+
 XlsxTable table_from_model(const QAbstractItemModel& m, const QString& sheet, const QStringList& skip) {
     XlsxTable t;
     t.sheet = sheet.toStdString();

@@ -31,6 +31,8 @@ std::optional<double> number_in_text(const QString& text);
 NumberAwareSortProxy* make_sortable(QTableView* view);
 // The source row of a row of the view (the same row when the view has no proxy).
 int source_row(QTableView* view, int view_row);
+// The view's index of a source model's index (the same index when the view has no proxy).
+QModelIndex view_index(QTableView* view, const QModelIndex& source);
 
 // The rows of `shown` in the order shown, as a table to export: the headings, and each cell
 // as a number when it shows one (money with two decimals, quantities with three) or a date when

@@ -337,6 +337,8 @@ void BackOfficeHistoryTest::split_tender_sale_shows_every_method() {
     QVERIFY(w);
     QCOMPARE(table_texts(w->table()->model(), 0).at(5), joined);
     QTest::mouseClick(w->pdf_button(), Qt::LeftButton);
+    fs::create_directories(b.documents() / "Reportes_Excel");
+    b.boxes().file_answers.push_back(QString::fromStdString((b.documents() / "Reportes_Excel" / "ventas.xlsx").string()));
     QTest::mouseClick(w->excel_button(), Qt::LeftButton);
     b.shell->printer().wait_idle();
     const fs::path pdf = only_file_below(b.documents() / "Reportes_Exportados", ".pdf");

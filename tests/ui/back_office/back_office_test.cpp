@@ -329,6 +329,9 @@ void BackOfficeTest::dashboard_shows_the_days_figures() {
     auto* trend = qobject_cast<QChartView*>(dash->trend_chart());
     QVERIFY(trend);
     QCOMPARE(trend->maximumSize(), QSize(500, 300));
+    // Full height where the screen has room; a short window shrinks the charts instead of scrolling.
+    b.shell->resize(1920, 1080);
+    settle();
     QCOMPARE(trend->height(), 300);
     auto* pie_view = qobject_cast<QChartView*>(dash->distribution_chart());
     QVERIFY(pie_view);
@@ -445,10 +448,15 @@ void BackOfficeTest::report_window_previews_and_exports() {
     w->from_entry()->setText("2020-01-01");
     w->to_entry()->setText(QString::fromStdString(vendara::today_ymd()));
     QTest::mouseClick(w->pdf_button(), Qt::LeftButton);
+    // The spreadsheet goes where the user says; the message names it once it is written.
+    const fs::path chosen = b.documents() / "Reportes_Excel" / "ventas_elegidas.xlsx";
+    fs::create_directories(chosen.parent_path());
+    b.boxes().file_answers.push_back(QString::fromStdString(chosen.string()));
     QTest::mouseClick(w->excel_button(), Qt::LeftButton);
-    QCOMPARE(b.box_texts("Éxito").mid(b.box_texts("Éxito").size() - 2),
-             (QStringList{"Reporte PDF generado en 'Reportes_Exportados'", "Reporte Excel generado en 'Reportes_Excel'"}));
+    QCOMPARE(b.box_texts("Éxito").last(), QString("Reporte PDF generado en 'Reportes_Exportados'"));
     b.shell->printer().wait_idle();
+    QTRY_COMPARE(b.box_texts("Exportación completada").size(), 1);
+    QCOMPARE(b.box_texts("Exportación completada").last(), "Archivo guardado en:\n" + QString::fromStdString(chosen.string()));
     const fs::path pdf = only_file_below(b.documents() / "Reportes_Exportados", ".pdf");
     QVERIFY2(!pdf.empty(), "no PDF report");
     const std::string text = vendara::test::pdf_text(pdf);
@@ -459,7 +467,7 @@ void BackOfficeTest::report_window_previews_and_exports() {
     QVERIFY(text.find("$30.00") != std::string::npos);
     QVERIFY(text.find("Bs 1095.00") != std::string::npos);
     const fs::path xlsx = only_file_below(b.documents() / "Reportes_Excel", ".xlsx");
-    QVERIFY2(!xlsx.empty(), "no spreadsheet");
+    QCOMPARE(xlsx, chosen);
     const std::string strings = unzip_member(xlsx, "xl/sharedStrings.xml");
     QVERIFY2(strings.find(code) != std::string::npos, strings.c_str());
     QVERIFY(strings.find(code2) != std::string::npos);

@@ -295,7 +295,7 @@ private slots:
         settle();
         QVERIFY(mgr->select_client(id));
         QTableView* t = mgr->table();
-        QRect cell = t->visualRect(mgr->model()->index(0, 1));
+        QRect cell = t->visualRect(t->model()->index(0, 1));
         QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, cell.center());
         QTest::mouseDClick(t->viewport(), Qt::LeftButton, {}, cell.center());
         settle();

@@ -40,6 +40,7 @@ public:
     }
     void update_tasa_ui(const QString&) override {}
     void show_pos_with_order(const vendara::Value&, const vendara::Value&) override {}
+    void open_view(const QString&) override {}
     void close_module_windows() override {}
     QWidget* dialog_parent() override { return nullptr; }
     QObject* lifetime_anchor() override { return anchor_; }

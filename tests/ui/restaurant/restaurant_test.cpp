@@ -51,7 +51,7 @@ void RestaurantTest::a_new_user_serves_a_table_from_order_to_payment() {
     QCOMPARE(r.rm->mesas_model()->rowCount(), 3);
 
     auto* table = r.rm->mesas_table();
-    QModelIndex third = r.rm->mesas_model()->index(r.card_row("3"), MesaTableModel::NumeroColumn);
+    QModelIndex third = table->model()->index(r.card_row("3"), MesaTableModel::NumeroColumn);
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(third).center());
     QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(third).center());
     settle();

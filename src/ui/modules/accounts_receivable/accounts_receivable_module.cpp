@@ -16,6 +16,7 @@
 #include "theme/theme.h"
 #include "util/clock.h"
 #include "util/money.h"
+#include "support/export_helper.h"
 #include "widgets/dialogs.h"
 #include "widgets/labels.h"
 #include "widgets/toast.h"
@@ -173,6 +174,16 @@ AccountsReceivableModule::AccountsReceivableModule(QWidget* parent, DatabaseMana
     connect(statement_btn, &QPushButton::clicked, this, [this] {
         if (selected_) export_client_statement(this, db_, *selected_);
     });
+    auto* export_btn = new QPushButton("Exportar", detail);
+    export_btn->setObjectName("listExport");
+    export_btn->setFont(Theme::font(13));
+    export_btn->setFixedHeight(38);
+    export_btn->setCursor(Qt::PointingHandCursor);
+    export_btn->setStyleSheet(history_btn_->styleSheet());
+    buttons->addWidget(export_btn);
+    connect(export_btn, &QPushButton::clicked, this, [this] {
+        export_list(this, *table_->model(), "Cuentas por Cobrar", "Cuentas_por_cobrar_" + client_name_->text().simplified().replace(' ', '_'));
+    });
     buttons->addStretch(1);
     dv->addSpacing(4);
     dv->addLayout(buttons);
@@ -187,6 +198,7 @@ AccountsReceivableModule::AccountsReceivableModule(QWidget* parent, DatabaseMana
     for (int c = 0; c < ReceivablesModel::ColumnCount; ++c) table_->setColumnWidth(c, ReceivablesModel::column_width(c));
     table_->horizontalHeader()->setSectionResizeMode(ReceivablesModel::Factura, QHeaderView::Stretch);
     table_->horizontalHeader()->setMinimumSectionSize(50);
+    make_sortable(table_);
     dv->addWidget(table_, 1);
     right_->addWidget(detail);
     rv->addWidget(right_);
@@ -255,7 +267,7 @@ AbonoDialog* AccountsReceivableModule::on_registrar_abono() {
     if (!selected_) return nullptr;
     int row = -1;
     const auto chosen = table_->selectionModel()->selectedRows();
-    if (!chosen.isEmpty()) row = chosen.first().row();
+    if (!chosen.isEmpty()) row = source_row(table_, chosen.first().row());
     else if (receivables_->rowCount() == 0) {
         dialogs().warning(this, "Info", "Este cliente no tiene deudas pendientes.");
         return nullptr;
@@ -342,13 +354,28 @@ QDialog* AccountsReceivableModule::on_historial_pagos() {
     for (int c = 0; c < 8; ++c) view->setColumnWidth(c, widths[c]);
     view->horizontalHeader()->setStretchLastSection(true);
     view->setFocusPolicy(Qt::NoFocus);
+    make_sortable(view);
     v->addWidget(view, 1);
     auto* close = new QPushButton("Cerrar", dlg);
     close->setFixedSize(140, 36);
     close->setFont(Theme::font(13, true));
     close->setCursor(Qt::PointingHandCursor);
     close->setStyleSheet(history_btn_->styleSheet());
-    v->addWidget(close, 0, Qt::AlignHCenter);
+    auto* export_pays = new QPushButton("Exportar", dlg);
+    export_pays->setObjectName("listExport");
+    export_pays->setFixedSize(140, 36);
+    export_pays->setFont(Theme::font(13, true));
+    export_pays->setCursor(Qt::PointingHandCursor);
+    export_pays->setStyleSheet(history_btn_->styleSheet());
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    bottom->addWidget(export_pays);
+    bottom->addWidget(close);
+    bottom->addStretch(1);
+    v->addLayout(bottom);
+    const QString who = client_name_->text().simplified().replace(' ', '_');
+    connect(export_pays, &QPushButton::clicked, dlg,
+            [dlg, view, who] { export_list(dlg, *view->model(), "Pagos", "Pagos_" + who); });
     connect(close, &QPushButton::clicked, dlg, &QDialog::close);
     dlg->open();
     return dlg;

@@ -10,7 +10,9 @@
 #include <QVBoxLayout>
 
 #include "database_manager.h"
+#include "documents/audit_export.h"
 #include "modules/audit/audit_table_model.h"
+#include "support/export_helper.h"
 #include "theme/theme.h"
 #include "util/clock.h"
 #include "widgets/dialogs.h"
@@ -92,6 +94,7 @@ AuditModule::AuditModule(QWidget* parent, DatabaseManager& db) : QFrame(parent),
     table_->horizontalHeader()->setStretchLastSection(false);
     const int widths[] = {140, 110, 210, 190, 150, 125, 150, 200, 110};
     for (int c = 0; c < AuditTableModel::ColumnCount; ++c) table_->setColumnWidth(c, widths[c]);
+    make_sortable(table_);
     v->addWidget(make_table_card(table_, this, 2), 1);
 
     connect(search_btn_, &QPushButton::clicked, this, &AuditModule::load);
@@ -147,13 +150,21 @@ void AuditModule::export_to(bool xlsx) {
         return;
     }
     const QString suggested = "Auditoria_" + QString::fromStdString(now_local("%Y%m%d_%H%M%S")) + (xlsx ? ".xlsx" : ".csv");
-    auto file = dialogs().pick_file(this, "Exportar auditoría", xlsx ? "Libro de Excel (*.xlsx)" : "Archivos CSV (*.csv)",
-                                    true, suggested);
+    auto file = ask_export_path(this, "Exportar auditoría", suggested,
+                                xlsx ? "Libro de Excel (*.xlsx)" : "Archivos CSV (*.csv)");
     if (!file) return;
-    const std::filesystem::path path = file->toStdString();
-    Result r = xlsx ? db_.export_audit_xlsx(filter(), path) : db_.export_audit_csv(filter(), path);
-    if (r.ok) dialogs().info(this, "Éxito", "Auditoría exportada a " + *file);
-    else dialogs().error(this, "Error", QString::fromStdString(r.message));
+    // The rows in the order the table shows them (a click on a heading sorts them).
+    std::vector<AuditEntry> shown;
+    for (int r = 0; r < table_->model()->rowCount(); ++r)
+        shown.push_back(model_->rows()[size_t(source_row(table_, r))]);
+    try {
+        if (xlsx) write_audit_xlsx(shown, file->toStdString());
+        else write_audit_csv(shown, file->toStdString());
+    } catch (const std::exception& e) {
+        dialogs().error(this, "Error", QString::fromStdString(e.what()));
+        return;
+    }
+    announce_export(this, *file);
 }
 
 }  // namespace vendara::ui

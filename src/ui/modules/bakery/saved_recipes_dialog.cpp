@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "database_manager.h"
@@ -15,6 +16,7 @@
 #include "util/money.h"
 #include "widgets/dialogs.h"
 #include "support/text.h"
+#include "support/export_helper.h"
 
 namespace vendara::ui {
 
@@ -147,6 +149,24 @@ SavedRecipesDialog::SavedRecipesDialog(QWidget* parent, DatabaseManager& db,
     Theme::set_role(empty_, "tone", "muted");
     cv->addWidget(empty_);
     v->addWidget(card, 1);
+    auto* export_btn = new QPushButton("Exportar", this);
+    export_btn->setObjectName("listExport");
+    export_btn->setFont(Theme::font(12, true));
+    export_btn->setFixedSize(140, 38);
+    export_btn->setCursor(Qt::PointingHandCursor);
+    Theme::set_role(export_btn, "btn", "outline");
+    v->addWidget(export_btn, 0, Qt::AlignRight);
+    connect(export_btn, &QPushButton::clicked, this, [this] {
+        // The cards as a table: the recipes shown (the filter applies), one column per figure.
+        using R = RecetaResumen;
+        RecordTableModel<R> table({{"Receta", [](const R& r) { return qs(r.nombre); }},
+                                   {"Precio de venta",
+                                    [](const R& r) { return r.precio_venta ? qs(format_currency(*r.precio_venta)) : QString(); }},
+                                   {"Insumos", [](const R& r) { return QString::number(r.lineas); }},
+                                   {"Insumos eliminados", [](const R& r) { return QString::number(r.faltantes); }}});
+        table.set_rows(model_->rows());
+        export_list(this, table, "Recetas", "Recetas");
+    });
 
     connect(filter_, &QLineEdit::textChanged, this, &SavedRecipesDialog::refresh);
     connect(delegate, &RecipeCardDelegate::load_clicked, this, &SavedRecipesDialog::load_at);

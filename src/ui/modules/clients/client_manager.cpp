@@ -15,6 +15,7 @@
 #include "modules/clients/client_table_model.h"
 #include "theme/icon_factory.h"
 #include "theme/theme.h"
+#include "support/export_helper.h"
 #include "widgets/dialogs.h"
 
 namespace vendara::ui {
@@ -75,6 +76,11 @@ ClientManager::ClientManager(QWidget* parent, DatabaseManager& db, Mode mode,
     if (mode_ == Mode::Management) {
         delete_btn_ = action_button("Eliminar", "trash-2", 11, QSize(100, 40), "danger", header);
         h->addWidget(delete_btn_);
+        auto* export_btn = action_button("Exportar", "download", 11, QSize(120, 40), "secondary", header);
+        export_btn->setObjectName("listExport");
+        h->addWidget(export_btn);
+        connect(export_btn, &QPushButton::clicked, this,
+                [this] { export_list(this, *table_->model(), "Clientes", "Clientes"); });
     }
     v->addWidget(header);
 
@@ -108,6 +114,8 @@ ClientManager::ClientManager(QWidget* parent, DatabaseManager& db, Mode mode,
     for (int c = 0; c < ClientTableModel::ColumnCount; ++c) table_->setColumnWidth(c, ClientTableModel::column_width(c));
     // The name takes whatever width is left, never less than its own.
     head->setSectionResizeMode(ClientTableModel::Nombre, QHeaderView::Stretch);
+    // The picker at the checkout keeps the store's order; the management list sorts by any column.
+    if (mode_ == Mode::Management) make_sortable(table_);
     cv->addWidget(table_);
     v->addWidget(body, 1);
 
@@ -159,7 +167,7 @@ bool ClientManager::select_client(int64_t cliente_id) {
     const auto& rows = model_->rows();
     for (size_t i = 0; i < rows.size(); ++i) {
         if (rows[i].cliente_id != cliente_id) continue;
-        QModelIndex idx = model_->index(static_cast<int>(i), 0);
+        QModelIndex idx = view_index(table_, model_->index(static_cast<int>(i), 0));
         table_->selectionModel()->setCurrentIndex(
             idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         table_->scrollTo(idx);
@@ -171,7 +179,7 @@ bool ClientManager::select_client(int64_t cliente_id) {
 std::optional<ClientListRow> ClientManager::selected_client() const {
     const QModelIndexList picked = table_->selectionModel()->selectedRows();
     if (picked.isEmpty()) return std::nullopt;
-    const ClientListRow* r = model_->row_at(picked.front().row());
+    const ClientListRow* r = model_->row_at(source_row(table_, picked.front().row()));
     if (!r) return std::nullopt;
     return *r;
 }

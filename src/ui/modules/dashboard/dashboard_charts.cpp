@@ -20,6 +20,9 @@ namespace {
 
 constexpr int CHART_W = 500;
 constexpr int CHART_H = 300;
+// The least a chart keeps when the window is short (1366×768): the dashboard then fits
+// without scrolling, the charts giving up height first.
+constexpr int CHART_MIN_H = 150;
 
 QLabel* no_data(const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);
@@ -27,7 +30,9 @@ QLabel* no_data(const QString& text, QWidget* parent) {
     l->setFont(Theme::font(13));
     l->setAlignment(Qt::AlignCenter);
     l->setStyleSheet("color: grey;");
-    l->setMinimumSize(CHART_W * 2 / 3, CHART_H);
+    l->setMinimumSize(CHART_W * 2 / 3, CHART_MIN_H);
+    l->setMaximumHeight(CHART_H);
+    l->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     return l;
 }
 
@@ -41,10 +46,11 @@ QChartView* chart_view(QChart* chart, QWidget* parent) {
     chart->setAnimationOptions(QChart::NoAnimation);
     auto* view = new QChartView(chart, parent);
     view->setRenderHint(QPainter::Antialiasing);
-    // 500 × 300 where the window allows it; narrower on a small screen rather than cut off.
-    view->setMinimumSize(CHART_W * 2 / 3, CHART_H);
+    // 500 × 300 where the window allows it; narrower and shorter on a small screen rather than
+    // cut off or scrolled.
+    view->setMinimumSize(CHART_W * 2 / 3, CHART_MIN_H);
     view->setMaximumSize(CHART_W, CHART_H);
-    view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     view->setStyleSheet(QString("background: %1; border: none;").arg(Theme::BG_PRIMARY));
     return view;
 }

@@ -59,7 +59,7 @@ DashboardModule::DashboardModule(QWidget* parent, DatabaseManager& db, PrintServ
     page->setObjectName("dashboardPage");
     page->setStyleSheet("QWidget#dashboardPage { background: transparent; }");
     body_ = new QVBoxLayout(page);
-    body_->setContentsMargins(40, 30, 40, 20);
+    body_->setContentsMargins(40, 20, 40, 16);
     body_->setSpacing(0);
 
     auto* header = new QWidget(page);
@@ -93,7 +93,8 @@ DashboardModule::DashboardModule(QWidget* parent, DatabaseManager& db, PrintServ
     hh->addSpacing(10);
     hh->addWidget(refresh_btn_);
     body_->addWidget(header);
-    body_->addStretch(1);
+    // Below the content: what the content cannot take once its charts are at full size.
+    body_->addStretch(0);
     scroll->setWidget(page);
     outer->addWidget(scroll);
 
@@ -117,6 +118,10 @@ bool DashboardModule::eventFilter(QObject* watched, QEvent* event) {
         open_low_stock_window(window(), db_);
         return true;
     }
+    if (event->type() == QEvent::MouseButtonRelease && watched->property("opens").toString() == "cxc") {
+        if (open_receivables_) open_receivables_();
+        return true;
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -125,7 +130,9 @@ QWidget* DashboardModule::build_card(const QString& title, const QString& value,
     auto* card = new QFrame(parent);
     card->setObjectName("kpiCard");
     card->setFixedHeight(130);
-    card->setStyleSheet(QString("QFrame#kpiCard { background-color: %1; border: 1px solid %2; border-radius: 20px; }")
+    // Styled by a property, not by its name: a card that leads somewhere is named for it.
+    card->setProperty("kpiCard", true);
+    card->setStyleSheet(QString("QFrame[kpiCard=\"true\"] { background-color: %1; border: 1px solid %2; border-radius: 20px; }")
                             .arg(Theme::BG_SECONDARY, Theme::BORDER));
     auto* v = new QVBoxLayout(card);
     v->setContentsMargins(0, 0, 0, 0);
@@ -168,9 +175,13 @@ QWidget* DashboardModule::chart_frame(const QString& title, QWidget* chart, QWid
     auto* v = new QVBoxLayout(frame);
     v->setContentsMargins(15, 12, 15, 12);
     v->setSpacing(6);
-    v->addWidget(make_label(title, 14, true, "text", frame));
+    QLabel* heading = make_label(title, 14, true, "text", frame);
+    heading->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    v->addWidget(heading);
     chart->setParent(frame);
     v->addWidget(chart, 1);
+    // Never taller than its chart at full size: spare height stays below the charts.
+    frame->setMaximumHeight(1 + 12 + heading->sizeHint().height() + 6 + chart->maximumHeight() + 12 + 1);  // border, margins
     return frame;
 }
 
@@ -216,9 +227,14 @@ void DashboardModule::build_content() {
     low->setToolTip("Ver los productos con bajo stock");
     low->installEventFilter(this);
     g->addWidget(low, 1, 0);
-    g->addWidget(build_card("CXC POR VENCER", num("cxc_hoy"), Theme::WARNING, "calendar-clock",
-                            Theme::ALERT_WARNING_BG, cards),
-                 1, 1);
+    QWidget* due = build_card("CXC POR VENCER", num("cxc_hoy"), Theme::WARNING, "calendar-clock",
+                              Theme::ALERT_WARNING_BG, cards);
+    // The count leads to the receivables (a property, not a name: the card's style is by name).
+    due->setProperty("opens", "cxc");
+    due->setCursor(Qt::PointingHandCursor);
+    due->setToolTip("Ver las Cuentas por Cobrar");
+    due->installEventFilter(this);
+    g->addWidget(due, 1, 1);
     g->addWidget(build_card("TASA REFERENCIAL", QString::number(tasa, 'f', 2) + " Bs/$", Theme::TEXT_MUTED,
                             "refresh-cw", Theme::BG_ACCENT, cards),
                  1, 2);
@@ -226,15 +242,16 @@ void DashboardModule::build_content() {
 
     auto* charts = new QWidget(content);
     auto* ch = new QHBoxLayout(charts);
-    ch->setContentsMargins(0, 20, 0, 20);
+    ch->setContentsMargins(0, 12, 0, 8);
     ch->setSpacing(10);
     trend_ = make_trend_chart(db_.get_sales_last_7_days(), charts);
     distribution_ = make_distribution_chart(db_.get_payment_methods_dist(), charts);
     ch->addWidget(chart_frame("Tendencia de Ventas (Últimos 7 días)", trend_, charts), 1);
     ch->addWidget(chart_frame("Distribución por Método de Pago", distribution_, charts), 1);
-    cv->addWidget(charts);
+    cv->addWidget(charts, 1);
 
-    body_->insertWidget(1, content);
+    // The content takes the height left (its charts grow to their full size first).
+    body_->insertWidget(1, content, 1);
     content_ = content;
 }
 

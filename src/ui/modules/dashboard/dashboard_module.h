@@ -4,6 +4,7 @@
 #include <QMap>
 #include <QPointer>
 #include <QPushButton>
+#include <functional>
 #include <memory>
 
 #include "modules/dashboard/sales_report_window.h"
@@ -34,8 +35,10 @@ public:
     DashboardModule(QWidget* parent, DatabaseManager& db, PrintService* printer = nullptr);
     ~DashboardModule() override;
 
-    // A click on the low-stock card opens the low-stock list.
+    // A click on the low-stock card opens the low-stock list; one on the receivables-due card
+    // opens the receivables (through `opener`, the shell's routing).
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void set_receivables_opener(std::function<void()> opener) { open_receivables_ = std::move(opener); }
 
     // The cards and both charts, built again from fresh data.
     void build_content();
@@ -74,6 +77,7 @@ private:
     QWidget* trend_ = nullptr;
     QWidget* distribution_ = nullptr;
     QPointer<SalesReportWindow> report_;
+    std::function<void()> open_receivables_;
 
     // The figures follow the store: a committed sale, payment, void, import or rate change
     // rebuilds them (a short pause gathers a burst of changes); while hidden, at the next show.

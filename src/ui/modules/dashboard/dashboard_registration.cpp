@@ -11,7 +11,9 @@ void register_dashboard_module(ModuleRegistry& registry) {
     entry.icon = "house";
     entry.position = 10;
     entry.factory = [](QWidget* parent, ShellServices& shell) -> QWidget* {
-        return new DashboardModule(parent, shell.db(), &shell.printer());
+        auto* d = new DashboardModule(parent, shell.db(), &shell.printer());
+        d->set_receivables_opener([&shell] { shell.open_view("cxc"); });
+        return d;
     };
     registry.add(std::move(entry));
 }

@@ -9,6 +9,7 @@
 #include "database_manager.h"
 #include "documents/print_service.h"
 #include "support/document_watch.h"
+#include "support/export_helper.h"
 #include "support/gui_post.h"
 #include "theme/icon_factory.h"
 #include "theme/theme.h"
@@ -236,15 +237,25 @@ void SalesReportWindow::on_pdf() {
 void SalesReportWindow::on_excel() {
     std::optional<Rows> rows = fetch_for_export();
     if (!rows) return;
+    const QString stamp = QString::fromStdString(now_local("%Y%m%d_%H%M%S"));
+    auto path = ask_export_path(this, "Exportar ventas a Excel", "Ventas_" + stamp + ".xlsx", "Libro de Excel (*.xlsx)");
+    if (!path) return;
     std::vector<SaleRecord> records;
     records.reserve(rows->size());
     for (const Row& r : *rows) records.push_back(sale_record_from_row(r));
+    // The watcher reports to the window behind, which outlives this one.
     QWidget* owner = parentWidget() ? parentWidget() : this;
-    if (!start_document(
-            owner, post_, printer_, [&] { return printer_.export_sales_to_excel(std::move(records), tax_by_day()); },
-            "Reporte Excel generado: ", "No se pudo generar el Excel: "))
+    DocumentJob job;
+    try {
+        job = printer_.export_sales_to_excel(std::move(records), tax_by_day(), std::filesystem::path(path->toStdString()));
+    } catch (const std::exception& e) {
+        dialogs().error(this, "Error", "No se pudo generar el Excel: " + qs(e.what()));
         return;
-    dialogs().info(this, "Éxito", "Reporte Excel generado en 'Reportes_Excel'");
+    }
+    watch_document(owner, post_, printer_, job, "Reporte Excel generado: ", "No se pudo generar el Excel: ",
+                   [owner](const DocumentResult& r) {
+                       if (r.ok) announce_export(owner, QString::fromStdString(r.path.string()));
+                   });
 }
 
 }  // namespace vendara::ui

@@ -12,6 +12,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <filesystem>
 #include <QTableView>
@@ -35,6 +36,7 @@
 #include "widgets/native_scrollable_frame.h"
 #include "widgets/toast.h"
 #include "support/text.h"
+#include "support/export_helper.h"
 
 namespace vendara::ui {
 
@@ -207,6 +209,11 @@ QWidget* InventoryModule::build_main_panel() {
     for (int c = 0; c < InventoryTableModel::ColumnCount; ++c)
         table_->setColumnWidth(c, InventoryTableModel::column_width(c));
     table_->horizontalHeader()->setSectionResizeMode(InventoryTableModel::Nombre, QHeaderView::Stretch);
+    make_sortable(table_);
+    // A sort by a heading orders every product that passes, not only the pages read so far.
+    connect(table_->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, [this](int column) {
+        if (column >= 0) read_all_pages();
+    });
     fl->addWidget(table_);
     v->addWidget(frame, 1);
 
@@ -216,7 +223,11 @@ QWidget* InventoryModule::build_main_panel() {
     connect(new_btn_, &QPushButton::clicked, this, [this] { open_product_window(false); });
     connect(delete_btn_, &QPushButton::clicked, this, &InventoryModule::delete_selected_products);
     connect(import_btn_, &QPushButton::clicked, this, [this] { import_catalogue(); });
-    connect(export_btn_, &QPushButton::clicked, this, [this] { export_catalogue(); });
+    auto* export_menu = new QMenu(export_btn_);
+    export_menu->addAction("Catálogo para importar (CSV)…", this, [this] { export_catalogue(); });
+    export_menu->addAction("Lista como se muestra (Excel o CSV)…", this, [this] { export_shown_list(); })
+        ->setObjectName("listExport");
+    export_btn_->setMenu(export_menu);
     connect(table_, &QTableView::doubleClicked, this, [this] { open_product_window(true); });
     connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { delete_btn_->setEnabled(gate_allows(delete_btn_) && table_->selectionModel()->hasSelection()); });
@@ -348,6 +359,7 @@ void InventoryModule::filter_products() {
     } catch (const std::exception& e) {
         dialogs().error(this, "Error", qs(e.what()));
     }
+    if (table_->horizontalHeader()->sortIndicatorSection() >= 0) read_all_pages();
     if (empty_) {
         empty_->hide();
         empty_->deleteLater();
@@ -380,7 +392,7 @@ std::vector<int64_t> InventoryModule::selected_ids() const {
     std::vector<int64_t> ids;
     const QModelIndexList rows = table_->selectionModel()->selectedRows();
     for (const QModelIndex& i : rows)
-        if (const InventoryProduct* p = proxy_->product_at(i.row())) ids.push_back(p->id);
+        if (const InventoryProduct* p = proxy_->product_at(source_row(table_, i.row()))) ids.push_back(p->id);
     return ids;
 }
 
@@ -390,7 +402,7 @@ ProductForm* InventoryModule::open_product_window(bool edit) {
         QModelIndexList rows = table_->selectionModel()->selectedRows();
         if (rows.isEmpty()) return nullptr;
         std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
-        const InventoryProduct* p = proxy_->product_at(rows.front().row());
+        const InventoryProduct* p = proxy_->product_at(source_row(table_, rows.front().row()));
         if (!p) return nullptr;
         product = *p;
     }
@@ -493,6 +505,19 @@ bool InventoryModule::export_catalogue() {
     const int64_t count = r.value;
     show_toast(this, QString("Catálogo exportado: %1 productos").arg(count), "success");
     return true;
+}
+
+void InventoryModule::read_all_pages() {
+    try {
+        while (proxy_->canFetchMore({})) proxy_->fetchMore({});
+    } catch (const std::exception& e) {
+        dialogs().error(this, "Error", qs(e.what()));
+    }
+}
+
+QString InventoryModule::export_shown_list() {
+    read_all_pages();
+    return export_list(this, *table_->model(), "Inventario", "Inventario");
 }
 
 }  // namespace vendara::ui

@@ -50,6 +50,9 @@ public:
     ImportDialog* import_catalogue();
     // Asks where to write the catalogue; true when it was written.
     bool export_catalogue();
+    // The list as the table shows it (search, category and order), every page read first, to
+    // XLSX or CSV; the path written, or empty.
+    QString export_shown_list();
 
     QLineEdit* search_entry() const { return search_; }
     QTableView* table() const { return table_; }
@@ -77,6 +80,8 @@ private:
     void redraw_categories();
     void place_empty_state();
     std::vector<int64_t> selected_ids() const;
+    // Reads the pages not yet read, so a sort or an export covers every product that passes.
+    void read_all_pages();
     // One page of the table from the store: the category by its name, the search by the store's.
     std::vector<Product> read_page(const QString& term, const std::optional<QString>& category,
                                    const std::optional<std::pair<std::string, int64_t>>& after, int limit);

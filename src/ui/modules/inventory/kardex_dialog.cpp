@@ -15,6 +15,7 @@
 #include "theme/theme.h"
 #include "util/strings.h"
 #include "widgets/dialogs.h"
+#include "support/export_helper.h"
 
 namespace vendara::ui {
 
@@ -108,6 +109,7 @@ KardexDialog::KardexDialog(QWidget* parent, DatabaseManager& db, int64_t product
     table_->setModel(model_);
     const int widths[] = {150, 150, 85, 80, 90, 190, 120};
     for (int c = 0; c < 7; ++c) table_->setColumnWidth(c, widths[c]);
+    make_sortable(table_);
     v->addWidget(table_, 1);
 
     auto* bottom = new QHBoxLayout;
@@ -150,9 +152,12 @@ void KardexDialog::reload() {
 }
 
 bool KardexDialog::export_to(const QString& path, bool xlsx) {
+    // The movements in the order the table shows them (a click on a heading sorts them).
+    std::vector<StockMovement> shown;
+    for (int r = 0; r < table_->model()->rowCount(); ++r) shown.push_back(moves_[size_t(source_row(table_, r))]);
     try {
-        if (xlsx) write_kardex_xlsx(producto_.toStdString(), moves_, path.toStdString());
-        else write_kardex_csv(producto_.toStdString(), moves_, path.toStdString());
+        if (xlsx) write_kardex_xlsx(producto_.toStdString(), shown, path.toStdString());
+        else write_kardex_csv(producto_.toStdString(), shown, path.toStdString());
     } catch (const std::exception& e) {
         dialogs().error(this, "Error", qs(e.what()));
         return false;
@@ -161,13 +166,11 @@ bool KardexDialog::export_to(const QString& path, bool xlsx) {
 }
 
 bool KardexDialog::export_asking(bool xlsx) {
-    const QString name =
-        QDir::home().filePath("Kardex_" + qs(safe_file_component(producto_.toStdString())) + (xlsx ? ".xlsx" : ".csv"));
-    auto path = dialogs().pick_file(this, "Exportar kardex", xlsx ? "Libros de Excel (*.xlsx)" : "Archivos CSV (*.csv)",
-                                    true, name);
+    const QString name = "Kardex_" + qs(safe_file_component(producto_.toStdString())) + (xlsx ? ".xlsx" : ".csv");
+    auto path = ask_export_path(this, "Exportar kardex", name, xlsx ? "Libros de Excel (*.xlsx)" : "Archivos CSV (*.csv)");
     if (!path) return false;
     if (!export_to(*path, xlsx)) return false;
-    dialogs().info(this, "Éxito", "Kardex exportado a:\n" + *path);
+    announce_export(this, *path);
     return true;
 }
 

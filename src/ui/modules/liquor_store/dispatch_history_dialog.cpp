@@ -1,11 +1,14 @@
 #include "modules/liquor_store/dispatch_history_dialog.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include "database_manager.h"
 #include "modules/liquor_store/liquor_tables.h"
+#include "support/export_helper.h"
 #include "theme/theme.h"
 #include "widgets/dialogs.h"
 
@@ -35,6 +38,7 @@ DispatchHistoryDialog::DispatchHistoryDialog(QWidget* parent, DatabaseManager& d
     cv->setContentsMargins(1, 1, 1, 1);
     model_ = new DispatchTableModel(dispatch_columns(), this);
     view_ = make_rows_table(card, model_, 2);
+    make_sortable(view_);
     cv->addWidget(view_);
     empty_ = new QLabel("Todavía no se ha despachado nada.", card);
     empty_->setFont(Theme::font(13));
@@ -49,6 +53,19 @@ DispatchHistoryDialog::DispatchHistoryDialog(QWidget* parent, DatabaseManager& d
     }
     empty_->setVisible(model_->rowCount() == 0);
     view_->setVisible(model_->rowCount() > 0);
+    auto* export_btn = new QPushButton("Exportar", this);
+    export_btn->setObjectName("listExport");
+    export_btn->setFont(Theme::font(12, true));
+    export_btn->setFixedSize(140, 38);
+    export_btn->setCursor(Qt::PointingHandCursor);
+    Theme::set_role(export_btn, "btn", "outline");
+    export_btn->setEnabled(model_->rowCount() > 0);
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    bottom->addWidget(export_btn);
+    v->addLayout(bottom);
+    connect(export_btn, &QPushButton::clicked, this,
+            [this] { export_list(this, *view_->model(), "Despachos", "Despachos"); });
     Theme::center_window(this, 900, 560);
 }
 

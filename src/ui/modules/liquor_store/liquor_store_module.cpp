@@ -14,6 +14,7 @@
 #include "modules/liquor_store/dispatch_dialog.h"
 #include "modules/liquor_store/dispatch_history_dialog.h"
 #include "modules/liquor_store/liquor_tables.h"
+#include "support/export_helper.h"
 #include "theme/icon_factory.h"
 #include "theme/theme.h"
 #include "widgets/dialogs.h"
@@ -93,6 +94,7 @@ LiquorStoreModule::LiquorStoreModule(QWidget* parent, DatabaseManager& db) : QFr
     // Both names grow with the window, and a long one takes a second line instead of being cut.
     table_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     table_->setWordWrap(true);
+    make_sortable(table_);
     cv->addWidget(table_);
     tw->addWidget(card);
     v->addWidget(twrap, 1);
@@ -100,6 +102,11 @@ LiquorStoreModule::LiquorStoreModule(QWidget* parent, DatabaseManager& db) : QFr
     auto* footer = new QWidget(this);
     auto* fh = new QHBoxLayout(footer);
     fh->setContentsMargins(20, 12, 20, 20);
+    auto* export_btn = make_button(footer, "EXPORTAR", 12, QSize(140, 50), "outline");
+    export_btn->setObjectName("listExport");
+    fh->addWidget(export_btn);
+    connect(export_btn, &QPushButton::clicked, this,
+            [this] { export_list(this, *table_->model(), "Depósitos", "Depositos"); });
     fh->addStretch(1);
     history_btn_ = make_button(footer, "HISTORIAL DE DESPACHOS", 12, QSize(240, 50), "outline");
     history_btn_->setIcon(icons().icon("history", 18, Theme::ACCENT));
@@ -146,7 +153,7 @@ void LiquorStoreModule::load_data() {
 bool LiquorStoreModule::select_deposit(int64_t deposito_id) {
     for (int r = 0; r < model_->rowCount(); ++r) {
         if (model_->row_at(r)->id != deposito_id) continue;
-        QModelIndex idx = model_->index(r, 0);
+        QModelIndex idx = view_index(table_, model_->index(r, 0));
         table_->selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         table_->scrollTo(idx);
         return true;
@@ -157,7 +164,7 @@ bool LiquorStoreModule::select_deposit(int64_t deposito_id) {
 std::optional<LiquorDeposit> LiquorStoreModule::selected_deposit() const {
     const QModelIndexList picked = table_->selectionModel()->selectedRows();
     if (picked.isEmpty()) return std::nullopt;
-    const LiquorDeposit* r = model_->row_at(picked.front().row());
+    const LiquorDeposit* r = model_->row_at(source_row(table_, picked.front().row()));
     if (!r) return std::nullopt;
     return *r;
 }

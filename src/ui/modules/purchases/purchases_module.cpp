@@ -11,6 +11,7 @@
 #include "modules/inventory/stock_ui.h"
 #include "modules/purchases/purchase_window.h"
 #include "modules/purchases/supplier_window.h"
+#include "support/export_helper.h"
 #include "support/text.h"
 #include "theme/theme.h"
 #include "util/money.h"
@@ -70,6 +71,9 @@ PurchasesModule::PurchasesModule(QWidget* parent, DatabaseManager& db) : QFrame(
     bh->addWidget(search);
     bh->addSpacing(10);
     bh->addWidget(void_btn);
+    auto* export_btn = stock_button("Exportar", "download", "outline", bar);
+    export_btn->setObjectName("listExport");
+    bh->addWidget(export_btn);
     v->addWidget(bar);
 
     model_ = new StockTableModel({"N°", "Fecha", "Proveedor", "Factura", "Moneda", "Tasa", "Total Bs", "Total $", "Líneas",
@@ -79,6 +83,7 @@ PurchasesModule::PurchasesModule(QWidget* parent, DatabaseManager& db) : QFrame(
     table_ = stock_table(model_, this);
     const int widths[] = {60, 150, 220, 110, 80, 80, 130, 110, 70};
     for (int c = 0; c < 9; ++c) table_->setColumnWidth(c, widths[c]);
+    make_sortable(table_);
     v->addWidget(table_, 1);
     totals_ = new QLabel(this);
     totals_->setFont(Theme::font(14, true));
@@ -99,7 +104,11 @@ PurchasesModule::PurchasesModule(QWidget* parent, DatabaseManager& db) : QFrame(
             dialogs().warning(this, "Anular compra", "Seleccione la compra que va a anular.");
             return;
         }
-        void_row(idx.row());
+        void_row(source_row(table_, idx.row()));
+    });
+    connect(export_btn, &QPushButton::clicked, this, [this] {
+        export_list(this, *table_->model(), "Compras",
+                    "Compras_" + from_->date().toString("yyyyMMdd") + "_" + to_->date().toString("yyyyMMdd"));
     });
     reload_suppliers();
     reload();

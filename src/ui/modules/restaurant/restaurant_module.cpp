@@ -29,6 +29,7 @@
 #include "widgets/empty_state.h"
 #include "widgets/segmented_button.h"
 #include "support/text.h"
+#include "support/export_helper.h"
 
 namespace vendara::ui {
 
@@ -182,6 +183,16 @@ QWidget* RestaurantModule::build_gestion_tab() {
     header->addWidget(add_btn_);
     header->addSpacing(8);
     header->addWidget(delete_btn_);
+    auto* export_btn = new QPushButton("Exportar", page);
+    export_btn->setObjectName("listExport");
+    export_btn->setFont(Theme::font(12, true));
+    export_btn->setFixedHeight(40);
+    export_btn->setCursor(Qt::PointingHandCursor);
+    Theme::set_role(export_btn, "btn", "outline");
+    header->addSpacing(8);
+    header->addWidget(export_btn);
+    connect(export_btn, &QPushButton::clicked, this,
+            [this] { export_list(this, *mesas_table_->model(), "Mesas", "Mesas"); });
     v->addLayout(header);
 
     auto* card = new QFrame(page);
@@ -198,8 +209,9 @@ QWidget* RestaurantModule::build_gestion_tab() {
     mesas_table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     mesas_table_->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     mesas_table_->setMinimumHeight(15 * 40 / 2);
+    make_sortable(mesas_table_);
     connect(mesas_table_, &QTableView::doubleClicked, this,
-            [this](const QModelIndex& i) { open_mesa_form(mesas_model_->row_at(i.row())); });
+            [this](const QModelIndex& i) { open_mesa_form(mesas_model_->row_at(source_row(mesas_table_, i.row()))); });
     connect(mesas_table_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { delete_btn_->setEnabled(mesas_table_->selectionModel()->hasSelection()); });
     connect(mesas_model_, &QAbstractItemModel::modelReset, this,
@@ -391,7 +403,7 @@ void RestaurantModule::delete_selected() {
     const QModelIndexList selected = mesas_table_->selectionModel()->selectedRows();
     if (selected.isEmpty()) return;
     std::set<int64_t> ids;
-    for (const QModelIndex& i : selected) ids.insert(mesas_model_->row_at(i.row()).id);
+    for (const QModelIndex& i : selected) ids.insert(mesas_model_->row_at(source_row(mesas_table_, i.row())).id);
 
     // The states as stored now: a table another terminal just occupied is not deleted.
     std::vector<Mesa> chosen;

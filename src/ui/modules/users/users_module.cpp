@@ -24,6 +24,7 @@
 #include "widgets/dialogs.h"
 #include "widgets/list_header.h"
 #include "support/text.h"
+#include "support/export_helper.h"
 
 namespace vendara::ui {
 
@@ -62,6 +63,11 @@ UsersModule::UsersModule(QWidget* parent, DatabaseManager& db, AuthSystem& auth,
         delete_btn_ = make_header_button(" Eliminar Seleccionados", "danger", bar);
         delete_btn_->setEnabled(false);
         h->addWidget(delete_btn_);
+        auto* export_btn = make_header_button(" Exportar", "primary", bar);
+        export_btn->setObjectName("listExport");
+        h->addWidget(export_btn);
+        connect(export_btn, &QPushButton::clicked, this,
+                [this] { export_list(this, *table_->model(), "Usuarios", "Usuarios"); });
     } else {
         // A double click on the only row opens the form too; a button says so plainly.
         edit_btn_ = make_header_button(" Editar mis datos", "primary", bar);
@@ -86,6 +92,7 @@ UsersModule::UsersModule(QWidget* parent, DatabaseManager& db, AuthSystem& auth,
     table_->setColumnWidth(UserTableModel::Id, 60);
     for (int c = UserTableModel::Usuario; c < UserTableModel::ColumnCount; ++c)
         table_->horizontalHeader()->setSectionResizeMode(c, QHeaderView::Stretch);
+    make_sortable(table_);
     if (profile_mode()) {
         grid->addWidget(make_table_card(table_, this, 2), 1, 0);
         pin_panel_ = new PinPanel(this, db_);
@@ -155,7 +162,7 @@ void UsersModule::delete_selected_users() {
     bool main_admin = false, self = false;
     std::vector<int64_t> ids;
     for (const QModelIndex& i : picked) {
-        const UserRow* r = model_->row_at(i.row());
+        const UserRow* r = model_->row_at(source_row(table_, i.row()));
         if (!r) continue;
         if (r->usuario_id == MAIN_ADMIN_USER_ID) main_admin = true;
         else if (r->usuario_id == me) self = true;
@@ -184,7 +191,7 @@ UserForm* UsersModule::open_user_window(bool edit) {
         if (picked.isEmpty()) return nullptr;
         std::sort(picked.begin(), picked.end(),
                   [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
-        const UserRow* r = model_->row_at(picked.front().row());
+        const UserRow* r = model_->row_at(source_row(table_, picked.front().row()));
         if (!r) return nullptr;
         user = *r;
     } else if (profile_mode()) {
