@@ -27,6 +27,8 @@ struct DocumentLine {
     std::optional<double> importe;
     // The line's IVA category letter (E, G, R, A) as the sale stored it; 0: not known.
     char impuesto = 0;
+    // The product's unit ("Kilogramo", "Unidad"); a weighed line prints its unit ("0,750 kg").
+    std::string unidad;
 };
 
 // The business data a document prints, taken from the empresa_config row. A key the row

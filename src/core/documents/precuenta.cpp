@@ -5,6 +5,7 @@
 #include "documents/pdf_writer.h"
 #include "printing/text_wrap.h"
 #include "util/clock.h"
+#include "util/money.h"
 #include "util/strings.h"
 
 namespace vendara {
@@ -45,9 +46,10 @@ void write_precuenta_pdf(const PrecuentaData& data, std::chrono::system_clock::t
     pdf.set_font(FontStyle::Regular, 9);
     for (const DocumentLine& item : data.items) {
         double amount = quantity_value(item.cantidad) * item.precio;
-        pdf.cell(10, 6, quantity_text(item.cantidad) + "x");
+        pdf.cell(10, 6, line_quantity_text(item.cantidad, item.unidad) + "x");
         pdf.cell(35, 6, first_chars(item.nombre, 20));
-        if (bill) pdf.cell(15, 6, "$" + fixed_text(amount, 1), border::None, false, Align::Right);
+        // To the cent, as the total below: a subtotal to one decimal reads as cut ("$5.7").
+        if (bill) pdf.cell(15, 6, "$" + format_currency(amount, false), border::None, false, Align::Right);
         pdf.ln(5);
     }
 
@@ -55,7 +57,7 @@ void write_precuenta_pdf(const PrecuentaData& data, std::chrono::system_clock::t
         pdf.ln(4);
         pdf.set_font(FontStyle::Bold, 11);
         pdf.cell(40, 8, "TOTAL A PAGAR:", border::Top);
-        pdf.cell(20, 8, "$" + fixed_text(data.total, 2), border::Top, false, Align::Right);
+        pdf.cell(20, 8, "$" + format_currency(data.total, false), border::Top, false, Align::Right);
     }
     pdf.ln(10);
 
