@@ -1,8 +1,11 @@
 #pragma once
 #include <QFrame>
 #include <QString>
+#include <functional>
 
 class QLabel;
+class QPushButton;
+class QTimer;
 
 namespace vendara::ui {
 
@@ -15,6 +18,9 @@ class ToastNotification : public QFrame {
 public:
     ToastNotification(QWidget* master, const QString& message, const QString& type = "info", int duration = 4000);
     QString message() const;
+    // A button beside the message ("Abrir carpeta"): the toast then takes clicks and stays 8 s.
+    QPushButton* add_action(const QString& text, std::function<void()> action);
+    QPushButton* action_button() const { return action_; }
     const QString& type() const { return type_; }
 
     // Border, background and text colours of a toast type ("info" for any unknown type).
@@ -32,6 +38,8 @@ private:
     void place();
     QLabel* label_;
     QString type_;
+    QTimer* timer_ = nullptr;
+    QPushButton* action_ = nullptr;
 };
 
 ToastNotification* show_toast(QWidget* master, const QString& message, const QString& type = "info");

@@ -405,7 +405,7 @@ void RestaurantTest::order_window_of_an_empty_or_paid_order() {
 
     // State texts and colours.
     struct Case { const char* estado; const char* text; QString color; };
-    for (const Case& c : {Case{"en_preparacion", "ESTADO: EN PREPARACION", "#EEEEEE"},
+    for (const Case& c : {Case{"en_preparacion", "ESTADO: EN PREPARACIÓN", "#EEEEEE"},
                           Case{"listo", "ESTADO: LISTO", Theme::SUCCESS}, Case{"pagada", "ESTADO: PAGADA", "#d97706"},
                           Case{"entregado", "ESTADO: ENTREGADO", Theme::ACCENT}}) {
         r.db().actualizar_estado_orden(o.orden_id, c.estado);

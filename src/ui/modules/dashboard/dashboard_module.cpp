@@ -18,6 +18,7 @@
 #include "util/clock.h"
 #include "widgets/labels.h"
 #include "widgets/toast.h"
+#include "util/number_format.h"
 
 namespace vendara::ui {
 
@@ -215,7 +216,7 @@ void DashboardModule::build_content() {
     g->addWidget(build_card("CXC POR VENCER", num("cxc_hoy"), Theme::WARNING, "calendar-clock",
                             Theme::ALERT_WARNING_BG, cards),
                  1, 1);
-    g->addWidget(build_card("TASA REFERENCIAL", QString::number(tasa, 'f', 2) + " Bs/$", Theme::TEXT_MUTED,
+    g->addWidget(build_card("TASA REFERENCIAL", QString::fromStdString(vendara::format_number(tasa, 2)) + " Bs/$", Theme::TEXT_MUTED,
                             "refresh-cw", Theme::BG_ACCENT, cards),
                  1, 2);
     cv->addWidget(cards);

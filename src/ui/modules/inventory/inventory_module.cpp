@@ -352,7 +352,7 @@ void InventoryModule::filter_products() {
     if (proxy_->rowCount() > 0) return;
     const QString where = current_cat_filter_ ? *current_cat_filter_ : QString("todas las categorías");
     empty_ = new EmptyState(main_panel_, "No se encontraron productos",
-                            "No hay coidencias para '" + search_->text().toLower() + "' en " + where, "search",
+                            "No hay coincidencias para '" + search_->text().toLower() + "' en " + where, "search",
                             &icons());
     empty_->adjustSize();
     place_empty_state();
@@ -417,7 +417,8 @@ void InventoryModule::delete_selected_products() {
     const std::vector<int64_t> ids = selected_ids();
     if (ids.empty()) return;
     if (!dialogs().ask_yes_no(this, "Confirmar",
-                              QString("¿Eliminar %1 productos seleccionados?").arg(ids.size())))
+                              ids.size() == 1 ? QString("¿Eliminar el producto seleccionado?")
+                                              : QString("¿Eliminar los %1 productos seleccionados?").arg(ids.size())))
         return;
     int deleted = 0;
     QStringList refused;

@@ -184,7 +184,7 @@ void SaleDetailDialog::on_reprint() {
             owner, post_, printer_, [&] { return printer_.generate_ticket(std::move(*ticket)); }, "Ticket generado: ",
             "No se pudo generar el ticket: "))
         return;
-    dialogs().info(this, "Éxito", "Ticket enviado a generación (carpeta Tickets_PDF).");
+    dialogs().info(this, "Éxito", "Ticket enviado a generación en la carpeta " + document_place("Ventas") + ".");
 }
 
 bool SaleDetailDialog::voided() const {
