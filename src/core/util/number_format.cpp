@@ -63,6 +63,12 @@ std::string format_number(double value, int decimals) {
 
 std::string format_bolivares(double value) { return "Bs " + format_number(value, 2); }
 
+bool is_measured_unit(std::string_view unidad) {
+    for (const auto& u : kMeasured)
+        if (u.unidad == unidad) return true;
+    return false;
+}
+
 std::string format_quantity(double cantidad, std::string_view unidad) {
     for (const auto& u : kMeasured)
         if (u.unidad == unidad) return format_number(cantidad, 3) + " " + std::string(u.mark);

@@ -28,5 +28,7 @@ std::string format_bolivares(double value);
 // A line's quantity with its unit when it is weighed or measured ("0,750 kg", "1.500 g",
 // "2 L"); a plain count stays a whole number when it is one ("2"), else three decimals at most.
 std::string format_quantity(double cantidad, std::string_view unidad);
+// True for the units format_quantity writes with their mark (weighed or measured goods).
+bool is_measured_unit(std::string_view unidad);
 
 }  // namespace vendara

@@ -56,7 +56,7 @@ TEST_F(DocumentNumbersTest, PreBillSubtotalsFollowTheFormatToTheCent) {
         "Mesa 2", {line(3, "Cachito de jamón", 1.9), line(4, "Parrilla", 13.4), weighed(0.5, "Queso", 8, "Kilogramo")},
         63.3));
     const std::string text = pdf_text(pdf);
-    EXPECT_TRUE(appear_in_order(text, {"3x", "Cachito de jamón", "$5,70", "4x", "Parrilla", "$53,60", "0,500 kgx",
+    EXPECT_TRUE(appear_in_order(text, {"3x", "Cachito de jamón", "$5,70", "4x", "Parrilla", "$53,60", "0,500 kg",
                                        "$4,00", "TOTAL A PAGAR:", "$63,30"}))
         << text;
     EXPECT_EQ(text.find("$5,7\n"), std::string::npos);

@@ -149,7 +149,7 @@ void RestaurantTest::a_new_user_serves_a_table_from_order_to_payment() {
     auto comandas = r.documents("Comandas");
     QCOMPARE(int(comandas.size()), 1);
     const std::string com = vendara::test::pdf_text(comandas[0]);
-    for (const char* expected : {"COMANDA DE COCINA", "MESA 1", "2.0x", "Arepa Reina", "0.75x", "Queso Llanero",
+    for (const char* expected : {"COMANDA DE COCINA", "MESA 1", "2x", "Arepa Reina", "0.750 kg", "Queso Llanero",
                                  "Buen Provecho"})
         QVERIFY2(com.find(expected) != std::string::npos, expected);
     QVERIFY(com.find("TOTAL A PAGAR") == std::string::npos);

@@ -577,7 +577,10 @@ void POSModule::enviar_comanda_restaurante() {
     if (printer_) {
         try {
             std::vector<DocumentLine> lines;
-            for (const auto& l : tab->carrito) lines.push_back(DocumentLine{l.cantidad, l.nombre, l.precio});
+            for (const auto& l : tab->carrito) {
+                lines.push_back(DocumentLine{l.cantidad, l.nombre, l.precio});
+                lines.back().unidad = l.unidad;
+            }
             watch_document(printer_->generate_precuenta(mesa_nom.toStdString(), std::move(lines), 0.0, true),
                            "Comanda generada: ", "No se pudo generar la comanda: ");
         } catch (const std::exception& e) {

@@ -32,7 +32,10 @@ QPushButton* make_button(const QString& text, const char* role, int font_size, Q
 
 std::vector<DocumentLine> document_lines(const std::vector<OrderLine>& lines) {
     std::vector<DocumentLine> out;
-    for (const auto& l : lines) out.push_back(DocumentLine{Value(l.cantidad), l.nombre, l.precio});
+    for (const auto& l : lines) {
+        out.push_back(DocumentLine{Value(l.cantidad), l.nombre, l.precio});
+        out.back().unidad = l.unidad;
+    }
     return out;
 }
 
