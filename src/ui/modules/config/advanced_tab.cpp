@@ -130,6 +130,9 @@ AdvancedTab::AdvancedTab(QWidget* parent, DatabaseManager& db, AppContext& conte
                                           QString::fromStdString(number_format_name(NumberFormat::CommaDecimal))});
     number_format_->set_value(QString::fromStdString(number_format_name(vendara::number_format())));
     v->addWidget(choice_line("Formato de números", number_format_, in));
+    v->addWidget(config_label("1,234.56: punto para los decimales · 1.234,56: coma para los decimales. Pantallas, "
+                              "documentos y exportaciones lo siguen; los campos aceptan ambas formas.",
+                              11, false, "secondary", in));
     v->addStretch(1);
 
     connect(rate_, &SegmentedButton::clicked, this, &AdvancedTab::set_rate_reference);

@@ -249,12 +249,17 @@ ProductForm::ProductForm(QWidget* parent, DatabaseManager& db, std::optional<Inv
         if (auto m = margin_for_price(cost_->text(), price_->text())) margin_->setText(*m);
     });
     auto show_markup = [this] {
+        // From the cost and the price when both are there (the margin field is rounded), else
+        // from the margin alone.
+        auto cost = parse_amount_text(cost_->text());
+        auto price = parse_amount_text(price_->text());
         auto m = signed_amount(margin_->text());
         auto k = m ? markup_for_margin(*m) : std::nullopt;
+        if (cost && price && *cost > 0 && *price > 0) k = (*price / *cost - 1.0) * 100.0;
         markup_->setText(k ? QString("Recargo sobre costo: %1 %").arg(qs(format_number(*k, 2)))
                            : QString("Recargo sobre costo: —"));
     };
-    connect(margin_, &QLineEdit::textChanged, this, show_markup);
+    for (QLineEdit* e : {margin_, cost_, price_}) connect(e, &QLineEdit::textChanged, this, show_markup);
     show_markup();
     connect(save_btn_, &QPushButton::clicked, this, [this] { save(); });
 
