@@ -12,6 +12,7 @@
 #include "config_fixture.h"
 #include "modules/bakery/bakery_module.h"
 #include "modules/config/advanced_tab.h"
+#include "modules/inventory/inventory_module.h"
 #include "modules/inventory/product_form.h"
 #include "support/document_watch.h"
 #include "support/scoped_env.h"
@@ -167,6 +168,37 @@ private slots:
             bakery.margin_field()->setText(c.typed);
             QCOMPARE(bakery.price_margin_label()->text(), QString(c.margin));
         }
+    }
+
+    void the_disabled_trash_button_shows_its_icon_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("light") << "Light";
+        QTest::newRow("dark") << "Dark";
+    }
+    void the_disabled_trash_button_shows_its_icon() {
+        QFETCH(QString, mode);
+        Fixture f;
+        Theme::set_appearance_mode(mode);
+        Theme::update_palette();
+        QWidget window;
+        window.resize(1366, 768);
+        auto* inv = new InventoryModule(&window, f.db());
+        inv->resize(window.size());
+        window.show();
+        settle();
+        QPushButton* trash = inv->delete_button();
+        QVERIFY(!trash->isEnabled());
+        const QImage img = trash->grab().toImage();
+        const QColor fill = img.pixelColor(3, img.height() / 2);
+        QCOMPARE(fill.name(), QColor(Theme::DISABLED_BG).name());
+        // The icon's strokes stand out of the fill as a graphic must (3:1).
+        double best = 1;
+        for (int y = 8; y < img.height() - 8; ++y)
+            for (int x = 10; x < img.width() - 10; ++x)
+                best = std::max(best, Theme::contrast_ratio(img.pixelColor(x, y), fill));
+        QVERIFY2(best >= 3.0, qPrintable(QString("%1: icon at %2:1").arg(mode).arg(best)));
+        Theme::set_appearance_mode("System");
+        Theme::update_palette();
     }
 
     void gallon_is_spelt_with_its_accent_and_stored_as_before() {

@@ -171,7 +171,14 @@ QWidget* InventoryModule::build_main_panel() {
     export_btn_ = toolbar_button("Exportar", "download", "outline", bar);
     delete_btn_ = new QPushButton(bar);
     delete_btn_->setFixedSize(40, 35);
-    delete_btn_->setIcon(icons().icon("trash-2", 18, "white"));
+    // Disabled, the white icon would vanish on the disabled fill: it takes the disabled text colour.
+    auto trash_icon = [this] {
+        QIcon icon = icons().icon("trash-2", 18, "white");
+        icon.addPixmap(icons().pixmap("trash-2", 18, Theme::DISABLED_TEXT), QIcon::Disabled);
+        delete_btn_->setIcon(icon);
+    };
+    trash_icon();
+    connect(Theme::notifier(), &ThemeNotifier::changed, delete_btn_, trash_icon);
     delete_btn_->setToolTip("Eliminar seleccionados");
     delete_btn_->setStyleSheet("padding: 0px;");
     Theme::set_role(delete_btn_, "btn", "danger");
