@@ -5,11 +5,20 @@
 #include "db/fault.h"
 #include "db/write_check.h"
 #include "settings/app_paths.h"
+#include "util/number_format.h"
 #include "util/terminal_id.h"
 
 namespace vendara {
 
 namespace {
+
+// The number format of this run: the saved choice, else today's "1,234.56".
+void apply_number_format_setting(const nlohmann::json& settings) {
+    NumberFormat f = NumberFormat::PointDecimal;
+    if (settings.is_object() && settings.contains(NUMBER_FORMAT_SETTING) && settings[NUMBER_FORMAT_SETTING].is_string())
+        f = number_format_from_name(settings[NUMBER_FORMAT_SETTING].get<std::string>()).value_or(f);
+    set_number_format(f);
+}
 
 // The sentence for a store that refused the start-up's write: a full disk says so; anything
 // else that stops a write (no permission on the file or its folder, a read-only mount, a
@@ -40,6 +49,7 @@ std::unique_ptr<AppContext> AppContext::start(StartOptions options) {
     ctx->settings_location = locate_config_file(ctx->program_dir, user_config_dir(), "settings.json",
                                                 !installed_layout(ctx->program_dir));
     ctx->settings = ctx->settings_file().load();
+    apply_number_format_setting(ctx->settings);
     ctx->data_dir = ctx->settings.contains("data_dir") && ctx->settings["data_dir"].is_string() &&
                             !ctx->settings["data_dir"].get<std::string>().empty()
                         ? std::filesystem::path(ctx->settings["data_dir"].get<std::string>())

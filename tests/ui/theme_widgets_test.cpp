@@ -43,7 +43,7 @@ private slots:
         Theme::update_palette();
         QCOMPARE(Theme::BG_PRIMARY, QString("#f8f9fa"));
         QCOMPARE(Theme::TEXT_PRIMARY, QString("#212529"));
-        QCOMPARE(Theme::PRIMARY, QString("#3498db"));
+        QCOMPARE(Theme::PRIMARY, QString("#1f6fb2"));
         QVERIFY(qApp->styleSheet().contains("#f8f9fa"));
         QVERIFY(!qApp->styleSheet().contains("#121212"));
 
@@ -65,7 +65,7 @@ private slots:
         const auto unknown = Theme::get_button_style("no-such-kind");
         QCOMPARE(unknown.fg_color, primary.fg_color);
         QCOMPARE(unknown.hover_color, primary.hover_color);
-        QCOMPARE(Theme::get_button_style("warning").fg_color, QString("#f39c12"));
+        QCOMPARE(Theme::get_button_style("warning").fg_color, QString("#b35c00"));
         QCOMPARE(Theme::get_button_style("outline").border_color, Theme::ACCENT);
         QCOMPARE(Theme::get_button_style("outline").fg_color, QString("transparent"));
     }
@@ -80,7 +80,7 @@ private slots:
         QVERIFY(!table.verticalHeader()->isVisibleTo(&table));
         QVERIFY(table.horizontalHeader()->font().bold());
         QCOMPARE(table.font().pixelSize(), 11);
-        QVERIFY(qApp->styleSheet().contains("QHeaderView::section { background-color: #3498db; color: #ffffff;"));
+        QVERIFY(qApp->styleSheet().contains("QHeaderView::section { background-color: #1f6fb2; color: #ffffff;"));
     }
 
     void center_window_may_go_off_screen() {

@@ -1,5 +1,8 @@
 #include "documents/closure_report.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "documents/document_folder.h"
 #include "documents/document_text.h"
 #include "documents/pdf_writer.h"
@@ -54,12 +57,11 @@ std::filesystem::path closure_report_file(const std::filesystem::path& root, con
                    "Cierre_" + safe_file_component(data.usuario, 60) + "_" + format_local(now, "%H%M%S") + ".pdf");
 }
 
-void write_closure_report_pdf(const ClosureData& data, const std::optional<BusinessConfig>& config,
-                              std::chrono::system_clock::time_point now, const std::filesystem::path& out) {
-    const BusinessConfig biz = config ? *config : BusinessConfig{"Sistema POS", "", "", ""};
+namespace {
+void draw_closure_report(PdfWriter& pdf, const ClosureData& data, const BusinessConfig& biz,
+                         std::chrono::system_clock::time_point now) {
     // The stored difference, in cents: + 0.0 so that no "-0.00" is printed in red.
     const double diferencia = data.diferencia + 0.0;
-    PdfWriter pdf(80, 200);
 
     pdf.set_font(FontStyle::Bold, 12);
     pdf.set_text_color(BLUE);
@@ -158,6 +160,22 @@ void write_closure_report_pdf(const ClosureData& data, const std::optional<Busin
     pdf.set_font(FontStyle::Italic, 8);
     pdf.cell(0, 5, std::string(23, '_'), border::None, true, Align::Center);
     pdf.cell(0, 5, "Firma de Responsable", border::None, true, Align::Center);
+}
+}  // namespace
+
+void write_closure_report_pdf(const ClosureData& data, const std::optional<BusinessConfig>& config,
+                              std::chrono::system_clock::time_point now, const std::filesystem::path& out) {
+    const BusinessConfig biz = config ? *config : BusinessConfig{"Sistema POS", "", "", ""};
+    // A roll of paper: the page is 200 mm, or as long as the report when it is longer, so the
+    // signature never stands alone on a second page. A first drawing on a long page measures it.
+    double height = 200;
+    {
+        PdfWriter probe(80, 3000);
+        draw_closure_report(probe, data, biz, now);
+        height = std::max(height, std::ceil(probe.y() + 10));
+    }
+    PdfWriter pdf(80, height);
+    draw_closure_report(pdf, data, biz, now);
     pdf.save(out);
 }
 

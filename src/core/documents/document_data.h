@@ -29,6 +29,8 @@ struct DocumentLine {
     char impuesto = 0;
     // A note for the kitchen ("sin cebolla"), printed under the line of a kitchen ticket.
     std::string nota;
+    // The product's unit ("Kilogramo", "Unidad"); a weighed line prints its unit ("0,750 kg").
+    std::string unidad;
 };
 
 // The business data a document prints, taken from the empresa_config row. A key the row

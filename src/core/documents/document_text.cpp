@@ -1,5 +1,7 @@
 #include "documents/document_text.h"
 
+#include "util/number_format.h"
+
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -46,6 +48,10 @@ double quantity_value(const Value& cantidad) {
 std::string quantity_text(const Value& cantidad) {
     quantity_value(cantidad);
     return cantidad.is_int() ? std::to_string(cantidad.as_int()) : pynum(cantidad.as_double());
+}
+
+std::string line_quantity_text(const Value& cantidad, std::string_view unidad) {
+    return format_quantity(quantity_value(cantidad), unidad);
 }
 
 }  // namespace vendara

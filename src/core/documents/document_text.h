@@ -20,5 +20,8 @@ std::string first_chars(std::string_view utf8, size_t n);
 std::string quantity_text(const Value& cantidad);
 // The quantity as a number; throws std::invalid_argument like quantity_text.
 double quantity_value(const Value& cantidad);
+// A document line's quantity as a receipt prints it, in the chosen number format: with its unit
+// when weighed or measured ("0,750 kg"), a whole count without decimals ("2").
+std::string line_quantity_text(const Value& cantidad, std::string_view unidad);
 
 }  // namespace vendara

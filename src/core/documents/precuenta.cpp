@@ -5,6 +5,8 @@
 #include "documents/pdf_writer.h"
 #include "printing/text_wrap.h"
 #include "util/clock.h"
+#include "util/money.h"
+#include "util/number_format.h"
 #include "util/strings.h"
 
 namespace vendara {
@@ -48,9 +50,13 @@ void write_precuenta_pdf(const PrecuentaData& data, std::chrono::system_clock::t
     pdf.set_font(FontStyle::Regular, 9);
     for (const DocumentLine& item : data.items) {
         double amount = quantity_value(item.cantidad) * item.precio;
-        pdf.cell(10, 6, quantity_text(item.cantidad) + "x");
-        pdf.cell(35, 6, first_chars(item.nombre, 20));
-        if (bill) pdf.cell(15, 6, "$" + fixed_text(amount, 1), border::None, false, Align::Right);
+        // "2x" for a count; a weighed line with its unit ("0,750 kg"), which needs a wider column.
+        const bool measured = is_measured_unit(item.unidad);
+        const std::string qty = line_quantity_text(item.cantidad, item.unidad) + (measured ? "" : "x");
+        pdf.cell(measured ? 14 : 10, 6, qty);
+        pdf.cell(measured ? 31 : 35, 6, first_chars(item.nombre, measured ? 18 : 20));
+        // To the cent, as the total below: a subtotal to one decimal reads as cut ("$5.7").
+        if (bill) pdf.cell(15, 6, "$" + format_currency(amount, false), border::None, false, Align::Right);
         pdf.ln(5);
         if (!bill && !item.nota.empty()) {
             pdf.set_font(FontStyle::Italic, 8);
@@ -65,7 +71,7 @@ void write_precuenta_pdf(const PrecuentaData& data, std::chrono::system_clock::t
         pdf.ln(4);
         pdf.set_font(FontStyle::Bold, 11);
         pdf.cell(40, 8, "TOTAL A PAGAR:", border::Top);
-        pdf.cell(20, 8, "$" + fixed_text(data.total, 2), border::Top, false, Align::Right);
+        pdf.cell(20, 8, "$" + format_currency(data.total, false), border::Top, false, Align::Right);
     }
     pdf.ln(10);
 

@@ -9,6 +9,7 @@
 #include "documents/ticket_taxes.h"
 #include "util/clock.h"
 #include "util/money.h"
+#include "util/number_format.h"
 #include "util/strings.h"
 
 namespace vendara {
@@ -83,22 +84,27 @@ void write_ticket_pdf(const TicketData& data, std::chrono::system_clock::time_po
     pdf.ln(5);
 
     pdf.set_font(FontStyle::Bold, 8);
-    pdf.cell(10, 5, "CANT", border::Bottom);
-    pdf.cell(30, 5, "PRODUCTO", border::Bottom);
+    // A ticket with a weighed line widens the quantity column for its unit ("0,750 kg").
+    bool measured = false;
+    for (const DocumentLine& item : data.items) measured = measured || is_measured_unit(item.unidad);
+    const double qty_w = measured ? 14 : 10, name_w = measured ? 26 : 30;
+    const size_t name_chars = measured ? 16 : 18;
+    pdf.cell(qty_w, 5, "CANT", border::Bottom);
+    pdf.cell(name_w, 5, "PRODUCTO", border::Bottom);
     pdf.cell(20, 5, "TOTAL", border::Bottom, false, Align::Right);
     pdf.ln(6);
 
     pdf.set_font(FontStyle::Regular, 8);
     for (const DocumentLine& item : data.items) {
         double amount = item.importe ? *item.importe : quantity_value(item.cantidad) * item.precio;
-        pdf.cell(10, 5, quantity_text(item.cantidad));
-        const std::vector<std::string> name = lines_of(item.nombre, 18);
-        pdf.cell(30, 5, name.front());
-        pdf.cell(20, 5, "$" + fixed_text(amount, 2) + tax_letter_suffix(item), border::None, false, Align::Right);
+        pdf.cell(qty_w, 5, line_quantity_text(item.cantidad, item.unidad));
+        const std::vector<std::string> name = lines_of(item.nombre, name_chars);
+        pdf.cell(name_w, 5, name.front());
+        pdf.cell(20, 5, "$" + format_currency(amount, false) + tax_letter_suffix(item), border::None, false, Align::Right);
         pdf.ln(5);
         for (size_t i = 1; i < name.size(); ++i) {
-            pdf.cell(10, 4);
-            pdf.cell(30, 4, name[i], border::None, true);
+            pdf.cell(qty_w, 4);
+            pdf.cell(name_w, 4, name[i], border::None, true);
         }
     }
     pdf.ln(5);
@@ -106,7 +112,7 @@ void write_ticket_pdf(const TicketData& data, std::chrono::system_clock::time_po
 
     pdf.set_font(FontStyle::Bold, 10);
     pdf.cell(40, 7, "TOTAL USD:", border::Top);
-    pdf.cell(20, 7, "$" + fixed_text(data.total, 2), border::Top, false, Align::Right);
+    pdf.cell(20, 7, "$" + format_currency(data.total, false), border::Top, false, Align::Right);
     pdf.ln(7);
     pdf.set_font(FontStyle::Italic, 8);
     pdf.cell(40, 5, "TASA REF:");

@@ -102,12 +102,12 @@ Bytes receipt_bytes(const TicketData& data, const ReceiptOptions& options, std::
     for (const DocumentLine& item : data.items) {
         const double amount = item.importe ? *item.importe : quantity_value(item.cantidad) * item.precio;
         r.wrapped(item.nombre);
-        r.pair("  " + quantity_text(item.cantidad) + " x " + dollars(item.precio), "$" + fixed_text(amount, 2));
+        r.pair("  " + line_quantity_text(item.cantidad, item.unidad) + " x " + dollars(item.precio), "$" + format_currency(amount, false));
     }
     r.rule();
 
     e.bold(true).double_height(true);
-    r.pair("TOTAL USD:", "$" + fixed_text(data.total, 2));
+    r.pair("TOTAL USD:", "$" + format_currency(data.total, false));
     e.double_height(false).bold(false);
     r.pair("TASA REF:", format_currency(data.tasa, false) + " Bs/$");
     e.bold(true);

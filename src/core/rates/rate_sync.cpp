@@ -7,16 +7,14 @@
 
 #include "util/clock.h"
 #include "util/pynum.h"
+#include "util/number_format.h"
 
 namespace vendara {
 
 namespace {
 
-std::string two_decimals(double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.2f", v);
-    return buf;
-}
+// Rates are bolívar amounts: written as every other amount of the program.
+std::string two_decimals(double v) { return format_number(v, 2); }
 
 bool usable(const std::optional<double>& v) { return v && std::isfinite(*v) && *v > 0; }
 
@@ -36,7 +34,7 @@ std::string rate_box_text(const std::string& source, double previous, double tas
     text += "Fuente: " + source + "\n";
     text += "BCV anterior: " + two_decimals(previous) + " Bs/$\n";
     text += "BCV nueva: " + two_decimals(tasa) + " Bs/$\n";
-    if (usdt) text += "USDT Binance: " + two_decimals(*usdt) + " Bs/$\n";
+    if (usdt) text += "Dólar paralelo (USDT): " + two_decimals(*usdt) + " Bs/$\n";
     return text;
 }
 

@@ -44,6 +44,7 @@ TicketData sale_ticket_data(const SaleReceipt& sale, std::optional<BusinessConfi
     for (const SaleReceiptLine& l : sale.lineas) {
         t.items.push_back(DocumentLine{l.cantidad, l.descripcion, l.precio, l.total});
         t.items.back().impuesto = l.impuesto;
+        t.items.back().unidad = l.unidad;
     }
     t.impuestos = sale.impuestos;
     t.igtf = sale.igtf;

@@ -28,6 +28,7 @@ struct SaleReceiptLine {
     // Its IVA as charged: category letter (E, G, R, A; 0 when not stored), rate in percent, and
     // base + tax = total, in dollars to the cent. The fiscal printer is told each line's rate.
     char impuesto = 0;
+    std::string unidad = "Unidad";  // the product's unit today ("Kilogramo" for a weighed line)
     double alicuota = 0;
     double base = 0;
     double iva = 0;

@@ -229,16 +229,21 @@ std::optional<SaleReceipt> SaleRepository::get_sale_receipt(const std::string& c
     r.anulacion_fecha = text("venta_anulacion_fecha");
     r.cliente_documento = v["cliente_numero_documento"].is_null() ? "" : v["cliente_numero_documento"].as_text();
     r.impuestos = stored_tax_breakdown(conn, r.codigo);
-    for (const Row& l : conn.execute("SELECT producto_id, venta_detalle_descripcion, venta_detalle_cantidad, "
-                                     "venta_detalle_precio_venta, venta_detalle_total, venta_detalle_impuesto, "
-                                     "venta_detalle_alicuota, venta_detalle_base, venta_detalle_iva FROM venta_detalle "
-                                     "WHERE venta_codigo = %s ORDER BY detalle_id",
+    for (const Row& l : conn.execute("SELECT d.producto_id AS producto_id, d.venta_detalle_descripcion AS "
+                                     "venta_detalle_descripcion, d.venta_detalle_cantidad AS venta_detalle_cantidad, "
+                                     "d.venta_detalle_precio_venta AS venta_detalle_precio_venta, d.venta_detalle_total "
+                                     "AS venta_detalle_total, d.venta_detalle_impuesto AS venta_detalle_impuesto, "
+                                     "d.venta_detalle_alicuota AS venta_detalle_alicuota, d.venta_detalle_base AS "
+                                     "venta_detalle_base, d.venta_detalle_iva AS venta_detalle_iva, "
+                                     "p.producto_tipo_unidad AS unidad FROM venta_detalle d LEFT JOIN producto p "
+                                     "ON p.producto_id = d.producto_id WHERE d.venta_codigo = %s ORDER BY d.detalle_id",
                                      {r.codigo})
                             .fetchall()) {
         SaleReceiptLine line;
         line.producto_id = l["producto_id"].is_null() ? 0 : l["producto_id"].as_int();
         line.descripcion = l["venta_detalle_descripcion"].is_null() ? "" : l["venta_detalle_descripcion"].as_text();
         line.cantidad = l["venta_detalle_cantidad"];
+        if (!l["unidad"].is_null() && !l["unidad"].as_text().empty()) line.unidad = l["unidad"].as_text();
         line.precio = l["venta_detalle_precio_venta"].is_null() ? 0 : l["venta_detalle_precio_venta"].as_double();
         line.total = l["venta_detalle_total"].is_null()
                          ? stored_line_total(line.cantidad.as_double(), line.precio)

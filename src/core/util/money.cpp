@@ -1,5 +1,7 @@
 #include "util/money.h"
 
+#include "util/number_format.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -43,37 +45,9 @@ double round_to(double x, int decimals) {
     return neg ? -r : r;
 }
 
-static std::string group_thousands(double value, int decimals) {
-    char buf[512];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, round_to(value, decimals));
-    std::string s(buf);
-    bool neg = !s.empty() && s[0] == '-';
-    if (neg) s.erase(0, 1);
-    auto dot = s.find('.');
-    std::string ip = dot == std::string::npos ? s : s.substr(0, dot);
-    std::string frac = dot == std::string::npos ? "" : s.substr(dot);
-    std::string grouped;
-    int n = static_cast<int>(ip.size());
-    for (int i = 0; i < n; ++i) {
-        grouped += ip[i];
-        int left = n - i - 1;
-        if (left > 0 && left % 3 == 0) grouped += ',';
-    }
-    return (neg ? "-" : "") + grouped + frac;
-}
-
 std::string format_currency(double value, bool symbol) {
-    std::string num = group_thousands(value, MONEDA_DECIMALES);
-    std::string thousands = MONEDA_SEPARADOR_MILLAR, decimal = MONEDA_SEPARADOR_DECIMAL;
-    if (thousands != "," || decimal != ".") {
-        std::string out;
-        for (char c : num) {
-            if (c == ',') out += thousands;
-            else if (c == '.') out += decimal;
-            else out += c;
-        }
-        num = out;
-    }
+    // The one formatter of the program (util/number_format.h) decides the separators.
+    std::string num = format_number(value, MONEDA_DECIMALES);
     return symbol ? std::string(MONEDA_SIMBOLO) + " " + num : num;
 }
 

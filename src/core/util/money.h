@@ -10,7 +10,8 @@ namespace vendara {
 // neither is exactly representable as a double.
 double round_to(double x, int decimals);
 
-// "$ 1,234.50" (or "1,234.50" without the symbol).
+// "$ 1,234.50" (or "1,234.50" without the symbol), in the chosen number format
+// (util/number_format.h): "$ 1.234,50" when the comma is the decimal mark.
 std::string format_currency(double value, bool symbol = true);
 // Text that does not read as a number comes back unchanged.
 std::string format_currency(std::string_view value, bool symbol = true);

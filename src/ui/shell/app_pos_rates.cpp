@@ -7,6 +7,7 @@
 #include "theme/theme.h"
 #include "util/clock.h"
 #include "widgets/dialogs.h"
+#include "util/number_format.h"
 
 // The session's rates: the values views sell at and their observers, what the start-up
 // synchronisation decided, the daily prompt at login and the manual rate dialog.
@@ -84,7 +85,7 @@ void AppPOS::apply_rate_sync(const RateSyncDecision& d) {
         if (sidebar_) sidebar_->update_tasa(tasa_.tasa_val, tasa_.usdt_val, tasa_.euro_val);
         const QString fecha = qs(tasa_fecha_corta(tasa_info_));
         QString text = "No se pudo consultar el servicio de tasas de cambio.\n\n";
-        text += QString("Se usa la tasa guardada: %1 Bs/$").arg(tasa_.tasa_val, 0, 'f', 2);
+        text += QString("Se usa la tasa guardada: %1 Bs/$").arg(QString::fromStdString(vendara::format_number(tasa_.tasa_val, 2)));
         text += fecha.isEmpty() ? QString(" (sin fecha).\n") : QString(" (del %1).\n").arg(fecha);
         text += "Si cambió, use \"Actualizar Tasa\".";
         scheduler_->after(500, this, [this, text] { dialogs().info(this, "Aviso", text); });

@@ -1,12 +1,33 @@
 #include "support/document_watch.h"
 
+#include <QDesktopServices>
+#include <QUrl>
 #include <thread>
 
 #include "database_manager.h"
+#include "documents/document_folder.h"
 #include "widgets/dialogs.h"
 #include "widgets/toast.h"
 
 namespace vendara::ui {
+
+namespace {
+DocumentFolderOpener& opener_ref() {
+    static DocumentFolderOpener o = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
+    return o;
+}
+}  // namespace
+
+void set_document_folder_opener(DocumentFolderOpener opener) {
+    if (opener) opener_ref() = std::move(opener);
+    else opener_ref() = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
+}
+
+void open_document_folder(const QString& folder) { opener_ref()(folder); }
+
+QString document_place(const char* subfolder) {
+    return QString::fromStdString((document_root() / subfolder).string());
+}
 
 void watch_document(QWidget* view, std::shared_ptr<GuiPost> post, const PrintService& printer, DocumentJob job,
                     const QString& done_prefix, const QString& failed_prefix,
@@ -19,8 +40,12 @@ void watch_document(QWidget* view, std::shared_ptr<GuiPost> post, const PrintSer
         std::thread([=] {
         const DocumentResult r = job.get();
         post->post([=] {
-            if (r.ok)
-                show_toast(view, done_prefix + QString::fromStdString(r.path.filename().string()), "success");
+            if (r.ok) {
+                ToastNotification* t =
+                    show_toast(view, done_prefix + QString::fromStdString(r.path.filename().string()), "success");
+                const QString folder = QString::fromStdString(r.path.parent_path().string());
+                if (t && !folder.isEmpty()) t->add_action("Abrir carpeta", [folder] { open_document_folder(folder); });
+            }
             else if (!failures_told_elsewhere)
                 show_toast(view, failed_prefix + QString::fromStdString(r.error), "danger");
             if (then) then(r);

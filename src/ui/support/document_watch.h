@@ -23,6 +23,15 @@ void watch_document(QWidget* view, std::shared_ptr<GuiPost> post, const PrintSer
                     const QString& done_prefix, const QString& failed_prefix,
                     std::function<void(const DocumentResult&)> then = {});
 
+// The folder of the documents' root a kind of document goes to ("Ventas", "Cierres_Caja",
+// "Reportes_Exportados"), as a path the operator can look for.
+QString document_place(const char* subfolder);
+
+// Opens a folder in the desktop's file manager; tests replace it to see what would be opened.
+using DocumentFolderOpener = std::function<void(const QString& folder)>;
+void set_document_folder_opener(DocumentFolderOpener opener);
+void open_document_folder(const QString& folder);
+
 // The business data a document prints, or none when it cannot be read (the document then
 // prints its defaults).
 std::optional<BusinessConfig> document_business_config(DatabaseManager& db);

@@ -5,6 +5,7 @@
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QLabel>
+#include <QList>
 #include <QTableView>
 #include <QPalette>
 #include <QScreen>
@@ -58,7 +59,7 @@ QString button_rule(const QString& kind, const ButtonStyle& s) {
                "QPushButton[btn=\"%1\"]:disabled { background-color: %7; color: %8; border: none; }\n")
         .arg(kind, s.fg_color, s.text_color, border)
         .arg(Theme::INPUT_CORNER_RADIUS)
-        .arg(s.hover_color, Theme::BG_ACCENT, Theme::TEXT_MUTED);
+        .arg(s.hover_color, Theme::DISABLED_BG, Theme::DISABLED_TEXT);
 }
 
 }  // namespace
@@ -84,6 +85,44 @@ double Theme::contrast_ratio(const QColor& a, const QColor& b) {
     return (la + 0.05) / (lb + 0.05);
 }
 
+QList<Theme::TextPair> Theme::text_pairs() {
+    QList<TextPair> out;
+    const QList<QPair<QString, QString>> surfaces = {{"BG_PRIMARY", BG_PRIMARY},
+                                                     {"BG_SECONDARY", BG_SECONDARY},
+                                                     {"BG_ACCENT", BG_ACCENT},
+                                                     {"INPUT_FG_COLOR", INPUT_FG_COLOR}};
+    const QList<QPair<QString, QString>> texts = {
+        {"TEXT_PRIMARY", TEXT_PRIMARY}, {"TEXT_SECONDARY", TEXT_SECONDARY}, {"TEXT_MUTED", TEXT_MUTED},
+        {"TONE_PRIMARY", TONE_PRIMARY}, {"TONE_SUCCESS", TONE_SUCCESS},     {"TONE_WARNING", TONE_WARNING},
+        {"TONE_DANGER", TONE_DANGER}};
+    for (const auto& [tn, tc] : texts)
+        for (const auto& [sn, sc] : surfaces) out.append({tn + " on " + sn, tc, sc, 4.5});
+    // White on every filled surface of the sheet: buttons, the active menu entry, headings, tabs,
+    // selections, the coloured band.
+    for (const char* kind : {"primary", "accent", "success", "danger", "warning", "secondary"}) {
+        const ButtonStyle b = get_button_style(kind);
+        out.append({QString("button %1").arg(kind), b.text_color, b.fg_color, 4.5});
+        out.append({QString("button %1 hover").arg(kind), b.text_color, b.hover_color, 4.5});
+    }
+    const ButtonStyle outline = get_button_style("outline");
+    for (const auto& [sn, sc] : surfaces) out.append({"button outline on " + sn, outline.text_color, sc, 4.5});
+    out.append({"button outline hover", outline.text_color, outline.hover_color, 4.5});
+    for (const auto& [name, fill] : QList<QPair<QString, QString>>{{"PRIMARY", PRIMARY},
+                                                                   {"PRIMARY_HOVER", PRIMARY_HOVER},
+                                                                   {"ACCENT", ACCENT},
+                                                                   {"ACCENT_HOVER", ACCENT_HOVER},
+                                                                   {"INFO", INFO},
+                                                                   {"INFO_HOVER", INFO_HOVER}})
+        out.append({"white on " + name, "#ffffff", fill, 4.5});
+    out.append({"disabled button", DISABLED_TEXT, DISABLED_BG, 4.5});
+    out.append({"plain button", TEXT_PRIMARY, BG_ACCENT, 4.5});
+    out.append({"ghost button", TEXT_SECONDARY, BG_ACCENT, 4.5});
+    out.append({"toggle button hover", TEXT_SECONDARY, BORDER, 4.5});
+    out.append({"segment hover", TEXT_PRIMARY, BORDER, 4.5});
+    out.append({"placeholder", TEXT_MUTED, INPUT_FG_COLOR, 4.5});
+    return out;
+}
+
 void Theme::update_palette() {
     if (qApp) (void)platform_palette();
     const bool dark = is_dark();
@@ -92,13 +131,15 @@ void Theme::update_palette() {
     BG_ACCENT = dark ? "#252525" : "#f1f3f5";
     TEXT_PRIMARY = dark ? "#ffffff" : "#212529";
     TEXT_SECONDARY = dark ? "#b0b0b0" : "#495057";
-    TEXT_MUTED = dark ? "#606060" : "#adb5bd";
+    TEXT_MUTED = dark ? "#959595" : "#626a72";
     BORDER = dark ? "#333333" : "#dee2e6";
     BORDER_STRONG = dark ? "#444444" : "#ced4da";
-    TONE_PRIMARY = dark ? PRIMARY : "#1e72aa";
-    TONE_SUCCESS = dark ? SUCCESS : "#1c7d45";
-    TONE_WARNING = dark ? WARNING : "#9a6108";
-    TONE_DANGER = dark ? "#ea6456" : "#c0392b";
+    TONE_PRIMARY = dark ? "#3498db" : "#1e72aa";
+    TONE_SUCCESS = dark ? "#27ae60" : "#1c7d45";
+    TONE_WARNING = dark ? "#f39c12" : "#9a6108";
+    TONE_DANGER = dark ? "#ec7063" : "#c0392b";
+    DISABLED_BG = dark ? "#3a3a3a" : "#ced4da";
+    DISABLED_TEXT = dark ? "#a8a8a8" : "#495057";
     INPUT_FG_COLOR = dark ? "#2a2a2a" : "#ffffff";
     INPUT_BORDER_COLOR = dark ? "#333333" : "#dee2e6";
     apply_table_style();
@@ -176,8 +217,8 @@ QString Theme::style_sheet() {
              "QPushButton { background-color: %1; color: %2; border: 1px solid %3; border-radius: 6px;"
              " padding: 6px 16px; }\n"
              "QPushButton:hover { border-color: %4; }\n"
-             "QPushButton:disabled { color: %5; }\n")
-             .arg(BG_ACCENT, TEXT_PRIMARY, BORDER_STRONG, INPUT_BORDER_HOVER, TEXT_MUTED);
+             "QPushButton:disabled { background-color: %5; color: %6; border-color: %5; }\n")
+             .arg(BG_ACCENT, TEXT_PRIMARY, BORDER_STRONG, INPUT_BORDER_HOVER, DISABLED_BG, DISABLED_TEXT);
     for (const char* kind : {"primary", "accent", "success", "danger", "warning", "secondary", "outline"})
         s += button_rule(kind, get_button_style(kind));
     s += button_rule("ghost", {"transparent", BG_ACCENT, TEXT_SECONDARY, BORDER, 2});
@@ -280,8 +321,9 @@ ButtonStyle Theme::get_button_style(const QString& type) {
     if (type == "success") return {SUCCESS, SUCCESS_HOVER, "#ffffff", {}, 0};
     if (type == "danger") return {DANGER, DANGER_HOVER, "#ffffff", {}, 0};
     if (type == "warning") return {WARNING, WARNING_HOVER, "#ffffff", {}, 0};
-    if (type == "secondary") return {"#e2e8f0", "#cbd5e1", TEXT_PRIMARY, {}, 0};
-    if (type == "outline") return {"transparent", BG_ACCENT, ACCENT, ACCENT, 1};
+    // A light fill in both modes, so its text stays dark in both.
+    if (type == "secondary") return {"#e2e8f0", "#cbd5e1", "#212529", {}, 0};
+    if (type == "outline") return {"transparent", BG_ACCENT, TONE_PRIMARY, ACCENT, 1};
     return {PRIMARY, PRIMARY_HOVER, "#ffffff", {}, 0};
 }
 

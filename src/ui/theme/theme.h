@@ -51,19 +51,21 @@ struct InputParams {
 // Fonts are not part of the sheet: widgets take Theme::font(size, bold).
 class Theme {
 public:
-    // Mode-independent tokens.
-    static inline const QString PRIMARY = "#3498db";
-    static inline const QString PRIMARY_HOVER = "#2980b9";
-    static inline const QString ACCENT = "#3498db";
-    static inline const QString ACCENT_HOVER = "#2980b9";
-    static inline const QString SUCCESS = "#27ae60";
-    static inline const QString SUCCESS_HOVER = "#2ecc71";
-    static inline const QString DANGER = "#e74c3c";
-    static inline const QString DANGER_HOVER = "#c0392b";
-    static inline const QString WARNING = "#f39c12";
-    static inline const QString WARNING_HOVER = "#e67e22";
-    static inline const QString INFO = "#3498db";
-    static inline const QString INFO_HOVER = "#2980b9";
+    // Mode-independent tokens. Each fill carries white text at 4.5:1 or more, hover shades too; the
+    // three blues of the actions are distinct hues so a primary, an accent and an info button can
+    // be told apart side by side.
+    static inline const QString PRIMARY = "#1f6fb2";
+    static inline const QString PRIMARY_HOVER = "#185a91";
+    static inline const QString ACCENT = "#6f42c1";
+    static inline const QString ACCENT_HOVER = "#5a32a3";
+    static inline const QString SUCCESS = "#1e8449";
+    static inline const QString SUCCESS_HOVER = "#196f3d";
+    static inline const QString DANGER = "#c0392b";
+    static inline const QString DANGER_HOVER = "#a93226";
+    static inline const QString WARNING = "#b35c00";
+    static inline const QString WARNING_HOVER = "#974d00";
+    static inline const QString INFO = "#0f7b6c";
+    static inline const QString INFO_HOVER = "#0b5f54";
     static inline const QString ALERT_SUCCESS_BG = "#064e3b";
     static inline const QString ALERT_DANGER_BG = "#450a0a";
     static inline const QString ALERT_WARNING_BG = "#451a03";
@@ -76,7 +78,7 @@ public:
     static inline QString BG_ACCENT = "#252525";
     static inline QString TEXT_PRIMARY = "#ffffff";
     static inline QString TEXT_SECONDARY = "#b0b0b0";
-    static inline QString TEXT_MUTED = "#606060";
+    static inline QString TEXT_MUTED = "#959595";
     static inline QString BORDER = "#333333";
     static inline QString BORDER_STRONG = "#444444";
     // Text in the theme's hues, in the shade that reads at 4.5:1 or more on every surface of the
@@ -84,7 +86,10 @@ public:
     static inline QString TONE_PRIMARY = "#3498db";
     static inline QString TONE_SUCCESS = "#27ae60";
     static inline QString TONE_WARNING = "#f39c12";
-    static inline QString TONE_DANGER = "#ea6456";
+    static inline QString TONE_DANGER = "#ec7063";
+    // A disabled button keeps a fill of its own (it must not read as a label), with readable text.
+    static inline QString DISABLED_BG = "#3a3a3a";
+    static inline QString DISABLED_TEXT = "#a8a8a8";
     static inline QString INPUT_FG_COLOR = "#2a2a2a";
     static inline QString INPUT_BORDER_COLOR = "#333333";
 
@@ -138,6 +143,17 @@ public:
 
     // The contrast ratio of two colours (1 to 21), as the accessibility guidelines define it.
     static double contrast_ratio(const QColor& a, const QColor& b);
+
+    // One text colour the style sheet draws on one background, with the ratio it must reach
+    // (4.5, or 3 for large bold text). Built from the same tokens and button styles the sheet
+    // uses, for the current mode.
+    struct TextPair {
+        QString what;
+        QString text;
+        QString background;
+        double minimum = 4.5;
+    };
+    static QList<TextPair> text_pairs();
 
     // Sets a dynamic property and re-polishes, so the sheet's matching rule applies at once.
     static void set_role(QWidget* w, const char* property, const QString& value);

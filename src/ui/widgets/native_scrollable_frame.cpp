@@ -14,12 +14,27 @@ NativeScrollableFrame::NativeScrollableFrame(QWidget* master, const QString& fg_
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     const bool transparent = fg_color.isEmpty() || fg_color == "transparent";
     viewport()->setObjectName("nativeScrollViewport");
-    viewport()->setStyleSheet(QString("QWidget#nativeScrollViewport { background-color: %1; }")
-                                  .arg(transparent ? Theme::BG_PRIMARY : fg_color));
     inner_ = new QWidget;
     inner_->setObjectName("nativeScrollInner");
-    inner_->setStyleSheet(QString("QWidget#nativeScrollInner { background: %1; }")
-                              .arg(transparent ? QString("transparent") : fg_color));
+    // A colour given as one of the mode's surfaces follows the mode when it changes, like the
+    // see-through frame (which shows the window's surface).
+    enum class Surface { Window, Card, Accent, Fixed };
+    Surface surface = transparent                      ? Surface::Window
+                      : fg_color == Theme::BG_PRIMARY   ? Surface::Window
+                      : fg_color == Theme::BG_SECONDARY ? Surface::Card
+                      : fg_color == Theme::BG_ACCENT    ? Surface::Accent
+                                                        : Surface::Fixed;
+    auto paint = [this, surface, transparent, fg_color] {
+        const QString bg = surface == Surface::Window ? Theme::BG_PRIMARY
+                           : surface == Surface::Card ? Theme::BG_SECONDARY
+                           : surface == Surface::Accent ? Theme::BG_ACCENT
+                                                        : fg_color;
+        viewport()->setStyleSheet(QString("QWidget#nativeScrollViewport { background-color: %1; }").arg(bg));
+        inner_->setStyleSheet(QString("QWidget#nativeScrollInner { background: %1; }")
+                                  .arg(transparent ? QString("transparent") : bg));
+    };
+    paint();
+    if (surface != Surface::Fixed) connect(Theme::notifier(), &ThemeNotifier::changed, this, paint);
     setWidget(inner_);
 }
 

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 
 #include "theme/theme.h"
@@ -41,10 +42,30 @@ ToastNotification::ToastNotification(QWidget* master, const QString& message, co
     place();
     show();
     raise();
-    QPointer<ToastNotification> self(this);
-    QTimer::singleShot(duration, this, [self] {
-        if (self) self->dismiss();
-    });
+    timer_ = new QTimer(this);
+    timer_->setSingleShot(true);
+    connect(timer_, &QTimer::timeout, this, &ToastNotification::dismiss);
+    timer_->start(duration);
+}
+
+QPushButton* ToastNotification::add_action(const QString& text, std::function<void()> action) {
+    if (!action_) {
+        action_ = new QPushButton(text, this);
+        action_->setFont(Theme::font(11, true));
+        action_->setCursor(Qt::PointingHandCursor);
+        const Colors c = colors_for(type_);
+        // The toast's own text colour as the fill, its background as the text: the same contrast.
+        action_->setStyleSheet(QString("QPushButton { background-color: %1; color: %2; border: none; border-radius: 6px;"
+                                       " padding: 6px 10px; }")
+                                   .arg(c.text, c.background));
+        layout()->addWidget(action_);
+        setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    }
+    action_->setText(text);
+    connect(action_, &QPushButton::clicked, this, [action = std::move(action)] { action(); });
+    timer_->start(8000);
+    place();
+    return action_;
 }
 
 void ToastNotification::dismiss() {

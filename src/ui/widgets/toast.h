@@ -1,8 +1,11 @@
 #pragma once
 #include <QFrame>
 #include <QString>
+#include <functional>
 
 class QLabel;
+class QPushButton;
+class QTimer;
 
 namespace vendara::ui {
 
@@ -17,6 +20,9 @@ public:
     QString message() const;
     // Goes now, as when its time is up; the window's other toasts close up.
     void dismiss();
+    // A button beside the message ("Abrir carpeta"): the toast then takes clicks and stays 8 s.
+    QPushButton* add_action(const QString& text, std::function<void()> action);
+    QPushButton* action_button() const { return action_; }
     const QString& type() const { return type_; }
 
     // Border, background and text colours of a toast type ("info" for any unknown type).
@@ -34,6 +40,8 @@ private:
     void place();
     QLabel* label_;
     QString type_;
+    QTimer* timer_ = nullptr;
+    QPushButton* action_ = nullptr;
 };
 
 ToastNotification* show_toast(QWidget* master, const QString& message, const QString& type = "info");

@@ -23,7 +23,7 @@ TEST_F(PrecuentaTest, PageHeightGrowsTenMillimetresPerLine) {
     }
 }
 
-TEST_F(PrecuentaTest, PreBillShowsSubtotalsToOneDecimalAndTheTotal) {
+TEST_F(PrecuentaTest, PreBillShowsSubtotalsToTheCentAndTheTotal) {
     const std::string long_name = "Parrilla mixta especial";  // 23 characters
     fs::path pdf = written(printer_.generate_precuenta(
         "Mesa 4", {line(1.5, "Jugo natural", 2.26), line(2, long_name, 10.0), line(1, "Café", 1.2)}, 24.59));
@@ -31,11 +31,11 @@ TEST_F(PrecuentaTest, PreBillShowsSubtotalsToOneDecimalAndTheTotal) {
     EXPECT_EQ(pdf, root() / "Precuentas" / "Precuenta_Mesa_4_140709.pdf");
     std::string text = pdf_text(pdf);
     EXPECT_TRUE(appear_in_order(text, {"PRECUENTA", "MESA 4", "FECHA: 05/03/26 14:07", "CANT", "PRODUCTO",
-                                       "SUBTOTAL", "1.5x", "Jugo natural", "$3.4", "2x", "Parrilla mixta espec",
-                                       "$20.0", "1x", "Café", "$1.2", "TOTAL A PAGAR:", "$24.59",
+                                       "SUBTOTAL", "1.5x", "Jugo natural", "$3.39", "2x", "Parrilla mixta espec",
+                                       "$20.00", "1x", "Café", "$1.20", "TOTAL A PAGAR:", "$24.59",
                                        "Documento no válido como factura"}));
     EXPECT_EQ(text.find("Parrilla mixta especi"), std::string::npos) << "names are cut to 20 characters";
-    EXPECT_EQ(text.find("$3.39"), std::string::npos);
+    EXPECT_EQ(text.find("$3.4\n"), std::string::npos) << "a subtotal is never cut to one decimal";
 
     auto runs = pdf_runs(pdf);
     auto mesa = find_run(runs, "MESA 4");

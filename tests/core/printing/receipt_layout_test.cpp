@@ -161,7 +161,7 @@ TEST_P(ReceiptLayoutTest, SplitTenderSaleWithChangeReadsBackLikeThePdfTicket) {
                           r.lines.end());
             }
             // The sale's line totals sit flush right under the names.
-            const std::string two = "  2.0 x $1.25";
+            const std::string two = "  2 x $1.25";
             auto it = std::find_if(r.lines.begin(), r.lines.end(), [&](const std::string& l) { return l.rfind(two, 0) == 0; });
             ASSERT_NE(it, r.lines.end()) << r.text();
             EXPECT_EQ(text_columns(*it), cols);

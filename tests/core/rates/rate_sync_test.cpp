@@ -70,7 +70,7 @@ TEST(DecideRateSync, BoxTexts) {
               "Fuente: BCV (Oficial)\n"
               "BCV anterior: 36.50 Bs/$\n"
               "BCV nueva: 36.52 Bs/$\n"
-              "USDT Binance: 41.24 Bs/$\n");
+              "Dólar paralelo (USDT): 41.24 Bs/$\n");
 
     RateSyncDecision paralelo = decide_rate_sync(36.50, record({}, 40.1234));
     EXPECT_EQ(paralelo.box_text,

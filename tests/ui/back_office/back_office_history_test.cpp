@@ -1,5 +1,6 @@
 // The sales history through the real shell and widgets: its list and totals, the detail with
 // reprint and void, a long list read by pages, and a sale paid in two methods.
+#include "documents/document_folder.h"
 #include <QChartView>
 #include <QComboBox>
 #include <QLineEdit>
@@ -85,7 +86,7 @@ void BackOfficeHistoryTest::history_lists_every_sale_with_totals() {
     QTest::mouseClick(h->export_button(), Qt::LeftButton);
     QVERIFY(handed.wait(10000));
     QVERIFY(h->export_button()->isEnabled());
-    QCOMPARE(b.box_texts("Éxito").last(), QString("El reporte consolidado se ha generado en la carpeta 'Tickets'."));
+    QCOMPARE(b.box_texts("Éxito").last(), QString("El reporte consolidado se ha generado en la carpeta ") + QString::fromStdString((vendara::document_root() / "Reportes_Exportados").string()) + ".");
     b.shell->printer().wait_idle();
     const fs::path pdf = only_file_below(b.documents() / "Reportes_Exportados", ".pdf");
     QVERIFY(!pdf.empty());
@@ -129,7 +130,7 @@ void BackOfficeHistoryTest::history_reprints_and_voids() {
     // Reprinted later: the copy still carries the sale's own time.
     vendara::set_clock(std::make_shared<vendara::test::FixedClock>(vendara::clock().now() + std::chrono::minutes(3)));
     QTest::mouseClick(d->reprint_button(), Qt::LeftButton);
-    QCOMPARE(b.box_texts("Éxito").last(), QString("Ticket enviado a generación (carpeta Tickets_PDF)."));
+    QCOMPARE(b.box_texts("Éxito").last(), QString("Ticket enviado a generación en la carpeta ") + QString::fromStdString((vendara::document_root() / "Ventas").string()) + ".");
     b.shell->printer().wait_idle();
     vendara::set_clock(nullptr);
     fs::path ticket;

@@ -1,3 +1,4 @@
+#include "documents/document_folder.h"
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -294,7 +295,7 @@ private slots:
         QCOMPARE(calls[2].kind, QString("info"));
         QCOMPARE(calls[2].title, QString("Caja Cerrada"));
         QCOMPARE(calls[2].text,
-                 QString("Caja cerrada. Diferencia: $-2.50\n\nReporte de cierre generado en el escritorio."));
+                 QString("Caja cerrada. Diferencia: $-2.50\n\nReporte de cierre guardado en la carpeta ") + QString::fromStdString((vendara::document_root() / "Cierres_Caja").string()) + ".");
 
         auto row = fx.sessions().front();
         QCOMPARE(row["estado"].as_text(), std::string("cerrada"));
@@ -342,7 +343,7 @@ private slots:
         QTest::mouseClick(view.close_button(), Qt::LeftButton);
         QCOMPARE(fx.boxes().calls[1].text, QString("¿Cerrar caja ahora?\n\nEsperado: $ 10.30\nReal: $ 10.30"));
         QCOMPARE(fx.boxes().last()->text,
-                 QString("Caja cerrada. Diferencia: $0.00\n\nReporte de cierre generado en el escritorio."));
+                 QString("Caja cerrada. Diferencia: $0.00\n\nReporte de cierre guardado en la carpeta ") + QString::fromStdString((vendara::document_root() / "Cierres_Caja").string()) + ".");
         QCOMPARE(fx.sessions().front()["diferencia"].as_double(), 0.0);
         DocumentResult report = wait_for_report(spy);
         QVERIFY(report.ok);

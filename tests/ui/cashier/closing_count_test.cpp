@@ -1,5 +1,6 @@
 // Caja Virtual follows the terminal's sales as they are stored, its count starts empty, and a
 // blind close keeps the expected amounts out of sight until the count is confirmed.
+#include "documents/document_folder.h"
 #include <QDir>
 #include <QLabel>
 #include <QSignalSpy>
@@ -161,8 +162,9 @@ private slots:
         QCOMPARE(calls[before + 1].title, QString("Caja Cerrada"));
         QCOMPARE(calls[before + 1].text,
                  QString("Caja cerrada. Diferencia: $-0.70\n\nDólares: esperado $ 22.70, contado $ 22.00, diferencia "
-                         "%1\n\nReporte de cierre generado en el escritorio.")
-                     .arg(QString::fromStdString(vendara::format_currency(-0.7))));
+                         "%1\n\nReporte de cierre guardado en la carpeta %2.")
+                     .arg(QString::fromStdString(vendara::format_currency(-0.7)),
+                          QString::fromStdString((vendara::document_root() / "Cierres_Caja").string())));
         auto rows = b.db().get_raw_data("SELECT sesion_id FROM sesion_caja");
         auto stored = b.db().get_cierre_caja(rows.front()[0].as_int());
         QVERIFY(stored);

@@ -186,7 +186,7 @@ private slots:
         fx.boxes().yes_no_answers = {true};
         view.delete_button()->click();
         settle();
-        QCOMPARE(fx.boxes().last()->text, QString("¿Eliminar 1 productos seleccionados?"));
+        QCOMPARE(fx.boxes().last()->text, QString("¿Eliminar el producto seleccionado?"));
         QVERIFY(!fx.by_code("CAFE1"));
         QCOMPARE(view.model()->rowCount(), 2);
         auto toasts = view.findChildren<ToastNotification*>();
@@ -301,11 +301,11 @@ private slots:
         QTest::keyClicks(view.search_entry(), "xyz");
         QVERIFY(view.empty_state());
         QCOMPARE(view.empty_state()->title_label()->text(), QString("No se encontraron productos"));
-        QCOMPARE(view.empty_state()->subtitle_label()->text(), QString("No hay coidencias para 'xyz' en Bebidas"));
+        QCOMPARE(view.empty_state()->subtitle_label()->text(), QString("No hay coincidencias para 'xyz' en Bebidas"));
         view.all_categories_button()->click();
         settle();
         QCOMPARE(view.empty_state()->subtitle_label()->text(),
-                 QString("No hay coidencias para 'xyz' en todas las categorías"));
+                 QString("No hay coincidencias para 'xyz' en todas las categorías"));
         view.search_entry()->clear();
         QVERIFY(!view.empty_state());
         QCOMPARE(view.proxy()->rowCount(), 4);
@@ -334,7 +334,7 @@ private slots:
         fx.boxes().yes_no_answers = {true};
         view.delete_selected_products();
         settle();
-        QCOMPARE(fx.boxes().calls[0].text, QString("¿Eliminar 2 productos seleccionados?"));
+        QCOMPARE(fx.boxes().calls[0].text, QString("¿Eliminar los 2 productos seleccionados?"));
         QCOMPARE(fx.boxes().last()->kind, QString("warning"));
         QCOMPARE(fx.boxes().last()->title, QString("Aviso"));
         QCOMPARE(fx.boxes().last()->text,

@@ -246,12 +246,12 @@ void ConfigTest::rate_reference_and_colour_mode_are_stored() {
     Fixture f;
     auto* tab = f.view()->advanced_tab();
     QCOMPARE(tab->rate_choice()->value(), QString("BCV"));
-    QCOMPARE(tab->mode_choice()->value(), QString("System"));
+    QCOMPARE(tab->mode_choice()->value(), QString("Sistema"));
     tab->rate_choice()->segment("USDT")->click();
     QCOMPARE(f.boxes().last()->text, QString("El sistema ahora usará la tasa USDT como referencia de venta."));
     QCOMPARE(QString::fromStdString(f.db().get_config()["preferencia_tasa"].as_text()), QString("USDT"));
-    tab->mode_choice()->segment("Light")->click();
-    QCOMPARE(f.boxes().last()->text, QString("Se ha cambiado el modo a: Light"));
+    tab->mode_choice()->segment("Claro")->click();
+    QCOMPARE(f.boxes().last()->text, QString("Se ha cambiado el modo de color a: Claro"));
     QCOMPARE(f.settings_file()["appearance_mode"], "Light");
     QCOMPARE(Theme::appearance_mode(), QString("Light"));
     Theme::set_appearance_mode("System");

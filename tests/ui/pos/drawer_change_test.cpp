@@ -2,6 +2,7 @@
 // dollars, a $13.40 sale paid with a $20 bill whose Bs 1,989.04 of change the bolívar drawer does
 // not hold, so the window offers it in dollars; a $1.50 sale paid with Bs 500 whose change is
 // Bs 47.94 to the cent; and a closing count with both differences at 0.00.
+#include "documents/document_folder.h"
 #include <QtTest>
 
 #include <QDir>
@@ -129,7 +130,7 @@ private slots:
         QTest::mouseClick(cashier->close_button(), Qt::LeftButton);
         settle();
         QCOMPARE(b.box_texts("Caja Cerrada").value(0),
-                 QString("Caja cerrada. Diferencia: $0.00 / Bs 0.00\n\nReporte de cierre generado en el escritorio."));
+                 QString("Caja cerrada. Diferencia: $0.00 / Bs 0.00\n\nReporte de cierre guardado en la carpeta ") + QString::fromStdString((vendara::document_root() / "Cierres_Caja").string()) + ".");
         auto closed = b.rows("SELECT diferencia, estado FROM sesion_caja WHERE sesion_id = %s", {sesion});
         QCOMPARE(closed[0]["diferencia"].as_double(), 0.0);
         QCOMPARE(closed[0]["estado"].as_text(), std::string("cerrada"));

@@ -2,6 +2,7 @@
 // Virtual", sell for cash, by Pago Móvil with its reference and on credit in the terminal, then
 // count the drawer and close. The count matches (no false difference) and the closure report
 // lists the three sales by how they were paid.
+#include "documents/document_folder.h"
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -148,7 +149,7 @@ private slots:
         settle();
         QCOMPARE(b.box_texts("Confirmar Cierre"), QStringList{"¿Cerrar caja ahora?\n\nEsperado: $ 21.50\nReal: $ 21.50"});
         QCOMPARE(b.box_texts("Caja Cerrada").value(0),
-                 QString("Caja cerrada. Diferencia: $0.00\n\nReporte de cierre generado en el escritorio."));
+                 QString("Caja cerrada. Diferencia: $0.00\n\nReporte de cierre guardado en la carpeta ") + QString::fromStdString((vendara::document_root() / "Cierres_Caja").string()) + ".");
         auto row = b.rows("SELECT diferencia, monto_real FROM sesion_caja WHERE sesion_id = %s", {sesion}).front();
         QCOMPARE(row["diferencia"].as_double(), 0.0);
         QCOMPARE(row["monto_real"].as_double(), 21.5);
@@ -245,7 +246,7 @@ private slots:
         QTest::mouseClick(cashier->close_button(), Qt::LeftButton);
         settle();
         QCOMPARE(b.box_texts("Caja Cerrada").value(0),
-                 QString("Caja cerrada. Diferencia: $0.00 / Bs 0.00\n\nReporte de cierre generado en el escritorio."));
+                 QString("Caja cerrada. Diferencia: $0.00 / Bs 0.00\n\nReporte de cierre guardado en la carpeta ") + QString::fromStdString((vendara::document_root() / "Cierres_Caja").string()) + ".");
         const auto report = wait_report(spy);
         QVERIFY2(report.ok, report.error.c_str());
         expect_in_pdf(report.path, {"EFECTIVO POR MONEDA", "Dólares", "$95.00", "Bolívares", "Bs 436.00", "Pago Móvil *"});

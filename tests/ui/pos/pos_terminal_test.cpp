@@ -337,7 +337,7 @@ void PosTerminalTest::cart_rounds_lines_and_totals() {
     b.add_product("U", "Chicle", 1.00, 10);
     auto* pos = b.open_pos();
     QCOMPARE(pos->total_label()->text(), QString("TOTAL: $ 0.00"));
-    QCOMPARE(pos->total_bs_label()->text(), QString("TOTAL Bs: 0,00"));
+    QCOMPARE(pos->total_bs_label()->text(), QString("TOTAL Bs: 0.00"));
     QCOMPARE(pos->cart_stack()->currentIndex(), 0);  // the empty-cart placeholder
     for (int i = 0; i < 3; ++i) PosBench::scan(pos, "A");
     QCOMPARE(pos->cart_stack()->currentIndex(), 1);

@@ -149,7 +149,7 @@ void RestaurantTest::a_new_user_serves_a_table_from_order_to_payment() {
     auto comandas = r.documents("Comandas");
     QCOMPARE(int(comandas.size()), 1);
     const std::string com = vendara::test::pdf_text(comandas[0]);
-    for (const char* expected : {"COMANDA DE COCINA", "MESA 1", "2.0x", "Arepa Reina", "0.75x", "Queso Llanero",
+    for (const char* expected : {"COMANDA DE COCINA", "MESA 1", "2x", "Arepa Reina", "0.750 kg", "Queso Llanero",
                                  "Buen Provecho"})
         QVERIFY2(com.find(expected) != std::string::npos, expected);
     QVERIFY(com.find("TOTAL A PAGAR") == std::string::npos);
@@ -405,7 +405,7 @@ void RestaurantTest::order_window_of_an_empty_or_paid_order() {
 
     // State texts and colours.
     struct Case { const char* estado; const char* text; QString color; };
-    for (const Case& c : {Case{"en_preparacion", "ESTADO: EN PREPARACION", "#EEEEEE"},
+    for (const Case& c : {Case{"en_preparacion", "ESTADO: EN PREPARACIÓN", "#EEEEEE"},
                           Case{"listo", "ESTADO: LISTO", Theme::SUCCESS}, Case{"pagada", "ESTADO: PAGADA", "#d97706"},
                           Case{"entregado", "ESTADO: ENTREGADO", Theme::ACCENT}}) {
         r.db().actualizar_estado_orden(o.orden_id, c.estado);

@@ -24,6 +24,8 @@
 #include "widgets/dialogs.h"
 #include "widgets/text_label.h"
 #include "support/text.h"
+#include "services/margin_terms.h"
+#include "util/number_format.h"
 
 namespace vendara::ui {
 
@@ -147,9 +149,21 @@ void BakeryModule::setup_ui() {
     cost_label_->setWordWrap(true);
     rv->addWidget(cost_label_);
     rv->addSpacing(6);
-    rv->addWidget(make_label(right, "Margen de Ganancia (%):", 12, false, "secondary"));
+    rv->addWidget(make_label(right, "Recargo sobre costo (%):", 12, false, "secondary"));
     margin_ = make_entry(right, "30", 13);
     rv->addWidget(margin_);
+    // The product form prices by a margin on the price: the same figure in its terms beside it.
+    price_margin_ = make_label(right, "", 11, false, "secondary");
+    price_margin_->setObjectName("bakeryPriceMargin");
+    rv->addWidget(price_margin_);
+    auto show_price_margin = [this] {
+        auto k = parse_margin(margin_->text());
+        auto m = k ? margin_for_markup(*k) : std::nullopt;
+        price_margin_->setText(m ? QString("Margen sobre precio: %1 %").arg(QString::fromStdString(format_number(*m, 2)))
+                                 : QString("Margen sobre precio: —"));
+    };
+    connect(margin_, &QLineEdit::textChanged, this, show_price_margin);
+    show_price_margin();
     // Secondary rather than muted: the suggestion is read, not decoration.
     suggested_label_ = make_label(right, "Precio Sugerido: $ 0.00", 15, false, "secondary");
     rv->addWidget(suggested_label_);

@@ -67,6 +67,8 @@ public:
     QLabel* cost_label() const { return cost_label_; }
     QLabel* missing_label() const { return missing_label_; }
     QLineEdit* margin_field() const { return margin_; }
+    // The same markup told as a margin on the price ("Margen sobre precio: 23.08 %").
+    QLabel* price_margin_label() const { return price_margin_; }
     QLabel* suggested_label() const { return suggested_label_; }
     QLabel* current_price_label() const { return current_price_label_; }
     QPushButton* save_button() const { return save_btn_; }
@@ -101,6 +103,7 @@ private:
     QLabel* cost_label_ = nullptr;
     QLabel* missing_label_ = nullptr;
     QLineEdit* margin_ = nullptr;
+    QLabel* price_margin_ = nullptr;
     QLabel* suggested_label_ = nullptr;
     QLabel* current_price_label_ = nullptr;
     QPushButton* save_btn_ = nullptr;

@@ -501,7 +501,7 @@ void CashierModule::on_cerrar_caja() {
             told += "\nBolívares: esperado " + bolivares(c.esperado_bs) + ", contado " + bolivares(c.contado_bs) +
                     ", diferencia " + bolivares(c.diferencia_bs);
     }
-    dialogs().info(this, "Caja Cerrada", told + "\n\nReporte de cierre generado en el escritorio.");
+    dialogs().info(this, "Caja Cerrada", told + "\n\nReporte de cierre guardado en la carpeta " + document_place("Cierres_Caja") + ".");
     if (db_.fiscal_enabled()) ask_for_closing_z(this, post_, db_, closing.sesion_id);
     refresh_view();
 }

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "app_context.h"
+#include "util/number_format.h"
 #include "modules/config/config_widgets.h"
 #include "theme/theme.h"
 #include "widgets/amount_text.h"
@@ -22,6 +23,19 @@
 namespace vendara::ui {
 
 namespace {
+// The colour modes as stored in settings.json and as the segments name them.
+const QList<QPair<QString, QString>> kModes = {{"System", "Sistema"}, {"Light", "Claro"}, {"Dark", "Oscuro"}};
+QString mode_label(const QString& stored) {
+    for (const auto& [s, l] : kModes)
+        if (s == stored) return l;
+    return kModes.front().second;
+}
+QString mode_stored(const QString& label) {
+    for (const auto& [s, l] : kModes)
+        if (l == label) return s;
+    return kModes.front().first;
+}
+
 QFrame* choice_line(const QString& label, SegmentedButton* choice, QWidget* parent) {
     auto* line = new QFrame(parent);
     Theme::apply_card_style(line);
@@ -140,16 +154,24 @@ AdvancedTab::AdvancedTab(QWidget* parent, DatabaseManager& db, AppContext& conte
     v->addSpacing(20);
 
     v->addWidget(config_label("Apariencia y Visualización", 16, true, "muted", in));
-    mode_ = new SegmentedButton({"System", "Light", "Dark"});
+    mode_ = new SegmentedButton({"Sistema", "Claro", "Oscuro"});
     QString mode = "System";
     if (context_.settings.contains("appearance_mode") && context_.settings["appearance_mode"].is_string())
         mode = QString::fromStdString(context_.settings["appearance_mode"].get<std::string>());
-    mode_->set_value(mode);
+    mode_->set_value(mode_label(mode));
     v->addWidget(choice_line("Modo de Color del Sistema", mode_, in));
+    number_format_ = new SegmentedButton({QString::fromStdString(number_format_name(NumberFormat::PointDecimal)),
+                                          QString::fromStdString(number_format_name(NumberFormat::CommaDecimal))});
+    number_format_->set_value(QString::fromStdString(number_format_name(vendara::number_format())));
+    v->addWidget(choice_line("Formato de números", number_format_, in));
+    v->addWidget(config_label("1,234.56: punto para los decimales · 1.234,56: coma para los decimales. Pantallas, "
+                              "documentos y exportaciones lo siguen; los campos aceptan ambas formas.",
+                              11, false, "secondary", in));
     v->addStretch(1);
 
     connect(rate_, &SegmentedButton::clicked, this, &AdvancedTab::set_rate_reference);
-    connect(mode_, &SegmentedButton::clicked, this, &AdvancedTab::set_appearance);
+    connect(mode_, &SegmentedButton::clicked, this, [this](const QString& label) { set_appearance(mode_stored(label)); });
+    connect(number_format_, &SegmentedButton::clicked, this, &AdvancedTab::set_number_format);
     connect(igtf_save_, &QPushButton::clicked, this, &AdvancedTab::save_igtf);
     connect(blind_close_, &QAbstractButton::toggled, this, &AdvancedTab::save_blind_close);
     connect(lock_save_, &QPushButton::clicked, this, &AdvancedTab::save_lock_minutes);
@@ -219,7 +241,26 @@ void AdvancedTab::set_appearance(const QString& mode) {
         dialogs().error(this, "Error", QString("No se pudo guardar la preferencia: %1").arg(e.what()));
         return;
     }
-    dialogs().info(this, "Apariencia", QString("Se ha cambiado el modo a: %1").arg(mode));
+    dialogs().info(this, "Apariencia", QString("Se ha cambiado el modo de color a: %1").arg(mode_label(mode)));
+}
+
+void AdvancedTab::set_number_format(const QString& name) {
+    const auto f = number_format_from_name(name.toStdString());
+    if (!f) return;
+    try {
+        context_.save_setting(NUMBER_FORMAT_SETTING, name.toStdString());
+    } catch (const std::exception& e) {
+        number_format_->set_value(QString::fromStdString(number_format_name(vendara::number_format())));
+        dialogs().error(this, "Error", QString("No se pudo guardar la preferencia: %1").arg(e.what()));
+        return;
+    }
+    vendara::set_number_format(*f);
+    // Figures drawn before the change are drawn again: the core reports the configuration as changed.
+    db_.changes().notify(StoreChange{StoreChangeKind::Configuration});
+    dialogs().info(this, "Formato de números",
+                   QString("Los montos se mostrarán como %1 en pantallas, documentos y exportaciones. Los campos "
+                           "siguen aceptando ambas formas.")
+                       .arg(name));
 }
 
 }  // namespace vendara::ui

@@ -24,6 +24,8 @@ public:
 
     SegmentedButton* rate_choice() const { return rate_; }
     SegmentedButton* mode_choice() const { return mode_; }
+    // "1,234.56" or "1.234,56": how every screen, document and export writes numbers.
+    SegmentedButton* number_format_choice() const { return number_format_; }
     Switch* igtf_switch() const { return igtf_; }
     QLineEdit* igtf_percent() const { return igtf_pct_; }
     QPushButton* igtf_save_button() const { return igtf_save_; }
@@ -37,12 +39,14 @@ public:
     void set_rate_reference(const QString& value);
     void save_igtf();
     void set_appearance(const QString& mode);
+    void set_number_format(const QString& name);
 
 private:
     DatabaseManager& db_;
     AppContext& context_;
     SegmentedButton* rate_;
     SegmentedButton* mode_;
+    SegmentedButton* number_format_ = nullptr;
     Switch* igtf_;
     QLineEdit* igtf_pct_;
     QPushButton* igtf_save_;

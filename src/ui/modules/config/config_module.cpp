@@ -39,15 +39,20 @@ ConfigModule::ConfigModule(QWidget* parent, DatabaseManager& db, AuthSystem&, Sh
     tabs_->setDocumentMode(false);
     tabs_->tabBar()->setFont(Theme::font(12, true));
     tabs_->tabBar()->setExpanding(false);
-    tabs_->setStyleSheet(QString("QTabWidget#configTabs::pane { border: 1px solid %1; border-radius: 10px; top: -1px; }"
-                                 " QTabWidget#configTabs QTabBar::tab { background-color: %2; color: %3;"
-                                 " padding: 9px 12px; margin-right: 3px; border-top-left-radius: 8px;"
-                                 " border-top-right-radius: 8px; }"
-                                 " QTabWidget#configTabs QTabBar::tab:selected { background-color: %4; color: #ffffff; }"
-                                 " QTabWidget#configTabs QTabBar::tab:selected:hover { background-color: %5; }"
-                                 " QTabWidget#configTabs QTabBar::tab:!selected:hover { background-color: %1; }")
-                             .arg(Theme::BORDER, Theme::BG_ACCENT, Theme::TEXT_SECONDARY, Theme::PRIMARY,
-                                  Theme::PRIMARY_HOVER));
+    // The tab bar's own sheet is built from the tokens of the moment: built again when the mode changes.
+    auto style_tabs = [this] {
+        tabs_->setStyleSheet(QString("QTabWidget#configTabs::pane { border: 1px solid %1; border-radius: 10px; top: -1px; }"
+                                     " QTabWidget#configTabs QTabBar::tab { background-color: %2; color: %3;"
+                                     " padding: 9px 12px; margin-right: 3px; border-top-left-radius: 8px;"
+                                     " border-top-right-radius: 8px; }"
+                                     " QTabWidget#configTabs QTabBar::tab:selected { background-color: %4; color: #ffffff; }"
+                                     " QTabWidget#configTabs QTabBar::tab:selected:hover { background-color: %5; }"
+                                     " QTabWidget#configTabs QTabBar::tab:!selected:hover { background-color: %1; }")
+                                 .arg(Theme::BORDER, Theme::BG_ACCENT, Theme::TEXT_SECONDARY, Theme::PRIMARY,
+                                      Theme::PRIMARY_HOVER));
+    };
+    style_tabs();
+    connect(Theme::notifier(), &ThemeNotifier::changed, this, style_tabs);
     auto* wrap = new QWidget(this);
     auto* wl = new QVBoxLayout(wrap);
     wl->setContentsMargins(30, 10, 30, 10);

@@ -84,8 +84,7 @@ void ModulesTab::save_modules() {
         dialogs().error(this, "Error", "No se pudo guardar la configuración de módulos:\n" + failures.join("\n"));
     } else {
         dialogs().info(this, "Módulos Actualizados",
-                       "La configuración de módulos ha sido guardada. Reinicie o refresque el menú para ver los "
-                       "cambios.");
+                       "La configuración de módulos ha sido guardada. El menú ya muestra los cambios.");
     }
     if (menu_changed_) menu_changed_();
 }

@@ -55,7 +55,7 @@ NetworkBackupTab::NetworkBackupTab(QWidget* parent, ShellServices& shell)
     v->addSpacing(20);
 
     // 2. The backup folder.
-    v->addWidget(config_label("Respaldo de Seguridad (Cloud/Drive)", 18, true, "primary", in));
+    v->addWidget(config_label("Respaldo de Seguridad (nube o unidad externa)", 18, true, "primary", in));
     v->addWidget(config_label("Sincronice sus respaldos con Google Drive seleccionando la carpeta compartida.", 12,
                               false, "muted", in));
     auto* c2 = card(in);

@@ -247,7 +247,7 @@ void RemoteDbTab::migrate() {
     if (!dialogs().ask_yes_no(this, "Confirmar Migración",
                               "ADVERTENCIA: Esta operación copiará TODOS los datos actuales al servidor remoto.\n"
                               "Se borrarán/reemplazarán las tablas en el destino si ya existen.\n\n"
-                              "¿Está completamente seguro de persistir sus datos locales a la nube?"))
+                              "¿Está completamente seguro de copiar sus datos locales al servidor remoto?"))
         return;
     if (!job_->start(*target)) return;
     migration_model_->set_tables({});

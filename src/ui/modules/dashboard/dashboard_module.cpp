@@ -20,6 +20,7 @@
 #include "util/clock.h"
 #include "widgets/labels.h"
 #include "widgets/toast.h"
+#include "util/number_format.h"
 
 namespace vendara::ui {
 
@@ -235,7 +236,7 @@ void DashboardModule::build_content() {
     due->setToolTip("Ver las Cuentas por Cobrar");
     due->installEventFilter(this);
     g->addWidget(due, 1, 1);
-    g->addWidget(build_card("TASA REFERENCIAL", QString::number(tasa, 'f', 2) + " Bs/$", Theme::TEXT_MUTED,
+    g->addWidget(build_card("TASA REFERENCIAL", QString::fromStdString(vendara::format_number(tasa, 2)) + " Bs/$", Theme::TEXT_MUTED,
                             "refresh-cw", Theme::BG_ACCENT, cards),
                  1, 2);
     cv->addWidget(cards);

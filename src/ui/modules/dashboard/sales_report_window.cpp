@@ -16,6 +16,7 @@
 #include "util/clock.h"
 #include "widgets/dialogs.h"
 #include "widgets/labels.h"
+#include "util/number_format.h"
 
 namespace vendara::ui {
 
@@ -177,7 +178,7 @@ void SalesReportWindow::on_filtrar() {
               << new QStandardItem(qs(r["fecha_completa"].as_text()))
               << new QStandardItem(qs(r["usuario_nombre"].as_text()))
               << new QStandardItem(QString::number(r["venta_total"].as_double(), 'f', 2))
-              << new QStandardItem(QString::number(r["total_bs"].as_double(), 'f', 2))
+              << new QStandardItem(QString::fromStdString(vendara::format_number(r["total_bs"].as_double(), 2)))
               << new QStandardItem(qs(r.has("metodo") ? r["metodo"].as_text() : r["venta_tipo"].as_text()));
         items[3]->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         items[4]->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -175,7 +175,14 @@ QWidget* InventoryModule::build_main_panel() {
     export_btn_ = toolbar_button("Exportar", "download", "outline", bar);
     delete_btn_ = new QPushButton(bar);
     delete_btn_->setFixedSize(40, 35);
-    delete_btn_->setIcon(icons().icon("trash-2", 18, "white"));
+    // Disabled, the white icon would vanish on the disabled fill: it takes the disabled text colour.
+    auto trash_icon = [this] {
+        QIcon icon = icons().icon("trash-2", 18, "white");
+        icon.addPixmap(icons().pixmap("trash-2", 18, Theme::DISABLED_TEXT), QIcon::Disabled);
+        delete_btn_->setIcon(icon);
+    };
+    trash_icon();
+    connect(Theme::notifier(), &ThemeNotifier::changed, delete_btn_, trash_icon);
     delete_btn_->setToolTip("Eliminar seleccionados");
     delete_btn_->setStyleSheet("padding: 0px;");
     Theme::set_role(delete_btn_, "btn", "danger");
@@ -368,7 +375,7 @@ void InventoryModule::filter_products() {
     if (proxy_->rowCount() > 0) return;
     const QString where = current_cat_filter_ ? *current_cat_filter_ : QString("todas las categorías");
     empty_ = new EmptyState(main_panel_, "No se encontraron productos",
-                            "No hay coidencias para '" + search_->text().toLower() + "' en " + where, "search",
+                            "No hay coincidencias para '" + search_->text().toLower() + "' en " + where, "search",
                             &icons());
     empty_->adjustSize();
     place_empty_state();
@@ -433,7 +440,8 @@ void InventoryModule::delete_selected_products() {
     const std::vector<int64_t> ids = selected_ids();
     if (ids.empty()) return;
     if (!dialogs().ask_yes_no(this, "Confirmar",
-                              QString("¿Eliminar %1 productos seleccionados?").arg(ids.size())))
+                              ids.size() == 1 ? QString("¿Eliminar el producto seleccionado?")
+                                              : QString("¿Eliminar los %1 productos seleccionados?").arg(ids.size())))
         return;
     int deleted = 0;
     QStringList refused;

@@ -20,6 +20,8 @@
 #include "widgets/dialogs.h"
 #include "widgets/native_scrollable_frame.h"
 #include "support/text.h"
+#include "services/margin_terms.h"
+#include "util/number_format.h"
 
 namespace vendara::ui {
 
@@ -165,11 +167,17 @@ ProductForm::ProductForm(QWidget* parent, DatabaseManager& db, std::optional<Inv
     grid->addWidget(section_label("Inventario y Precios", in), row++, 0, 1, 2);
     grid->setRowMinimumHeight(row - 1, 36);
     grid->addWidget(field_label("Precio Compra ($)", in), row, 0);
-    grid->addWidget(field_label("Margen Utilidad (%)", in), row++, 1);
+    grid->addWidget(field_label("Margen sobre precio (%)", in), row++, 1);
     cost_ = entry("productCost");
     margin_ = entry("productMargin");
     grid->addWidget(cost_, row, 0);
     grid->addWidget(margin_, row++, 1);
+    // The bakery prices by a markup on the cost: the same figure in its terms, so neither misleads.
+    markup_ = new QLabel(in);
+    markup_->setObjectName("productMarkup");
+    markup_->setFont(Theme::font(11));
+    Theme::set_role(markup_, "tone", "secondary");
+    grid->addWidget(markup_, row++, 1);
     grid->addWidget(field_label("Precio Venta Sugerido ($)", in), row, 0);
     grid->addWidget(field_label("Stock Actual", in), row++, 1);
     price_ = entry("productPrice");
@@ -179,6 +187,11 @@ ProductForm::ProductForm(QWidget* parent, DatabaseManager& db, std::optional<Inv
     grid->addWidget(field_label("Unidad Medida", in), row, 0);
     grid->addWidget(field_label("IVA", in), row++, 1);
     unit_ = combo(units);
+    // Each entry keeps the stored name as its data; the list shows it spelt as Spanish writes it.
+    for (int i = 0; i < unit_->count(); ++i) {
+        unit_->setItemData(i, unit_->itemText(i));
+        if (unit_->itemText(i) == "Galon") unit_->setItemText(i, "Galón");
+    }
     tax_ = tax_category_combo(in, db_);
     tax_->setFixedHeight(Theme::INPUT_HEIGHT);
     tax_->setFont(Theme::font(12));
@@ -211,8 +224,9 @@ ProductForm::ProductForm(QWidget* parent, DatabaseManager& db, std::optional<Inv
         stock_->setText(qs(pynum(product->stock)));
         if (product->category && category_->findText(*product->category) >= 0)
             category_->setCurrentText(*product->category);
-        if (!product->unit.isEmpty() && unit_->findText(product->unit) < 0) unit_->addItem(product->unit);
-        unit_->setCurrentText(product->unit.isEmpty() ? QString("Unidad") : product->unit);
+        const QString stored = product->unit.isEmpty() ? QString("Unidad") : product->unit;
+        if (unit_->findData(stored) < 0) unit_->addItem(stored, stored);
+        unit_->setCurrentIndex(unit_->findData(stored));
         select_tax_category(tax_, product->impuesto);
         try {
             if (product_id_)
@@ -234,6 +248,19 @@ ProductForm::ProductForm(QWidget* parent, DatabaseManager& db, std::optional<Inv
     connect(price_, &QLineEdit::textEdited, this, [this] {
         if (auto m = margin_for_price(cost_->text(), price_->text())) margin_->setText(*m);
     });
+    auto show_markup = [this] {
+        // From the cost and the price when both are there (the margin field is rounded), else
+        // from the margin alone.
+        auto cost = parse_amount_text(cost_->text());
+        auto price = parse_amount_text(price_->text());
+        auto m = signed_amount(margin_->text());
+        auto k = m ? markup_for_margin(*m) : std::nullopt;
+        if (cost && price && *cost > 0 && *price > 0) k = (*price / *cost - 1.0) * 100.0;
+        markup_->setText(k ? QString("Recargo sobre costo: %1 %").arg(qs(format_number(*k, 2)))
+                           : QString("Recargo sobre costo: —"));
+    };
+    for (QLineEdit* e : {margin_, cost_, price_}) connect(e, &QLineEdit::textChanged, this, show_markup);
+    show_markup();
     connect(save_btn_, &QPushButton::clicked, this, [this] { save(); });
 
     Theme::center_window(this, 550, 750);
@@ -306,7 +333,8 @@ bool ProductForm::save() {
         dialogs().error(this, "Error", qs(e.what()));
         return false;
     }
-    const std::string unit = unit_->currentText().toStdString();
+    const QString unit_data = unit_->currentData().toString();
+    const std::string unit = (unit_data.isEmpty() ? unit_->currentText() : unit_data).toStdString();
     Result r = product_id_ ? db_.update_product(*product_id_, code.toStdString(), name.toStdString(), *cost, *price,
                                                 *stock, unit, cid, *margin)
                            : db_.add_product(code.toStdString(), name.toStdString(), *cost, *price, *stock, unit, cid,

@@ -7,6 +7,7 @@
 #include "util/result.h"
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -37,6 +38,8 @@ public:
     QLineEdit* name_entry() const { return name_; }
     QLineEdit* cost_entry() const { return cost_; }
     QLineEdit* margin_entry() const { return margin_; }
+    // The same margin told as a markup on the cost ("Recargo sobre costo: 42.86 %").
+    QLabel* markup_label() const { return markup_; }
     QLineEdit* price_entry() const { return price_; }
     QLineEdit* stock_entry() const { return stock_; }
     // "Stock mínimo": empty or 0 leaves the business's default.
@@ -59,6 +62,7 @@ private:
     QLineEdit* name_;
     QLineEdit* cost_;
     QLineEdit* margin_;
+    QLabel* markup_ = nullptr;
     QLineEdit* price_;
     QLineEdit* stock_;
     QLineEdit* minimum_ = nullptr;

@@ -93,7 +93,7 @@ CartPanel::CartPanel(QWidget* parent) : QWidget(parent) {
     total_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Theme::set_role(total_, "tone", "success");
     tl->addWidget(total_);
-    total_bs_ = new QLabel("TOTAL Bs: 0.00", totals);
+    total_bs_ = new QLabel("TOTAL Bs: " + qs(format_currency(0.0, false)), totals);
     total_bs_->setFont(Theme::font(15, true));
     total_bs_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Theme::set_role(total_bs_, "tone", "warning");
@@ -132,7 +132,7 @@ void CartPanel::show_totals(const std::vector<CartLine>& lines, double rate, con
         cart_model_->refresh();
         cart_stack_->setCurrentIndex(0);
         total_->setText("TOTAL: " + qs(format_currency(0.0)));
-        total_bs_->setText("TOTAL Bs: 0,00");
+        total_bs_->setText("TOTAL Bs: " + qs(format_currency(0.0, false)));
         return;
     }
     cart_model_->set_rate(rate);

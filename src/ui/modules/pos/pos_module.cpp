@@ -27,6 +27,7 @@
 #include "widgets/segmented_button.h"
 #include "widgets/toast.h"
 #include "widgets/toast_area.h"
+#include "util/number_format.h"
 
 namespace vendara::ui {
 
@@ -473,7 +474,7 @@ void POSModule::update_cart_ui() {
 void POSModule::on_tasa_changed(double bcv, double, double) {
     update_cart_ui();
     if (payment_window_) payment_window_->set_tasa(terminal_rate().value);
-    show_toast(this, QString("Tasa actualizada: %1 Bs/$").arg(bcv, 0, 'f', 2), "info");
+    show_toast(this, QString("Tasa actualizada: %1 Bs/$").arg(QString::fromStdString(vendara::format_number(bcv, 2))), "info");
 }
 
 // ---------------------------------------------------------------- parked sales

@@ -66,6 +66,7 @@ void POSModule::send_kitchen_ticket(const QString& mesa, const std::vector<Orden
         ticket.lineas.push_back({quantity_text(q), l.nombre, l.nota});
         DocumentLine d{q, l.nombre, l.precio};
         d.nota = l.nota;
+        d.unidad = l.unidad;
         pdf.items.push_back(std::move(d));
     }
     print_kitchen_ticket(this, post_, *printer_, settings_of(rate_feed_ ? rate_feed_->shell() : nullptr),

@@ -390,7 +390,7 @@ void ReportsModule::on_export_pdf() {
                 "Reporte generado: ",
                 "No se pudo generar el reporte: "))
             return;
-        dialogs().info(self, "Éxito", "El reporte consolidado se ha generado en la carpeta 'Tickets'.");
+        dialogs().info(self, "Éxito", "El reporte consolidado se ha generado en la carpeta " + document_place("Reportes_Exportados") + ".");
         emit self->export_handed_over();
     };
     try {

@@ -184,8 +184,8 @@ void SaleDetailDialog::on_reprint() {
     const bool thermal = printing::receipt_printer_settings_from_json(settings).mode == printing::ReceiptMode::EscPos;
     if (!print_receipt_copy(owner, post_, printer_, settings, std::move(*ticket))) return;
     dialogs().info(this, "Éxito",
-                   thermal ? "Copia enviada a la impresora de tickets."
-                           : "Ticket enviado a generación (carpeta Tickets_PDF).");
+                   thermal ? QString("Copia enviada a la impresora de tickets.")
+                           : "Ticket enviado a generación en la carpeta " + document_place("Ventas") + ".");
 }
 
 bool SaleDetailDialog::voided() const {

@@ -37,6 +37,7 @@ std::vector<DocumentLine> document_lines(const std::vector<OrderLine>& lines) {
     for (const auto& l : lines) {
         DocumentLine d{Value(l.cantidad), l.nombre, l.precio};
         d.nota = l.nota;
+        d.unidad = l.unidad;
         out.push_back(std::move(d));
     }
     return out;
@@ -115,7 +116,7 @@ OrderWindow::OrderWindow(RestaurantModule* module, int64_t orden_id, int64_t mes
 
     total_ = new QLabel(this);
     total_->setFont(Theme::font(18, true));
-    total_->setStyleSheet(QString("color: %1;").arg(Theme::ACCENT));
+    total_->setStyleSheet(QString("color: %1;").arg(Theme::TONE_PRIMARY));
     total_->setAlignment(Qt::AlignCenter);
     v->addWidget(total_);
 
@@ -165,7 +166,7 @@ void OrderWindow::read_state() {
     QString text = "ABIERTA";
     try {
         if (auto activa = module_->db().get_mesa_orden_activa(mesa_id_))
-            text = qs(activa->estado).toUpper().replace('_', ' ');
+            text = qs(activa->estado).toUpper().replace('_', ' ').replace("PREPARACION", "PREPARACIÓN");
     } catch (const std::exception& e) {
         module_->db().logger.error(std::string("Error al leer el estado de la orden: ") + e.what());
     }
