@@ -319,10 +319,14 @@ private slots:
         Sidebar* s = shell->sidebar();
         QScrollBar* bar = s->menu_area()->verticalScrollBar();
         QVERIFY2(bar->maximum() > 0, "at 1000 x 700 the menu scrolls");
-        bar->setValue(bar->maximum());
-        const int scrolled = bar->value();
         QPushButton* clients = s->menu_button("Clientes");
         QVERIFY(clients);
+        // Scrolled down until "Clientes" is the first entry in sight (an entry out of sight
+        // would rightly be scrolled back into it).
+        bar->setValue(std::min(bar->maximum(), clients->y()));
+        const int scrolled = bar->value();
+        QVERIFY2(scrolled > 0, "the menu is scrolled down");
+        QVERIFY(clients->visibleRegion().boundingRect().height() == clients->height());
         clients->click();
         settle();
         QCOMPARE(s->active_text(), QString("Clientes"));
