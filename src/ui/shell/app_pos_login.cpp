@@ -41,6 +41,9 @@ void AppPOS::clear_frames() {
     }
     if (QWidget* old = takeCentralWidget()) {
         old->hide();
+        // Still the window's child until it goes: should the window close first, the old frame
+        // (and the timers of its sidebar, which call back into the window) go with it.
+        old->setParent(this);
         old->deleteLater();
     }
     login_ = nullptr;

@@ -16,6 +16,8 @@
 #include "modules/users/users_module.h"
 #include "shell/app_pos.h"
 #include "shell/lock_screen.h"
+#include <QApplication>
+
 #include "shell/sidebar.h"
 #include "shell/terminal_lock.h"
 #include "support/fixed_clock.h"
@@ -190,6 +192,16 @@ void TerminalLockTest::same_cashier_unlocks_with_pin_and_another_changes_cashier
     QVERIFY(!shell->auth().current_user);
     QVERIFY(!db.session_user());
     QVERIFY(!shell->auth().authenticate("vera", "4821").ok);
+
+    // The frames each cashier change took down stay the window's until they go, so none can
+    // outlive it: their sidebars' timers call back into the window.
+    int sidebars = 0;
+    for (QWidget* w : QApplication::allWidgets()) {
+        if (!qobject_cast<Sidebar*>(w)) continue;
+        ++sidebars;
+        QVERIFY(shell->isAncestorOf(w));
+    }
+    QVERIFY(sidebars >= 2);
 }
 
 void TerminalLockTest::locks_itself_after_the_configured_minutes() {
