@@ -418,7 +418,11 @@ private slots:
         QCOMPARE(d->search_field()->placeholderText(), QString("Buscar insumo (Harina, Azúcar, etc)..."));
         QCOMPARE(d->model()->rowCount(), ProductPickerDialog::LIMIT);
         QVERIFY(d->hint_label()->text().contains("escriba más"));
-        QCOMPARE(d->model()->cell_text(0, 0), QString("Insumo 000 (Kilogramo) - Costo: $ 1.00"));
+        const std::string code =
+            fx.db.get_raw_data("SELECT producto_codigo FROM producto WHERE producto_nombre = 'Insumo 000'").at(0)[0].as_text();
+        QVERIFY(!code.empty());
+        QCOMPARE(d->model()->cell_text(0, 0),
+                 QString("Insumo 000 (Kilogramo) - Costo: $ 1.00 · Cód. ") + QString::fromStdString(code));
         QTest::keyClicks(d->search_field(), "Insumo 07");
         // Every word anywhere in the name or the code (the codes are numbered by the bench).
         const auto expected = fx.db.get_raw_data(

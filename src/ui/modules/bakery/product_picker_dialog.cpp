@@ -41,8 +41,10 @@ QVariant ProductListModel::data(const QModelIndex& index, int role) const {
 QString ProductPickerDialog::product_text(const Product& product, Price price) {
     const bool venta = price == Price::Venta;
     double amount = venta ? product.precio_venta : product.precio_compra;
-    return QString("%1 (%2) - %3: %4")
-        .arg(qs(product.nombre), qs(product.unidad), venta ? "PV" : "Costo", qs(format_currency(amount)));
+    // The code tells apart products with the same name.
+    const QString code = product.codigo.empty() ? QString() : " · Cód. " + qs(product.codigo);
+    return QString("%1 (%2) - %3: %4%5")
+        .arg(qs(product.nombre), qs(product.unidad), venta ? "PV" : "Costo", qs(format_currency(amount)), code);
 }
 
 ProductPickerDialog::ProductPickerDialog(QWidget* parent, DatabaseManager& db, const QString& title,
