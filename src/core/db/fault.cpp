@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <string_view>
+
 namespace vendara {
 
 DbFault mysql_fault(unsigned n) {
@@ -33,6 +35,14 @@ DbFault sqlite_fault(int rc) {
     }
 }
 
+bool stale_trigger_copy(const std::exception& e) {
+    auto* db = dynamic_cast<const DbError*>(&e);
+    if (!db) return false;
+    const int code = db->code();
+    return (code == 1064 || code == 1710 || code == 1711) &&
+           std::string_view(db->what()).find("has an error in its body") != std::string_view::npos;
+}
+
 bool outcome_unknown(const std::exception& e) {
     auto* db = dynamic_cast<const DbError*>(&e);
     return db && (db->kind() == DbFault::LostConnection || db->kind() == DbFault::ClientSide);
@@ -41,6 +51,7 @@ bool outcome_unknown(const std::exception& e) {
 std::string fault_message(const std::exception& e) {
     auto* db = dynamic_cast<const DbError*>(&e);
     if (!db) return e.what();
+    if (stale_trigger_copy(e)) return STALE_TABLE_MESSAGE;
     switch (db->kind()) {
         case DbFault::CannotConnect: return CANNOT_CONNECT_MESSAGE;
         case DbFault::LostConnection: return LOST_CONNECTION_MESSAGE;

@@ -4,6 +4,7 @@
 #include <random>
 #include <thread>
 
+#include "db/fault.h"
 #include "db/value.h"
 
 namespace vendara {
@@ -14,6 +15,7 @@ struct RetryState {
     int depth = 0;
     int attempt = 0;
     bool committing = false;
+    bool stale_trigger_copy = false;
 };
 
 RetryState& state() {
@@ -33,7 +35,14 @@ bool retryable_conflict(const std::exception& e) {
             return true;
         default: break;
     }
+    if (stale_trigger_copy(e)) return true;
     return db->kind() == DbFault::LostConnection && !state().committing;
+}
+
+bool take_stale_trigger_note() {
+    bool noted = state().stale_trigger_copy;
+    state().stale_trigger_copy = false;
+    return noted;
 }
 
 void rethrow_if_retrying(const std::exception& e) {
@@ -52,6 +61,10 @@ bool retry_can_run_again() {
 
 namespace detail {
 
+void note_retry_cause(const std::exception& e) {
+    if (stale_trigger_copy(e)) state().stale_trigger_copy = true;
+}
+
 RetryScope::RetryScope() : outermost_(state().depth == 0) { ++state().depth; }
 
 RetryScope::~RetryScope() {
@@ -59,6 +72,7 @@ RetryScope::~RetryScope() {
     if (--s.depth == 0) {
         s.attempt = 0;
         s.committing = false;
+        s.stale_trigger_copy = false;
     }
 }
 

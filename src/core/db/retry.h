@@ -18,6 +18,12 @@ namespace vendara {
 // sentence (db/fault.h), never the engine's text.
 bool retryable_conflict(const std::exception& e);
 
+// A failure on a stale copy of a table's triggers (db/fault.h) is retried like a conflict, and
+// the attempt after it first has the server reopen the tables that carry triggers (the
+// transaction guard does, db/transaction.cpp).
+// Whether the attempt about to begin on this thread follows a stale trigger copy; asking clears it.
+bool take_stale_trigger_note();
+
 // Rethrows `e` when a retry scope on this thread can still run the operation again.
 void rethrow_if_retrying(const std::exception& e);
 
@@ -39,6 +45,8 @@ template <class F>
 auto retry_conflicts(F&& attempt) -> decltype(attempt());
 
 namespace detail {
+void note_retry_cause(const std::exception& e);
+
 struct RetryScope {
     RetryScope();
     ~RetryScope();
@@ -63,6 +71,7 @@ auto retry_conflicts(F&& attempt) -> decltype(attempt()) {
             return attempt();
         } catch (const std::exception& e) {
             if (n >= RETRY_ATTEMPTS || !retryable_conflict(e)) throw;
+            detail::note_retry_cause(e);
         }
     }
 }

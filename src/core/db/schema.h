@@ -55,6 +55,8 @@ std::vector<std::string> product_search_fill_sql();
 // three and checks the few products that hold it, instead of reading the whole catalogue.
 inline constexpr const char* PRODUCT_TRIGRAM_TABLE = "producto_trigrama";
 // The index is kept only while all three stand.
+// The tables that carry the server's triggers (the search index's and the catalogue counter's).
+inline constexpr const char* MYSQL_TRIGGER_TABLES[] = {"producto"};
 inline constexpr const char* PRODUCT_SEARCH_TRIGGERS[] = {"producto_busqueda_insert", "producto_busqueda_delete",
                                                           "producto_busqueda_update"};
 struct NamedStatement {

@@ -1,6 +1,7 @@
 #include "db/transaction.h"
 
 #include "db/retry.h"
+#include "db/schema.h"
 #include "util/strings.h"
 
 namespace vendara {
@@ -17,7 +18,24 @@ std::optional<std::string> engine_begin_statement(std::string_view sql, std::str
     return std::string("BEGIN TRANSACTION");
 }
 
+namespace {
+// REPAIR on an InnoDB table repairs nothing, but the server closes every cached copy of the
+// table after it, so the next statement opens it afresh with its triggers parsed again. It needs
+// only the rights to read and write the table (FLUSH TABLES would need RELOAD), and LOCAL keeps it
+// on this server. It ends any open transaction, so it runs before the next one begins.
+void reopen_trigger_tables(UniversalConnection& conn) {
+    for (const char* table : MYSQL_TRIGGER_TABLES) {
+        try {
+            conn.execute(std::string("REPAIR LOCAL TABLE ") + table).fetchall();
+        } catch (const std::exception&) {
+            // Without it the attempt runs all the same; the copy may have left by then.
+        }
+    }
+}
+}  // namespace
+
 Transaction::Transaction(UniversalConnection& conn) : conn_(conn) {
+    if (take_stale_trigger_note() && conn_.engine() == "mysql") reopen_trigger_tables(conn_);
     conn_.execute(begin_statement(conn_.engine()));
     active_ = true;
 }

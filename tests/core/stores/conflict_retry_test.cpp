@@ -6,9 +6,14 @@
 
 #include <atomic>
 #include <barrier>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "db/fault.h"
+#include "db/mysql_source.h"
 #include "db/retry.h"
 #include "repositories/sale_commit_seam.h"
 #include "store_fixture.h"
@@ -121,6 +126,52 @@ TEST_P(ConflictRetryTest, CreditSalesRacingOnTwoNodesNeverPassTheLimit) {
         EXPECT_DOUBLE_EQ(scalar("SELECT SUM(cuenta_saldo) FROM cuenta_por_cobrar WHERE cliente_id = %s", {cid}).as_double(), 60);
     }
     EXPECT_EQ(refused, ROUNDS);
+}
+
+// A node that keeps a copy of `producto` whose triggers did not parse fails every write to it
+// until the copy leaves its cache. The copy is made here on purpose: the node opens the table
+// while its trigger file reads empty, and the file is put back right after. The sale that meets
+// the copy has the node reopen the table and goes through on its next attempt.
+TEST_P(ConflictRetryTest, AStaleCopyOfTheProductTriggersOnANodeIsReopenedAndTheSaleGoesThrough) {
+    if (!on_cluster()) GTEST_SKIP() << "the nodes' folders are known on the test cluster only";
+    const char* nodes = std::getenv("VENDARA_TEST_GALERA_DIR");
+    if (!nodes || !*nodes) GTEST_SKIP() << "VENDARA_TEST_GALERA_DIR not set";
+    const int64_t pid = product("Queso", 10, 3);
+    const int64_t sid = open_session(1, 0);
+    const std::filesystem::path trg = std::filesystem::path(nodes) / "node0" / config.database / "producto.TRG";
+    ASSERT_TRUE(std::filesystem::exists(trg)) << trg;
+    std::string sound;
+    {
+        std::ifstream in(trg);
+        std::stringstream all;
+        all << in.rdbuf();
+        sound = all.str();
+    }
+    std::string empty_bodies;
+    {
+        std::istringstream lines(sound);
+        for (std::string l; std::getline(lines, l);) empty_bodies += (l.rfind("triggers=", 0) == 0 ? "triggers=''" : l) + "\n";
+    }
+    MySQLParams p{config.host, config.port, config.user, config.password, config.database, true, 5};
+    UniversalConnection node(open_mysql(p), "mysql");
+    std::ofstream(trg, std::ios::trunc) << empty_bodies;
+    node.execute("FLUSH LOCAL TABLES producto");
+    node.execute("SELECT COUNT(*) FROM producto").fetchall();
+    std::ofstream(trg, std::ios::trunc) << sound;
+    // The node now holds the broken copy: a write there fails although the file is sound again.
+    try {
+        node.execute("UPDATE producto SET producto_stock_total = producto_stock_total WHERE producto_id = %s", {pid});
+        FAIL() << "the node did not keep the copy whose triggers failed";
+    } catch (const DbError& e) {
+        ASSERT_TRUE(stale_trigger_copy(e)) << e.what();
+    }
+    auto r = db->process_sale(sale({line(pid, 2, 3)}, std::nullopt, "Contado", sid));
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_DOUBLE_EQ(stock_of(pid), 8);
+    // And the node writes again for everyone, its triggers in force: the counter still moves.
+    const int64_t version = scalar("SELECT version FROM catalogo_version WHERE id = 1").as_int();
+    node.execute("UPDATE producto SET producto_nombre = 'Queso llanero' WHERE producto_id = %s", {pid});
+    EXPECT_GT(scalar("SELECT version FROM catalogo_version WHERE id = 1").as_int(), version);
 }
 
 // A cluster replicates rows by their primary key; a table without one cannot be written there.
