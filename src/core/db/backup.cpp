@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "db/value.h"
+#include "util/partial_file.h"
 #include "util/process_runner.h"
 #include "util/strings.h"
 
@@ -30,25 +31,6 @@ std::optional<fs::path> find_on_path(const std::string& name) {
     return std::nullopt;
 }
 
-fs::path part_name(const fs::path& target) {
-    fs::path tmp = target;
-    tmp += ".part";
-    return tmp;
-}
-
-// Removes a file when it goes, unless kept.
-struct Cleanup {
-    fs::path path;
-    explicit Cleanup(fs::path p) : path(std::move(p)) {}
-    Cleanup(Cleanup&& other) noexcept : path(std::move(other.path)) { other.path.clear(); }
-    Cleanup(const Cleanup&) = delete;
-    ~Cleanup() {
-        if (path.empty()) return;
-        std::error_code ec;
-        fs::remove(path, ec);
-    }
-};
-
 }  // namespace
 
 void backup_sqlite_file(const fs::path& source, const fs::path& target, const std::function<void(int)>& progress) {
@@ -62,8 +44,8 @@ void backup_sqlite_file(const fs::path& source, const fs::path& target, const st
     };
     if (sqlite3_open_v2(source.c_str(), &src, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) fail(src);
     sqlite3_busy_timeout(src, 5000);
-    fs::path tmp = part_name(target);
-    Cleanup cleanup{tmp};
+    fs::path tmp = partial_path(target);
+    RemoveUnlessKept cleanup{tmp};
     if (sqlite3_open(tmp.c_str(), &dst) != SQLITE_OK) fail(dst);
     sqlite3_backup* b = sqlite3_backup_init(dst, "main", src, "main");
     if (!b) fail(dst);
@@ -81,17 +63,17 @@ void backup_sqlite_file(const fs::path& source, const fs::path& target, const st
     sqlite3_close(dst);
     sqlite3_close(src);
     fs::rename(tmp, target);
-    cleanup.path.clear();
+    cleanup.keep();
 }
 
 namespace {
 // The password for a client tool, in a file only this user can read (never its command line).
 // The file goes when the returned guard goes.
-Cleanup password_file(const EngineConfig& config) {
+RemoveUnlessKept password_file(const EngineConfig& config) {
     char opt_template[] = "/tmp/vendara-dump-XXXXXX";
     int fd = mkstemp(opt_template);  // created 0600
     if (fd < 0) throw DbError("No se pudo crear el archivo de opciones");
-    Cleanup remove_options{opt_template};
+    RemoveUnlessKept remove_options{opt_template};
     std::string opts = "[client]\npassword=\"" +
                        replace_all(replace_all(config.password, "\\", "\\\\"), "\"", "\\\"") + "\"\n";
     bool wrote = ::write(fd, opts.data(), opts.size()) == static_cast<ssize_t>(opts.size());
@@ -105,10 +87,10 @@ void load_mysql_dump(const EngineConfig& config, const fs::path& dump) {
     auto tool = find_on_path("mysql");
     if (!tool) tool = find_on_path("mariadb");
     if (!tool) throw DbError("mysql no encontrado");
-    Cleanup options = password_file(config);
+    RemoveUnlessKept options = password_file(config);
     std::string source = dump.string();
     if (source.find_first_of("'\\\n") != std::string::npos) throw DbError("Ruta de respaldo no admitida: " + source);
-    std::vector<std::string> args = {tool->string(), "--defaults-extra-file=" + options.path.string(),
+    std::vector<std::string> args = {tool->string(), "--defaults-extra-file=" + options.path().string(),
                                      "--host=" + config.host, "--port=" + std::to_string(config.port),
                                      "--user=" + config.user, "--default-character-set=utf8mb4",
                                      "--database=" + config.database, "--execute=source " + source};
@@ -123,10 +105,10 @@ void dump_mysql_database(const EngineConfig& config, const fs::path& target) {
     auto tool = find_on_path("mysqldump");
     if (!tool) tool = find_on_path("mariadb-dump");
     if (!tool) throw DbError("mysqldump no encontrado");
-    Cleanup remove_options = password_file(config);
-    const char* opt_template = remove_options.path.c_str();
-    fs::path tmp = part_name(target);
-    Cleanup cleanup{tmp};
+    RemoveUnlessKept remove_options = password_file(config);
+    const char* opt_template = remove_options.path().c_str();
+    fs::path tmp = partial_path(target);
+    RemoveUnlessKept cleanup{tmp};
     // --defaults-extra-file must come first; the dump goes straight to its file, not through memory.
     // The search index's tables are left out: the program rebuilds them from the products when
     // a restored store starts without them, and they are most of the dump's size.
@@ -143,7 +125,7 @@ void dump_mysql_database(const EngineConfig& config, const fs::path& target) {
         throw DbError("mysqldump falló: " + (why.empty() ? "código " + std::to_string(r.exit_code) : why));
     }
     fs::rename(tmp, target);
-    cleanup.path.clear();
+    cleanup.keep();
 }
 
 }  // namespace vendara

@@ -10,6 +10,7 @@
 
 #include "db/schema.h"
 #include "db/value.h"
+#include "util/partial_file.h"
 
 namespace vendara {
 
@@ -32,21 +33,6 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-fs::path part_of(const fs::path& target) {
-    fs::path tmp = target;
-    tmp += ".part";
-    return tmp;
-}
-
-struct RemoveOnFail {
-    fs::path path;
-    ~RemoveOnFail() {
-        if (path.empty()) return;
-        std::error_code ec;
-        fs::remove(path, ec);
-    }
-};
-
 }  // namespace
 
 std::string compressed_backup_extension(const std::string& engine) { return plain_backup_extension(engine) + ".gz"; }
@@ -64,8 +50,8 @@ void gzip_file(const fs::path& source, const fs::path& target, const std::functi
     if (!in) throw DbError("No se pudo leer " + source.string());
     std::error_code ec;
     const auto total = fs::file_size(source, ec);
-    const fs::path tmp = part_of(target);
-    RemoveOnFail cleanup{tmp};
+    const fs::path tmp = partial_path(target);
+    RemoveUnlessKept cleanup{tmp};
     gzFile out = gzopen(tmp.c_str(), ("wb" + std::to_string(kLevel)).c_str());
     if (!out) throw DbError("No se pudo crear " + tmp.string());
     gzbuffer(out, 1 << 18);
@@ -86,14 +72,14 @@ void gzip_file(const fs::path& source, const fs::path& target, const std::functi
     if (gzclose(out) != Z_OK) throw DbError("No se pudo cerrar el respaldo comprimido (¿disco lleno?)");
     if (read_error) throw DbError("No se pudo leer " + source.string());
     fs::rename(tmp, target);
-    cleanup.path.clear();
+    cleanup.keep();
 }
 
 void unpack_backup_file(const fs::path& source, const fs::path& target) {
-    RemoveOnFail cleanup{target};
+    RemoveUnlessKept cleanup{target};
     if (!is_gzip_file(source)) {
         fs::copy_file(source, target, fs::copy_options::overwrite_existing);
-        cleanup.path.clear();
+        cleanup.keep();
         return;
     }
     gzFile in = gzopen(source.c_str(), "rb");
@@ -119,7 +105,7 @@ void unpack_backup_file(const fs::path& source, const fs::path& target) {
     gzclose(in);
     if (std::fclose(out.release()) != 0) throw DbError("No se pudo escribir " + target.string() + " (¿disco lleno?)");
     if (!whole) throw DbError("El respaldo está dañado o incompleto" + (detail.empty() ? "" : " (" + detail + ")"));
-    cleanup.path.clear();
+    cleanup.keep();
 }
 
 namespace {

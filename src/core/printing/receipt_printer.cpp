@@ -9,14 +9,6 @@ namespace vendara::printing {
 
 namespace {
 
-ReceiptOptions options_of(const ReceiptPrinterSettings& s) {
-    ReceiptOptions o;
-    o.columns = columns_for_paper(s.paper_mm);
-    o.code_page = s.code_page;
-    o.qr = s.qr;
-    return o;
-}
-
 ParsedAddress address_of(const ReceiptPrinterSettings& s) {
     ParsedAddress p = parse_printer_uri(s.uri);
     if (!p.address && s.uri.empty()) p.error = "No hay impresora de tickets configurada (Configuración → Impresora de Tickets).";
@@ -24,6 +16,14 @@ ParsedAddress address_of(const ReceiptPrinterSettings& s) {
 }
 
 }  // namespace
+
+ReceiptOptions receipt_options(const ReceiptPrinterSettings& s) {
+    ReceiptOptions o;
+    o.columns = columns_for_paper(s.paper_mm);
+    o.code_page = s.code_page;
+    o.qr = s.qr;
+    return o;
+}
 
 std::string receipt_mode_name(ReceiptMode m) {
     switch (m) {
@@ -70,7 +70,7 @@ Result print_receipt(const ReceiptPrinterSettings& s, const TicketData& data, bo
                      std::chrono::system_clock::time_point now) {
     ParsedAddress a = address_of(s);
     if (!a.address) return Result::failure(a.error);
-    ReceiptOptions o = options_of(s);
+    ReceiptOptions o = receipt_options(s);
     // One job holds every copy, so a second copy never prints without the first.
     Bytes job;
     const int copies = data.copia ? 1 : std::clamp(s.copies, 1, 5);
@@ -86,7 +86,7 @@ Result print_test_page(const ReceiptPrinterSettings& s, const BusinessConfig& bu
                        std::chrono::system_clock::time_point now) {
     ParsedAddress a = address_of(s);
     if (!a.address) return Result::failure(a.error);
-    return send_to_printer(*a.address, test_receipt_bytes(business, options_of(s), now));
+    return send_to_printer(*a.address, test_receipt_bytes(business, receipt_options(s), now));
 }
 
 Result open_drawer(const ReceiptPrinterSettings& s) {

@@ -7,6 +7,7 @@
 #include "documents/document_data.h"
 #include "printing/code_page.h"
 #include "printing/printer_connection.h"
+#include "printing/receipt_layout.h"
 #include "util/result.h"
 
 namespace vendara::printing {
@@ -29,6 +30,8 @@ struct ReceiptPrinterSettings {
 ReceiptPrinterSettings receipt_printer_settings_from_json(const nlohmann::json& settings);
 nlohmann::json receipt_printer_settings_to_json(const ReceiptPrinterSettings& s);
 std::string receipt_mode_name(ReceiptMode m);  // "ninguna", "pdf", "escpos"
+// The layout a printer's settings ask for: its paper's columns, its code page, the QR if wanted.
+ReceiptOptions receipt_options(const ReceiptPrinterSettings& s);
 
 // Whether the sale took any cash (a tender of a cash method, the change not counted).
 bool takes_cash(const TicketData& data);

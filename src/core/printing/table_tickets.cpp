@@ -11,10 +11,10 @@ namespace vendara::printing {
 
 namespace {
 
+// The sale's QR belongs on the receipt, not on the kitchen's or the table's slips.
 ReceiptOptions options_of(const ReceiptPrinterSettings& s) {
-    ReceiptOptions o;
-    o.columns = columns_for_paper(s.paper_mm);
-    o.code_page = s.code_page;
+    ReceiptOptions o = receipt_options(s);
+    o.qr = false;
     return o;
 }
 
