@@ -15,14 +15,17 @@ namespace vendara::ui {
 
 namespace pr = vendara::printing;
 
+nlohmann::json machine_settings(ShellServices* shell) {
+    if (!shell) return nlohmann::json::object();
+    try {
+        return shell->context().settings_file().load();
+    } catch (const std::exception&) {
+        return nlohmann::json::object();
+    }
+}
+
 SettingsSource settings_source(ShellServices& shell) {
-    return [&shell]() -> nlohmann::json {
-        try {
-            return shell.context().settings_file().load();
-        } catch (const std::exception&) {
-            return nlohmann::json::object();
-        }
-    };
+    return [&shell] { return machine_settings(&shell); };
 }
 
 namespace {

@@ -19,6 +19,8 @@ class ShellServices;
 // configuration saved a second ago counts). An unreadable file reads as no settings.
 using SettingsSource = std::function<nlohmann::json()>;
 SettingsSource settings_source(ShellServices& shell);
+// The same settings read once, now; no shell (a view tested alone) reads as no settings.
+nlohmann::json machine_settings(ShellServices* shell);
 
 // Opens the till's drawer because cash was taken or is about to be counted: only with an ESC/POS
 // printer and "Abrir la gaveta al cobrar en efectivo" on. The pulse goes from a thread of its

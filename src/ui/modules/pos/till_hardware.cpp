@@ -26,19 +26,8 @@
 
 namespace vendara::ui {
 
-namespace {
-nlohmann::json settings_of(ShellServices* shell) {
-    if (!shell) return nlohmann::json::object();
-    try {
-        return shell->context().settings_file().load();
-    } catch (const std::exception&) {
-        return nlohmann::json::object();
-    }
-}
-}  // namespace
-
 printing::ReceiptPrinterSettings POSModule::receipt_printer_settings() const {
-    return printing::receipt_printer_settings_from_json(settings_of(rate_feed_ ? rate_feed_->shell() : nullptr));
+    return printing::receipt_printer_settings_from_json(machine_settings(rate_feed_ ? rate_feed_->shell() : nullptr));
 }
 
 void POSModule::print_sale_receipt(TicketData ticket) {
@@ -69,7 +58,7 @@ void POSModule::send_kitchen_ticket(const QString& mesa, const std::vector<Orden
         d.unidad = l.unidad;
         pdf.items.push_back(std::move(d));
     }
-    print_kitchen_ticket(this, post_, *printer_, settings_of(rate_feed_ ? rate_feed_->shell() : nullptr),
+    print_kitchen_ticket(this, post_, *printer_, machine_settings(rate_feed_ ? rate_feed_->shell() : nullptr),
                          std::move(ticket), std::move(pdf));
 }
 
@@ -131,7 +120,7 @@ bool POSModule::add_scale_code(const std::string& code, std::optional<double> ca
     // Only a 13-digit code of prefix 20..29 can be a scale's; the settings are read only then.
     if (code.size() != 13 || code[0] != '2') return false;
     const std::vector<printing::ScaleRule> rules =
-        printing::scale_rules_from_json(settings_of(rate_feed_ ? rate_feed_->shell() : nullptr));
+        printing::scale_rules_from_json(machine_settings(rate_feed_ ? rate_feed_->shell() : nullptr));
     const printing::ScaleReading reading = printing::read_scale_code(code, rules);
     switch (reading.status) {
         case printing::ScaleStatus::NotScale: return false;

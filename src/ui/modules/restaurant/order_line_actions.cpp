@@ -19,6 +19,7 @@
 #include "app_context.h"
 #include "shell/shell_services.h"
 #include "support/text.h"
+#include "support/till_printing.h"
 #include "theme/theme.h"
 #include "util/constants.h"
 #include "util/money.h"
@@ -37,15 +38,6 @@ QPushButton* small_button(const QString& text, const char* role, QWidget* parent
     b->setAutoDefault(false);
     Theme::set_role(b, "btn", role);
     return b;
-}
-
-nlohmann::json settings_of(ShellServices* shell) {
-    if (!shell) return nlohmann::json::object();
-    try {
-        return shell->context().settings_file().load();
-    } catch (const std::exception&) {
-        return nlohmann::json::object();
-    }
 }
 
 }  // namespace
@@ -233,7 +225,7 @@ bool OrderWindow::add_scanned(const std::string& code, std::optional<double> can
         found = find_by_exact_code(db, code);
         if (!found && code.size() == 13 && code[0] == '2') {
             // A label scale's code, read with the rules the terminal uses.
-            const auto rules = printing::scale_rules_from_json(settings_of(module_->shell()));
+            const auto rules = printing::scale_rules_from_json(machine_settings(module_->shell()));
             const printing::ScaleReading reading = printing::read_scale_code(code, rules);
             if (reading.status == printing::ScaleStatus::BadCheckDigit ||
                 reading.status == printing::ScaleStatus::BadValueCheck) {
