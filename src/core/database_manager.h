@@ -323,13 +323,14 @@ public:
     ResultOf<std::string> registrar_venta(const SaleData& sale, std::optional<std::string> sale_code = std::nullopt);
     Rows get_sales(std::optional<std::string> date_from = std::nullopt, std::optional<std::string> date_to = std::nullopt,
                    std::optional<int64_t> limit = std::nullopt) {
-        return sales->get_sales(std::move(date_from), std::move(date_to), limit);
+        return sales->get_sales(std::move(date_from), std::move(date_to), limit, own_sales_only());
     }
-    // get_sales with "metodo": the tender methods joined, for reports and exports. Throws DbError.
+    // get_sales with "metodo": the tender methods joined, for reports and exports. A seller who
+    // may not see the other cashiers' sales (reportes.ver_todos) gets their own. Throws DbError.
     Rows get_sales_with_methods(std::optional<std::string> date_from = std::nullopt,
                                 std::optional<std::string> date_to = std::nullopt,
                                 std::optional<int64_t> limit = std::nullopt) {
-        return sales->get_sales_with_methods(std::move(date_from), std::move(date_to), limit);
+        return sales->get_sales_with_methods(std::move(date_from), std::move(date_to), limit, own_sales_only());
     }
     std::optional<Row> get_sale_by_code(const std::string& code) { return sales->get_sale_by_code(code); }
     Rows get_sale_items(int64_t vid) { return sales->get_sale_items(vid); }
@@ -345,7 +346,7 @@ public:
     int64_t count_sales() { return sales->count_sales(); }
     SalesSummary get_sales_summary(std::optional<std::string> date_from = std::nullopt,
                                    std::optional<std::string> date_to = std::nullopt) {
-        return sales->get_sales_summary(std::move(date_from), std::move(date_to));
+        return sales->get_sales_summary(std::move(date_from), std::move(date_to), own_sales_only());
     }
     // --- sales history and reports (database_manager_reports.cpp); all throw DbError ---
     // The newest sale id: the key a history list is opened under.

@@ -168,14 +168,21 @@ SalesBook TaxRepository::get_sales_book(int anio, int mes, bool resumen_diario) 
     return book;
 }
 
-std::vector<DailyTaxTotals> TaxRepository::get_tax_totals_by_day(const std::string& desde, const std::string& hasta) {
+std::vector<DailyTaxTotals> TaxRepository::get_tax_totals_by_day(const std::string& desde, const std::string& hasta,
+                                                                 std::optional<int64_t> usuario_id) {
     auto conn = get_connection();
     std::vector<DailyTaxTotals> out;
     DailyTaxTotals period;
+    Params params{desde, hasta};
+    std::string cashier;
+    if (usuario_id) {
+        cashier = " AND i.venta_codigo IN (SELECT venta_codigo FROM venta WHERE usuario_id = %s)";
+        params.push_back(*usuario_id);
+    }
     for (const Row& r : conn.execute(std::string("SELECT i.fecha, ") + kDocColumns +
-                                         " FROM venta_impuesto i WHERE i.fecha >= %s AND i.fecha <= %s "
-                                         "ORDER BY i.fecha, i.impuesto_id",
-                                     {desde, hasta})
+                                         " FROM venta_impuesto i WHERE i.fecha >= %s AND i.fecha <= %s" + cashier +
+                                         " ORDER BY i.fecha, i.impuesto_id",
+                                     params)
                             .fetchall()) {
         const std::string day = r["fecha"].as_text();
         if (out.empty() || out.back().fecha != day) out.push_back({day, {}, 0});
