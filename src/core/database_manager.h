@@ -151,6 +151,13 @@ public:
     // this facade's acting user. A failure leaves the acting user as it was.
     std::optional<LoginResult> login(const std::string& u, const std::string& p) { return sign_in(u, p).user; }
     UserRepository::SignIn sign_in(const std::string& u, const std::string& p, bool accept_pin = false);
+    // The lock screen's sign-in (the password or the user's own PIN), as sign_in. When someone
+    // other than `leaving` (the cashier the terminal was locked for) comes in, the cashier
+    // change goes on the audit trail (audit_event::cambio_cajero: who left, who came in, this
+    // terminal); should that row not be written, the change is refused and `leaving` stays
+    // the acting user.
+    UserRepository::SignIn sign_in_at_lock(const std::string& u, const std::string& secret,
+                                           std::optional<int64_t> leaving);
     // No one acts on this facade any more (the program itself again); a pending approval goes too.
     void logout();
     // The acting user's own quick-unlock PIN ("Mi Perfil"): 4–6 digits; empty removes it.
