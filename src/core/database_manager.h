@@ -247,6 +247,7 @@ public:
     // hold it. Throws DbError.
     double sale_total_due(const std::vector<SaleLine>& items);
     // The "Libro de Ventas" of a month. Throws DbError.
+    // This and the next: a seller without reportes.ver_todos reads their own sales' figures.
     SalesBook get_sales_book(int anio, int mes, bool resumen_diario = false);
     // Per day, then the period's total last; voids net on the day of the void. Throws DbError.
     std::vector<DailyTaxTotals> get_tax_totals_by_day(const std::string& desde, const std::string& hasta);

@@ -50,7 +50,7 @@ double DatabaseManager::sale_total_due(const std::vector<SaleLine>& items) {
 
 SalesBook DatabaseManager::get_sales_book(int anio, int mes, bool resumen_diario) {
     return tax_store(stores_source_ ? stores_source_ : pool, logger, cache, engine)
-        .get_sales_book(anio, mes, resumen_diario);
+        .get_sales_book(anio, mes, resumen_diario, own_sales_only());
 }
 
 std::vector<DailyTaxTotals> DatabaseManager::get_tax_totals_by_day(const std::string& desde, const std::string& hasta) {

@@ -58,6 +58,9 @@ protected:
         // The reports view: grouped by cashier, and the day's closing.
         double by_cashier_total;
         double closing_total;
+        // The month's sales book.
+        size_t book_rows;
+        double book_total;
     };
     Seen seen() {
         Seen s{};
@@ -81,6 +84,9 @@ protected:
         s.tax_total = tax.empty() ? -1 : tax.back().montos.total;
         s.by_cashier_total = db->get_sales_report(ReportGrouping::Cashier, today, today).total.revenue_usd;
         s.closing_total = db->get_day_closing(today).total_usd;
+        const SalesBook book = db->get_sales_book(std::stoi(today.substr(0, 4)), std::stoi(today.substr(5, 2)));
+        s.book_rows = book.filas.size();
+        s.book_total = book.totales.total;
         return s;
     }
     int64_t vera = 0, seller_role = 0;
@@ -93,10 +99,10 @@ TEST_P(OwnSalesTest, SellerReadsOwnSalesUnlessAllowedToSeeEveryCashiers) {
         bool see_all_switched_on;
         Seen expected;
     } cases[] = {
-        {"program", std::nullopt, false, {35, 3, 35, 35, 4, 35, 3, 35, 3, 35, 35, 35, 35}},
-        {"administrator", 1, false, {35, 3, 35, 35, 4, 35, 3, 35, 3, 35, 35, 35, 35}},
-        {"seller", vera, false, {5, 1, 5, 5, 1, 5, 1, 5, 1, 5, 5, 5, 5}},
-        {"seller allowed", vera, true, {35, 3, 35, 35, 4, 35, 3, 35, 3, 35, 35, 35, 35}},
+        {"program", std::nullopt, false, {35, 3, 35, 35, 4, 35, 3, 35, 3, 35, 35, 35, 35, 3, 35}},
+        {"administrator", 1, false, {35, 3, 35, 35, 4, 35, 3, 35, 3, 35, 35, 35, 35, 3, 35}},
+        {"seller", vera, false, {5, 1, 5, 5, 1, 5, 1, 5, 1, 5, 5, 5, 5, 1, 5}},
+        {"seller allowed", vera, true, {35, 3, 35, 35, 4, 35, 3, 35, 3, 35, 35, 35, 35, 3, 35}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.who);
@@ -118,6 +124,8 @@ TEST_P(OwnSalesTest, SellerReadsOwnSalesUnlessAllowedToSeeEveryCashiers) {
         EXPECT_DOUBLE_EQ(s.tax_total, c.expected.tax_total);
         EXPECT_DOUBLE_EQ(s.by_cashier_total, c.expected.by_cashier_total);
         EXPECT_DOUBLE_EQ(s.closing_total, c.expected.closing_total);
+        EXPECT_EQ(s.book_rows, c.expected.book_rows);
+        EXPECT_DOUBLE_EQ(s.book_total, c.expected.book_total);
     }
     // A seller asking for another cashier's closing gets her own.
     db->set_session_user(1);
