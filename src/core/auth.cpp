@@ -14,7 +14,8 @@ Result AuthSystem::authenticate(const std::string& username, const std::string& 
 }
 
 Result AuthSystem::sign_in_at_lock(const std::string& username, const std::string& secret) {
-    auto attempt = db_.sign_in(username, secret, true);
+    auto attempt =
+        db_.sign_in_at_lock(username, secret, current_user ? std::optional<int64_t>(current_user->id) : std::nullopt);
     if (!attempt.user) return Result::failure(attempt.message);
     const LoginResult& r = *attempt.user;
     const bool same = current_user && current_user->id == r.usuario_id;

@@ -151,6 +151,13 @@ public:
     // this facade's acting user. A failure leaves the acting user as it was.
     std::optional<LoginResult> login(const std::string& u, const std::string& p) { return sign_in(u, p).user; }
     UserRepository::SignIn sign_in(const std::string& u, const std::string& p, bool accept_pin = false);
+    // The lock screen's sign-in (the password or the user's own PIN), as sign_in. When someone
+    // other than `leaving` (the cashier the terminal was locked for) comes in, the cashier
+    // change goes on the audit trail (audit_event::cambio_cajero: who left, who came in, this
+    // terminal); should that row not be written, the change is refused and `leaving` stays
+    // the acting user.
+    UserRepository::SignIn sign_in_at_lock(const std::string& u, const std::string& secret,
+                                           std::optional<int64_t> leaving);
     // No one acts on this facade any more (the program itself again); a pending approval goes too.
     void logout();
     // The acting user's own quick-unlock PIN ("Mi Perfil"): 4–6 digits; empty removes it.
@@ -240,6 +247,7 @@ public:
     // hold it. Throws DbError.
     double sale_total_due(const std::vector<SaleLine>& items);
     // The "Libro de Ventas" of a month. Throws DbError.
+    // This and the next: a seller without reportes.ver_todos reads their own sales' figures.
     SalesBook get_sales_book(int anio, int mes, bool resumen_diario = false);
     // Per day, then the period's total last; voids net on the day of the void. Throws DbError.
     std::vector<DailyTaxTotals> get_tax_totals_by_day(const std::string& desde, const std::string& hasta);
@@ -323,13 +331,14 @@ public:
     ResultOf<std::string> registrar_venta(const SaleData& sale, std::optional<std::string> sale_code = std::nullopt);
     Rows get_sales(std::optional<std::string> date_from = std::nullopt, std::optional<std::string> date_to = std::nullopt,
                    std::optional<int64_t> limit = std::nullopt) {
-        return sales->get_sales(std::move(date_from), std::move(date_to), limit);
+        return sales->get_sales(std::move(date_from), std::move(date_to), limit, own_sales_only());
     }
-    // get_sales with "metodo": the tender methods joined, for reports and exports. Throws DbError.
+    // get_sales with "metodo": the tender methods joined, for reports and exports. A seller who
+    // may not see the other cashiers' sales (reportes.ver_todos) gets their own. Throws DbError.
     Rows get_sales_with_methods(std::optional<std::string> date_from = std::nullopt,
                                 std::optional<std::string> date_to = std::nullopt,
                                 std::optional<int64_t> limit = std::nullopt) {
-        return sales->get_sales_with_methods(std::move(date_from), std::move(date_to), limit);
+        return sales->get_sales_with_methods(std::move(date_from), std::move(date_to), limit, own_sales_only());
     }
     std::optional<Row> get_sale_by_code(const std::string& code) { return sales->get_sale_by_code(code); }
     Rows get_sale_items(int64_t vid) { return sales->get_sale_items(vid); }
@@ -345,7 +354,7 @@ public:
     int64_t count_sales() { return sales->count_sales(); }
     SalesSummary get_sales_summary(std::optional<std::string> date_from = std::nullopt,
                                    std::optional<std::string> date_to = std::nullopt) {
-        return sales->get_sales_summary(std::move(date_from), std::move(date_to));
+        return sales->get_sales_summary(std::move(date_from), std::move(date_to), own_sales_only());
     }
     // --- sales history and reports (database_manager_reports.cpp); all throw DbError ---
     // The newest sale id: the key a history list is opened under.

@@ -50,11 +50,13 @@ double DatabaseManager::sale_total_due(const std::vector<SaleLine>& items) {
 
 SalesBook DatabaseManager::get_sales_book(int anio, int mes, bool resumen_diario) {
     return tax_store(stores_source_ ? stores_source_ : pool, logger, cache, engine)
-        .get_sales_book(anio, mes, resumen_diario);
+        .get_sales_book(anio, mes, resumen_diario, own_sales_only());
 }
 
 std::vector<DailyTaxTotals> DatabaseManager::get_tax_totals_by_day(const std::string& desde, const std::string& hasta) {
-    return tax_store(stores_source_ ? stores_source_ : pool, logger, cache, engine).get_tax_totals_by_day(desde, hasta);
+    // A seller who may not see the other cashiers' sales gets the IVA of their own.
+    return tax_store(stores_source_ ? stores_source_ : pool, logger, cache, engine)
+        .get_tax_totals_by_day(desde, hasta, own_sales_only());
 }
 
 DailyTaxTotals DatabaseManager::get_session_tax_totals(int64_t sesion_id) {

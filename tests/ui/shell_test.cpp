@@ -67,11 +67,14 @@ private slots:
         QVERIFY(shell->login_screen() == nullptr);
         QVERIFY(shell->sidebar() != nullptr);
         QCOMPARE(shell->auth().current_user->usuario, std::string("vera"));
+        // A seller on a store without a rate is told so at sign-in; nothing else comes.
+        QCOMPARE(env.dialogs->calls.size(), size_t(1));
+        QCOMPARE(env.dialogs->count("warning", "Tasa del día"), 1);
         QWidget* view = shell->current_view();
         QTest::keyClick(shell.get(), Qt::Key_Return);
         settle();
         QCOMPARE(shell->current_view(), view);
-        QVERIFY(env.dialogs->calls.empty());
+        QCOMPARE(env.dialogs->calls.size(), size_t(1));
     }
 
     void remembered_login() {

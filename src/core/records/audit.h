@@ -45,6 +45,7 @@ inline constexpr const char* aprobacion = "aprobacion";
 inline constexpr const char* aprobacion_fallida = "aprobacion.fallida";
 inline constexpr const char* referencia_repetida = "cobros.referencia_repetida";
 inline constexpr const char* permiso_cambiado = "permisos.cambiar";
+inline constexpr const char* cambio_cajero = "sesion.cambio_cajero";
 }  // namespace audit_event
 
 }  // namespace vendara

@@ -40,7 +40,7 @@ std::map<std::string, std::string> tender_methods_of(UniversalConnection& conn, 
 }  // namespace
 
 Rows SaleRepository::get_sales(std::optional<std::string> date_from, std::optional<std::string> date_to,
-                               std::optional<int64_t> limit) {
+                               std::optional<int64_t> limit, std::optional<int64_t> usuario_id) {
     std::string sql =
         "SELECT v.venta_codigo, CONCAT(v.venta_fecha, ' ', v.venta_hora) AS fecha_completa, u.usuario_nombre, "
         "v.venta_total, v.venta_total * v.tasa_cambio AS total_bs, v.venta_tipo, v.tasa_cambio "
@@ -50,6 +50,10 @@ Rows SaleRepository::get_sales(std::optional<std::string> date_from, std::option
     if (date_from && date_to) {
         sql += " AND v.venta_fecha BETWEEN %s AND %s";
         params = {*date_from, *date_to};
+    }
+    if (usuario_id) {
+        sql += " AND v.usuario_id = %s";
+        params.push_back(*usuario_id);
     }
     sql += " ORDER BY v.venta_id DESC";
     if (limit) {
@@ -76,8 +80,8 @@ Rows with_tender_methods(UniversalConnection& conn, Rows rows) {
 }  // namespace
 
 Rows SaleRepository::get_sales_with_methods(std::optional<std::string> date_from, std::optional<std::string> date_to,
-                                            std::optional<int64_t> limit) {
-    Rows rows = get_sales(std::move(date_from), std::move(date_to), limit);
+                                            std::optional<int64_t> limit, std::optional<int64_t> usuario_id) {
+    Rows rows = get_sales(std::move(date_from), std::move(date_to), limit, usuario_id);
     if (rows.empty()) return rows;
     auto conn = get_connection();
     return with_tender_methods(conn, std::move(rows));
@@ -121,7 +125,8 @@ int64_t SaleRepository::count_sales() {
 }
 
 SalesSummary SaleRepository::get_sales_summary(std::optional<std::string> date_from,
-                                               std::optional<std::string> date_to) {
+                                               std::optional<std::string> date_to,
+                                               std::optional<int64_t> usuario_id) {
     std::string sql =
         "SELECT COUNT(*), ROUND(COALESCE(SUM(venta_total), 0), 2), "
         "ROUND(COALESCE(SUM(venta_total * tasa_cambio), 0), 2) FROM venta WHERE " +
@@ -130,6 +135,10 @@ SalesSummary SaleRepository::get_sales_summary(std::optional<std::string> date_f
     if (date_from && date_to) {
         sql += " AND venta_fecha BETWEEN %s AND %s";
         params = {*date_from, *date_to};
+    }
+    if (usuario_id) {
+        sql += " AND usuario_id = %s";
+        params.push_back(*usuario_id);
     }
     auto conn = get_connection();
     auto row = conn.execute(sql, params).fetchone();

@@ -38,14 +38,17 @@ public:
 
     // Rows by name: venta_codigo, fecha_completa, usuario_nombre, venta_total, total_bs,
     // venta_tipo, tasa_cambio; newest first; voided sales left out. Filtered by venta_fecha only when both dates are
-    // given; at most `limit` rows when one is given. Throws DbError.
+    // given; at most `limit` rows when one is given; one cashier's only when `usuario_id` is
+    // given. Throws DbError.
     Rows get_sales(std::optional<std::string> date_from = std::nullopt,
-                   std::optional<std::string> date_to = std::nullopt, std::optional<int64_t> limit = std::nullopt);
+                   std::optional<std::string> date_to = std::nullopt, std::optional<int64_t> limit = std::nullopt,
+                   std::optional<int64_t> usuario_id = std::nullopt);
     // get_sales with "metodo" added to each row, as get_sales_window has it: what the sales
     // report and the spreadsheet print. Throws DbError.
     Rows get_sales_with_methods(std::optional<std::string> date_from = std::nullopt,
                                 std::optional<std::string> date_to = std::nullopt,
-                                std::optional<int64_t> limit = std::nullopt);
+                                std::optional<int64_t> limit = std::nullopt,
+                                std::optional<int64_t> usuario_id = std::nullopt);
     // A window of the history, newest first by sale id: the sales at positions [offset,
     // offset + limit) of `total` (the caller's count_sales()). Each row has venta_id and the
     // get_sales columns, voided sales included, with venta_estado and venta_anulacion_motivo, and
@@ -56,9 +59,11 @@ public:
     // Number of recorded sales, voided ones included (the history shows them). Throws DbError.
     int64_t count_sales();
     // Count and both totals of every sale not voided, or of those whose venta_fecha lies between the two
-    // dates (inclusive, as text) when both are given. Throws DbError.
+    // dates (inclusive, as text) when both are given; one cashier's only when `usuario_id` is
+    // given. Throws DbError.
     SalesSummary get_sales_summary(std::optional<std::string> date_from = std::nullopt,
-                                   std::optional<std::string> date_to = std::nullopt);
+                                   std::optional<std::string> date_to = std::nullopt,
+                                   std::optional<int64_t> usuario_id = std::nullopt);
     // venta_id, venta_codigo, venta_fecha, usuario_nombre, venta_total, tasa_cambio,
     // venta_total_bs, venta_tipo, cliente_nombre, cliente_telefono, fecha_vencimiento,
     // venta_estado, venta_anulacion_motivo, venta_anulacion_fecha and anulacion_usuario_nombre

@@ -104,7 +104,7 @@ double TaxRepository::sale_total_due(const std::vector<SaleLine>& items, const s
     return sale_breakdown(cart_line_taxes(conn, items, today)).total;
 }
 
-SalesBook TaxRepository::get_sales_book(int anio, int mes, bool resumen_diario) {
+SalesBook TaxRepository::get_sales_book(int anio, int mes, bool resumen_diario, std::optional<int64_t> usuario_id) {
     SalesBook book;
     book.anio = anio;
     book.mes = mes;
@@ -112,13 +112,16 @@ SalesBook TaxRepository::get_sales_book(int anio, int mes, bool resumen_diario) 
     std::snprintf(from, sizeof from, "%04d-%02d-01", anio, mes);
     std::snprintf(to, sizeof to, "%04d-%02d-31", anio, mes);
     auto conn = get_connection();
+    Params params{std::string(from), std::string(to)};
+    if (usuario_id) params.push_back(*usuario_id);
     const Rows rows = conn.execute(std::string("SELECT i.venta_codigo, i.documento, i.fecha, i.numero_control, ") +
                                        kDocColumns +
                                        ", v.tasa_cambio, c.cliente_nombre, c.cliente_numero_documento FROM venta_impuesto i "
                                        "JOIN venta v ON v.venta_codigo = i.venta_codigo LEFT JOIN cliente c ON "
-                                       "c.cliente_id = v.cliente_id WHERE i.fecha >= %s AND i.fecha <= %s "
-                                       "ORDER BY i.fecha, i.hora, i.impuesto_id",
-                                   {std::string(from), std::string(to)})
+                                       "c.cliente_id = v.cliente_id WHERE i.fecha >= %s AND i.fecha <= %s" +
+                                       (usuario_id ? " AND v.usuario_id = %s" : "") +
+                                       " ORDER BY i.fecha, i.hora, i.impuesto_id",
+                                   params)
                            .fetchall();
     std::map<std::string, size_t> summary_of_day;  // day -> index of its summary row
     std::map<std::string, std::string> last_of_day;  // day -> the last sale its summary holds
@@ -168,14 +171,21 @@ SalesBook TaxRepository::get_sales_book(int anio, int mes, bool resumen_diario) 
     return book;
 }
 
-std::vector<DailyTaxTotals> TaxRepository::get_tax_totals_by_day(const std::string& desde, const std::string& hasta) {
+std::vector<DailyTaxTotals> TaxRepository::get_tax_totals_by_day(const std::string& desde, const std::string& hasta,
+                                                                 std::optional<int64_t> usuario_id) {
     auto conn = get_connection();
     std::vector<DailyTaxTotals> out;
     DailyTaxTotals period;
+    Params params{desde, hasta};
+    std::string cashier;
+    if (usuario_id) {
+        cashier = " AND i.venta_codigo IN (SELECT venta_codigo FROM venta WHERE usuario_id = %s)";
+        params.push_back(*usuario_id);
+    }
     for (const Row& r : conn.execute(std::string("SELECT i.fecha, ") + kDocColumns +
-                                         " FROM venta_impuesto i WHERE i.fecha >= %s AND i.fecha <= %s "
-                                         "ORDER BY i.fecha, i.impuesto_id",
-                                     {desde, hasta})
+                                         " FROM venta_impuesto i WHERE i.fecha >= %s AND i.fecha <= %s" + cashier +
+                                         " ORDER BY i.fecha, i.impuesto_id",
+                                     params)
                             .fetchall()) {
         const std::string day = r["fecha"].as_text();
         if (out.empty() || out.back().fecha != day) out.push_back({day, {}, 0});

@@ -27,10 +27,13 @@ public:
     double sale_total_due(const std::vector<SaleLine>& items, const std::string& today);
     // The sales book of a month: one row per sale and per void, or, with `resumen_diario`, the
     // day's sales to final consumers (no client, the walk-in client, or a client without a
-    // document) in one row per day. Throws DbError.
-    SalesBook get_sales_book(int anio, int mes, bool resumen_diario);
-    // Per day from `desde` to `hasta` (inclusive), then the period's total last. Throws DbError.
-    std::vector<DailyTaxTotals> get_tax_totals_by_day(const std::string& desde, const std::string& hasta);
+    // document) in one row per day; of one cashier's sales only when `usuario_id` is given.
+    // Throws DbError.
+    SalesBook get_sales_book(int anio, int mes, bool resumen_diario, std::optional<int64_t> usuario_id = std::nullopt);
+    // Per day from `desde` to `hasta` (inclusive), then the period's total last; of one
+    // cashier's sales (and their voids) only when `usuario_id` is given. Throws DbError.
+    std::vector<DailyTaxTotals> get_tax_totals_by_day(const std::string& desde, const std::string& hasta,
+                                                      std::optional<int64_t> usuario_id = std::nullopt);
     // The session's figures (its sales, and voids booked to it). Throws DbError.
     DailyTaxTotals get_session_tax_totals(int64_t sesion_id);
 };

@@ -220,6 +220,7 @@ private:
     bool rate_sync_pending_ = false;
     bool prompt_after_sync_ = false;
     std::string rate_prompt_day_;
+    std::string rate_notice_day_;  // the day a cashier who may not change the rate was told
     TasaObservers observers_;
     std::optional<std::chrono::system_clock::time_point> login_time_;
 

@@ -1,6 +1,7 @@
 #include <QScreen>
 
 #include "rates/rate_age.h"
+#include "records/permission.h"
 #include "shell/app_pos.h"
 #include "support/scheduler.h"
 #include "support/text.h"
@@ -13,6 +14,23 @@
 // synchronisation decided, the daily prompt at login and the manual rate dialog.
 
 namespace vendara::ui {
+
+namespace {
+
+// What a cashier who may not change the rate is told instead of the window that changes it.
+QString rate_notice(const QString& reason, const TasaInfo& info, double tasa) {
+    QString text = reason.isEmpty() ? QString() : reason + "\n\n";
+    text += "Su usuario no puede cambiar la tasa de cambio. Pida a un administrador que registre la tasa del "
+            "día con \"Actualizar Tasa\" antes de cobrar en bolívares.";
+    if (info.stored)
+        text += QString("\nMientras tanto se usa la tasa guardada: %1 Bs/$.")
+                    .arg(QString::fromStdString(vendara::format_number(tasa, 2)));
+    else
+        text += "\nNo hay ninguna tasa guardada: cobre solo en dólares hasta que la registren.";
+    return text;
+}
+
+}  // namespace
 
 TasaObservers::Token AppPOS::subscribe_to_tasa(TasaObservers::Callback callback, const void* owner) {
     return observers_.subscribe_to_tasa(std::move(callback), owner);
@@ -33,6 +51,12 @@ void AppPOS::set_tasa_info(TasaInfo info) {
 }
 
 void AppPOS::update_tasa_ui(const QString& reason) {
+    // The core refuses a rate typed by someone who may not change it: such a cashier is not
+    // shown the window at all, but told what the shop should do.
+    if (auth().current_user && !db().may(perm::tasa_cambiar)) {
+        dialogs().warning(this, "Tasa del día", rate_notice(reason, tasa_info_, tasa_.tasa_val));
+        return;
+    }
     if (rate_dialog_) {
         rate_dialog_->raise();
         rate_dialog_->activateWindow();
@@ -53,8 +77,11 @@ void AppPOS::prompt_daily_rate() {
     const auto now = vendara::clock().now();
     if (!tasa_is_stale(tasa_info_, now, TASA_STALE_PROMPT)) return;
     const std::string today = format_local(now, "%Y-%m-%d");
-    if (rate_prompt_day_ == today) return;
-    rate_prompt_day_ = today;
+    // Whoever may change the rate is asked once a day; a cashier who may not is told once, and
+    // that does not spare the next one who may from being asked.
+    std::string& asked = db().may(perm::tasa_cambiar) ? rate_prompt_day_ : rate_notice_day_;
+    if (asked == today) return;
+    asked = today;
     const QString fecha = qs(tasa_fecha_corta(tasa_info_));
     update_tasa_ui(fecha.isEmpty() ? QString("No hay tasa del día guardada.")
                                    : QString("La tasa guardada es del %1.").arg(fecha));

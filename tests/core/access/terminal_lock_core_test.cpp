@@ -3,6 +3,8 @@
 // the login window does not, keeps the same cashier or hands the facade to another one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "auth.h"
 #include "db/schema.h"
 #include "support/facade_test.h"
@@ -105,6 +107,72 @@ TEST_P(TerminalLockCoreTest, LockScreenSignInTakesAPinAndChangesCashier) {
     EXPECT_FALSE(waiting.ok);
     EXPECT_NE(waiting.message.find("Espere"), std::string::npos) << waiting.message;
     EXPECT_EQ(auth.current_user->id, vera);
+}
+
+TEST_P(TerminalLockCoreTest, ACashierChangeAtTheLockIsOnTheTrail) {
+    AuthSystem auth(*db);
+    ASSERT_TRUE(auth.authenticate("vera", "clave-vera").ok);
+    const std::string terminal = db->terminal();
+    auto changes = [&] {
+        AuditFilter f;
+        f.accion = audit_event::cambio_cajero;
+        const std::optional<int64_t> acting = db->session_user();
+        db->set_session_user(std::nullopt);  // read as the program itself, then back to the cashier
+        auto rows = db->get_audit(f);
+        db->set_session_user(acting);
+        EXPECT_TRUE(rows.ok) << rows.message;
+        return rows.value;
+    };
+    // Each sign-in at the lock and what the trail gains: a row only when another cashier comes in.
+    struct Case {
+        const char* user;
+        const char* secret;
+        bool ok;
+        const char* left;  // empty: no row
+        const char* came;
+    } cases[] = {
+        {"vera", "clave-vera", true, "", ""},       // the same cashier unlocks
+        {"omar", "equivocada", false, "", ""},      // a failure is a login failure, not a change
+        {"omar", "clave-omar", true, "Vera", "Omar"},
+        {"admin", "admin", true, "Omar", "Administrador"},
+        {"admin", "admin", true, "", ""},
+        {"vera", "clave-vera", true, "Administrador", "Vera"},
+    };
+    size_t expected_rows = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.user) + " " + c.secret);
+        const int64_t before = auth.current_user->id;
+        Result r = auth.sign_in_at_lock(c.user, c.secret);
+        EXPECT_EQ(r.ok, c.ok) << r.message;
+        if (*c.left) ++expected_rows;
+        const std::vector<AuditEntry> rows = changes();
+        ASSERT_EQ(rows.size(), expected_rows);
+        if (!*c.left) continue;
+        const AuditEntry& e = rows.front();  // newest first
+        EXPECT_EQ(e.accion, "sesion.cambio_cajero");
+        EXPECT_EQ(e.usuario_id, std::optional<int64_t>(auth.current_user->id));
+        EXPECT_EQ(e.usuario_nombre, c.came);
+        EXPECT_EQ(e.antes, std::string(c.left) + " (usuario " + std::to_string(before) + ")");
+        EXPECT_EQ(e.despues, std::string(c.came) + " (usuario " + std::to_string(auth.current_user->id) + ")");
+        EXPECT_EQ(e.terminal, terminal);
+        EXPECT_EQ(e.objeto, "Terminal " + terminal);
+        EXPECT_EQ(e.resultado, AUDIT_DONE);
+    }
+    // The administrator's audit list holds them, and offers the action in its filter.
+    db->set_session_user(1);
+    const auto actions = db->get_audit_actions();
+    EXPECT_NE(std::find(actions.begin(), actions.end(), "sesion.cambio_cajero"), actions.end());
+
+    // A change that cannot be put on the trail does not happen: the one who left stays.
+    db->set_session_user(vera);
+    exec("ALTER TABLE auditoria RENAME TO auditoria_fuera");
+    Result r = auth.sign_in_at_lock("omar", "clave-omar");
+    exec("ALTER TABLE auditoria_fuera RENAME TO auditoria");
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, "No se pudo registrar el cambio de cajero en la auditoría. Intente de nuevo.");
+    EXPECT_EQ(auth.current_user->id, vera);
+    EXPECT_EQ(db->session_user(), std::optional<int64_t>(vera));
+    EXPECT_EQ(changes().size(), expected_rows);
 }
 
 VENDARA_ENGINES(TerminalLockCoreTest);

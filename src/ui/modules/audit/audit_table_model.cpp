@@ -10,6 +10,7 @@ QString AuditTableModel::action_label(const std::string& accion) {
     if (accion == audit_event::login_fallido) return "Inicio de sesión fallido";
     if (accion == audit_event::aprobacion) return "Aprobación de supervisor";
     if (accion == audit_event::aprobacion_fallida) return "Aprobación fallida";
+    if (accion == audit_event::cambio_cajero) return "Cambio de cajero";
     if (accion == audit_event::referencia_repetida) return "Referencia bancaria repetida aceptada";
     if (accion == "usuarios.perfil") return "Cambiar su propia cuenta";
     return QString::fromStdString(accion);
