@@ -1,7 +1,7 @@
 // Controls inside the views follow the signed-in user's permissions, read from the store when
 // the view opens: what a role may not do is greyed with the reason (or hidden), costs are not on
 // screen nor in an export without "costos.ver" (the inventory, the product window, the kardex,
-// the low-stock list), and switching a permission on offers exactly that control.
+// the stock count, the low-stock list), and switching a permission on offers exactly that control.
 #include <QAction>
 #include <QDir>
 #include <QLabel>
@@ -19,6 +19,7 @@
 #include <sstream>
 
 #include "database_manager.h"
+#include "modules/inventory/count_window.h"
 #include "modules/inventory/inventory_module.h"
 #include "modules/inventory/inventory_table_model.h"
 #include "modules/inventory/kardex_dialog.h"
@@ -206,9 +207,17 @@ void ViewPermissionsTest::costs_stay_out_of_the_stock_windows_without_costos_ver
         const fs::path dir = env.root() / ("exports_" + who);
         fs::create_directories(dir);
 
-        // The product window: cost, margin and markup only with costos.ver.
+        // The product window: cost, margin and markup only with costos.ver; the list exported
+        // as shown has no cost column either.
         {
             InventoryModule view(nullptr, db);
+            const fs::path list = dir / "inventario.csv";
+            env.dialogs->file_answers.push_back(QString::fromStdString(list.string()));
+            QCOMPARE(view.export_shown_list(), QString::fromStdString(list.string()));
+            const std::string list_body = file_text(list);
+            QVERIFY2(list_body.find("P. Venta") != std::string::npos, list_body.c_str());
+            QCOMPARE(list_body.find("P. Compra") != std::string::npos, c.costs);
+            QCOMPARE(list_body.find("1.37") != std::string::npos || list_body.find("1,37") != std::string::npos, c.costs);
             QAbstractItemModel* m = view.table()->model();
             for (int r = 0; r < m->rowCount(); ++r)
                 for (int col = 0; col < m->columnCount(); ++col)
@@ -257,6 +266,18 @@ void ViewPermissionsTest::costs_stay_out_of_the_stock_windows_without_costos_ver
             QVERIFY2(xlsx_body.find("Referencia") != std::string::npos, c.who);
             QCOMPARE(xlsx_body.find("Costo unitario") != std::string::npos, c.costs);
             QCOMPARE(xlsx_body.find("<v>1.37</v>") != std::string::npos, c.costs);
+        }
+
+        // A stock count: the value of a difference is at cost.
+        {
+            CountWindow w(nullptr, db, {harina});
+            QCOMPARE(w.model()->rowCount(), 1);
+            QVERIFY(w.set_counted(0, "38"));
+            QCOMPARE(w.model()->rows()[0][4], QString("-2"));
+            QCOMPARE(headings(w.table()).contains("Valor"), c.costs);
+            QCOMPARE(w.model()->rows()[0].join(" ").contains("2.74"), c.costs);
+            QCOMPARE(w.summary()->text().contains("Valor de las diferencias"), c.costs);
+            QVERIFY(w.summary()->text().contains("1 con diferencia"));
         }
 
         // The low-stock list and its purchase list.
