@@ -1,12 +1,14 @@
 #include "shell/terminal_lock.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include "shell/app_pos.h"
 #include "shell/lock_screen.h"
+#include "shell/module_window.h"
 #include "support/scheduler.h"
 #include "support/store_changes.h"
 #include "support/text.h"
@@ -36,12 +38,39 @@ bool TerminalLock::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::MouseMove:
         case QEvent::Wheel:
         case QEvent::TouchBegin: note_activity(); break;
+        case QEvent::Show:
+        case QEvent::ZOrderChange:
+            if (screen_ && watched->isWidgetType()) keep_covered(static_cast<QWidget*>(watched), event->type());
+            break;
         default: break;
     }
     return QObject::eventFilter(watched, event);
 }
 
 void TerminalLock::note_activity() { last_activity_ = vendara::clock().now(); }
+
+void TerminalLock::keep_covered(QWidget* w, QEvent::Type type) {
+    if (w == screen_ || screen_->isAncestorOf(w)) return;
+    if (w->parentWidget() == &app_ && !w->isWindow()) {
+        // A toast (or anything else) raised over the shell goes back under the lock screen.
+        screen_->raise();
+        return;
+    }
+    if (type != QEvent::Show || !w->isWindow() || w == &app_) return;
+    if (w->windowType() == Qt::ToolTip || w->windowType() == Qt::Popup) return;
+    // A modal window hidden would block the lock screen without being seen: it stays.
+    if (w->isModal()) return;
+    for (const QPointer<QWidget>& h : hidden_)
+        if (h == w) return;
+    hidden_.emplace_back(w);
+    // Hidden once its showing is over.
+    QPointer<QWidget> guard(w);
+    QMetaObject::invokeMethod(
+        this, [this, guard] {
+            if (guard && locked()) guard->hide();
+        },
+        Qt::QueuedConnection);
+}
 
 void TerminalLock::session_started() {
     session_ = true;
@@ -54,7 +83,7 @@ void TerminalLock::session_started() {
 void TerminalLock::session_ended() {
     session_ = false;
     dismiss_screen();
-    hidden_.clear();
+    close_hidden_windows();
 }
 
 void TerminalLock::arm_idle_check() {
@@ -92,6 +121,8 @@ bool TerminalLock::lock() {
     // A payment or a question open on screen is finished first; the next check tries again.
     if (QApplication::activeModalWidget()) return false;
     const auto& u = *app_.auth().current_user;
+    // A list dropped open (a picker, a combo box) is closed, as a click elsewhere would.
+    for (int i = 0; i < 8 && QApplication::activePopupWidget(); ++i) QApplication::activePopupWidget()->close();
     hidden_.clear();
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (w == &app_ || !w->isVisible()) continue;
@@ -153,8 +184,8 @@ void TerminalLock::unlock_attempt() {
         return;
     }
     app_.logger().info("Cambio de cajero: " + usuario);
-    hidden_.clear();
     dismiss_screen();
+    close_hidden_windows();
     // The new cashier's shell: the windows of the one who left close (their sales are parked).
     app_.show_main_shell();
 }
@@ -165,6 +196,19 @@ void TerminalLock::dismiss_screen() {
     screen_ = nullptr;
     s->hide();
     s->deleteLater();
+}
+
+void TerminalLock::close_hidden_windows() {
+    std::vector<QPointer<QWidget>> windows;
+    windows.swap(hidden_);
+    for (const QPointer<QWidget>& w : windows) {
+        // The shell closes its module windows itself, their sales parked first.
+        if (!w || qobject_cast<ModuleWindow*>(w.data())) continue;
+        // A dialog is cancelled (its own cancel path runs: an approval not used is forgotten);
+        // anything else is closed. Either goes away if it was made to go when closed.
+        if (auto* d = qobject_cast<QDialog*>(w.data())) d->reject();
+        else w->close();
+    }
 }
 
 void TerminalLock::restore_windows() {

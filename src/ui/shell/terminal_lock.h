@@ -1,4 +1,5 @@
 #pragma once
+#include <QEvent>
 #include <QObject>
 #include <QPointer>
 #include <chrono>
@@ -20,6 +21,12 @@ class StoreChanges;
 // still open behind it. The same user's password or PIN brings everything back as it was;
 // another user signing in there parks the open sales under the cashier who leaves and opens
 // the shell for the one who comes, whose own parked sales come back with the terminal.
+//
+// The windows hidden at the lock (a list, a dialog left open) are the locking cashier's: the same
+// cashier gets them back; another one signing in, or a sign-out at the lock, closes them as a
+// "Cancelar" would, so nothing the one who left was doing reaches the next. A list dropped open
+// closes at the lock; a window that opens by itself while locked waits hidden with the others,
+// and toasts stay under the lock screen.
 class TerminalLock : public QObject {
     Q_OBJECT
 public:
@@ -53,6 +60,10 @@ private:
     void check_idle();
     void dismiss_screen();
     void restore_windows();
+    // Closes for good the windows hidden at the lock (the module windows the shell closes itself).
+    void close_hidden_windows();
+    // While locked: a window opening by itself is hidden with the others; a toast stays under.
+    void keep_covered(QWidget* w, QEvent::Type type);
 
     AppPOS& app_;
     Scheduler& scheduler_;

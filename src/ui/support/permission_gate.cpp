@@ -1,6 +1,7 @@
 #include "support/permission_gate.h"
 
 #include <QAction>
+#include <QStyle>
 #include <QTabWidget>
 #include <QVariant>
 #include <QWidget>
@@ -12,7 +13,23 @@ namespace vendara::ui {
 
 namespace {
 constexpr const char* kRefusedProperty = "vendara_gate_refused";
+// The tooltip a control had before an Approve gate put the reason there.
+constexpr const char* kOwnTipProperty = "vendara_gate_own_tip";
+// Styled greyed by the theme while it stays pressable.
+constexpr const char* kStyleProperty = "gate";
+
+void set_approval_look(QWidget* control, bool refused, const QString& reason) {
+    const bool was = control->property(kStyleProperty).toString() == "approval";
+    if (refused && !was) control->setProperty(kOwnTipProperty, control->toolTip());
+    if (refused) control->setToolTip(reason + " Un supervisor puede autorizarlo.");
+    else if (was) control->setToolTip(control->property(kOwnTipProperty).toString());
+    if (refused == was) return;
+    control->setProperty(kStyleProperty, refused ? QString("approval") : QString());
+    control->style()->unpolish(control);
+    control->style()->polish(control);
+    control->update();
 }
+}  // namespace
 
 QString gate_reason(const char* permiso) { return QString::fromStdString(permission_refusal(permiso)); }
 
@@ -20,6 +37,10 @@ bool gate_control(QWidget* control, DatabaseManager& db, const char* permiso, Ga
     if (!control) return false;
     const bool allowed = db.may(permiso);
     control->setProperty(kRefusedProperty, !allowed);
+    if (mode == GateMode::Approve) {
+        set_approval_look(control, !allowed, gate_reason(permiso));
+        return allowed;
+    }
     if (allowed) return true;
     if (mode == GateMode::Hide) {
         control->hide();

@@ -223,6 +223,11 @@ QString Theme::style_sheet() {
         s += button_rule(kind, get_button_style(kind));
     s += button_rule("ghost", {"transparent", BG_ACCENT, TEXT_SECONDARY, BORDER, 2});
     s += button_rule("toggle", {BG_ACCENT, BORDER, TEXT_SECONDARY, {}, 0});
+    // A control the user may not use but a supervisor may approve: greyed like a disabled one,
+    // still pressable (support/permission_gate.h).
+    s += QString("QPushButton[gate=\"approval\"], QPushButton[gate=\"approval\"]:hover,"
+                 " QPushButton[gate=\"approval\"]:pressed { background-color: %1; color: %2; border: none; }\n")
+             .arg(DISABLED_BG, DISABLED_TEXT);
     s += QString(
              "QPushButton[btn=\"menu\"] { background-color: transparent; color: %1; border: none;"
              " border-radius: %2px; text-align: left; padding: 0px 12px; }\n"

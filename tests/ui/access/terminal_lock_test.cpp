@@ -1,7 +1,11 @@
 // The quick cashier change through the real shell: "Bloquear" covers the shell and the terminal's
 // window, the same cashier's PIN (set in "Mi Perfil") brings the open sale back as it was, another
 // cashier signs in on the lock screen and finds only their own parked sales, and the terminal locks
-// itself after the minutes set in the configuration.
+// itself after the minutes set in the configuration. The windows a cashier left open come back to
+// that cashier only: another one signing in (or a sign-out at the lock) closes them, and nothing
+// shows over the lock screen meanwhile.
+#include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,6 +15,7 @@
 
 #include "database_manager.h"
 #include "modules/config/advanced_tab.h"
+#include "modules/inventory/low_stock_window.h"
 #include "modules/pos/pos_module.h"
 #include "modules/users/pin_panel.h"
 #include "modules/users/users_module.h"
@@ -23,6 +28,7 @@
 #include "support/fixed_clock.h"
 #include "ui/support/shell_env.h"
 #include "ui/support/ui_engine.h"
+#include "widgets/toast.h"
 
 using namespace vendara;
 using namespace vendara::ui;
@@ -78,6 +84,7 @@ class TerminalLockTest : public QObject {
 private slots:
     void same_cashier_unlocks_with_pin_and_another_changes_cashier();
     void locks_itself_after_the_configured_minutes();
+    void windows_left_open_go_back_only_to_their_cashier();
 };
 
 void TerminalLockTest::same_cashier_unlocks_with_pin_and_another_changes_cashier() {
@@ -252,6 +259,123 @@ void TerminalLockTest::locks_itself_after_the_configured_minutes() {
     env.scheduler->advance(TerminalLock::kIdleCheckMs);
     QVERIFY(lock->locked());
     vendara::set_clock(nullptr);
+}
+
+namespace {
+
+// The windows on screen other than the shell itself.
+QStringList visible_windows(AppPOS& shell) {
+    QStringList out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != &shell && w->isVisible()) out << w->windowTitle();
+    return out;
+}
+
+// The colour the shell shows inside a toast's padding, left of its text.
+QColor painted_at(AppPOS& shell, QWidget* toast) {
+    const QRect r = toast->geometry();
+    return shell.grab().toImage().pixelColor(r.left() + 8, r.center().y());
+}
+
+// A window of the kind a view opens beside the shell (not modal, closed by its "Cancelar"), with
+// a list that can be dropped open.
+struct NoteWindow {
+    QPointer<QDialog> dialog;
+    QComboBox* choices = nullptr;
+    int cancelled = 0;
+    explicit NoteWindow(QWidget* parent) {
+        dialog = new QDialog(parent);
+        dialog->setWindowTitle("Nota de la caja");
+        choices = new QComboBox(dialog);
+        choices->addItems({"Cliente A", "Cliente B"});
+        QObject::connect(dialog, &QDialog::rejected, [this] { ++cancelled; });
+        dialog->show();
+    }
+};
+
+}  // namespace
+
+void TerminalLockTest::windows_left_open_go_back_only_to_their_cashier() {
+    vendara::test::BenchEngine engine;
+    vendara::test::ShellEnv env(engine.settings);
+    auto shell = env.make_shell();
+    auto& db = shell->db();
+    QVERIFY(db.update_config("setup_completado", 1).ok);
+    QVERIFY(db.add_user("vera", "clave-vera", "Vera", "López", "", "vendedor").ok);
+    QVERIFY(db.add_user("omar", "clave-omar", "Omar", "Díaz", "", "vendedor").ok);
+    QVERIFY(db.update_tasa_dolar(36.5).ok);
+    vendara::test::login(*shell, "vera", "clave-vera");
+    settle();
+    shell->resize(1366, 768);
+    TerminalLock* lock = shell->terminal_lock();
+
+    // Vera leaves two windows open beside the shell (the low-stock list opens like this from the
+    // dashboard) and a list dropped open.
+    QPointer<LowStockWindow> low = open_low_stock_window(shell.get(), db);
+    NoteWindow note(shell.get());
+    settle();
+    note.choices->showPopup();
+    settle();
+    QVERIFY(QApplication::activePopupWidget());
+    QVERIFY(low->isVisible() && note.dialog->isVisible());
+    // A toast on the shell, as a person sees it.
+    ToastNotification* before = show_toast(shell.get(), "Venta registrada", "success");
+    settle();
+    const QColor toast_fill(ToastNotification::colors_for("success").background);
+    QCOMPARE(painted_at(*shell, before), toast_fill);
+
+    // Locked: they are out of sight, the dropped list closed.
+    QVERIFY(lock->lock());
+    settle();
+    QVERIFY(!QApplication::activePopupWidget());
+    QVERIFY2(visible_windows(*shell).isEmpty(), qPrintable(visible_windows(*shell).join(", ")));
+    // Nothing shows over the lock screen meanwhile: neither a toast on the shell nor a window
+    // that opens by itself.
+    ToastNotification* toast = show_toast(shell.get(), "Ticket impreso: V-0001", "success");
+    settle();
+    QVERIFY(toast->isVisible());
+    QVERIFY(painted_at(*shell, toast) != toast_fill);
+    QVERIFY(painted_at(*shell, before) != toast_fill);
+    QPointer<LowStockWindow> late = open_low_stock_window(shell.get(), db);
+    settle();
+    QVERIFY2(visible_windows(*shell).isEmpty(), qPrintable(visible_windows(*shell).join(", ")));
+
+    // Vera herself: everything comes back as she left it.
+    type_on_lock(*shell, "vera", "clave-vera");
+    QVERIFY(!lock->locked());
+    QVERIFY(low && low->isVisible());
+    QVERIFY(late && late->isVisible());
+    QVERIFY(note.dialog && note.dialog->isVisible());
+    QCOMPARE(note.cancelled, 0);
+
+    // Omar takes the terminal over: what Vera left open is closed as if she had cancelled it,
+    // and none of it shows to him, then or when she comes back.
+    QVERIFY(lock->lock());
+    settle();
+    type_on_lock(*shell, "omar", "clave-omar");
+    settle();
+    QCOMPARE(shell->auth().current_user->nombre, std::string("Omar"));
+    QVERIFY(!low);
+    QVERIFY(!late);
+    QCOMPARE(note.cancelled, 1);
+    QVERIFY(!note.dialog || !note.dialog->isVisible());
+    QVERIFY2(visible_windows(*shell).isEmpty(), qPrintable(visible_windows(*shell).join(", ")));
+    QVERIFY(lock->lock());
+    settle();
+    type_on_lock(*shell, "vera", "clave-vera");
+    QCOMPARE(shell->auth().current_user->nombre, std::string("Vera"));
+    QVERIFY2(visible_windows(*shell).isEmpty(), qPrintable(visible_windows(*shell).join(", ")));
+
+    // Signing out at the lock closes them the same way.
+    QPointer<LowStockWindow> again = open_low_stock_window(shell.get(), db);
+    settle();
+    QVERIFY(lock->lock());
+    settle();
+    QTest::mouseClick(lock->screen()->logout_button(), Qt::LeftButton);
+    settle();
+    QVERIFY(shell->login_screen());
+    QVERIFY(!again);
+    QVERIFY2(visible_windows(*shell).isEmpty(), qPrintable(visible_windows(*shell).join(", ")));
 }
 
 VENDARA_UI_TEST_MAIN(TerminalLockTest)

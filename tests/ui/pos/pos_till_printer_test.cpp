@@ -9,7 +9,12 @@
 #include "pos_fixture.h"
 #include "printing/receipt_printer.h"
 #include "printing/scale_barcode.h"
+#include "records/audit.h"
+#include "records/permission.h"
+#include "support/permission_gate.h"
+#include "theme/theme.h"
 #include "util/clock.h"
+#include "widgets/approval_dialog.h"
 #include "util/strings.h"
 
 using namespace vendara::ui;
@@ -58,6 +63,7 @@ private slots:
     void a_sale_without_cash_leaves_the_drawer_shut();
     void a_refusing_printer_leaves_the_sale_stored_and_says_so();
     void abrir_gaveta_pulses_the_drawer();
+    void a_seller_opens_the_drawer_only_with_a_supervisors_approval();
     void scale_codes_add_their_product();
 };
 
@@ -158,6 +164,117 @@ void PosTillPrinterTest::abrir_gaveta_pulses_the_drawer() {
     b.shell->context().save_setting("impresora_tickets", nlohmann::json{{"modo", "pdf"}});
     b.restart();
     QVERIFY(!b.open_pos()->drawer_button());
+}
+
+namespace {
+
+// Pictures for a person to look at, when VENDARA_SHOTS names a folder: the terminal's window at
+// each common till screen size.
+void shot(QWidget* w, const QString& name) {
+    const QByteArray dir = qgetenv("VENDARA_SHOTS");
+    if (dir.isEmpty() || !w) return;
+    QDir().mkpath(QString::fromUtf8(dir));
+    for (QSize size : {QSize(1366, 768), QSize(1920, 1080)}) {
+        w->resize(size);
+        settle();
+        w->grab().save(QString("%1/%2_%3x%4.png").arg(QString::fromUtf8(dir), name).arg(size.width()).arg(size.height()),
+                       "PNG");
+    }
+}
+
+// The colour the button is painted with, away from its text and rounded corners.
+QColor fill_of(QPushButton* b) { return b->grab().toImage().pixelColor(6, b->height() / 2); }
+
+vendara::Rows drawer_audit(PosBench& b) {
+    return b.rows("SELECT usuario_nombre, aprobador_nombre, resultado, motivo FROM auditoria WHERE accion = %s "
+                  "ORDER BY auditoria_id",
+                  {std::string(vendara::perm::caja_abrir_gaveta)});
+}
+
+}  // namespace
+
+void PosTillPrinterTest::a_seller_opens_the_drawer_only_with_a_supervisors_approval() {
+    LoopbackPrinter printer;
+    PosBench b;
+    use_printer(b, printer.uri());
+    QVERIFY(b.db().add_user("vera", "clave-vera", "Vera", "López", "", "vendedor").ok);
+    // The administrator's button, to tell the two looks apart.
+    auto* pos = b.open_pos();
+    QVERIFY(pos->drawer_button() && vendara::ui::gate_allows(pos->drawer_button()));
+    const QColor admin_fill = fill_of(pos->drawer_button());
+    QCOMPARE(admin_fill, QColor(Theme::PRIMARY));
+    b.close_pos();
+    b.shell->auth().logout();
+    b.login_as("vera", "clave-vera");
+
+    pos = b.open_pos();
+    QPushButton* drawer = pos->drawer_button();
+    QVERIFY(drawer);
+    // Greyed, with the reason, yet pressable: a press is how a supervisor is asked.
+    QVERIFY(!vendara::ui::gate_allows(drawer));
+    QVERIFY(drawer->isEnabled());
+    QCOMPARE(drawer->toolTip(), QString("No tiene permiso para abrir la gaveta sin venta. Un supervisor puede autorizarlo."));
+    QCOMPARE(fill_of(drawer), QColor(Theme::DISABLED_BG));
+    shot(b.shell->pos_window(), "gaveta_vendedor");
+
+    // Pressed: the core refuses (and records it), the approval window asks; cancelled, nothing opens.
+    QTest::mouseClick(drawer, Qt::LeftButton);
+    QTRY_VERIFY(pos->findChild<ApprovalDialog*>() && pos->findChild<ApprovalDialog*>()->isVisible());
+    QPointer<ApprovalDialog> approval = pos->findChild<ApprovalDialog*>();
+    QCOMPARE(approval->windowTitle(), QString("Autorización de supervisor"));
+    QTest::mouseClick(approval->cancel_button(), Qt::LeftButton);
+    QTRY_VERIFY(!approval);
+    QVERIFY(!b.db().approval_pending(vendara::perm::caja_abrir_gaveta));
+    auto audit = drawer_audit(b);
+    QCOMPARE(int(audit.size()), 1);
+    QCOMPARE(audit[0]["usuario_nombre"].as_text(), std::string("Vera"));
+    QCOMPARE(audit[0]["resultado"].as_text(), std::string(vendara::AUDIT_REFUSED));
+    QVERIFY(audit[0]["aprobador_nombre"].is_null() || audit[0]["aprobador_nombre"].as_text().empty());
+
+    // Pressed again; a seller cannot approve, the administrator can: the pulse goes out once.
+    QTest::mouseClick(drawer, Qt::LeftButton);
+    QTRY_VERIFY(pos->findChild<ApprovalDialog*>() && pos->findChild<ApprovalDialog*>()->isVisible());
+    approval = pos->findChild<ApprovalDialog*>();
+    QTest::keyClicks(approval->user_field(), "vera");
+    QTest::keyClicks(approval->secret_field(), "clave-vera");
+    QTest::mouseClick(approval->approve_button(), Qt::LeftButton);
+    QCOMPARE(approval->error_label()->text(), QString("El usuario Vera no puede aprobar esta acción."));
+    approval->user_field()->clear();
+    QTest::keyClicks(approval->user_field(), "admin");
+    QTest::keyClicks(approval->secret_field(), "admin");
+    if (const QByteArray dir = qgetenv("VENDARA_SHOTS"); !dir.isEmpty())
+        approval->grab().save(QString::fromUtf8(dir) + "/gaveta_aprobacion.png", "PNG");
+    QTest::mouseClick(approval->approve_button(), Qt::LeftButton);
+    const auto jobs = printer.wait_jobs(1);
+    QCOMPARE(int(jobs.size()), 1);
+    QCOMPARE(jobs[0], (std::vector<std::uint8_t>{0x1B, 0x40, 0x1B, 0x70, 0, 25, 250}));
+    QTRY_VERIFY(b.toasts().contains("Gaveta abierta."));
+    QTRY_VERIFY(drawer->isEnabled());
+    audit = drawer_audit(b);
+    QCOMPARE(int(audit.size()), 3);  // refused, refused, done under the approval
+    QCOMPARE(audit[2]["usuario_nombre"].as_text(), std::string("Vera"));
+    QCOMPARE(audit[2]["aprobador_nombre"].as_text(), std::string("Administrador"));
+    QCOMPARE(audit[2]["resultado"].as_text(), std::string(vendara::AUDIT_DONE));
+
+    // Once only: the next press is refused again and asks again; the printer got nothing more.
+    QTest::mouseClick(drawer, Qt::LeftButton);
+    QTRY_VERIFY(pos->findChild<ApprovalDialog*>() && pos->findChild<ApprovalDialog*>()->isVisible());
+    pos->findChild<ApprovalDialog*>()->reject();
+    QCOMPARE(int(printer.jobs().size()), 1);
+    QCOMPARE(int(drawer_audit(b).size()), 4);
+
+    // The administrator lets sellers open the drawer: the same button, shown as usual, opens it.
+    const int64_t seller_role =
+        b.rows("SELECT rol_id FROM usuario WHERE usuario_usuario = 'vera'").at(0)["rol_id"].as_int();
+    b.db().set_session_user(1);
+    QVERIFY(b.db().set_role_permission(seller_role, vendara::perm::caja_abrir_gaveta, true).ok);
+    b.db().set_session_user(b.uid());
+    QTest::mouseClick(drawer, Qt::LeftButton);
+    QCOMPARE(int(printer.wait_jobs(2).size()), 2);
+    QTRY_VERIFY(drawer->isEnabled() && vendara::ui::gate_allows(drawer));
+    QCOMPARE(drawer->toolTip(), QString("Abre la gaveta de dinero sin registrar una venta"));
+    QCOMPARE(fill_of(drawer), admin_fill);
+    QVERIFY(!pos->findChild<ApprovalDialog*>());
 }
 
 void PosTillPrinterTest::scale_codes_add_their_product() {

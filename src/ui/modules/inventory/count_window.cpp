@@ -10,6 +10,7 @@
 
 #include "database_manager.h"
 #include "modules/inventory/stock_ui.h"
+#include "records/permission.h"
 #include "support/text.h"
 #include "theme/theme.h"
 #include "util/money.h"
@@ -60,6 +61,9 @@ CountWindow::CountWindow(QWidget* parent, DatabaseManager& db, std::vector<int64
     table_->setColumnWidth(Codigo, 130);
     table_->setColumnWidth(Producto, 320);
     for (int c : {Sistema, Contado, Diferencia}) table_->setColumnWidth(c, 110);
+    // The value of a difference is its cost: only for whoever may see costs.
+    costs_visible_ = db_.may(perm::costos_ver);
+    table_->setColumnHidden(Valor, !costs_visible_);
     v->addWidget(table_, 1);
 
     auto* bottom = new QHBoxLayout;
@@ -122,7 +126,7 @@ void CountWindow::refresh_differences() {
             const double d = round_to(*counted_[i] - p.stock, 3);
             r[Contado] = stock_qty_text(*counted_[i]);
             r[Diferencia] = d == 0 ? "0" : stock_signed_qty_text(d);
-            r[Valor] = money_text(round_to(d * p.precio_compra, 2));
+            if (costs_visible_) r[Valor] = money_text(round_to(d * p.precio_compra, 2));
             if (d != 0) {
                 ++differences;
                 value += round_to(d * p.precio_compra, 2);
@@ -131,11 +135,9 @@ void CountWindow::refresh_differences() {
         rows.push_back(r);
     }
     model_->set_rows(std::move(rows));
-    summary_->setText(QString("%1 productos · %2 contados · %3 con diferencia · Valor de las diferencias: %4")
-                          .arg(products_.size())
-                          .arg(counted)
-                          .arg(differences)
-                          .arg(money_text(round_to(value, 2))));
+    QString summary = QString("%1 productos · %2 contados · %3 con diferencia").arg(products_.size()).arg(counted).arg(differences);
+    if (costs_visible_) summary += " · Valor de las diferencias: " + money_text(round_to(value, 2));
+    summary_->setText(summary);
     apply_btn_->setEnabled(counted > 0);
 }
 

@@ -20,8 +20,8 @@ class StockTableModel;
 
 // "Toma de inventario": the products of a category (or those picked in the inventory), the
 // quantities counted typed in the table or read from a CSV (code and quantity), the differences
-// against the system and their value, applied as one set of count movements. A product left
-// without a count is not touched.
+// against the system and their value (at cost: only for someone who may see costs), applied as
+// one set of count movements. A product left without a count is not touched.
 class CountWindow : public QDialog {
     Q_OBJECT
 public:
@@ -57,6 +57,7 @@ private:
     QTableView* table_;
     QLabel* summary_;
     QPushButton* apply_btn_;
+    bool costs_visible_ = true;
 };
 
 }  // namespace vendara::ui

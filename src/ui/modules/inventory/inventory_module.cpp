@@ -525,7 +525,11 @@ void InventoryModule::read_all_pages() {
 
 QString InventoryModule::export_shown_list() {
     read_all_pages();
-    return export_list(this, *table_->model(), "Inventario", "Inventario");
+    // As shown: a column hidden from this user (the cost, without costos.ver) stays out of the file.
+    QStringList hidden;
+    for (int c = 0; c < table_->model()->columnCount(); ++c)
+        if (table_->isColumnHidden(c)) hidden << table_->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    return export_list(this, *table_->model(), "Inventario", "Inventario", hidden);
 }
 
 }  // namespace vendara::ui

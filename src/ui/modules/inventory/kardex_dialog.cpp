@@ -11,6 +11,7 @@
 #include "database_manager.h"
 #include "documents/kardex_export.h"
 #include "modules/inventory/stock_ui.h"
+#include "records/permission.h"
 #include "support/text.h"
 #include "theme/theme.h"
 #include "util/strings.h"
@@ -24,6 +25,9 @@ namespace vendara::ui {
 class KardexModel : public QAbstractTableModel {
 public:
     using QAbstractTableModel::QAbstractTableModel;
+    static constexpr int kCostColumn = 4;
+    // Without it the cost cells are empty (and the table hides their column).
+    void set_costs_visible(bool visible) { costs_ = visible; }
     void set_moves(const std::vector<StockMovement>* moves) {
         beginResetModel();
         moves_ = moves;
@@ -49,7 +53,7 @@ public:
             case 1: return qs(movement_type_label(m.tipo));
             case 2: return stock_signed_qty_text(m.cantidad);
             case 3: return stock_qty_text(m.stock_resultante);
-            case 4: return money_text(m.costo_unitario);
+            case 4: return costs_ ? money_text(m.costo_unitario) : QString();
             case 5: return qs(m.referencia);
             case 6: return qs(m.usuario);
             case 7: return qs(m.motivo);
@@ -59,6 +63,7 @@ public:
 
 private:
     const std::vector<StockMovement>* moves_ = nullptr;
+    bool costs_ = true;
 };
 
 QAbstractItemModel* KardexDialog::model() const { return model_; }
@@ -105,10 +110,14 @@ KardexDialog::KardexDialog(QWidget* parent, DatabaseManager& db, int64_t product
     v->addLayout(filters);
 
     model_ = new KardexModel(this);
+    // Costs are for whoever may see them, read from the store as the window opens.
+    costs_visible_ = db_.may(perm::costos_ver);
+    model_->set_costs_visible(costs_visible_);
     table_ = stock_table(nullptr, this);
     table_->setModel(model_);
     const int widths[] = {150, 150, 85, 80, 90, 190, 120};
     for (int c = 0; c < 7; ++c) table_->setColumnWidth(c, widths[c]);
+    table_->setColumnHidden(KardexModel::kCostColumn, !costs_visible_);
     make_sortable(table_);
     v->addWidget(table_, 1);
 
@@ -156,8 +165,8 @@ bool KardexDialog::export_to(const QString& path, bool xlsx) {
     std::vector<StockMovement> shown;
     for (int r = 0; r < table_->model()->rowCount(); ++r) shown.push_back(moves_[size_t(source_row(table_, r))]);
     try {
-        if (xlsx) write_kardex_xlsx(producto_.toStdString(), shown, path.toStdString());
-        else write_kardex_csv(producto_.toStdString(), shown, path.toStdString());
+        if (xlsx) write_kardex_xlsx(producto_.toStdString(), shown, path.toStdString(), costs_visible_);
+        else write_kardex_csv(producto_.toStdString(), shown, path.toStdString(), costs_visible_);
     } catch (const std::exception& e) {
         dialogs().error(this, "Error", qs(e.what()));
         return false;

@@ -20,7 +20,8 @@ namespace vendara::ui {
 class KardexModel;
 
 // "Kardex": a product's movements with a date range and a kind, their quantities, the stock each
-// left, cost, reference and user; exportable to CSV and Excel.
+// left, cost, reference and user; exportable to CSV and Excel. The cost is shown and exported
+// only to someone who may see costs.
 class KardexDialog : public QDialog {
     Q_OBJECT
 public:
@@ -38,6 +39,7 @@ public:
     QTableView* table() const { return table_; }
     QAbstractItemModel* model() const;
     QLabel* summary() const { return summary_; }
+    bool costs_visible() const { return costs_visible_; }
 
 private:
     DatabaseManager& db_;
@@ -50,6 +52,7 @@ private:
     QTableView* table_;
     KardexModel* model_;
     QLabel* summary_;
+    bool costs_visible_ = true;
 };
 
 }  // namespace vendara::ui

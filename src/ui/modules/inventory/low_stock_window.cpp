@@ -10,6 +10,7 @@
 #include "database_manager.h"
 #include "documents/kardex_export.h"
 #include "modules/inventory/stock_ui.h"
+#include "records/permission.h"
 #include "support/text.h"
 #include "theme/theme.h"
 #include "widgets/dialogs.h"
@@ -23,7 +24,11 @@ LowStockWindow::LowStockWindow(QWidget* parent, DatabaseManager& db) : QDialog(p
     v->setContentsMargins(20, 20, 20, 20);
     v->setSpacing(12);
     v->addWidget(stock_heading("Productos con bajo stock", this));
-    model_ = new StockTableModel({"Código", "Producto", "Unidad", "Stock", "Stock mínimo", "Costo"}, this);
+    // The cost only for whoever may see costs, read from the store as the window opens.
+    costs_visible_ = db_.may(perm::costos_ver);
+    QStringList headers{"Código", "Producto", "Unidad", "Stock", "Stock mínimo"};
+    if (costs_visible_) headers << "Costo";
+    model_ = new StockTableModel(headers, this);
     model_->set_numeric({3, 4, 5});
     table_ = stock_table(model_, this);
     const int widths[] = {110, 230, 95, 80, 140};
@@ -53,11 +58,13 @@ void LowStockWindow::reload() {
         dialogs().error(this, "Error", qs(e.what()));
     }
     std::vector<QStringList> rows;
-    for (const Product& p : products_)
-        rows.push_back({qs(p.codigo), qs(p.nombre), qs(p.unidad), stock_qty_text(p.stock),
+    for (const Product& p : products_) {
+        QStringList row{qs(p.codigo), qs(p.nombre), qs(p.unidad), stock_qty_text(p.stock),
                         p.stock_minimo > 0 ? stock_qty_text(p.stock_minimo)
-                                           : stock_qty_text(default_minimum_) + " (predeterminado)",
-                        money_text(p.precio_compra)});
+                                           : stock_qty_text(default_minimum_) + " (predeterminado)"};
+        if (costs_visible_) row << money_text(p.precio_compra);
+        rows.push_back(std::move(row));
+    }
     model_->set_rows(std::move(rows));
     summary_->setText(products_.empty() ? QString("Ningún producto está en o por debajo de su stock mínimo.")
                       : products_.size() == 1 ? QString("1 producto en o por debajo de su stock mínimo.")
@@ -66,7 +73,7 @@ void LowStockWindow::reload() {
 
 bool LowStockWindow::export_to(const QString& path) {
     try {
-        write_purchase_list_csv(products_, default_minimum_, path.toStdString());
+        write_purchase_list_csv(products_, default_minimum_, path.toStdString(), costs_visible_);
     } catch (const std::exception& e) {
         dialogs().error(this, "Error", qs(e.what()));
         return false;

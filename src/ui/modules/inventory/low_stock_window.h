@@ -16,7 +16,7 @@ namespace vendara::ui {
 class StockTableModel;
 
 // "Productos con bajo stock": every product at or below its minimum (or the business's default),
-// exportable as a purchase list.
+// exportable as a purchase list; the costs only for someone who may see costs.
 class LowStockWindow : public QDialog {
     Q_OBJECT
 public:
@@ -27,11 +27,13 @@ public:
     bool export_asking();
     StockTableModel* model() const { return model_; }
     QTableView* table() const { return table_; }
+    bool costs_visible() const { return costs_visible_; }
 
 private:
     DatabaseManager& db_;
     std::vector<Product> products_;
     double default_minimum_ = 5;
+    bool costs_visible_ = true;
     StockTableModel* model_;
     QTableView* table_;
     QLabel* summary_;

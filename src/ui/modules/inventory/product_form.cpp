@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "database_manager.h"
+#include "records/permission.h"
 #include "services/catalogue_csv.h"
 #include "theme/icon_factory.h"
 #include "theme/theme.h"
@@ -166,8 +167,10 @@ ProductForm::ProductForm(QWidget* parent, DatabaseManager& db, std::optional<Inv
     grid->setRowMinimumHeight(row++, 16);
     grid->addWidget(section_label("Inventario y Precios", in), row++, 0, 1, 2);
     grid->setRowMinimumHeight(row - 1, 36);
-    grid->addWidget(field_label("Precio Compra ($)", in), row, 0);
-    grid->addWidget(field_label("Margen sobre precio (%)", in), row++, 1);
+    QLabel* cost_label = field_label("Precio Compra ($)", in);
+    QLabel* margin_label = field_label("Margen sobre precio (%)", in);
+    grid->addWidget(cost_label, row, 0);
+    grid->addWidget(margin_label, row++, 1);
     cost_ = entry("productCost");
     margin_ = entry("productMargin");
     grid->addWidget(cost_, row, 0);
@@ -178,7 +181,8 @@ ProductForm::ProductForm(QWidget* parent, DatabaseManager& db, std::optional<Inv
     markup_->setFont(Theme::font(11));
     Theme::set_role(markup_, "tone", "secondary");
     grid->addWidget(markup_, row++, 1);
-    grid->addWidget(field_label("Precio Venta Sugerido ($)", in), row, 0);
+    QLabel* price_label = field_label("Precio Venta Sugerido ($)", in);
+    grid->addWidget(price_label, row, 0);
     grid->addWidget(field_label("Stock Actual", in), row++, 1);
     price_ = entry("productPrice");
     stock_ = entry("productStock");
@@ -203,6 +207,13 @@ ProductForm::ProductForm(QWidget* parent, DatabaseManager& db, std::optional<Inv
     grid->addWidget(minimum_, row++, 0);
     grid->setRowStretch(row, 1);
     v->addWidget(scroll, 1);
+    // Cost and margin are for whoever may see costs. The fields stay behind, holding the stored
+    // figures, so that saving keeps them (and the margin follows a price typed by hand).
+    costs_visible_ = db_.may(perm::costos_ver);
+    if (!costs_visible_) {
+        for (QWidget* w : std::initializer_list<QWidget*>{cost_label, margin_label, cost_, margin_, markup_}) w->hide();
+        price_label->setText("Precio Venta ($)");
+    }
 
     save_btn_ = new QPushButton("Guardar Cambios", this);
     save_btn_->setFont(Theme::font(14, true));

@@ -19,7 +19,8 @@ namespace vendara::ui {
 
 // The product window: a new product ("Nuevo Producto") or an existing one ("Editar Producto").
 // Saving refuses, with a message and nothing written, an empty code or name, a code another
-// product has, and prices or stock that are not numbers, negative or beyond any real shop.
+// product has, and prices or stock that are not numbers, negative or beyond any real shop. Cost
+// and margin are shown only to someone who may see costs; saving keeps them as they were.
 class ProductForm : public QDialog {
     Q_OBJECT
 public:
@@ -49,6 +50,7 @@ public:
     // The IVA category; each item's data is its letter (E, G, R, A).
     QComboBox* tax_combo() const { return tax_; }
     QPushButton* save_button() const { return save_btn_; }
+    bool costs_visible() const { return costs_visible_; }
 
 signals:
     void saved();
@@ -70,6 +72,7 @@ private:
     QComboBox* unit_;
     QComboBox* tax_ = nullptr;
     QPushButton* save_btn_;
+    bool costs_visible_ = true;
 };
 
 }  // namespace vendara::ui

@@ -179,7 +179,8 @@ public:
     QPushButton* checkout_button() const { return checkout_btn_; }
     // "Abrir gaveta": only with an ESC/POS receipt printer configured (null otherwise).
     QPushButton* drawer_button() const { return drawer_btn_; }
-    // Opens the drawer through the facade, off the GUI thread; the outcome is a toast.
+    // Opens the drawer through the facade, off the GUI thread; the outcome is a toast. A cashier
+    // without the permission is asked for a supervisor's approval first.
     void abrir_gaveta();
     QPushButton* clear_button() const { return cart_->clear_button(); }
     QPushButton* new_tab_button() const { return tab_bar_->new_tab_button(); }
@@ -198,6 +199,10 @@ private:
     void add_drawer_button(QHBoxLayout* actions);
     // The drawer button follows the printer settings as soon as they are saved.
     void refresh_drawer_button();
+    // Greys the drawer button for a cashier who may not open the drawer without a sale.
+    void gate_drawer_button();
+    // The pulse through the facade, off the GUI thread; `approved`: the try a supervisor approved.
+    void pulse_drawer(bool approved);
     // The kitchen ticket of a table's cart: on the kitchen's printer, the till's, or the PDF.
     void send_kitchen_ticket(const QString& mesa, const std::vector<OrdenLinea>& lines);
     // A scanned label-scale code: true when it was one (its product added, or the operator told

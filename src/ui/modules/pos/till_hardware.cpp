@@ -13,14 +13,17 @@
 #include "modules/pos/pos_module.h"
 #include "modules/pos/shell_rate_feed.h"
 #include "printing/scale_barcode.h"
+#include "records/permission.h"
 #include "shell/shell_services.h"
 #include "support/gui_post.h"
+#include "support/permission_gate.h"
 #include "support/settings_changes.h"
 #include "support/till_printing.h"
 #include "support/text.h"
 #include "theme/icon_factory.h"
 #include "theme/theme.h"
 #include "util/money.h"
+#include "widgets/approval_dialog.h"
 #include "widgets/dialogs.h"
 #include "widgets/toast.h"
 
@@ -81,32 +84,50 @@ void POSModule::refresh_drawer_button() {
         }
         return;
     }
-    if (drawer_btn_ || !actions_) return;
-    drawer_btn_ = new QPushButton(" Abrir gaveta", cart_);
-    drawer_btn_->setIcon(icons().icon("banknote", 20, "white"));
-    drawer_btn_->setIconSize(QSize(20, 20));
-    drawer_btn_->setFixedHeight(50);
-    drawer_btn_->setFont(Theme::font(12, true));
-    drawer_btn_->setCursor(Qt::PointingHandCursor);
-    drawer_btn_->setToolTip("Abre la gaveta de dinero sin registrar una venta");
-    Theme::set_role(drawer_btn_, "btn", "primary");
-    connect(drawer_btn_, &QPushButton::clicked, this, [this] { abrir_gaveta(); });
-    actions_->addWidget(drawer_btn_, 2);
+    if (!drawer_btn_ && actions_) {
+        drawer_btn_ = new QPushButton(" Abrir gaveta", cart_);
+        drawer_btn_->setIconSize(QSize(20, 20));
+        drawer_btn_->setFixedHeight(50);
+        drawer_btn_->setFont(Theme::font(12, true));
+        drawer_btn_->setCursor(Qt::PointingHandCursor);
+        drawer_btn_->setToolTip("Abre la gaveta de dinero sin registrar una venta");
+        Theme::set_role(drawer_btn_, "btn", "primary");
+        connect(drawer_btn_, &QPushButton::clicked, this, [this] { abrir_gaveta(); });
+        actions_->addWidget(drawer_btn_, 2);
+    }
+    gate_drawer_button();
 }
 
-void POSModule::abrir_gaveta() {
+void POSModule::gate_drawer_button() {
+    if (!drawer_btn_) return;
+    // A cashier without the permission sees it greyed with the reason; a press asks a supervisor.
+    const bool allowed = gate_control(drawer_btn_, db_, perm::caja_abrir_gaveta, GateMode::Approve);
+    drawer_btn_->setIcon(icons().icon(allowed ? "banknote" : "lock", 20, allowed ? "white" : Theme::DISABLED_TEXT));
+}
+
+void POSModule::abrir_gaveta() { pulse_drawer(false); }
+
+void POSModule::pulse_drawer(bool approved) {
     const printing::ReceiptPrinterSettings rp = receipt_printer_settings();
     if (drawer_btn_) drawer_btn_->setEnabled(false);
     // The printer may take seconds to answer (or not answer): the pulse goes from a thread of
-    // its own and the outcome comes back as a toast.
+    // its own and the outcome comes back as a toast. The core decides who may: a cashier it
+    // refuses (and records as refused) is offered a supervisor's approval, for one more try.
     auto post = post_;
     DatabaseManager* db = &db_;
     try {
-        std::thread([this, post, db, rp] {
+        std::thread([this, post, db, rp, approved] {
             const Result r = db->abrir_gaveta(rp);
             // Runs only while the terminal exists: the poster drops it once the view is gone.
-            post->post([this, r] {
+            post->post([this, r, approved] {
                 if (drawer_btn_) drawer_btn_->setEnabled(true);
+                gate_drawer_button();
+                if (!r.ok && !approved && r.message == permission_refusal(perm::caja_abrir_gaveta)) {
+                    if (approval_) approval_->close();
+                    approval_ = ask_approval(this, db_, perm::caja_abrir_gaveta, qs(r.message),
+                                             "la apertura de la gaveta sin venta", [this] { pulse_drawer(true); });
+                    return;
+                }
                 show_toast(this, qs(r.message), r.ok ? "success" : "danger");
             });
         }).detach();
