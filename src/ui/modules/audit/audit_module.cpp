@@ -92,7 +92,8 @@ AuditModule::AuditModule(QWidget* parent, DatabaseManager& db) : QFrame(parent),
     table_->setObjectName("auditTable");
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     table_->horizontalHeader()->setStretchLastSection(false);
-    const int widths[] = {140, 110, 210, 190, 150, 125, 150, 200, 110};
+    // "ANTES → DESPUÉS" needs its width to read whole at 1366 px; the action and object names fit in less.
+    const int widths[] = {140, 110, 180, 170, 200, 125, 150, 200, 110};
     for (int c = 0; c < AuditTableModel::ColumnCount; ++c) table_->setColumnWidth(c, widths[c]);
     make_sortable(table_);
     v->addWidget(make_table_card(table_, this, 2), 1);
