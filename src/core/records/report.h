@@ -30,6 +30,25 @@ struct HistoryCursor {
     std::optional<int64_t> after_id;
     bool from_oldest = false;
     int64_t offset = 0;
+    // A page read from its own key (HistoryKeys): ids from `from_id` on in the list's order,
+    // stopping before `stop_id` (the next page's key) when there is one. With `oldest_first`
+    // the list runs upwards from the oldest sale and the page comes back oldest first.
+    std::optional<int64_t> from_id;
+    std::optional<int64_t> stop_id;
+    bool oldest_first = false;
+};
+
+// Where each page of a history list starts: page_keys[p] is the id of page p's first sale in
+// the list's order (newest first, or oldest first). The keys are read once for a list, so any
+// page — the first, the last, one in the middle — is then one read by key. A bounded read walks
+// only the first `shown` sales: `complete` is false when the list goes on past them.
+struct HistoryKeys {
+    int64_t upto_id = 0;
+    int64_t page_size = 0;
+    bool oldest_first = false;
+    std::vector<int64_t> page_keys;
+    int64_t shown = 0;
+    bool complete = true;
 };
 
 // The figures of the sales a filter shows: all of them counted in `shown`, voided ones apart;

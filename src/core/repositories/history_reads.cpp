@@ -69,6 +69,30 @@ Where history_where(const HistoryFilter& f, int64_t upto_id) {
 constexpr const char* kNames =
     " FROM venta v LEFT JOIN usuario u ON v.usuario_id = u.usuario_id LEFT JOIN cliente c ON v.cliente_id = c.cliente_id";
 
+constexpr const char* kPageColumns =
+    "SELECT v.venta_id, v.venta_codigo, CONCAT(v.venta_fecha, ' ', v.venta_hora) AS fecha_completa, "
+    "COALESCE(u.usuario_nombre, '') AS usuario_nombre, COALESCE(c.cliente_nombre, '') AS cliente_nombre, "
+    "v.venta_total, v.venta_total * v.tasa_cambio AS total_bs, v.venta_tipo, v.tasa_cambio, "
+    "COALESCE(v.venta_estado, 'completada') AS venta_estado, v.venta_anulacion_motivo";
+
+// A page from its own key, bounded on both sides: a sale voided since the keys were read (and
+// so no longer shown) leaves its page one row short instead of pulling the next page's first
+// sale into it, so no sale is ever listed twice.
+Rows keyed_page(UniversalConnection& conn, const HistoryFilter& filter, const HistoryCursor& cursor, int64_t limit) {
+    Where w = history_where(filter, cursor.upto_id);
+    const bool up = cursor.oldest_first;
+    w.sql += up ? " AND v.venta_id >= %s" : " AND v.venta_id <= %s";
+    w.params.push_back(*cursor.from_id);
+    if (cursor.stop_id) {
+        w.sql += up ? " AND v.venta_id < %s" : " AND v.venta_id > %s";
+        w.params.push_back(*cursor.stop_id);
+    }
+    std::string sql = std::string(kPageColumns) + kNames + " WHERE " + w.sql +
+                      (up ? " ORDER BY v.venta_id ASC" : " ORDER BY v.venta_id DESC") + " LIMIT %s";
+    w.params.push_back(limit);
+    return conn.execute(sql, w.params).fetchall();
+}
+
 }  // namespace
 
 std::string like_pattern(const std::string& text) {
@@ -87,6 +111,7 @@ int64_t newest_sale_id(UniversalConnection& conn) {
 
 Rows history_page(UniversalConnection& conn, const HistoryFilter& filter, const HistoryCursor& cursor, int64_t limit) {
     if (limit <= 0 || cursor.upto_id <= 0) return {};
+    if (cursor.from_id) return keyed_page(conn, filter, cursor, limit);
     Where w = history_where(filter, cursor.upto_id);
     const bool ascending = cursor.after_id.has_value() || cursor.from_oldest;
     if (cursor.before_id) {
@@ -142,6 +167,40 @@ HistoryTotals history_totals(UniversalConnection& conn, const HistoryFilter& fil
     t.total_usd = round_to((*row)[2].as_double(), 2) + 0.0;
     t.total_bs = round_to((*row)[3].as_double(), 2) + 0.0;
     return t;
+}
+
+HistoryKeys history_keys(UniversalConnection& conn, const HistoryFilter& filter, int64_t upto_id, int64_t page_size,
+                         bool oldest_first, std::optional<int64_t> at_most) {
+    HistoryKeys k;
+    k.upto_id = upto_id;
+    k.page_size = page_size;
+    k.oldest_first = oldest_first;
+    if (upto_id <= 0 || page_size <= 0) return k;
+    Where w = history_where(filter, upto_id);
+    const std::string from = (w.needs_names ? std::string(kNames) : std::string(" FROM venta v")) + " WHERE " + w.sql;
+    const std::string order = oldest_first ? " ORDER BY v.venta_id ASC" : " ORDER BY v.venta_id DESC";
+    if (at_most) {
+        // The first sales of the list only, down its key: what opening a list costs does not
+        // depend on how long the history behind it is.
+        w.params.push_back(*at_most + 1);
+        const Rows ids = conn.execute("SELECT v.venta_id" + from + order + " LIMIT %s", w.params).fetchall();
+        const int64_t n = static_cast<int64_t>(ids.size());
+        k.complete = n <= *at_most;
+        k.shown = std::min(n, *at_most);
+        for (int64_t i = 0; i < k.shown; i += page_size) k.page_keys.push_back(ids[static_cast<size_t>(i)][0].as_int());
+        return k;
+    }
+    // Every page's first id in one pass down the key, numbered by the engine: only one row per
+    // page comes back, with the count of the whole list beside it.
+    const std::string every = conn.engine() == "mysql" ? "MOD(k.rn - 1, %s) = 0" : "(k.rn - 1) % %s = 0";
+    w.params.push_back(page_size);
+    const std::string sql = "SELECT k.venta_id, k.n FROM (SELECT v.venta_id, ROW_NUMBER() OVER (" + order.substr(1) +
+                            ") AS rn, COUNT(*) OVER () AS n" + from + ") k WHERE " + every + " ORDER BY k.rn";
+    const Rows rows = conn.execute(sql, w.params).fetchall();
+    k.page_keys.reserve(rows.size());
+    for (const Row& r : rows) k.page_keys.push_back(r[0].as_int());
+    k.shown = rows.empty() ? 0 : rows.front()[1].as_int();
+    return k;
 }
 
 }  // namespace vendara::report_reads
