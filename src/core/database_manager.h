@@ -354,10 +354,13 @@ public:
     // "metodo" as get_sales_window has it.
     Rows get_sales_history(const HistoryFilter& filter, const HistoryCursor& cursor, int64_t limit);
     int64_t count_sales_history(const HistoryFilter& filter, int64_t upto_id);
-    // Where each page of `page_size` of the list starts (see HistoryKeys); with `at_most`, only
-    // the first at_most sales are walked, so a list opens at the same cost whatever its length.
+    // Where each of the first pages of `page_size` starts, walking at most `at_most` sales, so a
+    // list opens at the same cost whatever its length (see HistoryKeys).
     HistoryKeys get_sales_history_keys(const HistoryFilter& filter, int64_t upto_id, int64_t page_size,
-                                       bool oldest_first = false, std::optional<int64_t> at_most = std::nullopt);
+                                       bool oldest_first, int64_t at_most);
+    // The list counted by blocks of ids (see HistoryBlocks), and the key of any row from them.
+    HistoryBlocks get_sales_history_blocks(const HistoryFilter& filter, int64_t upto_id, bool oldest_first = false);
+    std::optional<int64_t> get_sales_history_key_at(const HistoryFilter& filter, const HistoryBlocks& blocks, int64_t row);
     HistoryTotals get_sales_history_totals(const HistoryFilter& filter, int64_t upto_id);
     // Sales of venta_fecha from..to grouped; one cashier's only when usuario_id is given.
     SalesReport get_sales_report(ReportGrouping grouping, const std::string& date_from, const std::string& date_to,

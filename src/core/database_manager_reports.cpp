@@ -46,10 +46,23 @@ int64_t DatabaseManager::count_sales_history(const HistoryFilter& asked, int64_t
 }
 
 HistoryKeys DatabaseManager::get_sales_history_keys(const HistoryFilter& asked, int64_t upto_id, int64_t page_size,
-                                                    bool oldest_first, std::optional<int64_t> at_most) {
+                                                    bool oldest_first, int64_t at_most) {
     const HistoryFilter filter = readable(asked, own_sales_only());
     auto conn = sales->get_connection();
     return report_reads::history_keys(conn, filter, upto_id, page_size, oldest_first, at_most);
+}
+
+HistoryBlocks DatabaseManager::get_sales_history_blocks(const HistoryFilter& asked, int64_t upto_id, bool oldest_first) {
+    const HistoryFilter filter = readable(asked, own_sales_only());
+    auto conn = sales->get_connection();
+    return report_reads::history_blocks(conn, filter, upto_id, oldest_first);
+}
+
+std::optional<int64_t> DatabaseManager::get_sales_history_key_at(const HistoryFilter& asked, const HistoryBlocks& blocks,
+                                                                 int64_t row) {
+    const HistoryFilter filter = readable(asked, own_sales_only());
+    auto conn = sales->get_connection();
+    return report_reads::history_key_at(conn, filter, blocks, row);
 }
 
 HistoryTotals DatabaseManager::get_sales_history_totals(const HistoryFilter& asked, int64_t upto_id) {

@@ -38,10 +38,10 @@ struct HistoryCursor {
     bool oldest_first = false;
 };
 
-// Where each page of a history list starts: page_keys[p] is the id of page p's first sale in
-// the list's order (newest first, or oldest first). The keys are read once for a list, so any
-// page — the first, the last, one in the middle — is then one read by key. A bounded read walks
-// only the first `shown` sales: `complete` is false when the list goes on past them.
+// Where the first pages of a history list start: page_keys[p] is the id of page p's first sale
+// in the list's order (newest first, or oldest first). Only the first `shown` sales are walked,
+// so opening a list costs the same whatever its length; `complete` is false when the list goes
+// on past them.
 struct HistoryKeys {
     int64_t upto_id = 0;
     int64_t page_size = 0;
@@ -49,6 +49,21 @@ struct HistoryKeys {
     std::vector<int64_t> page_keys;
     int64_t shown = 0;
     bool complete = true;
+};
+
+// How many sales a list holds in each block of `block_ids` consecutive ids, in the list's
+// order: the exact count of the list, and a map from a row to the block that holds it, so the
+// key of any row is found by walking one block at most.
+struct HistoryBlock {
+    int64_t number = 0;  // ids number*block_ids .. number*block_ids + block_ids - 1
+    int64_t count = 0;
+};
+struct HistoryBlocks {
+    int64_t upto_id = 0;
+    bool oldest_first = false;
+    int64_t block_ids = 1024;
+    std::vector<HistoryBlock> blocks;
+    int64_t shown = 0;
 };
 
 // The figures of the sales a filter shows: all of them counted in `shown`, voided ones apart;

@@ -79,12 +79,18 @@ constexpr const char* kPageColumns =
 // so no longer shown) leaves its page one row short instead of pulling the next page's first
 // sale into it, so no sale is ever listed twice.
 Rows keyed_page(UniversalConnection& conn, const HistoryFilter& filter, const HistoryCursor& cursor, int64_t limit) {
-    Where w = history_where(filter, cursor.upto_id);
+    // One upper bound only: given two, SQLite ranges its key walk on the first and filters by
+    // the second, walking from the newest sale down to the page.
     const bool up = cursor.oldest_first;
-    w.sql += up ? " AND v.venta_id >= %s" : " AND v.venta_id <= %s";
-    w.params.push_back(*cursor.from_id);
-    if (cursor.stop_id) {
-        w.sql += up ? " AND v.venta_id < %s" : " AND v.venta_id > %s";
+    int64_t upper = cursor.upto_id;
+    if (!up) upper = std::min(upper, *cursor.from_id);
+    if (up && cursor.stop_id) upper = std::min(upper, *cursor.stop_id - 1);
+    Where w = history_where(filter, upper);
+    if (up) {
+        w.sql += " AND v.venta_id >= %s";
+        w.params.push_back(*cursor.from_id);
+    } else if (cursor.stop_id) {
+        w.sql += " AND v.venta_id > %s";
         w.params.push_back(*cursor.stop_id);
     }
     std::string sql = std::string(kPageColumns) + kNames + " WHERE " + w.sql +
@@ -170,37 +176,76 @@ HistoryTotals history_totals(UniversalConnection& conn, const HistoryFilter& fil
 }
 
 HistoryKeys history_keys(UniversalConnection& conn, const HistoryFilter& filter, int64_t upto_id, int64_t page_size,
-                         bool oldest_first, std::optional<int64_t> at_most) {
+                         bool oldest_first, int64_t at_most) {
     HistoryKeys k;
     k.upto_id = upto_id;
     k.page_size = page_size;
     k.oldest_first = oldest_first;
-    if (upto_id <= 0 || page_size <= 0) return k;
+    if (upto_id <= 0 || page_size <= 0 || at_most <= 0) return k;
     Where w = history_where(filter, upto_id);
     const std::string from = (w.needs_names ? std::string(kNames) : std::string(" FROM venta v")) + " WHERE " + w.sql;
-    const std::string order = oldest_first ? " ORDER BY v.venta_id ASC" : " ORDER BY v.venta_id DESC";
-    if (at_most) {
-        // The first sales of the list only, down its key: what opening a list costs does not
-        // depend on how long the history behind it is.
-        w.params.push_back(*at_most + 1);
-        const Rows ids = conn.execute("SELECT v.venta_id" + from + order + " LIMIT %s", w.params).fetchall();
-        const int64_t n = static_cast<int64_t>(ids.size());
-        k.complete = n <= *at_most;
-        k.shown = std::min(n, *at_most);
-        for (int64_t i = 0; i < k.shown; i += page_size) k.page_keys.push_back(ids[static_cast<size_t>(i)][0].as_int());
-        return k;
-    }
-    // Every page's first id in one pass down the key, numbered by the engine: only one row per
-    // page comes back, with the count of the whole list beside it.
-    const std::string every = conn.engine() == "mysql" ? "MOD(k.rn - 1, %s) = 0" : "(k.rn - 1) % %s = 0";
-    w.params.push_back(page_size);
-    const std::string sql = "SELECT k.venta_id, k.n FROM (SELECT v.venta_id, ROW_NUMBER() OVER (" + order.substr(1) +
-                            ") AS rn, COUNT(*) OVER () AS n" + from + ") k WHERE " + every + " ORDER BY k.rn";
-    const Rows rows = conn.execute(sql, w.params).fetchall();
-    k.page_keys.reserve(rows.size());
-    for (const Row& r : rows) k.page_keys.push_back(r[0].as_int());
-    k.shown = rows.empty() ? 0 : rows.front()[1].as_int();
+    // The first sales of the list only, down its key: what opening a list costs does not depend
+    // on how long the history behind it is.
+    w.params.push_back(at_most + 1);
+    const Rows ids = conn.execute("SELECT v.venta_id" + from +
+                                      (oldest_first ? " ORDER BY v.venta_id ASC" : " ORDER BY v.venta_id DESC") +
+                                      " LIMIT %s",
+                                  w.params)
+                         .fetchall();
+    const int64_t n = static_cast<int64_t>(ids.size());
+    k.complete = n <= at_most;
+    k.shown = std::min(n, at_most);
+    for (int64_t i = 0; i < k.shown; i += page_size) k.page_keys.push_back(ids[static_cast<size_t>(i)][0].as_int());
     return k;
+}
+
+HistoryBlocks history_blocks(UniversalConnection& conn, const HistoryFilter& filter, int64_t upto_id, bool oldest_first,
+                             int64_t block_ids) {
+    HistoryBlocks b;
+    b.block_ids = std::max<int64_t>(1, block_ids);
+    b.upto_id = upto_id;
+    b.oldest_first = oldest_first;
+    if (upto_id <= 0) return b;
+    Where w = history_where(filter, upto_id);
+    // One pass over the ids the filter keeps, one row back per block (about a thousand for a
+    // million sales), instead of one per sale or per page.
+    const std::string block = conn.engine() == "mysql" ? "v.venta_id DIV %s" : "v.venta_id / %s";
+    Params params{b.block_ids};
+    params.insert(params.end(), w.params.begin(), w.params.end());
+    const std::string sql = "SELECT " + block + " AS bloque, COUNT(*)" +
+                            (w.needs_names ? std::string(kNames) : std::string(" FROM venta v")) + " WHERE " + w.sql +
+                            " GROUP BY bloque ORDER BY bloque" + (oldest_first ? " ASC" : " DESC");
+    for (const Row& r : conn.execute(sql, params).fetchall()) {
+        b.blocks.push_back({r[0].as_int(), r[1].as_int()});
+        b.shown += r[1].as_int();
+    }
+    return b;
+}
+
+std::optional<int64_t> history_key_at(UniversalConnection& conn, const HistoryFilter& filter, const HistoryBlocks& blocks,
+                                      int64_t row) {
+    if (row < 0 || row >= blocks.shown) return std::nullopt;
+    int64_t before = 0;
+    for (const HistoryBlock& bl : blocks.blocks) {
+        if (row >= before + bl.count) {
+            before += bl.count;
+            continue;
+        }
+        // The row lies in this block: a walk of its ids only, at most block_ids of them.
+        const int64_t lo = bl.number * blocks.block_ids, hi = lo + blocks.block_ids - 1;
+        Where w = history_where(filter, std::min(blocks.upto_id, hi));
+        w.sql += " AND v.venta_id >= %s";
+        w.params.push_back(lo);
+        w.params.push_back(row - before);
+        const std::string sql = "SELECT v.venta_id" +
+                                (w.needs_names ? std::string(kNames) : std::string(" FROM venta v")) + " WHERE " + w.sql +
+                                (blocks.oldest_first ? " ORDER BY v.venta_id ASC" : " ORDER BY v.venta_id DESC") +
+                                " LIMIT 1 OFFSET %s";
+        auto r = conn.execute(sql, w.params).fetchone();
+        if (!r) return std::nullopt;  // a sale of the block voided since it was counted
+        return (*r)[0].as_int();
+    }
+    return std::nullopt;
 }
 
 }  // namespace vendara::report_reads

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "db/schema.h"
+#include "repositories/report_reads.h"
 #include "stores_fixture.h"
 #include "util/money.h"
 
@@ -425,14 +426,34 @@ TEST_P(ReportReadsTest, KeyedPagesNeitherSkipNorRepeatAndBoundedKeysAgree) {
         const int64_t upto = db->newest_sale_id();
         std::vector<std::string> want = history_codes(c.filter, upto, 1000);
         if (c.oldest_first) std::reverse(want.begin(), want.end());
-        const HistoryKeys keys = db->get_sales_history_keys(c.filter, upto, c.page, c.oldest_first);
-        ASSERT_EQ(keys.shown, static_cast<int64_t>(want.size()));
-        EXPECT_TRUE(keys.complete);
-        EXPECT_EQ(keys.shown, db->get_sales_history_totals(c.filter, upto).shown);
+        // The whole list counted by blocks of ids (small blocks here, so a list spans several),
+        // and every page's key found from them.
+        HistoryBlocks blocks = db->get_sales_history_blocks(c.filter, upto, c.oldest_first);
+        ASSERT_EQ(blocks.shown, static_cast<int64_t>(want.size()));
+        EXPECT_EQ(blocks.shown, db->get_sales_history_totals(c.filter, upto).shown);
         const size_t pages = (want.size() + c.page - 1) / c.page;
-        ASSERT_EQ(keys.page_keys.size(), pages);
+        HistoryKeys keys;
+        keys.shown = blocks.shown;
+        for (size_t p = 0; p < pages; ++p) {
+            const auto key = db->get_sales_history_key_at(c.filter, blocks, static_cast<int64_t>(p) * c.page);
+            ASSERT_TRUE(key.has_value());
+            keys.page_keys.push_back(*key);
+        }
+        EXPECT_FALSE(db->get_sales_history_key_at(c.filter, blocks, blocks.shown).has_value());
+        EXPECT_FALSE(db->get_sales_history_key_at(c.filter, blocks, -1).has_value());
+        // The same keys through blocks of 16 ids, so the list spans several blocks.
+        HistoryBlocks small;
+        {
+            auto conn = db->get_connection();
+            small = report_reads::history_blocks(conn, c.filter, upto, c.oldest_first, 16);
+        }
+        ASSERT_GT(small.blocks.size(), 1u);
+        EXPECT_EQ(small.shown, blocks.shown);
+        for (size_t p = 0; p < pages; ++p)
+            EXPECT_EQ(db->get_sales_history_key_at(c.filter, small, static_cast<int64_t>(p) * c.page), keys.page_keys[p]);
         // Bounded to a few pages, or to more than there are: the same first keys.
         for (int64_t bound : {c.page * 2 + 1, static_cast<int64_t>(want.size()), static_cast<int64_t>(want.size()) + 3}) {
+            SCOPED_TRACE(bound);
             const HistoryKeys b = db->get_sales_history_keys(c.filter, upto, c.page, c.oldest_first, bound);
             EXPECT_EQ(b.shown, std::min<int64_t>(bound, keys.shown));
             EXPECT_EQ(b.complete, bound >= keys.shown);
@@ -484,10 +505,13 @@ TEST_P(ReportReadsTest, KeyedPagesNeitherSkipNorRepeatAndBoundedKeysAgree) {
     // No sales under the key, or no key at all: nothing.
     HistoryFilter none;
     none.search = "no existe";
-    const HistoryKeys empty = db->get_sales_history_keys(none, db->newest_sale_id(), 10);
+    const HistoryKeys empty = db->get_sales_history_keys(none, db->newest_sale_id(), 10, false, 100);
     EXPECT_EQ(empty.shown, 0);
+    EXPECT_TRUE(empty.complete);
     EXPECT_TRUE(empty.page_keys.empty());
-    EXPECT_TRUE(db->get_sales_history_keys(all, 0, 10).page_keys.empty());
+    EXPECT_EQ(db->get_sales_history_blocks(none, db->newest_sale_id()).shown, 0);
+    EXPECT_TRUE(db->get_sales_history_keys(all, 0, 10, false, 100).page_keys.empty());
+    EXPECT_TRUE(db->get_sales_history_blocks(all, 0).blocks.empty());
 }
 
 TEST_P(ReportReadsTest, AgeingPutsEachOpenBalanceInItsBucket) {
