@@ -1,9 +1,10 @@
 // vendara-bench-history --engine sqlite --path FILE | --engine mysql ... [--runs N]
 // The sales history's reads as the view makes them, the way it read before (a COUNT of the whole
 // list when opened, a middle page skipped to with OFFSET from the nearer end) beside the way it
-// reads now (the first pages' keys, bounded, when opened; the exact count by blocks of ids in
-// one pass off the GUI thread; a jump's key from its block, then the page by key). The two ways alternate run
-// by run; medians and p90 in milliseconds. Not a test: it asserts nothing.
+// reads now (the first page and one sale more when opened, "más de 100" until the exact count by
+// blocks of ids arrives from one pass off the GUI thread; a jump's key from its block, then the
+// page by key). The two ways alternate run by run; medians and p90 in milliseconds. Not a test:
+// it asserts nothing.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -23,7 +24,6 @@ using namespace vendara::bench;
 namespace {
 
 constexpr int64_t PAGE = 100;
-constexpr int64_t OPEN_BOUND = 1000;  // the view's bound when it opens a list
 
 double ms_of(const std::function<void()>& f) {
     const auto t0 = std::chrono::steady_clock::now();
@@ -102,15 +102,12 @@ int main(int argc, char** argv) {
                     });
                     count = ms_of([&] { (void)db.count_sales_history(f, upto); });
                 } else {
+                    // The first page and one sale more (is there a second page?), by key.
                     open = ms_of([&] {
-                        const int64_t u = db.newest_sale_id();
-                        const HistoryKeys k = db.get_sales_history_keys(f, u, PAGE, false, OPEN_BOUND);
-                        if (k.page_keys.empty()) return;
                         HistoryCursor c;
-                        c.upto_id = u;
-                        c.from_id = k.page_keys[0];
-                        if (k.page_keys.size() > 1) c.stop_id = k.page_keys[1];
-                        (void)db.get_sales_history(f, c, PAGE);
+                        c.upto_id = db.newest_sale_id();
+                        c.from_id = c.upto_id;
+                        (void)db.get_sales_history(f, c, PAGE + 1);
                     });
                     // A jump: the page's key from the blocks (one block walked), then the page by key.
                     middle = ms_of([&] {

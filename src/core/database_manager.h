@@ -354,10 +354,6 @@ public:
     // "metodo" as get_sales_window has it.
     Rows get_sales_history(const HistoryFilter& filter, const HistoryCursor& cursor, int64_t limit);
     int64_t count_sales_history(const HistoryFilter& filter, int64_t upto_id);
-    // Where each of the first pages of `page_size` starts, walking at most `at_most` sales, so a
-    // list opens at the same cost whatever its length (see HistoryKeys).
-    HistoryKeys get_sales_history_keys(const HistoryFilter& filter, int64_t upto_id, int64_t page_size,
-                                       bool oldest_first, int64_t at_most);
     // The list counted by blocks of ids (see HistoryBlocks), and the key of any row from them.
     HistoryBlocks get_sales_history_blocks(const HistoryFilter& filter, int64_t upto_id, bool oldest_first = false);
     std::optional<int64_t> get_sales_history_key_at(const HistoryFilter& filter, const HistoryBlocks& blocks, int64_t row);

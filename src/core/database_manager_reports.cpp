@@ -45,13 +45,6 @@ int64_t DatabaseManager::count_sales_history(const HistoryFilter& asked, int64_t
     return report_reads::history_count(conn, filter, upto_id);
 }
 
-HistoryKeys DatabaseManager::get_sales_history_keys(const HistoryFilter& asked, int64_t upto_id, int64_t page_size,
-                                                    bool oldest_first, int64_t at_most) {
-    const HistoryFilter filter = readable(asked, own_sales_only());
-    auto conn = sales->get_connection();
-    return report_reads::history_keys(conn, filter, upto_id, page_size, oldest_first, at_most);
-}
-
 HistoryBlocks DatabaseManager::get_sales_history_blocks(const HistoryFilter& asked, int64_t upto_id, bool oldest_first) {
     const HistoryFilter filter = readable(asked, own_sales_only());
     auto conn = sales->get_connection();

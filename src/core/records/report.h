@@ -30,25 +30,13 @@ struct HistoryCursor {
     std::optional<int64_t> after_id;
     bool from_oldest = false;
     int64_t offset = 0;
-    // A page read from its own key (HistoryKeys): ids from `from_id` on in the list's order,
+    // A page read from its own key: ids from `from_id` on in the list's order (the key of a row
+    // comes from a neighbour page or from HistoryBlocks),
     // stopping before `stop_id` (the next page's key) when there is one. With `oldest_first`
     // the list runs upwards from the oldest sale and the page comes back oldest first.
     std::optional<int64_t> from_id;
     std::optional<int64_t> stop_id;
     bool oldest_first = false;
-};
-
-// Where the first pages of a history list start: page_keys[p] is the id of page p's first sale
-// in the list's order (newest first, or oldest first). Only the first `shown` sales are walked,
-// so opening a list costs the same whatever its length; `complete` is false when the list goes
-// on past them.
-struct HistoryKeys {
-    int64_t upto_id = 0;
-    int64_t page_size = 0;
-    bool oldest_first = false;
-    std::vector<int64_t> page_keys;
-    int64_t shown = 0;
-    bool complete = true;
 };
 
 // How many sales a list holds in each block of `block_ids` consecutive ids, in the list's

@@ -118,12 +118,9 @@ int64_t newest_sale_id(UniversalConnection& conn) {
 Rows history_page(UniversalConnection& conn, const HistoryFilter& filter, const HistoryCursor& cursor, int64_t limit) {
     if (limit <= 0 || cursor.upto_id <= 0) return {};
     if (cursor.from_id) return keyed_page(conn, filter, cursor, limit);
-    Where w = history_where(filter, cursor.upto_id);
+    // The ids below before_id as the list's one upper bound (see keyed_page).
+    Where w = history_where(filter, cursor.before_id ? std::min(cursor.upto_id, *cursor.before_id - 1) : cursor.upto_id);
     const bool ascending = cursor.after_id.has_value() || cursor.from_oldest;
-    if (cursor.before_id) {
-        w.sql += " AND v.venta_id < %s";
-        w.params.push_back(*cursor.before_id);
-    }
     if (cursor.after_id) {
         w.sql += " AND v.venta_id > %s";
         w.params.push_back(*cursor.after_id);
@@ -173,30 +170,6 @@ HistoryTotals history_totals(UniversalConnection& conn, const HistoryFilter& fil
     t.total_usd = round_to((*row)[2].as_double(), 2) + 0.0;
     t.total_bs = round_to((*row)[3].as_double(), 2) + 0.0;
     return t;
-}
-
-HistoryKeys history_keys(UniversalConnection& conn, const HistoryFilter& filter, int64_t upto_id, int64_t page_size,
-                         bool oldest_first, int64_t at_most) {
-    HistoryKeys k;
-    k.upto_id = upto_id;
-    k.page_size = page_size;
-    k.oldest_first = oldest_first;
-    if (upto_id <= 0 || page_size <= 0 || at_most <= 0) return k;
-    Where w = history_where(filter, upto_id);
-    const std::string from = (w.needs_names ? std::string(kNames) : std::string(" FROM venta v")) + " WHERE " + w.sql;
-    // The first sales of the list only, down its key: what opening a list costs does not depend
-    // on how long the history behind it is.
-    w.params.push_back(at_most + 1);
-    const Rows ids = conn.execute("SELECT v.venta_id" + from +
-                                      (oldest_first ? " ORDER BY v.venta_id ASC" : " ORDER BY v.venta_id DESC") +
-                                      " LIMIT %s",
-                                  w.params)
-                         .fetchall();
-    const int64_t n = static_cast<int64_t>(ids.size());
-    k.complete = n <= at_most;
-    k.shown = std::min(n, at_most);
-    for (int64_t i = 0; i < k.shown; i += page_size) k.page_keys.push_back(ids[static_cast<size_t>(i)][0].as_int());
-    return k;
 }
 
 HistoryBlocks history_blocks(UniversalConnection& conn, const HistoryFilter& filter, int64_t upto_id, bool oldest_first,

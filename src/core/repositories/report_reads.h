@@ -16,10 +16,6 @@ int64_t newest_sale_id(UniversalConnection& conn);
 // cliente_nombre, venta_total, total_bs, venta_tipo, tasa_cambio, venta_estado,
 // venta_anulacion_motivo.
 Rows history_page(UniversalConnection& conn, const HistoryFilter& filter, const HistoryCursor& cursor, int64_t limit);
-// The first id of every page of `page_size` among the first `at_most` sales the filter shows
-// under `upto_id`, in the list's order.
-HistoryKeys history_keys(UniversalConnection& conn, const HistoryFilter& filter, int64_t upto_id, int64_t page_size,
-                         bool oldest_first, int64_t at_most);
 // The sales the filter shows under `upto_id`, counted by blocks of ids.
 HistoryBlocks history_blocks(UniversalConnection& conn, const HistoryFilter& filter, int64_t upto_id, bool oldest_first,
                              int64_t block_ids = 1024);

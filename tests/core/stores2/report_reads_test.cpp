@@ -398,10 +398,10 @@ TEST_P(ReportReadsTest, PagesByKeyNeitherSkipNorRepeatWhileSalesAreAdded) {
     EXPECT_EQ(rows[0]["metodo"].as_text(), "Efectivo Divisa + Pago Móvil");
 }
 
-// Pages read from the keys of a list, as the history view reads them: each page from its own
-// key, whichever page is asked for first, with sales (several in the same second) landing and a
-// shown sale voided between the reads; the bounded keys of an opening agree with the full ones.
-TEST_P(ReportReadsTest, KeyedPagesNeitherSkipNorRepeatAndBoundedKeysAgree) {
+// Pages read from their own keys, as the history view reads them: each page's key from the
+// list's blocks, whichever page is asked for first, with sales (several in the same second)
+// landing and a shown sale voided between the reads.
+TEST_P(ReportReadsTest, KeyedPagesNeitherSkipNorRepeatWhileSalesAreAdded) {
     generate();
     struct Case {
         const char* name;
@@ -432,12 +432,11 @@ TEST_P(ReportReadsTest, KeyedPagesNeitherSkipNorRepeatAndBoundedKeysAgree) {
         ASSERT_EQ(blocks.shown, static_cast<int64_t>(want.size()));
         EXPECT_EQ(blocks.shown, db->get_sales_history_totals(c.filter, upto).shown);
         const size_t pages = (want.size() + c.page - 1) / c.page;
-        HistoryKeys keys;
-        keys.shown = blocks.shown;
+        std::vector<int64_t> keys;
         for (size_t p = 0; p < pages; ++p) {
             const auto key = db->get_sales_history_key_at(c.filter, blocks, static_cast<int64_t>(p) * c.page);
             ASSERT_TRUE(key.has_value());
-            keys.page_keys.push_back(*key);
+            keys.push_back(*key);
         }
         EXPECT_FALSE(db->get_sales_history_key_at(c.filter, blocks, blocks.shown).has_value());
         EXPECT_FALSE(db->get_sales_history_key_at(c.filter, blocks, -1).has_value());
@@ -450,22 +449,13 @@ TEST_P(ReportReadsTest, KeyedPagesNeitherSkipNorRepeatAndBoundedKeysAgree) {
         ASSERT_GT(small.blocks.size(), 1u);
         EXPECT_EQ(small.shown, blocks.shown);
         for (size_t p = 0; p < pages; ++p)
-            EXPECT_EQ(db->get_sales_history_key_at(c.filter, small, static_cast<int64_t>(p) * c.page), keys.page_keys[p]);
-        // Bounded to a few pages, or to more than there are: the same first keys.
-        for (int64_t bound : {c.page * 2 + 1, static_cast<int64_t>(want.size()), static_cast<int64_t>(want.size()) + 3}) {
-            SCOPED_TRACE(bound);
-            const HistoryKeys b = db->get_sales_history_keys(c.filter, upto, c.page, c.oldest_first, bound);
-            EXPECT_EQ(b.shown, std::min<int64_t>(bound, keys.shown));
-            EXPECT_EQ(b.complete, bound >= keys.shown);
-            ASSERT_LE(b.page_keys.size(), keys.page_keys.size());
-            EXPECT_TRUE(std::equal(b.page_keys.begin(), b.page_keys.end(), keys.page_keys.begin()));
-        }
+            EXPECT_EQ(db->get_sales_history_key_at(c.filter, small, static_cast<int64_t>(p) * c.page), keys[p]);
         auto read = [&](size_t p) {
             HistoryCursor k;
             k.upto_id = upto;
             k.oldest_first = c.oldest_first;
-            k.from_id = keys.page_keys[p];
-            if (p + 1 < pages) k.stop_id = keys.page_keys[p + 1];
+            k.from_id = keys[p];
+            if (p + 1 < pages) k.stop_id = keys[p + 1];
             std::vector<std::string> codes;
             for (const Row& r : db->get_sales_history(c.filter, k, c.page)) codes.push_back(r["venta_codigo"].as_text());
             return codes;
@@ -505,12 +495,7 @@ TEST_P(ReportReadsTest, KeyedPagesNeitherSkipNorRepeatAndBoundedKeysAgree) {
     // No sales under the key, or no key at all: nothing.
     HistoryFilter none;
     none.search = "no existe";
-    const HistoryKeys empty = db->get_sales_history_keys(none, db->newest_sale_id(), 10, false, 100);
-    EXPECT_EQ(empty.shown, 0);
-    EXPECT_TRUE(empty.complete);
-    EXPECT_TRUE(empty.page_keys.empty());
     EXPECT_EQ(db->get_sales_history_blocks(none, db->newest_sale_id()).shown, 0);
-    EXPECT_TRUE(db->get_sales_history_keys(all, 0, 10, false, 100).page_keys.empty());
     EXPECT_TRUE(db->get_sales_history_blocks(all, 0).blocks.empty());
 }
 

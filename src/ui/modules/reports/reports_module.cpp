@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <chrono>
 
@@ -134,6 +135,7 @@ ReportsModule::ReportsModule(QWidget* parent, DatabaseManager& db, AuthSystem& a
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     for (int c = 0; c < SalesHistoryModel::ColumnCount; ++c) table_->setColumnWidth(c, 120);
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    follow_key_order();
     fv->addWidget(table_, 0, 0);
     empty_ = new EmptyState(frame, "No hay ventas registradas",
                             "Las ventas del día aparecerán aquí una vez que se procesen.", "shopping-bag", &icons());
@@ -176,7 +178,8 @@ void ReportsModule::load_data() {
     }
     const int64_t n = model_->total();
     empty_->setVisible(n == 0);
-    count_value_->setText(QString::number(n));
+    // Past the first page the count comes with the totals; until then only a bound is known.
+    count_value_->setText(model_->count_known() ? QString::number(n) : "Más de " + QString::number(n));
     if (n == 0) {
         ++generation_;
         pending_ = false;
@@ -195,8 +198,21 @@ void ReportsModule::load_data() {
     DatabaseManager* db = &db_;
     const HistoryFilter filter = model_->filter();
     const int64_t upto = model_->upto_id();
+    const bool count_blocks = !model_->count_known();
+    const bool oldest = model_->oldest_first();
     try {
-        run_in_background([post, db, gen, filter, upto, self = this] {
+        run_in_background([post, db, gen, filter, upto, count_blocks, oldest, self = this] {
+            if (count_blocks) {
+                // The rest of the list first, so it can be scrolled before the sums are done.
+                try {
+                    HistoryBlocks b = db->get_sales_history_blocks(filter, upto, oldest);
+                    post->post([self, gen, b] {
+                        if (gen == self->generation_) self->model_->set_blocks(b);
+                    });
+                } catch (const std::exception& e) {
+                    db->logger.error(std::string("Error al contar las ventas: ") + e.what());
+                }
+            }
             SalesSummary s;
             bool read = false;
             try {
@@ -217,6 +233,7 @@ void ReportsModule::load_data() {
         });
     } catch (const std::system_error&) {
         pending_ = false;
+        if (count_blocks) model_->set_blocks(db_.get_sales_history_blocks(filter, upto, oldest));
         const HistoryTotals t = db_.get_sales_history_totals(filter, upto);
         const SalesSummary s{t.counted, t.total_usd, t.total_bs};
         show_summary(s);
@@ -406,7 +423,7 @@ void ReportsModule::on_export_pdf() {
                     Rows page = db->get_sales_history(shown, c, 2000);
                     for (const Row& s : page) rows.push_back(report_row_from_row(s));
                     if (page.size() < 2000) break;
-                    c.before_id = page.back()["venta_id"].as_int();
+                    c.from_id = page.back()["venta_id"].as_int() - 1;  // the next page by key
                 }
                 config = document_business_config(*db);
                 iva = db->get_tax_totals_by_day(shown.date_from.value_or("0000-01-01"), shown.date_to.value_or("9999-12-31"));
@@ -421,6 +438,21 @@ void ReportsModule::on_export_pdf() {
         export_btn_->setEnabled(true);
         dialogs().error(this, "Error", QString("No se pudo generar el reporte: %1").arg(qs(e.what())));
     }
+}
+
+void ReportsModule::follow_key_order() {
+    // A click on the code or the date heading turns the whole list around; the other headings
+    // leave the order as it is, and the arrow stays on the date.
+    QHeaderView* header = table_->horizontalHeader();
+    header->setSortIndicator(SalesHistoryModel::Fecha, Qt::DescendingOrder);
+    table_->setSortingEnabled(true);
+    connect(header, &QHeaderView::sortIndicatorChanged, this, [this, header](int section, Qt::SortOrder) {
+        if (SalesHistoryModel::sorts_by(section)) return;
+        QSignalBlocker block(header);
+        header->setSortIndicator(SalesHistoryModel::Fecha,
+                                 model_->oldest_first() ? Qt::AscendingOrder : Qt::DescendingOrder);
+    });
+    connect(model_, &SalesHistoryModel::order_changed, this, &ReportsModule::load_data);
 }
 
 }  // namespace vendara::ui
