@@ -200,19 +200,31 @@ void ReportsModule::load_data() {
     const int64_t upto = model_->upto_id();
     const bool count_blocks = !model_->count_known();
     const bool oldest = model_->oldest_first();
+    // The rest of the list and the sums are read side by side; the totals are "ready" once both
+    // have arrived.
+    waiting_ = count_blocks ? 2 : 1;
+    auto arrived = [self = this] {
+        if (--self->waiting_ > 0) return;
+        self->pending_ = false;
+        emit self->totals_ready();
+    };
     try {
-        run_in_background([post, db, gen, filter, upto, count_blocks, oldest, self = this] {
-            if (count_blocks) {
-                // The rest of the list first, so it can be scrolled before the sums are done.
+        if (count_blocks) {
+            run_in_background([post, db, gen, filter, upto, oldest, arrived, self = this] {
+                std::optional<HistoryBlocks> b;
                 try {
-                    HistoryBlocks b = db->get_sales_history_blocks(filter, upto, oldest);
-                    post->post([self, gen, b] {
-                        if (gen == self->generation_) self->model_->set_blocks(b);
-                    });
+                    b = db->get_sales_history_blocks(filter, upto, oldest);
                 } catch (const std::exception& e) {
                     db->logger.error(std::string("Error al contar las ventas: ") + e.what());
                 }
-            }
+                post->post([self, gen, b, arrived] {
+                    if (gen != self->generation_) return;  // a newer load is on its way
+                    if (b) self->model_->set_blocks(*b);
+                    arrived();
+                });
+            });
+        }
+        run_in_background([post, db, gen, filter, upto, arrived, self = this] {
             SalesSummary s;
             bool read = false;
             try {
@@ -222,16 +234,17 @@ void ReportsModule::load_data() {
             } catch (const std::exception& e) {
                 db->logger.error(std::string("Error al totalizar las ventas: ") + e.what());
             }
-            post->post([self, gen, s, read] {
+            post->post([self, gen, s, read, arrived] {
                 if (gen != self->generation_) return;  // a newer load is on its way
-                self->pending_ = false;
                 self->show_summary(s);
                 // Voided sales are listed but not counted: the count is the summary's.
                 if (read) self->count_value_->setText(QString::number(s.count));
-                emit self->totals_ready();
+                arrived();
             });
         });
     } catch (const std::system_error&) {
+        // No thread to be had: read here, and let a reader that did start be ignored.
+        ++generation_;
         pending_ = false;
         if (count_blocks) model_->set_blocks(db_.get_sales_history_blocks(filter, upto, oldest));
         const HistoryTotals t = db_.get_sales_history_totals(filter, upto);

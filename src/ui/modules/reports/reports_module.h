@@ -126,6 +126,7 @@ private:
     QPushButton* reports_tab_ = nullptr;
     int generation_ = 0;
     bool pending_ = false;
+    int waiting_ = 0;  // background reads of the last load still to arrive
     std::vector<std::future<void>> workers_;
 };
 
