@@ -363,6 +363,9 @@ public:
     // "metodo" as get_sales_window has it.
     Rows get_sales_history(const HistoryFilter& filter, const HistoryCursor& cursor, int64_t limit);
     int64_t count_sales_history(const HistoryFilter& filter, int64_t upto_id);
+    // The list counted by blocks of ids (see HistoryBlocks), and the key of any row from them.
+    HistoryBlocks get_sales_history_blocks(const HistoryFilter& filter, int64_t upto_id, bool oldest_first = false);
+    std::optional<int64_t> get_sales_history_key_at(const HistoryFilter& filter, const HistoryBlocks& blocks, int64_t row);
     HistoryTotals get_sales_history_totals(const HistoryFilter& filter, int64_t upto_id);
     // Sales of venta_fecha from..to grouped; one cashier's only when usuario_id is given.
     SalesReport get_sales_report(ReportGrouping grouping, const std::string& date_from, const std::string& date_to,

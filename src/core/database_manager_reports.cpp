@@ -45,6 +45,19 @@ int64_t DatabaseManager::count_sales_history(const HistoryFilter& asked, int64_t
     return report_reads::history_count(conn, filter, upto_id);
 }
 
+HistoryBlocks DatabaseManager::get_sales_history_blocks(const HistoryFilter& asked, int64_t upto_id, bool oldest_first) {
+    const HistoryFilter filter = readable(asked, own_sales_only());
+    auto conn = sales->get_connection();
+    return report_reads::history_blocks(conn, filter, upto_id, oldest_first);
+}
+
+std::optional<int64_t> DatabaseManager::get_sales_history_key_at(const HistoryFilter& asked, const HistoryBlocks& blocks,
+                                                                 int64_t row) {
+    const HistoryFilter filter = readable(asked, own_sales_only());
+    auto conn = sales->get_connection();
+    return report_reads::history_key_at(conn, filter, blocks, row);
+}
+
 HistoryTotals DatabaseManager::get_sales_history_totals(const HistoryFilter& asked, int64_t upto_id) {
     const HistoryFilter filter = readable(asked, own_sales_only());
     auto conn = sales->get_connection();

@@ -30,6 +30,28 @@ struct HistoryCursor {
     std::optional<int64_t> after_id;
     bool from_oldest = false;
     int64_t offset = 0;
+    // A page read from its own key: ids from `from_id` on in the list's order (the key of a row
+    // comes from a neighbour page or from HistoryBlocks),
+    // stopping before `stop_id` (the next page's key) when there is one. With `oldest_first`
+    // the list runs upwards from the oldest sale and the page comes back oldest first.
+    std::optional<int64_t> from_id;
+    std::optional<int64_t> stop_id;
+    bool oldest_first = false;
+};
+
+// How many sales a list holds in each block of `block_ids` consecutive ids, in the list's
+// order: the exact count of the list, and a map from a row to the block that holds it, so the
+// key of any row is found by walking one block at most.
+struct HistoryBlock {
+    int64_t number = 0;  // ids number*block_ids .. number*block_ids + block_ids - 1
+    int64_t count = 0;
+};
+struct HistoryBlocks {
+    int64_t upto_id = 0;
+    bool oldest_first = false;
+    int64_t block_ids = 1024;
+    std::vector<HistoryBlock> blocks;
+    int64_t shown = 0;
 };
 
 // The figures of the sales a filter shows: all of them counted in `shown`, voided ones apart;

@@ -16,6 +16,13 @@ int64_t newest_sale_id(UniversalConnection& conn);
 // cliente_nombre, venta_total, total_bs, venta_tipo, tasa_cambio, venta_estado,
 // venta_anulacion_motivo.
 Rows history_page(UniversalConnection& conn, const HistoryFilter& filter, const HistoryCursor& cursor, int64_t limit);
+// The sales the filter shows under `upto_id`, counted by blocks of ids.
+HistoryBlocks history_blocks(UniversalConnection& conn, const HistoryFilter& filter, int64_t upto_id, bool oldest_first,
+                             int64_t block_ids = 1024);
+// The id of the sale at `row` (0: the first in the list's order) of the list `blocks` counted;
+// none past its end.
+std::optional<int64_t> history_key_at(UniversalConnection& conn, const HistoryFilter& filter, const HistoryBlocks& blocks,
+                                      int64_t row);
 // How many sales the filter shows with ids up to `upto_id` (voided ones included when shown).
 int64_t history_count(UniversalConnection& conn, const HistoryFilter& filter, int64_t upto_id);
 // Count and totals of the sales the filter shows with ids up to `upto_id`.

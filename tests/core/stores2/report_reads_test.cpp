@@ -8,6 +8,7 @@
 #include <set>
 
 #include "db/schema.h"
+#include "repositories/report_reads.h"
 #include "stores_fixture.h"
 #include "util/money.h"
 
@@ -395,6 +396,107 @@ TEST_P(ReportReadsTest, PagesByKeyNeitherSkipNorRepeatWhileSalesAreAdded) {
     Rows rows = db->get_sales_history(split, c, 10);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0]["metodo"].as_text(), "Efectivo Divisa + Pago Móvil");
+}
+
+// Pages read from their own keys, as the history view reads them: each page's key from the
+// list's blocks, whichever page is asked for first, with sales (several in the same second)
+// landing and a shown sale voided between the reads.
+TEST_P(ReportReadsTest, KeyedPagesNeitherSkipNorRepeatWhileSalesAreAdded) {
+    generate();
+    struct Case {
+        const char* name;
+        HistoryFilter filter;
+        bool oldest_first;
+        int64_t page;
+    };
+    HistoryFilter all, contado, ana, day, live;
+    contado.tipo = "Contado";
+    ana.search = "ana";
+    day.date_from = DAY;
+    day.date_to = DAY;
+    live.include_voided = false;
+    const std::vector<Case> cases = {
+        {"todo", all, false, 7},        {"todo, antiguas primero", all, true, 7}, {"contado", contado, false, 5},
+        {"cliente", ana, false, 4},     {"un día", day, true, 6},                 {"sin anuladas", live, false, 9},
+        {"página de una", all, false, 1}, {"una sola página", day, false, 1000},
+    };
+    int added = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int64_t upto = db->newest_sale_id();
+        std::vector<std::string> want = history_codes(c.filter, upto, 1000);
+        if (c.oldest_first) std::reverse(want.begin(), want.end());
+        // The whole list counted by blocks of ids (small blocks here, so a list spans several),
+        // and every page's key found from them.
+        HistoryBlocks blocks = db->get_sales_history_blocks(c.filter, upto, c.oldest_first);
+        ASSERT_EQ(blocks.shown, static_cast<int64_t>(want.size()));
+        EXPECT_EQ(blocks.shown, db->get_sales_history_totals(c.filter, upto).shown);
+        const size_t pages = (want.size() + c.page - 1) / c.page;
+        std::vector<int64_t> keys;
+        for (size_t p = 0; p < pages; ++p) {
+            const auto key = db->get_sales_history_key_at(c.filter, blocks, static_cast<int64_t>(p) * c.page);
+            ASSERT_TRUE(key.has_value());
+            keys.push_back(*key);
+        }
+        EXPECT_FALSE(db->get_sales_history_key_at(c.filter, blocks, blocks.shown).has_value());
+        EXPECT_FALSE(db->get_sales_history_key_at(c.filter, blocks, -1).has_value());
+        // The same keys through blocks of 16 ids, so the list spans several blocks.
+        HistoryBlocks small;
+        {
+            auto conn = db->get_connection();
+            small = report_reads::history_blocks(conn, c.filter, upto, c.oldest_first, 16);
+        }
+        ASSERT_GT(small.blocks.size(), 1u);
+        EXPECT_EQ(small.shown, blocks.shown);
+        for (size_t p = 0; p < pages; ++p)
+            EXPECT_EQ(db->get_sales_history_key_at(c.filter, small, static_cast<int64_t>(p) * c.page), keys[p]);
+        auto read = [&](size_t p) {
+            HistoryCursor k;
+            k.upto_id = upto;
+            k.oldest_first = c.oldest_first;
+            k.from_id = keys[p];
+            if (p + 1 < pages) k.stop_id = keys[p + 1];
+            std::vector<std::string> codes;
+            for (const Row& r : db->get_sales_history(c.filter, k, c.page)) codes.push_back(r["venta_codigo"].as_text());
+            return codes;
+        };
+        // The last page, then the first, then the rest from the middle outwards.
+        std::vector<size_t> order = {pages - 1};
+        if (pages > 1) order.push_back(0);
+        std::vector<size_t> rest;
+        for (size_t p = 1; p + 1 < pages; ++p) rest.push_back(p);
+        const auto from_mid = [mid = pages / 2](size_t p) { return p > mid ? p - mid : mid - p; };
+        std::stable_sort(rest.begin(), rest.end(), [&](size_t a, size_t b) { return from_mid(a) < from_mid(b); });
+        order.insert(order.end(), rest.begin(), rest.end());
+        std::map<size_t, std::vector<std::string>> got;
+        for (size_t p : order) {
+            got[p] = read(p);
+            for (int i = 0; i < 2; ++i) add_sale("K-" + std::to_string(++added), DAY, 2.0);
+        }
+        ASSERT_EQ(got.size(), pages);
+        std::vector<std::string> seen;
+        for (auto& [p, codes] : got) {
+            if (p + 1 < pages) EXPECT_EQ(static_cast<int64_t>(codes.size()), c.page) << "page " << p;
+            seen.insert(seen.end(), codes.begin(), codes.end());
+        }
+        EXPECT_EQ(seen, want);
+        // The first and the last page hold the list's two ends.
+        EXPECT_EQ(got[0].front(), want.front());
+        EXPECT_EQ(got[pages - 1].back(), want.back());
+        if (!c.filter.include_voided && pages > 2) {
+            // A sale voided after the keys were read leaves its page one short; none is listed twice.
+            exec("UPDATE venta SET venta_estado = 'anulada' WHERE venta_codigo = %s", {got[1].front()});
+            const std::vector<std::string> p1 = read(1), p2 = read(2);
+            EXPECT_EQ(p1.size() + 1, got[1].size());
+            EXPECT_EQ(p2, got[2]);
+            EXPECT_EQ(std::find(p1.begin(), p1.end(), got[1].front()), p1.end());
+        }
+    }
+    // No sales under the key, or no key at all: nothing.
+    HistoryFilter none;
+    none.search = "no existe";
+    EXPECT_EQ(db->get_sales_history_blocks(none, db->newest_sale_id()).shown, 0);
+    EXPECT_TRUE(db->get_sales_history_blocks(all, 0).blocks.empty());
 }
 
 TEST_P(ReportReadsTest, AgeingPutsEachOpenBalanceInItsBucket) {

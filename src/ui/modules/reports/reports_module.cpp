@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <chrono>
 
@@ -134,6 +135,7 @@ ReportsModule::ReportsModule(QWidget* parent, DatabaseManager& db, AuthSystem& a
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     for (int c = 0; c < SalesHistoryModel::ColumnCount; ++c) table_->setColumnWidth(c, 120);
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    follow_key_order();
     fv->addWidget(table_, 0, 0);
     empty_ = new EmptyState(frame, "No hay ventas registradas",
                             "Las ventas del día aparecerán aquí una vez que se procesen.", "shopping-bag", &icons());
@@ -176,7 +178,8 @@ void ReportsModule::load_data() {
     }
     const int64_t n = model_->total();
     empty_->setVisible(n == 0);
-    count_value_->setText(QString::number(n));
+    // Past the first page the count comes with the totals; until then only a bound is known.
+    count_value_->setText(model_->count_known() ? QString::number(n) : "Más de " + QString::number(n));
     if (n == 0) {
         ++generation_;
         pending_ = false;
@@ -195,8 +198,33 @@ void ReportsModule::load_data() {
     DatabaseManager* db = &db_;
     const HistoryFilter filter = model_->filter();
     const int64_t upto = model_->upto_id();
+    const bool count_blocks = !model_->count_known();
+    const bool oldest = model_->oldest_first();
+    // The rest of the list and the sums are read side by side; the totals are "ready" once both
+    // have arrived.
+    waiting_ = count_blocks ? 2 : 1;
+    auto arrived = [self = this] {
+        if (--self->waiting_ > 0) return;
+        self->pending_ = false;
+        emit self->totals_ready();
+    };
     try {
-        run_in_background([post, db, gen, filter, upto, self = this] {
+        if (count_blocks) {
+            run_in_background([post, db, gen, filter, upto, oldest, arrived, self = this] {
+                std::optional<HistoryBlocks> b;
+                try {
+                    b = db->get_sales_history_blocks(filter, upto, oldest);
+                } catch (const std::exception& e) {
+                    db->logger.error(std::string("Error al contar las ventas: ") + e.what());
+                }
+                post->post([self, gen, b, arrived] {
+                    if (gen != self->generation_) return;  // a newer load is on its way
+                    if (b) self->model_->set_blocks(*b);
+                    arrived();
+                });
+            });
+        }
+        run_in_background([post, db, gen, filter, upto, arrived, self = this] {
             SalesSummary s;
             bool read = false;
             try {
@@ -206,17 +234,19 @@ void ReportsModule::load_data() {
             } catch (const std::exception& e) {
                 db->logger.error(std::string("Error al totalizar las ventas: ") + e.what());
             }
-            post->post([self, gen, s, read] {
+            post->post([self, gen, s, read, arrived] {
                 if (gen != self->generation_) return;  // a newer load is on its way
-                self->pending_ = false;
                 self->show_summary(s);
                 // Voided sales are listed but not counted: the count is the summary's.
                 if (read) self->count_value_->setText(QString::number(s.count));
-                emit self->totals_ready();
+                arrived();
             });
         });
     } catch (const std::system_error&) {
+        // No thread to be had: read here, and let a reader that did start be ignored.
+        ++generation_;
         pending_ = false;
+        if (count_blocks) model_->set_blocks(db_.get_sales_history_blocks(filter, upto, oldest));
         const HistoryTotals t = db_.get_sales_history_totals(filter, upto);
         const SalesSummary s{t.counted, t.total_usd, t.total_bs};
         show_summary(s);
@@ -406,7 +436,7 @@ void ReportsModule::on_export_pdf() {
                     Rows page = db->get_sales_history(shown, c, 2000);
                     for (const Row& s : page) rows.push_back(report_row_from_row(s));
                     if (page.size() < 2000) break;
-                    c.before_id = page.back()["venta_id"].as_int();
+                    c.from_id = page.back()["venta_id"].as_int() - 1;  // the next page by key
                 }
                 config = document_business_config(*db);
                 iva = db->get_tax_totals_by_day(shown.date_from.value_or("0000-01-01"), shown.date_to.value_or("9999-12-31"));
@@ -421,6 +451,21 @@ void ReportsModule::on_export_pdf() {
         export_btn_->setEnabled(true);
         dialogs().error(this, "Error", QString("No se pudo generar el reporte: %1").arg(qs(e.what())));
     }
+}
+
+void ReportsModule::follow_key_order() {
+    // A click on the code or the date heading turns the whole list around; the other headings
+    // leave the order as it is, and the arrow stays on the date.
+    QHeaderView* header = table_->horizontalHeader();
+    header->setSortIndicator(SalesHistoryModel::Fecha, Qt::DescendingOrder);
+    table_->setSortingEnabled(true);
+    connect(header, &QHeaderView::sortIndicatorChanged, this, [this, header](int section, Qt::SortOrder) {
+        if (SalesHistoryModel::sorts_by(section)) return;
+        QSignalBlocker block(header);
+        header->setSortIndicator(SalesHistoryModel::Fecha,
+                                 model_->oldest_first() ? Qt::AscendingOrder : Qt::DescendingOrder);
+    });
+    connect(model_, &SalesHistoryModel::order_changed, this, &ReportsModule::load_data);
 }
 
 }  // namespace vendara::ui

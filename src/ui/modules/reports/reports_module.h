@@ -92,6 +92,7 @@ signals:
 private:
     void show_summary(const SalesSummary& s);
     QWidget* build_filter_bar();
+    void follow_key_order();
     void fill_methods();
     // Runs a read off the GUI thread; the view waits for its readers when it goes.
     void run_in_background(std::function<void()> work);
@@ -125,6 +126,7 @@ private:
     QPushButton* reports_tab_ = nullptr;
     int generation_ = 0;
     bool pending_ = false;
+    int waiting_ = 0;  // background reads of the last load still to arrive
     std::vector<std::future<void>> workers_;
 };
 

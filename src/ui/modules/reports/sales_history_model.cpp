@@ -23,16 +23,73 @@ void SalesHistoryModel::reload() {
     pages_.clear();
     recent_.clear();
     keys_.clear();
+    blocks_.reset();
     pages_read_ = 0;
+    total_ = 0;
+    known_ = true;
     try {
         upto_ = db_.newest_sale_id();
-        total_ = db_.count_sales_history(filter_, upto_);
+        if (upto_ > 0) {
+            // The first page and one sale more: whether a second page exists, not how many follow.
+            HistoryCursor c;
+            c.upto_id = upto_;
+            c.oldest_first = oldest_first_;
+            c.from_id = oldest_first_ ? 0 : upto_;
+            Rows first = db_.get_sales_history(filter_, c, PAGE_SIZE + 1);
+            ++pages_read_;
+            known_ = static_cast<int64_t>(first.size()) <= PAGE_SIZE;
+            if (!known_) first.pop_back();
+            total_ = static_cast<int64_t>(first.size());
+            if (!first.empty()) {
+                keys_[0] = {first.front()["venta_id"].as_int(), first.back()["venta_id"].as_int()};
+                recent_.push_front(0);
+                pages_.emplace(0, std::move(first));
+            }
+        }
     } catch (...) {
+        pages_.clear();
+        recent_.clear();
+        keys_.clear();
         total_ = 0;
         endResetModel();
         throw;
     }
     endResetModel();
+}
+
+void SalesHistoryModel::set_blocks(const HistoryBlocks& blocks) {
+    if (blocks.upto_id != upto_ || blocks.oldest_first != oldest_first_) return;
+    blocks_ = blocks;
+    known_ = true;
+    if (blocks.shown == total_) return;
+    if (blocks.shown > total_) {
+        beginInsertRows({}, static_cast<int>(total_), static_cast<int>(std::min<int64_t>(blocks.shown, INT32_MAX) - 1));
+        total_ = blocks.shown;
+        endInsertRows();
+        return;
+    }
+    // Fewer than the first page showed: sales voided meanwhile left the list. The pages read go.
+    beginResetModel();
+    pages_.clear();
+    recent_.clear();
+    keys_.clear();
+    total_ = blocks.shown;
+    endResetModel();
+}
+
+void SalesHistoryModel::sort(int column, Qt::SortOrder order) {
+    // Only the key orders the whole history: any other column would mean sorting every sale the
+    // filter shows for each page read. Those columns keep the list as it is.
+    if (!sorts_by(column)) return;
+    const bool oldest = order == Qt::AscendingOrder;
+    if (oldest == oldest_first_) return;
+    oldest_first_ = oldest;
+    try {
+        reload();
+    } catch (const std::exception& e) {
+        db_.logger.error(std::string("Error al leer el historial de ventas: ") + e.what());
+    }
+    emit order_changed();
 }
 
 const Rows& SalesHistoryModel::page(int number) const {
@@ -48,21 +105,19 @@ const Rows& SalesHistoryModel::page(int number) const {
         const int64_t size = std::min<int64_t>(PAGE_SIZE, total_ - first_row);
         HistoryCursor c;
         c.upto_id = upto_;
-        const auto older = keys_.find(number - 1), newer = keys_.find(number + 1);
-        if (number == 0) {
-        } else if (older != keys_.end()) {
-            c.before_id = older->second.second;
-        } else if (newer != keys_.end()) {
-            c.after_id = newer->second.first;
-        } else if (first_row + size >= total_) {
-            c.from_oldest = true;
-        } else if (first_row <= total_ - first_row - size) {
-            c.offset = first_row;
-        } else {
-            c.from_oldest = true;
-            c.offset = total_ - first_row - size;
+        c.oldest_first = oldest_first_;
+        // From the page before it when that one is known, else from the key its block gives;
+        // the next page's key, when known, closes it.
+        const auto before = keys_.find(number - 1), after = keys_.find(number + 1);
+        if (before != keys_.end()) {
+            c.from_id = oldest_first_ ? before->second.second + 1 : before->second.second - 1;
+        } else if (number == 0) {
+            c.from_id = oldest_first_ ? 0 : upto_;
+        } else if (blocks_) {
+            c.from_id = db_.get_sales_history_key_at(filter_, *blocks_, first_row);
         }
-        if (size > 0) rows = db_.get_sales_history(filter_, c, size);
+        if (after != keys_.end()) c.stop_id = after->second.first;
+        if (size > 0 && c.from_id) rows = db_.get_sales_history(filter_, c, size);
         if (!rows.empty())
             keys_[number] = {rows.front()["venta_id"].as_int(), rows.back()["venta_id"].as_int()};
     } catch (const std::exception& e) {
@@ -140,6 +195,10 @@ QVariant SalesHistoryModel::data(const QModelIndex& index, int role) const {
 QVariant SalesHistoryModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount) return {};
     if (role == Qt::DisplayRole) return headings()[section];
+    if (role == Qt::ToolTipRole)
+        return sorts_by(section) ? QString("Clic: de la más reciente a la más antigua, o al revés")
+                                 : QString("El historial se ordena por fecha; use los filtros para buscar montos, "
+                                           "cajeros o métodos");
     if (role == Qt::TextAlignmentRole) return int(Qt::AlignCenter);
     return {};
 }
