@@ -12,6 +12,7 @@
 // ratio near 1 means the stores cost nothing beyond the engine's work.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -33,12 +34,13 @@ namespace {
 // every benchmarked sale its own code, as sales at a real terminal have.
 class TickingClock : public Clock {
 public:
+    explicit TickingClock(std::chrono::system_clock::time_point start) : start_(start) {}
     std::chrono::system_clock::time_point now() const override {
         return start_ + std::chrono::seconds(ticks_.fetch_add(1));
     }
 
 private:
-    std::chrono::system_clock::time_point start_ = std::chrono::system_clock::now();
+    std::chrono::system_clock::time_point start_;
     mutable std::atomic<int64_t> ticks_{0};
 };
 
@@ -120,7 +122,18 @@ int main(int argc, char** argv) {
     std::unique_ptr<RawReplayer> raw =
         t.is_mysql() ? mysql_replayer(t.server(true)) : sqlite_replayer(std::filesystem::absolute(t.path).string());
     Recorder recorder(db);
-    set_clock(std::make_shared<TickingClock>());
+    // Earlier runs on the same store ticked hours ahead: this run starts after their last sale,
+    // so its codes are as free as a real terminal's.
+    auto start = std::chrono::system_clock::now();
+    {
+        auto last = db.get_raw_data("SELECT venta_fecha, venta_hora FROM venta ORDER BY venta_fecha DESC, "
+                                    "venta_hora DESC LIMIT 1");
+        int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
+        if (!last.empty() && std::sscanf(last[0][0].as_text().c_str(), "%d-%d-%d", &y, &mo, &d) == 3 &&
+            std::sscanf(last[0][1].as_text().c_str(), "%d:%d:%d", &h, &mi, &sec) == 3)
+            start = std::max(start, local_time_point(y, mo, d, h, mi, sec) + std::chrono::minutes(1));
+    }
+    set_clock(std::make_shared<TickingClock>(start));
 
     const std::string today = today_ymd();
     const int64_t sesion = db.get_raw_data("SELECT MAX(sesion_id) FROM sesion_caja WHERE estado = 'abierta'")
