@@ -12,6 +12,7 @@
 // ratio near 1 means the stores cost nothing beyond the engine's work.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -33,12 +34,13 @@ namespace {
 // every benchmarked sale its own code, as sales at a real terminal have.
 class TickingClock : public Clock {
 public:
+    explicit TickingClock(std::chrono::system_clock::time_point start) : start_(start) {}
     std::chrono::system_clock::time_point now() const override {
         return start_ + std::chrono::seconds(ticks_.fetch_add(1));
     }
 
 private:
-    std::chrono::system_clock::time_point start_ = std::chrono::system_clock::now();
+    std::chrono::system_clock::time_point start_;
     mutable std::atomic<int64_t> ticks_{0};
 };
 
@@ -120,7 +122,18 @@ int main(int argc, char** argv) {
     std::unique_ptr<RawReplayer> raw =
         t.is_mysql() ? mysql_replayer(t.server(true)) : sqlite_replayer(std::filesystem::absolute(t.path).string());
     Recorder recorder(db);
-    set_clock(std::make_shared<TickingClock>());
+    // Earlier runs on the same store ticked hours ahead: this run starts after their last sale,
+    // so its codes are as free as a real terminal's.
+    auto start = std::chrono::system_clock::now();
+    {
+        auto last = db.get_raw_data("SELECT venta_fecha, venta_hora FROM venta ORDER BY venta_fecha DESC, "
+                                    "venta_hora DESC LIMIT 1");
+        int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
+        if (!last.empty() && std::sscanf(last[0][0].as_text().c_str(), "%d-%d-%d", &y, &mo, &d) == 3 &&
+            std::sscanf(last[0][1].as_text().c_str(), "%d:%d:%d", &h, &mi, &sec) == 3)
+            start = std::max(start, local_time_point(y, mo, d, h, mi, sec) + std::chrono::minutes(1));
+    }
+    set_clock(std::make_shared<TickingClock>(start));
 
     const std::string today = today_ymd();
     const int64_t sesion = db.get_raw_data("SELECT MAX(sesion_id) FROM sesion_caja WHERE estado = 'abierta'")
@@ -208,6 +221,73 @@ int main(int argc, char** argv) {
                                                            {Value(sale_code + "-%"), Value(code + "-%")}}));
                    },
                    {}});
+    // The floor: the fewest statements a five-line cash sale in an open session can be written
+    // with, typed by hand (the sale row already paid, its tender, each line with its cost, each
+    // product's stock taken only where it covers the line and its ledger row, the tax document,
+    // the register and the drawer), replayed on the engine's C API like the traces.
+    const std::string ph = t.is_mysql() ? "%s" : "?";
+    auto marks = [&](int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += (i ? ", " : "") + ph;
+        return out;
+    };
+    const Value code_mark("@floor-code");
+    Trace floor_trace;
+    floor_trace.push_back({Stmt::Run, "BEGIN", {}});
+    floor_trace.push_back(
+        {Stmt::Run,
+         "INSERT INTO venta (venta_codigo, venta_fecha, venta_hora, venta_total, venta_pagado, venta_cambio, "
+         "venta_tipo, usuario_id, cliente_id, caja_id, tasa_cambio, sesion_id, venta_estado, venta_igtf) VALUES (" +
+             marks(14) + ")",
+         {code_mark, today, "12:00:00", cart.total, cart.total, 0.0, "Contado", int64_t{1}, int64_t{1}, int64_t{1},
+          40.0, sesion, "completada", 0.0}});
+    floor_trace.push_back({Stmt::Run,
+                           "INSERT INTO venta_pago (venta_codigo, metodo_pago_id, metodo_pago_nombre, pago_moneda, "
+                           "pago_monto, pago_monto_usd, pago_monto_bs, pago_tasa, pago_referencia, pago_efectivo, "
+                           "pago_cambio, pago_igtf) VALUES (" + marks(12) + ")",
+                           {code_mark, int64_t{1}, "Efectivo Divisa", "USD", cart.total, cart.total, cart.total * 40,
+                            40.0, Value(), int64_t{1}, int64_t{0}, 0.0}});
+    for (const SaleLine& l : cart.items) {
+        floor_trace.push_back({Stmt::Run,
+                               "UPDATE producto SET producto_stock_total = ROUND(producto_stock_total - " + ph +
+                                   ", 3) WHERE producto_id = " + ph + " AND producto_stock_total >= " + ph,
+                               {l.cantidad, l.id, l.cantidad}});
+        floor_trace.push_back(
+            {Stmt::Run,
+             "INSERT INTO venta_detalle (venta_detalle_cantidad, venta_detalle_precio_compra, "
+             "venta_detalle_precio_venta, venta_detalle_total, venta_detalle_descripcion, venta_codigo, producto_id, "
+             "venta_detalle_impuesto, venta_detalle_alicuota, venta_detalle_base, venta_detalle_iva) VALUES (" + ph +
+                 ", (SELECT producto_precio_compra FROM producto WHERE producto_id = " + ph + "), " + marks(9) + ")",
+             {l.cantidad, l.id, l.precio, l.precio * l.cantidad, l.nombre, code_mark, l.id, "E", 0.0,
+              l.precio * l.cantidad, 0.0}});
+        floor_trace.push_back(
+            {Stmt::Run,
+             "INSERT INTO inventario_movimiento (producto_id, movimiento_fecha, movimiento_tipo, movimiento_cantidad, "
+             "movimiento_stock_resultante, movimiento_costo_unitario, movimiento_referencia, usuario_id, "
+             "movimiento_motivo) SELECT producto_id, " + ph + ", 'venta', " + ph +
+                 ", producto_stock_total, producto_precio_compra, " + ph + ", 1, '' FROM producto WHERE producto_id = " +
+                 ph,
+             {today + " 12:00:00", -l.cantidad, code_mark, l.id}});
+    }
+    floor_trace.push_back({Stmt::Run,
+                           "INSERT INTO venta_impuesto (venta_codigo, documento, fecha, hora, total, exento, igtf) "
+                           "VALUES (" + marks(7) + ")",
+                           {code_mark, "venta", today, "12:00:00", cart.total, cart.total, 0.0}});
+    floor_trace.push_back({Stmt::Run, "INSERT INTO caja_movimiento (caja_id, movimiento_monto) VALUES (1, " + ph + ")",
+                           {cart.total}});
+    floor_trace.push_back({Stmt::Run,
+                           "UPDATE sesion_caja SET monto_sistema = ROUND(monto_sistema + " + ph +
+                               ", 2), efectivo_usd = ROUND(COALESCE(efectivo_usd, 0) + " + ph +
+                               ", 2) WHERE sesion_id = " + ph,
+                           {cart.total, cart.total, sesion}});
+    floor_trace.push_back({Stmt::Commit, "", {}});
+    auto floor_sale = [&] {
+        raw->replay(substitute(floor_trace, {{code_mark, Value("F-" + run_tag + "-" + std::to_string(++serial))}}));
+    };
+    benchmark::RegisterBenchmark("sale floor (hand-written)", [floor_sale](benchmark::State& st) {
+        for (auto _ : st) floor_sale();
+    })->Unit(benchmark::kMicrosecond);
+
     int64_t next_id = 0;
     std::string next_code;
     ops.push_back({"delete_sale", [&] { check(db.anular_venta(next_id, "Error de cobro"), "delete_sale"); },
@@ -264,6 +344,11 @@ int main(int argc, char** argv) {
         if (o == reporter.us.end() || e == reporter.us.end()) continue;
         std::printf("%-28s %14.1f %14.1f %8.2f\n", op.name.c_str(), o->second, e->second, o->second / e->second);
     }
+    auto sale = reporter.us.find("process_sale (5 lines)/ours");
+    auto fl = reporter.us.find("sale floor (hand-written)");
+    if (sale != reporter.us.end() && fl != reporter.us.end())
+        std::printf("%-28s %14.1f %14.1f %8.2f\n", "process_sale / floor", sale->second, fl->second,
+                    sale->second / fl->second);
     set_clock(nullptr);
     return 0;
 }

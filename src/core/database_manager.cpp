@@ -1,4 +1,5 @@
 #include "database_manager.h"
+#include "db/migration_ranges.h"
 #include "services/catalogue_csv.h"
 
 #include <algorithm>
@@ -369,15 +370,26 @@ MigrationReport DatabaseManager::migrate_to_remote(const MySQLTarget& target, co
         // Writes are committed in large steps: one commit per statement would spend the
         // migration of a big store waiting for the server's disk.
         MySQLParams p{target.host, target.port, target.user, target.password, "", false, 10};
+        // A server that answers may take its time over a large table's counts and pages.
+        p.read_timeout_s = 600;
         UniversalConnection server(open_mysql(p), "mysql");
         server.execute("CREATE DATABASE IF NOT EXISTS " + mysql_quote_name(target.database) +
                        " CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci");
         server.execute("USE " + mysql_quote_name(target.database));
         // The tables the program needs are created first, so every local table has a target.
-        // The walk-in client comes with the file's clients, under its own id.
-        create_or_upgrade_schema(server, false, options_.initial_admin_password, false);
+        // The walk-in client comes with the file's clients, under its own id. A server already
+        // at this version (an earlier migration, or terminals working on it) has them all: its
+        // upgrade steps, which read every sale, are not run again.
         server.execute("CREATE TABLE IF NOT EXISTS vendara_schema_version (id INT NOT NULL PRIMARY KEY, version INT NOT NULL)");
-        server.execute("REPLACE INTO vendara_schema_version (id, version) VALUES (1, %s)", {SCHEMA_VERSION});
+        auto server_version = server.execute("SELECT version FROM vendara_schema_version WHERE id = 1").fetchone();
+        const bool current = server_version && (*server_version)[0].as_int() >= SCHEMA_VERSION &&
+                             server.execute("SELECT 1 FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
+                                            "AND TABLE_NAME = 'usuario'")
+                                 .fetchone();
+        if (!current) {
+            create_or_upgrade_schema(server, false, options_.initial_admin_password, false);
+            server.execute("REPLACE INTO vendara_schema_version (id, version) VALUES (1, %s)", {SCHEMA_VERSION});
+        }
         // Rows arrive table by table; a line may come before the sale it belongs to.
         server.execute("SET FOREIGN_KEY_CHECKS = 0");
         UniversalConnection local(open_sqlite(db_path), "sqlite");
@@ -409,7 +421,7 @@ MigrationReport DatabaseManager::migrate_to_remote(const MySQLTarget& target, co
                 insert += (i ? ", " : "") + mysql_quote_name(cols[i]);
             }
             // Pages by rowid keep memory bounded on a large store and give the progress its steps.
-            select += " FROM " + quote_local(mt.table) + " WHERE rowid > %s ORDER BY rowid LIMIT 5000";
+            select += " FROM " + quote_local(mt.table) + " WHERE rowid > %s AND rowid <= %s ORDER BY rowid LIMIT 5000";
             insert += ") VALUES ";
             std::string row_marks = "(";
             for (size_t i = 0; i < cols.size(); ++i) row_marks += i ? ", %s" : "%s";
@@ -446,28 +458,37 @@ MigrationReport DatabaseManager::migrate_to_remote(const MySQLTarget& target, co
                 }
                 if (progress) progress(report.tables, static_cast<int>(ti));
             }
-            int64_t last = std::numeric_limits<int64_t>::min();
+            // What an earlier run already copied is neither read nor sent again.
+            const TableCopyPlan plan =
+                keyless ? TableCopyPlan{} : plan_table_copy(local, server, mt.table, quote_local(mt.table));
+            mt.copied += plan.local_skipped;
             int pages = 0;
-            for (; !keyless;) {
-                Rows page = local.execute(select, {last}).fetchall();
-                if (page.empty()) break;
-                last = page.back()[0].as_int();
-                std::string sql = insert;
-                Params params;
-                params.reserve(page.size() * cols.size());
-                for (size_t r = 0; r < page.size(); ++r) {
-                    sql += (r ? ", " : "") + row_marks;
-                    const auto& values = page[r].values();
-                    params.insert(params.end(), values.begin() + 1, values.end());
+            for (size_t ri = 0; !keyless && ri < plan.ranges.size(); ++ri) {
+                for (int64_t last = plan.ranges[ri].after;;) {
+                    Rows page = local.execute(select, {last, plan.ranges[ri].upto}).fetchall();
+                    if (page.empty()) break;
+                    last = page.back()[0].as_int();
+                    std::string sql = insert;
+                    Params params;
+                    params.reserve(page.size() * cols.size());
+                    for (size_t r = 0; r < page.size(); ++r) {
+                        sql += (r ? ", " : "") + row_marks;
+                        const auto& values = page[r].values();
+                        params.insert(params.end(), values.begin() + 1, values.end());
+                    }
+                    auto cur = server.execute(sql, params);
+                    if (cur.rowcount() > 0) mt.inserted += cur.rowcount();
+                    mt.copied += static_cast<int64_t>(page.size());
+                    if (++pages % 20 == 0) server.commit();
+                    if (progress) progress(report.tables, static_cast<int>(ti));
                 }
-                auto cur = server.execute(sql, params);
-                if (cur.rowcount() > 0) mt.inserted += cur.rowcount();
-                mt.copied += static_cast<int64_t>(page.size());
-                if (++pages % 20 == 0) server.commit();
-                if (progress) progress(report.tables, static_cast<int>(ti));
             }
             server.commit();
-            mt.remote_rows = server.execute("SELECT COUNT(*) FROM " + mysql_quote_name(mt.table)).fetchone()->operator[](0).as_int();
+            mt.remote_rows = plan.by_key ? plan.server_rows_before + mt.inserted
+                                         : server.execute("SELECT COUNT(*) FROM " + mysql_quote_name(mt.table))
+                                               .fetchone()
+                                               ->operator[](0)
+                                               .as_int();
             if (progress) progress(report.tables, static_cast<int>(ti));
         }
         server.execute("SET FOREIGN_KEY_CHECKS = 1");

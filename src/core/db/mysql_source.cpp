@@ -183,9 +183,10 @@ MYSQL* open_one(const MySQLParams& p, const std::string& host, int port, bool se
     mysql_options(m, MYSQL_SET_CHARSET_NAME, "utf8mb4");
     if (p.connect_timeout_s > 0) {
         unsigned t = static_cast<unsigned>(p.connect_timeout_s);
+        unsigned rw = p.read_timeout_s > 0 ? static_cast<unsigned>(p.read_timeout_s) : t;
         mysql_options(m, MYSQL_OPT_CONNECT_TIMEOUT, &t);
-        mysql_options(m, MYSQL_OPT_READ_TIMEOUT, &t);
-        mysql_options(m, MYSQL_OPT_WRITE_TIMEOUT, &t);
+        mysql_options(m, MYSQL_OPT_READ_TIMEOUT, &rw);
+        mysql_options(m, MYSQL_OPT_WRITE_TIMEOUT, &rw);
     } else if (several) {
         unsigned connect = SERVER_WAIT_S, read = SERVER_READ_WAIT_S;
         mysql_options(m, MYSQL_OPT_CONNECT_TIMEOUT, &connect);

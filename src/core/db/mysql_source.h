@@ -25,6 +25,9 @@ struct MySQLParams {
     // Several servers of one cluster, tried in this order; `host`/`port` when empty. With more
     // than one, a server that does not answer is given up after a short wait (SERVER_WAIT_S).
     std::vector<std::pair<std::string, int>> servers;
+    // How long one statement's answer may take, when it must differ from connect_timeout_s (a
+    // bulk copy's statements on a large table take longer than a connection may).
+    int read_timeout_s = 0;
 };
 
 // How long, with several servers, a connection attempt or a read waits before the server is taken

@@ -35,45 +35,59 @@ bool is_duplicate_key(const std::string& message) {
     return message.find("UNIQUE constraint failed") != std::string::npos || message.rfind("1062 ", 0) == 0;
 }
 
-// Codes still named by lines or receivables count as taken even after their sale was voided,
-// so a new sale never inherits the lines of an old one.
-std::set<std::string> codes_in_use(UniversalConnection& conn, const std::string& base) {
-    // The suffixed codes (base-2, base-3, ...) are found as a range on the indexed code column:
-    // SQLite cannot use an index for LIKE, MySQL does for a prefix pattern. '.' is the
-    // character after '-', so the range holds exactly the codes that start with "base-".
-    std::string cond = conn.engine() == "sqlite" ? "venta_codigo = %s OR (venta_codigo >= %s AND venta_codigo < %s)"
-                                                 : "venta_codigo = %s OR venta_codigo LIKE %s";
-    Params one = conn.engine() == "sqlite" ? Params{base, base + "-", base + "."} : Params{base, base + "-%"};
-    Params params;
-    for (int i = 0; i < 3; ++i) params.insert(params.end(), one.begin(), one.end());
+// The codes of one base already in use: the base itself and its suffixed forms (base-2, base-3, ...),
+// found as a range on the unique code column (SQLite cannot use an index for LIKE, MySQL does for
+// a prefix pattern; '.' is the character after '-', so the range holds exactly "base-..."). A voided
+// sale keeps its row, so its code stays taken with its lines.
+std::set<std::string> codes_taken(UniversalConnection& conn, const std::string& base) {
+    const bool sqlite = conn.engine() == "sqlite";
     std::set<std::string> out;
-    for (const Row& r : conn.execute("SELECT venta_codigo FROM venta WHERE " + cond +
-                                     " UNION SELECT venta_codigo FROM venta_detalle WHERE " + cond +
-                                     " UNION SELECT venta_codigo FROM cuenta_por_cobrar WHERE " + cond,
-                                     params)
+    for (const Row& r : conn.execute(sqlite ? "SELECT venta_codigo FROM venta WHERE venta_codigo = %s OR "
+                                              "(venta_codigo >= %s AND venta_codigo < %s)"
+                                            : "SELECT venta_codigo FROM venta WHERE venta_codigo = %s OR "
+                                              "venta_codigo LIKE %s",
+                                     sqlite ? Params{base, base + "-", base + "."} : Params{base, base + "-%"})
                              .fetchall())
         out.insert(r[0].as_text());
     return out;
 }
 
-// Inserts the sale row under the first free code: the base, then base-2, base-3, ...
+// What the sale row holds when it is written: it goes in whole, once.
+struct SaleRowFigures {
+    std::string fecha;
+    std::string hora;
+    double total = 0;
+    double pagado = 0;
+    double cambio = 0;
+    double igtf = 0;
+};
+
+// Inserts the sale row under the first free code: the base, then base-2, base-3, ... Codes carry
+// the terminal's mark and the second, so the base is nearly always free: the insert is tried
+// first and the unique index answers; only when it is taken are the used codes looked up.
 std::string insert_sale_row(UniversalConnection& conn, const std::string& base, const SaleData& sale,
-                            const Value& due_date, double total) {
-    std::set<std::string> taken = codes_in_use(conn, base);
+                            const Value& due_date, const SaleRowFigures& f) {
+    std::set<std::string> taken;
+    bool looked = false;
     for (int n = 1; n <= 1000; ++n) {
         std::string code = n == 1 ? base : base + "-" + std::to_string(n);
         if (taken.count(code)) continue;
         try {
             conn.execute(
                 "INSERT INTO venta (venta_codigo, venta_fecha, venta_hora, venta_total, venta_pagado, venta_cambio, "
-                "venta_tipo, usuario_id, cliente_id, caja_id, tasa_cambio, fecha_vencimiento, sesion_id, venta_estado) "
-                "VALUES (%s, %s, %s, %s, %s, 0, %s, %s, %s, 1, %s, %s, %s, 'completada')",
-                {code, today_ymd(), now_hms(), total, total, sale.tipo_pago, sale.usuario_id,
+                "venta_igtf, venta_tipo, usuario_id, cliente_id, caja_id, tasa_cambio, fecha_vencimiento, sesion_id, "
+                "venta_estado) VALUES (%s, %s, %s, %s, %s, %s, %s, %s, %s, %s, 1, %s, %s, %s, 'completada')",
+                {code, f.fecha, f.hora, f.total, f.pagado, f.cambio, f.igtf, sale.tipo_pago, sale.usuario_id,
                  Value(sale.cliente_id), sale.tasa, due_date, Value(sale.sesion_caja_id)});
             return code;
         } catch (const DbError& e) {
-            // Another writer took this code between the look-up and the insert.
+            // Taken by an earlier sale of this second, or by another writer a moment before.
             if (!is_duplicate_key(e.what())) throw;
+            if (!looked) {
+                taken = codes_taken(conn, base);
+                looked = true;
+            }
+            taken.insert(code);
         }
     }
     throw DbError("No hay código de venta libre para " + base);
@@ -462,7 +476,8 @@ ResultOf<std::string> SaleRepository::registrar_venta(const SaleData& sale, std:
             conn.execute("UPDATE cliente SET cliente_credito_version = COALESCE(cliente_credito_version, 0) + 1 "
                          "WHERE cliente_id = %s",
                          {sale.cliente_id.value_or(0)});
-        const std::vector<LineTax> line_taxes = cart_line_taxes(conn, sale.items, today_ymd());
+        const std::string fecha = today_ymd();
+        const std::vector<LineTax> line_taxes = cart_line_taxes(conn, sale.items, fecha);
         const TaxBreakdown tax_totals = sale_breakdown(line_taxes);
         total = tax_totals.total;
 
@@ -491,15 +506,35 @@ ResultOf<std::string> SaleRepository::registrar_venta(const SaleData& sale, std:
             if (!error.empty()) return Outcome::failure(error);
         }
 
-        const std::string code = insert_sale_row(conn, handle.value_or(make_sale_code()), sale, due_date, total);
-        insert_tenders(conn, code, sale.tasa, tenders);
-        if (!credito)
-            conn.execute("UPDATE venta SET venta_pagado = %s, venta_cambio = %s, venta_igtf = %s WHERE venta_codigo = %s",
-                         {static_cast<double>(plan.paid_cents) / 100, static_cast<double>(plan.change_cents) / 100,
-                          static_cast<double>(plan.igtf_cents) / 100, code});
-        else  // a sale on credit is paid later, by payments on account
-            conn.execute("UPDATE venta SET venta_pagado = 0 WHERE venta_codigo = %s", {code});
+        // Stock is taken only where it still covers the lines, so two terminals cannot
+        // oversell; the check is the update itself. The lines of one product are taken together,
+        // so the refusal shows the stock there really is; products in id order, so concurrent
+        // writers lock them in one order.
+        const auto by_product = quantities_by_product(sale.items);
+        for (const auto& [pid, need] : by_product) {
+            const double q = static_cast<double>(need.first) / 1000;
+            auto cur = conn.execute(
+                "UPDATE producto SET producto_stock_total = ROUND(producto_stock_total - %s, 3) "
+                "WHERE producto_id = %s AND producto_stock_total >= %s",
+                {q, pid, q});
+            if (cur.rowcount() != 1) {
+                auto row = conn.execute("SELECT producto_stock_total FROM producto WHERE producto_id = %s", {pid})
+                               .fetchone();
+                double disponible = row && !(*row)[0].is_null() ? (*row)[0].as_double() : 0.0;
+                return Outcome::failure("Stock insuficiente para " + need.second + ": Disponible " + pynum(disponible));
+            }
+        }
 
+        SaleRowFigures figures{fecha, now_hms(), total, 0, 0, 0};
+        if (!credito) {  // a sale on credit is paid later, by payments on account
+            figures.pagado = static_cast<double>(plan.paid_cents) / 100;
+            figures.cambio = static_cast<double>(plan.change_cents) / 100;
+            figures.igtf = static_cast<double>(plan.igtf_cents) / 100;
+        }
+        const std::string code = insert_sale_row(conn, handle.value_or(make_sale_code()), sale, due_date, figures);
+        insert_tenders(conn, code, sale.tasa, tenders);
+
+        // Each line keeps the product's cost at the time of sale, so margins come from the sale itself.
         for (size_t i = 0; i < sale.items.size(); ++i) {
             const SaleLine& line = sale.items[i];
             const LineTax& tax = line_taxes[i];
@@ -509,36 +544,16 @@ ResultOf<std::string> SaleRepository::registrar_venta(const SaleData& sale, std:
                 "INSERT INTO venta_detalle (venta_detalle_cantidad, venta_detalle_precio_compra, "
                 "venta_detalle_precio_venta, venta_detalle_total, venta_detalle_descripcion, venta_codigo, "
                 "producto_id, venta_detalle_impuesto, venta_detalle_alicuota, venta_detalle_base, venta_detalle_iva) "
-                "VALUES (%s, 0, %s, %s, %s, %s, %s, %s, %s, %s, %s)",
-                {q, p, tax.total, line.nombre, code, line.id, std::string(1, tax.categoria), tax.alicuota, tax.base,
-                 tax.iva});
+                "VALUES (%s, COALESCE((SELECT producto_precio_compra FROM producto WHERE producto_id = %s), 0), "
+                "%s, %s, %s, %s, %s, %s, %s, %s, %s)",
+                {q, line.id, p, tax.total, line.nombre, code, line.id, std::string(1, tax.categoria), tax.alicuota,
+                 tax.base, tax.iva});
         }
-        auto stamp = conn.execute("SELECT venta_fecha, venta_hora FROM venta WHERE venta_codigo = %s", {code}).fetchone();
-        insert_tax_document(conn, code, "venta", (*stamp)[0].as_text(), (*stamp)[1].as_text(), tax_totals,
-                            credito ? 0.0 : static_cast<double>(plan.igtf_cents) / 100);
+        insert_tax_document(conn, code, "venta", figures.fecha, figures.hora, tax_totals, figures.igtf);
 
-        // Each line keeps the product's cost at the time of sale, so margins come from the sale itself.
-        conn.execute("UPDATE venta_detalle SET venta_detalle_precio_compra = COALESCE((SELECT p.producto_precio_compra "
-                     "FROM producto p WHERE p.producto_id = venta_detalle.producto_id), 0) WHERE venta_codigo = %s",
-                     {code});
-
-        // Stock is taken only where it still covers the lines, so two terminals cannot
-        // oversell. The lines of one product are taken together, so the refusal shows the
-        // stock there really is; products in id order, so concurrent writers lock them in one order.
-        for (const auto& [pid, need] : quantities_by_product(sale.items)) {
-            const double q = static_cast<double>(need.first) / 1000;
-            auto cur = conn.execute(
-                "UPDATE producto SET producto_stock_total = ROUND(producto_stock_total - %s, 3) "
-                "WHERE producto_id = %s AND producto_stock_total >= %s",
-                {q, pid, q});
-            if (cur.rowcount() != 1) {
-                auto row = conn.execute("SELECT producto_stock_total FROM producto WHERE producto_id = %s", {pid})
-                               .fetchone();
-                double disponible = row ? (*row)[0].as_double() : 0.0;
-                return Outcome::failure("Stock insuficiente para " + need.second + ": Disponible " + pynum(disponible));
-            }
-            write_stock_movement(conn, pid, movement_type::SALE, -q, {code, sale.usuario_id, ""});
-        }
+        for (const auto& [pid, need] : by_product)
+            write_stock_movement(conn, pid, movement_type::SALE, -static_cast<double>(need.first) / 1000,
+                                 {code, sale.usuario_id, ""});
 
         if (credito) {
             std::string due = due_date.is_null() ? credit_due_date(conn, sale.cliente_id) : due_date.as_text();

@@ -260,6 +260,82 @@ TEST_P(SaleStoreTest, SalesInTheSameSecondGetSuffixes) {
     EXPECT_EQ(db->get_sale_items(sale_id(next.value.codigo)).size(), 1u);
 }
 
+// A sale writes each of its rows once, whole: the sale row with what was paid and the change,
+// each line with the product's cost. Triggers count every UPDATE the sale makes on its own rows.
+TEST_P(SaleStoreTest, EachRowOfASaleIsWrittenOnceWhole) {
+    exec(is_mysql() ? "CREATE TABLE escrituras (id INT AUTO_INCREMENT PRIMARY KEY, tabla VARCHAR(32))"
+                    : "CREATE TABLE escrituras (id INTEGER PRIMARY KEY, tabla TEXT)");
+    for (const char* table : {"venta", "venta_detalle", "venta_pago", "venta_impuesto"}) {
+        const std::string name = std::string("cuenta_") + table;
+        exec(is_mysql() ? "CREATE TRIGGER " + name + " AFTER UPDATE ON " + table +
+                              " FOR EACH ROW INSERT INTO escrituras (tabla) VALUES ('" + table + "')"
+                        : "CREATE TRIGGER " + name + " AFTER UPDATE ON " + table +
+                              " BEGIN INSERT INTO escrituras (tabla) VALUES ('" + table + "'); END");
+    }
+    const int64_t sid = open_session(1, 10);
+    const int64_t pan = product("Pan", 10, 1.25, 0.8);
+    const int64_t queso = product("Queso", 5, 4.0, 2.75);
+    const int64_t ana = client("Ana", 100);
+    struct Case {
+        const char* what;
+        std::string tipo;
+        double pagado, cambio;
+    };
+    for (const Case& c : {Case{"cash with change in dollars", "Contado", 10.0, 3.5},
+                          Case{"on credit", "Crédito", 0.0, 0.0}}) {
+        SCOPED_TRACE(c.what);
+        SaleData s = sale({line(pan, 2, 1.25, "Pan"), line(queso, 1, 4.0, "Queso")},
+                          c.tipo == "Crédito" ? std::optional<int64_t>(ana) : std::nullopt, c.tipo, sid);
+        if (c.tipo == "Contado") {
+            SaleTender t;
+            t.metodo_nombre = "Efectivo Divisa";
+            t.moneda = "USD";
+            t.monto = 10;
+            s.pagos.push_back(t);
+            s.moneda_cambio = "USD";
+        }
+        auto r = db->process_sale(s);
+        ASSERT_TRUE(r.ok) << r.message;
+        Row v = db->get_raw_data("SELECT venta_total, venta_pagado, venta_cambio, venta_igtf FROM venta WHERE "
+                                 "venta_codigo = %s",
+                                 {r.value.codigo})
+                    .at(0);
+        EXPECT_DOUBLE_EQ(v["venta_total"].as_double(), 6.5);
+        EXPECT_DOUBLE_EQ(v["venta_pagado"].as_double(), c.pagado);
+        EXPECT_DOUBLE_EQ(v["venta_cambio"].as_double(), c.cambio);
+        EXPECT_DOUBLE_EQ(v["venta_igtf"].as_double(), 0);
+        Rows lines = db->get_raw_data("SELECT producto_id, venta_detalle_precio_compra FROM venta_detalle WHERE "
+                                      "venta_codigo = %s ORDER BY detalle_id",
+                                      {r.value.codigo});
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_DOUBLE_EQ(lines[0]["venta_detalle_precio_compra"].as_double(), 0.8);
+        EXPECT_DOUBLE_EQ(lines[1]["venta_detalle_precio_compra"].as_double(), 2.75);
+        EXPECT_EQ(count("escrituras"), 0) << scalar("SELECT MIN(tabla) FROM escrituras").as_text();
+    }
+    EXPECT_DOUBLE_EQ(stock_of(pan), 6);
+    EXPECT_DOUBLE_EQ(stock_of(queso), 3);
+}
+
+// A code another terminal's clock already took (or a row written by another program) is left
+// to the unique index: the sale takes the next free suffix and only its own lines.
+TEST_P(SaleStoreTest, ACodeAlreadyTakenGoesToTheNextSuffix) {
+    set_now(local_time(2026, 5, 1, 8, 0, 0));
+    const int64_t pid = product("Pan", 100);
+    for (const char* taken : {"V-20260501080000", "V-20260501080000-2", "V-20260501080000-4"})
+        exec("INSERT INTO venta (venta_codigo, venta_fecha, venta_hora, venta_total, venta_tipo, usuario_id) "
+             "VALUES (%s, '2026-05-01', '08:00:00', 1, 'Contado', 1)",
+             {std::string(taken)});
+    std::vector<std::string> codes;
+    for (int i = 0; i < 2; ++i) {
+        auto r = db->process_sale(sale({line(pid, 1)}));
+        ASSERT_TRUE(r.ok) << r.message;
+        codes.push_back(r.value.codigo);
+        EXPECT_EQ(db->get_sale_items(sale_id(r.value.codigo)).size(), 1u);
+    }
+    EXPECT_EQ(codes, (std::vector<std::string>{"V-20260501080000-3", "V-20260501080000-5"}));
+    EXPECT_EQ(count("venta"), 5);
+}
+
 TEST_P(SaleStoreTest, AFailureHalfWayRollsEverythingBack) {
     int64_t sid = open_session(1, 0);
     int64_t pid = product("Pan", 10);

@@ -101,7 +101,8 @@ void PosRestaurantTest::free_table_opens_an_order_that_follows_the_cart() {
     QCOMPARE(lines[0]["cantidad"].as_double(), 2.0);
     QCOMPARE(lines[1]["cantidad"].as_double(), 1.0);
     QCOMPARE(r.order(orden)["orden_total"].as_double(), 8.25);
-    // The tab is parked with its table and order.
+    // The tab is parked with its table and order (written at the end of the changes' window).
+    pos->flush_parked_sales();
     auto parked = r.b.rows("SELECT carrito_data FROM carrito_temporal").at(0)["carrito_data"].as_text();
     QVERIFY(parked.find("\"mesa_id\": " + std::to_string(r.mesa4) + ", \"orden_id\": " + std::to_string(orden)) !=
             std::string::npos);

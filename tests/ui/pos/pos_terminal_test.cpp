@@ -465,6 +465,7 @@ void PosTerminalTest::parked_json_has_the_exact_layout() {
     weigh(pos, "0.75");
     QTest::keyClick(pos->weighing_window()->quantity_field(), Qt::Key_Return);
     settle();
+    pos->flush_parked_sales();  // what the terminal writes at the end of the changes' window
     auto rows = b.rows("SELECT usuario_id, tab_id, carrito_data FROM carrito_temporal");
     QCOMPARE(int(rows.size()), 1);
     QCOMPARE(rows[0]["usuario_id"].as_int(), b.uid());

@@ -17,9 +17,30 @@ namespace {
 // Order lines of a dining table carry no stock of their own.
 constexpr double kRestaurantStock = 9999;
 
+// One write of a parked copy; a store that refuses or fails is logged, never thrown at the operator.
+template <class F>
+bool write_parked(DatabaseManager& db, F&& write) {
+    try {
+        if (write()) return true;
+        db.logger.error("Error persistiendo venta: la base de datos no aceptó el cambio");
+    } catch (const std::exception& e) {
+        db.logger.error(std::string("Error persistiendo venta: ") + e.what());
+    }
+    return false;
+}
+
 }  // namespace
 
-OpenSales::OpenSales(DatabaseManager& db, AuthSystem& auth) : db_(db), auth_(auth) {}
+OpenSales::OpenSales(DatabaseManager& db, AuthSystem& auth)
+    : db_(db),
+      auth_(auth),
+      parked_(
+          [this](int64_t uid, int64_t tab, const std::string& text) {
+              return write_parked(db_, [&] { return db_.save_temp_cart(uid, std::to_string(tab), text); });
+          },
+          [this](int64_t uid, int64_t tab) {
+              return write_parked(db_, [&] { return db_.delete_temp_cart(uid, std::to_string(tab)); });
+          }) {}
 
 std::optional<int64_t> OpenSales::user_id() const {
     if (!auth_.current_user) return std::nullopt;
@@ -63,7 +84,11 @@ int OpenSales::add(std::unique_ptr<SaleTab> tab) {
 
 void OpenSales::close(int index) {
     if (index < 0 || index >= size()) return;
-    if (auto uid = user_id()) db_.delete_temp_cart(*uid, std::to_string(tabs_[static_cast<size_t>(index)]->id));
+    if (auto uid = user_id()) {
+        const int64_t tab_id = tabs_[static_cast<size_t>(index)]->id;
+        parked_.drop(*uid, tab_id);
+        db_.delete_temp_cart(*uid, std::to_string(tab_id));
+    }
     const bool was_active = index == active_;
     tabs_.erase(tabs_.begin() + index);
     if (tabs_.empty()) {
@@ -84,26 +109,29 @@ void OpenSales::park(const SaleTab& tab) {
     auto uid = user_id();
     if (!uid) return;
     try {
-        bool ok = tab.worth_parking() ? db_.save_temp_cart(*uid, std::to_string(tab.id), tab_to_parked_text(tab))
-                                      : db_.delete_temp_cart(*uid, std::to_string(tab.id));
-        if (!ok) db_.logger.error("Error persistiendo venta: la base de datos no aceptó el cambio");
+        parked_.change(*uid, tab.id,
+                       tab.worth_parking() ? std::optional<std::string>(tab_to_parked_text(tab)) : std::nullopt);
     } catch (const std::exception& e) {
         db_.logger.error(std::string("Error persistiendo venta: ") + e.what());
     }
 }
 
 void OpenSales::restore() {
+    parked_.flush();  // what waits belongs to the tabs being replaced
     auto uid = user_id();
     if (!uid) return;
     std::vector<std::unique_ptr<SaleTab>> restored;
     try {
+        std::map<int64_t, std::string> stored;
         for (const auto& [tab_id, text] : db_.get_temp_carts(*uid)) {
             (void)tab_id;
             auto tab = std::make_unique<SaleTab>(tab_from_parked_text(text));
+            stored[tab->id] = text;
             for (const auto& other : restored)
                 if (other->id == tab->id) throw std::runtime_error("pestaña repetida " + std::to_string(tab->id));
             restored.push_back(std::move(tab));
         }
+        parked_.known(*uid, stored);
     } catch (const std::exception& e) {
         db_.logger.error(std::string("Error cargando ventas recuperadas: ") + e.what());
         restored.clear();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "modules/pos/park_writer.h"
 #include "modules/pos/sale_tab.h"
 
 namespace vendara {
@@ -16,7 +17,8 @@ class DatabaseManager;
 namespace vendara::ui {
 
 // The terminal's open sales and which one is in front, kept across restarts: every tab worth
-// keeping is parked in the store for the logged-in user after each change, and the parked tabs
+// keeping is parked in the store for the logged-in user after its changes (coalesced by
+// ParkWriter: at most one write per window, the rest on flush_parked()), and the parked tabs
 // come back when the terminal opens. There is always at least one tab once ensure_one() ran.
 class OpenSales {
 public:
@@ -43,8 +45,14 @@ public:
     void close(int index);
     void ensure_one();
 
-    // Parks the tab (or forgets its parked copy when nothing in it is worth keeping).
+    // Parks the tab (or forgets its parked copy when nothing in it is worth keeping): written at
+    // once when nothing was written for a window, else with the window's other changes.
     void park(const SaleTab& tab);
+    // Writes every change that waits, now.
+    void flush_parked() { parked_.flush(); }
+    // Writes what waits once its window has passed; true while something still waits.
+    bool write_parked_if_due() { return parked_.write_if_due(); }
+    std::chrono::milliseconds parked_due_in() const { return parked_.until_due(); }
     // Replaces the tabs with the user's parked ones; unreadable or repeated ones drop them all.
     void restore();
     // The restored lines that no longer fit the stock (or whose product is gone), said once; each
@@ -59,6 +67,7 @@ private:
     std::vector<std::unique_ptr<SaleTab>> tabs_;
     int active_ = -1;
     std::string default_method_ = "Efectivo";
+    ParkWriter parked_;
 };
 
 }  // namespace vendara::ui

@@ -104,6 +104,7 @@ POSModule::POSModule(QWidget* parent, DatabaseManager& db, AuthSystem& auth, Pri
 }
 
 POSModule::~POSModule() {
+    sales_.flush_parked();
     post_->detach();
     rate_feed_.reset();
 }
@@ -254,6 +255,7 @@ void POSModule::nueva_venta() {
 
 void POSModule::cambiar_venta(int index) {
     if (index < 0 || index >= sales_.size()) return;
+    sales_.flush_parked();  // the tab left behind is written as the operator left it
     sales_.set_active(index);
     SaleTab& tab = sales_.at(index);
     if (tab.orden_id) orders_.take_stored_lines(*tab.orden_id, tab.carrito);
@@ -490,6 +492,7 @@ void POSModule::save_current_settings() {
         draw_tab_bar();
     }
     sales_.park(*tab);
+    schedule_parked_write();
 }
 
 // ---------------------------------------------------------------- restaurant tables

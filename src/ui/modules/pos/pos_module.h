@@ -36,6 +36,8 @@ class QPushButton;
 class QScrollArea;
 class QStackedWidget;
 class QTableView;
+class QTimer;
+class QHideEvent;
 
 namespace vendara {
 class AuthSystem;
@@ -136,7 +138,10 @@ public:
     Q_INVOKABLE void park_all() {
         save_current_settings();
         for (const auto& t : sales_.all()) sales_.park(*t);
+        flush_parked_sales();
     }
+    // Writes the parked copies that wait for their window (parked_writes.cpp), now.
+    Q_INVOKABLE void flush_parked_sales();
 
     // --- state, for the shell and for tests ---
     const std::vector<std::unique_ptr<SaleTab>>& ventas_activas() const { return sales_.all(); }
@@ -189,7 +194,14 @@ public:
     WeighingDialog* weighing_window() const { return weighing_; }
     DueDateDialog* date_window() const { return date_window_; }
 
+protected:
+    // A terminal that goes out of sight (another view, the lock, the program's end) writes what waits.
+    void hideEvent(QHideEvent* event) override;
+
 private:
+    // Arms the timer that writes the parked copies at the end of their window.
+    void schedule_parked_write();
+    QTimer* park_timer_ = nullptr;
     void connect_parts();
     void build_checkout_buttons();
     // The till's hardware (till_hardware.cpp): the printer settings of this machine, the sale's
