@@ -19,6 +19,8 @@ struct TableDef {
     std::vector<ColumnDef> columns;
     std::string sqlite_constraints;  // appended after the columns, may be empty
     std::string mysql_constraints;
+    // On SQLite the rows are stored in their primary key's order, with no rowid beside it.
+    bool sqlite_without_rowid = false;
 };
 struct IndexDef {
     std::string name;
@@ -30,7 +32,7 @@ struct IndexDef {
 const std::vector<TableDef>& schema_tables();
 const std::vector<IndexDef>& schema_indexes();
 // Bumped whenever the lists above change.
-inline constexpr int SCHEMA_VERSION = 16;
+inline constexpr int SCHEMA_VERSION = 19;
 
 // The walk-in client every sale without a client is recorded to: one row, found by its
 // document number, which the unique key on the document keeps single.
