@@ -525,7 +525,7 @@ void InventoryModule::read_all_pages() {
 
 QString InventoryModule::export_shown_list() {
     read_all_pages();
-    return export_list(this, *table_->model(), "Inventario", "Inventario");
+    return export_list(this, *table_->model(), "Inventario", "Inventario", {}, {"Stock"});
 }
 
 }  // namespace vendara::ui
