@@ -149,15 +149,43 @@ std::string category_print(UniversalConnection& conn) {
 }
 
 // Adds up again the kept days of `part` whose fingerprint changed, in one transaction.
+// Writes `rows` of `columns` values each into `table`, a few hundred rows a statement.
+void insert_rows(UniversalConnection& conn, const std::string& table, const std::string& columns, size_t width,
+                 const std::vector<Params>& rows) {
+    const size_t per_statement = 200;
+    std::string one = "(";
+    for (size_t i = 0; i < width; ++i) one += i ? ", %s" : "%s";
+    one += ")";
+    for (size_t at = 0; at < rows.size(); at += per_statement) {
+        const size_t end = std::min(rows.size(), at + per_statement);
+        std::string sql = "INSERT INTO " + table + " (" + columns + ") VALUES ";
+        Params params;
+        for (size_t r = at; r < end; ++r) {
+            sql += (r > at ? ", " : "") + one;
+            params.insert(params.end(), rows[r].begin(), rows[r].end());
+        }
+        conn.execute(sql, params);
+    }
+}
+
+// Adds up again the kept days of `part` whose fingerprint changed. The sums are read first, as
+// any report reads; only writing them takes the store's write lock, for a moment, so a till
+// selling meanwhile never waits for a year to be added up.
 void refill(UniversalConnection& conn, Part part, const std::vector<std::pair<std::string, std::string>>& runs,
             const std::map<std::string, std::string>& prints, const std::string& today) {
     const std::string name = part_name(part);
-    // Sums the past while sales go on: on MySQL the lines are read without locking the sales
-    // they belong to. The reads so far left a transaction open (no autocommit), which must end
-    // before its successor's isolation can be chosen.
-    if (conn.engine() == "mysql") {
-        conn.rollback();
-        conn.execute("SET TRANSACTION ISOLATION LEVEL READ COMMITTED");
+    std::vector<Params> figures, marks;
+    for (const auto& [first, last] : runs) {
+        Params params;
+        Range range{first, last, std::nullopt, today, std::nullopt};
+        const std::string where = range.where(params);
+        for (const Row& r : conn.execute(grouped_sql(part, true, conn.engine(), where), params).fetchall()) {
+            Params row = {name};
+            for (size_t i = 0; i < 9; ++i) row.push_back(r[i]);
+            figures.push_back(std::move(row));
+        }
+        for (auto it = prints.lower_bound(first); it != prints.end() && it->first <= last; ++it)
+            marks.push_back({name, it->first, it->second});
     }
     ScopedCommitHook::Pause no_hook;
     Transaction tx(conn);
@@ -166,19 +194,10 @@ void refill(UniversalConnection& conn, Part part, const std::vector<std::pair<st
         const std::string kept = " WHERE agrupacion = %s AND fecha >= %s AND fecha <= %s AND fecha < %s";
         conn.execute("DELETE FROM informe_dia" + kept, span);
         conn.execute("DELETE FROM informe_dia_huella" + kept, span);
-        Params params = {name};
-        Range range{first, last, std::nullopt, today, std::nullopt};
-        const std::string where = range.where(params);
-        conn.execute("INSERT INTO informe_dia (agrupacion, fecha, usuario_id, clave, etiqueta, ventas, cantidad, "
-                     "monto_usd, monto_bs, costo) SELECT %s, " +
-                         grouped_sql(part, true, conn.engine(), where).substr(7),
-                     params);
-        std::vector<Params> rows;
-        for (auto it = prints.lower_bound(first); it != prints.end() && it->first <= last; ++it)
-            rows.push_back({name, it->first, it->second});
-        if (!rows.empty())
-            conn.cursor().executemany("INSERT INTO informe_dia_huella (agrupacion, fecha, huella) VALUES (%s, %s, %s)", rows);
     }
+    insert_rows(conn, "informe_dia", "agrupacion, fecha, usuario_id, clave, etiqueta, ventas, cantidad, monto_usd, monto_bs, costo",
+                10, figures);
+    insert_rows(conn, "informe_dia_huella", "agrupacion, fecha, huella", 3, marks);
     tx.commit();
 }
 
