@@ -201,6 +201,46 @@ void refill(UniversalConnection& conn, Part part, const std::vector<std::pair<st
     tx.commit();
 }
 
+// The day prints a part's kept figures must match: the sales' own, and for categories which
+// product sits in which category as well.
+std::map<std::string, std::string> with_mapping(UniversalConnection& conn, Part part,
+                                                std::map<std::string, std::string> prints) {
+    if (part != Part::Category) return prints;
+    const std::string mapping = category_print(conn);
+    for (auto& [day, print] : prints) print += mapping;
+    return prints;
+}
+
+// The kept days of `part` in from..to whose figures no longer match `expected`: runs of them in
+// date order, with no good day inside a run.
+std::vector<std::pair<std::string, std::string>> stale_runs(UniversalConnection& conn, Part part,
+                                                            const std::map<std::string, std::string>& expected,
+                                                            const std::string& date_from, const std::string& date_to,
+                                                            const std::string& today) {
+    std::map<std::string, std::string> stored;
+    for (const Row& r : conn.execute("SELECT fecha, huella FROM informe_dia_huella WHERE agrupacion = %s AND "
+                                     "fecha >= %s AND fecha <= %s AND fecha < %s",
+                                     {part_name(part), date_from, date_to, today})
+                            .fetchall())
+        stored[text_of(r[0])] = text_of(r[1]);
+    std::map<std::string, bool> stale;  // every day either side knows, in order
+    for (const auto& [day, print] : expected) stale[day] = true;
+    for (const auto& [day, print] : stored) stale[day] = true;
+    for (auto& [day, bad] : stale) {
+        auto e = expected.find(day);
+        auto s = stored.find(day);
+        bad = (e == expected.end() ? std::string() : e->second) != (s == stored.end() ? std::string() : s->second);
+    }
+    std::vector<std::pair<std::string, std::string>> runs;
+    bool open = false;
+    for (const auto& [day, bad] : stale) {
+        if (bad && open) runs.back().second = day;
+        else if (bad) runs.emplace_back(day, day);
+        open = bad;
+    }
+    return runs;
+}
+
 }  // namespace
 
 GroupedSales grouped_sales(UniversalConnection& conn, ReportGrouping grouping, const std::string& date_from,
@@ -235,36 +275,14 @@ GroupedSales grouped_sales(UniversalConnection& conn, ReportGrouping grouping, c
 
     for (Part part : parts_of(grouping)) {
         const std::string name = part_name(part);
-        std::map<std::string, std::string> expected = prints;
-        if (part == Part::Category) {
-            const std::string mapping = category_print(conn);
-            for (auto& [day, print] : expected) print += mapping;
-        }
-        // Days whose kept figures no longer match: runs of them, with no good day inside.
-        std::map<std::string, std::string> stored;
-        for (const Row& r : conn.execute("SELECT fecha, huella FROM informe_dia_huella WHERE agrupacion = %s AND "
-                                         "fecha >= %s AND fecha <= %s AND fecha < %s",
-                                         {name, date_from, date_to, today})
-                                .fetchall())
-            stored[text_of(r[0])] = text_of(r[1]);
-        std::map<std::string, bool> stale;  // every day either side knows, in order
-        for (const auto& [day, print] : expected) stale[day] = true;
-        for (const auto& [day, print] : stored) stale[day] = true;
-        for (auto& [day, bad] : stale) {
-            auto e = expected.find(day);
-            auto s = stored.find(day);
-            bad = (e == expected.end() ? std::string() : e->second) != (s == stored.end() ? std::string() : s->second);
-        }
-        std::vector<std::pair<std::string, std::string>> runs;
-        bool open = false;
-        for (const auto& [day, bad] : stale) {
-            if (bad && open) runs.back().second = day;
-            else if (bad) runs.emplace_back(day, day);
-            open = bad;
-        }
-
         // A product's day holds about one line: keeping it would copy the lines, not sum them.
         bool kept = part != Part::Product;
+        std::map<std::string, std::string> expected;
+        std::vector<std::pair<std::string, std::string>> runs;
+        if (kept) {
+            expected = with_mapping(conn, part, prints);
+            runs = stale_runs(conn, part, expected, date_from, date_to, today);
+        }
         if (kept && !runs.empty()) {
             try {
                 refill(conn, part, runs, expected, today);
