@@ -257,10 +257,10 @@ const std::vector<TableDef>& schema_tables() {
          {vtext("agrupacion", "NOT NULL", 16), vtext("fecha", "NOT NULL", 10), integer("usuario_id", "NOT NULL DEFAULT 0"),
           vtext("clave", "NOT NULL", 191), text("etiqueta"), integer("ventas", "DEFAULT 0"), real("cantidad", "DEFAULT 0"),
           real("monto_usd", "DEFAULT 0"), real("monto_bs", "DEFAULT 0"), real("costo", "DEFAULT 0")},
-         "PRIMARY KEY (agrupacion, fecha, usuario_id, clave)", "PRIMARY KEY (agrupacion, fecha, usuario_id, clave)", true},
+         "PRIMARY KEY (agrupacion, fecha, usuario_id, clave)", "PRIMARY KEY (agrupacion, fecha, usuario_id, clave)"},
         {"informe_dia_huella",
          {vtext("agrupacion", "NOT NULL", 16), vtext("fecha", "NOT NULL", 10), vtext("huella", "", 191)},
-         "PRIMARY KEY (agrupacion, fecha)", "PRIMARY KEY (agrupacion, fecha)", true},
+         "PRIMARY KEY (agrupacion, fecha)", "PRIMARY KEY (agrupacion, fecha)"},
         {"licoreria_deposito",
          {key("deposito_id"), vtext("venta_codigo", "", 64), integer("cliente_id"), integer("producto_id"),
           real("cantidad_total"), real("cantidad_despachada", "DEFAULT 0"), stamp("fecha_registro", true),
@@ -579,7 +579,6 @@ std::string create_table_sql(const TableDef& t, const std::string& engine) {
     const std::string& extra = my ? t.mysql_constraints : t.sqlite_constraints;
     if (!extra.empty()) sql += ", " + extra;
     sql += ")";
-    if (!my && t.sqlite_without_rowid) sql += " WITHOUT ROWID";
     if (my) sql += " ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci";
     return sql;
 }

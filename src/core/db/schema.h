@@ -19,8 +19,6 @@ struct TableDef {
     std::vector<ColumnDef> columns;
     std::string sqlite_constraints;  // appended after the columns, may be empty
     std::string mysql_constraints;
-    // On SQLite the rows are stored in their primary key's order, with no rowid beside it.
-    bool sqlite_without_rowid = false;
 };
 struct IndexDef {
     std::string name;
