@@ -1,12 +1,14 @@
 // vendara-bench-reports --engine sqlite --path FILE | --engine mysql ... (the generator's store)
 // Times each sales report for the last month and the last year, the day's closing, the ageing
 // of receivables, and the history with a date range and with a search: its totals and its first
-// pages by key. Each read runs three times; the best and the worst are printed in milliseconds.
+// pages by key. Each read runs five times; the median, the first (which adds up the days a report
+// has not kept yet) and the worst are printed in milliseconds.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 #include "bench_target.h"
 #include "database_manager.h"
@@ -19,16 +21,17 @@ using namespace vendara::bench;
 namespace {
 
 void measure(const std::string& what, const std::function<std::string()>& run) {
-    double best = 1e18, worst = 0;
+    std::vector<double> times;
     std::string note;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 5; ++i) {
         auto t0 = std::chrono::steady_clock::now();
         note = run();
-        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-        best = std::min(best, ms);
-        worst = std::max(worst, ms);
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
-    std::printf("%-48s %9.1f ms  (worst %9.1f)  %s\n", what.c_str(), best, worst, note.c_str());
+    const double first = times.front();
+    std::sort(times.begin(), times.end());
+    std::printf("%-48s %9.1f ms  (first %9.1f, worst %9.1f)  %s\n", what.c_str(), times[2], first, times.back(),
+                note.c_str());
     std::fflush(stdout);
 }
 

@@ -250,6 +250,17 @@ const std::vector<TableDef>& schema_tables() {
           vtext("pago_referencia", "", 64), integer("pago_efectivo", "DEFAULT 0"), integer("pago_cambio", "DEFAULT 0"),
           real("pago_igtf", "DEFAULT 0")},  // dollars, included in pago_monto_usd
          "FOREIGN KEY (venta_codigo) REFERENCES venta(venta_codigo)", ""},
+        // The sales reports' figures of each past day, by grouping, cashier and key, and the
+        // fingerprint of the day they were added up from; written only by the reports, which
+        // add a day up again when its fingerprint changed (repositories/report_day_cache.h).
+        {"informe_dia",
+         {vtext("agrupacion", "NOT NULL", 16), vtext("fecha", "NOT NULL", 10), integer("usuario_id", "NOT NULL DEFAULT 0"),
+          vtext("clave", "NOT NULL", 191), text("etiqueta"), integer("ventas", "DEFAULT 0"), real("cantidad", "DEFAULT 0"),
+          real("monto_usd", "DEFAULT 0"), real("monto_bs", "DEFAULT 0"), real("costo", "DEFAULT 0")},
+         "PRIMARY KEY (agrupacion, fecha, usuario_id, clave)", "PRIMARY KEY (agrupacion, fecha, usuario_id, clave)"},
+        {"informe_dia_huella",
+         {vtext("agrupacion", "NOT NULL", 16), vtext("fecha", "NOT NULL", 10), vtext("huella", "", 191)},
+         "PRIMARY KEY (agrupacion, fecha)", "PRIMARY KEY (agrupacion, fecha)"},
         {"licoreria_deposito",
          {key("deposito_id"), vtext("venta_codigo", "", 64), integer("cliente_id"), integer("producto_id"),
           real("cantidad_total"), real("cantidad_despachada", "DEFAULT 0"), stamp("fecha_registro", true),
@@ -407,6 +418,8 @@ const std::vector<IndexDef>& schema_indexes() {
         // lines are summed without visiting the table.
         {"idx_venta_detalle_informe", "venta_detalle",
          "venta_codigo, producto_id, venta_detalle_cantidad, venta_detalle_total, venta_detalle_precio_compra"},
+        // A report's fingerprint of each day (how many sales count, their ids) from the index alone.
+        {"idx_venta_fecha_usuario", "venta", "venta_fecha, usuario_id, venta_estado"},
         // The audit view reads a range of days, by user or by action.
         {"idx_auditoria_fecha", "auditoria", "fecha"},
         {"idx_auditoria_accion_fecha", "auditoria", "accion, fecha"},

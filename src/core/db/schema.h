@@ -30,7 +30,7 @@ struct IndexDef {
 const std::vector<TableDef>& schema_tables();
 const std::vector<IndexDef>& schema_indexes();
 // Bumped whenever the lists above change.
-inline constexpr int SCHEMA_VERSION = 16;
+inline constexpr int SCHEMA_VERSION = 19;
 
 // The walk-in client every sale without a client is recorded to: one row, found by its
 // document number, which the unique key on the document keeps single.

@@ -1,11 +1,10 @@
 #include "documents/kardex_export.h"
 
-#include <xlsxwriter.h>
-
 #include <cmath>
 #include <fstream>
 #include <stdexcept>
 
+#include "documents/xlsx_table.h"
 #include "util/money.h"
 #include "util/strings.h"
 
@@ -58,10 +57,6 @@ void write_file(const std::filesystem::path& out, const std::string& body) {
     if (ec) throw std::runtime_error("No se pudo guardar " + out.string() + ": " + ec.message());
 }
 
-void check(lxw_error err, const char* what) {
-    if (err != LXW_NO_ERROR) throw std::runtime_error(std::string(what) + ": " + lxw_strerror(err));
-}
-
 }  // namespace
 
 void write_kardex_csv(const std::string& producto, const std::vector<StockMovement>& moves,
@@ -80,50 +75,21 @@ void write_kardex_csv(const std::string& producto, const std::vector<StockMoveme
 
 void write_kardex_xlsx(const std::string& producto, const std::vector<StockMovement>& moves,
                        const std::filesystem::path& out, bool with_costs) {
-    std::filesystem::path tmp = out;
-    tmp += ".tmp.xlsx";
-    lxw_workbook* wb = workbook_new(tmp.c_str());
-    if (!wb) throw std::runtime_error("No se pudo crear el libro " + out.string());
-    try {
-        lxw_worksheet* ws = workbook_add_worksheet(wb, "Kardex");
-        if (!ws) throw std::runtime_error("no se pudo crear la hoja Kardex");
-        lxw_format* bold = workbook_add_format(wb);
-        format_set_bold(bold);
-        lxw_format* qty = workbook_add_format(wb);
-        format_set_num_format(qty, "0.###");
-        lxw_format* money = workbook_add_format(wb);
-        format_set_num_format(money, "0.00");
-        check(worksheet_write_string(ws, 0, 0, "Kardex", bold), "título");
-        check(worksheet_write_string(ws, 0, 1, clean(producto).c_str(), bold), "título");
-        const std::vector<const char*> names = headings(with_costs);
-        for (lxw_col_t c = 0; c < names.size(); ++c) check(worksheet_write_string(ws, 2, c, names[c], bold), "encabezado");
-        // The columns after the cost move one to the left when it is left out.
-        const lxw_col_t shift = with_costs ? 0 : 1;
-        check(worksheet_set_column(ws, 0, 0, 20, nullptr), "ancho");
-        check(worksheet_set_column(ws, 1, 5 - shift, 16, nullptr), "ancho");
-        check(worksheet_set_column(ws, 6 - shift, 7 - shift, 24, nullptr), "ancho");
-        lxw_row_t row = 3;
-        for (const StockMovement& m : moves) {
-            check(worksheet_write_string(ws, row, 0, clean(m.fecha).c_str(), nullptr), "fila");
-            check(worksheet_write_string(ws, row, 1, clean(movement_type_label(m.tipo)).c_str(), nullptr), "fila");
-            check(worksheet_write_number(ws, row, 2, m.cantidad, qty), "fila");
-            check(worksheet_write_number(ws, row, 3, m.stock_resultante, qty), "fila");
-            if (with_costs) check(worksheet_write_number(ws, row, 4, m.costo_unitario, money), "fila");
-            check(worksheet_write_string(ws, row, 5 - shift, clean(m.referencia).c_str(), nullptr), "fila");
-            check(worksheet_write_string(ws, row, 6 - shift, clean(m.usuario).c_str(), nullptr), "fila");
-            check(worksheet_write_string(ws, row, 7 - shift, clean(m.motivo).c_str(), nullptr), "fila");
-            ++row;
-        }
-    } catch (...) {
-        workbook_close(wb);
-        std::error_code ec;
-        std::filesystem::remove(tmp, ec);
-        throw;
+    // Quantities with three decimals (a kilo and a half is 1.500), dates as dates, the heading frozen.
+    XlsxTable t;
+    t.sheet = "Kardex";
+    t.title_lines = {"Kardex: " + clean(producto)};
+    t.columns = {{HEADINGS[0], XlsxKind::DateTime}, {HEADINGS[1], XlsxKind::Text},  {HEADINGS[2], XlsxKind::Quantity},
+                 {HEADINGS[3], XlsxKind::Quantity}, {HEADINGS[4], XlsxKind::Money}, {HEADINGS[5], XlsxKind::Text},
+                 {HEADINGS[6], XlsxKind::Text},     {HEADINGS[7], XlsxKind::Text}};
+    for (const StockMovement& m : moves)
+        t.rows.push_back({clean(m.fecha), clean(movement_type_label(m.tipo)), m.cantidad, m.stock_resultante,
+                          m.costo_unitario, clean(m.referencia), clean(m.usuario), clean(m.motivo)});
+    if (!with_costs) {
+        t.columns.erase(t.columns.begin() + COST_COLUMN);
+        for (auto& row : t.rows) row.erase(row.begin() + COST_COLUMN);
     }
-    check(workbook_close(wb), "guardando el libro");
-    std::error_code ec;
-    std::filesystem::rename(tmp, out, ec);
-    if (ec) throw std::runtime_error("No se pudo guardar " + out.string() + ": " + ec.message());
+    write_xlsx_tables({t}, out);
 }
 
 void write_purchase_list_csv(const std::vector<Product>& products, double default_minimum,

@@ -5,18 +5,15 @@
 
 #include <algorithm>
 
+#include "repositories/report_day_cache.h"
 #include "repositories/sale_state.h"
 #include "util/cash_rule.h"
+#include "util/clock.h"
 #include "util/money.h"
 
 namespace vendara::report_reads {
 
 namespace {
-
-// A line's stored total, or quantity × price for lines of older versions that kept none.
-constexpr const char* kLineTotal =
-    "COALESCE(d.venta_detalle_total, ROUND(d.venta_detalle_cantidad * d.venta_detalle_precio_venta, 2))";
-constexpr const char* kLineCost = "d.venta_detalle_cantidad * COALESCE(d.venta_detalle_precio_compra, 0)";
 
 void finish_line(ReportLine& l) {
     l.revenue_usd = round_to(l.revenue_usd, 2) + 0.0;
@@ -26,18 +23,6 @@ void finish_line(ReportLine& l) {
     l.cost = round_to(l.cost, 2) + 0.0;
     l.margin = round_to(l.revenue_usd - l.cost, 2) + 0.0;
     l.margin_pct = l.revenue_usd != 0 ? round_to(l.margin / l.revenue_usd * 100.0, 2) + 0.0 : 0.0;
-}
-
-std::string sale_scope(Params& params, const std::string& from, const std::string& to,
-                       const std::optional<int64_t>& usuario_id) {
-    std::string sql = "v.venta_fecha >= %s AND v.venta_fecha <= %s AND " + sale_counts("v");
-    params.push_back(from);
-    params.push_back(to);
-    if (usuario_id) {
-        sql += " AND v.usuario_id = %s";
-        params.push_back(*usuario_id);
-    }
-    return sql;
 }
 
 std::string text_of(const Value& v) { return v.is_null() ? std::string() : v.as_text(); }
@@ -50,73 +35,20 @@ SalesReport sales_report(UniversalConnection& conn, ReportGrouping grouping, con
     report.grouping = grouping;
     report.date_from = date_from;
     report.date_to = date_to;
-    Params params;
-    const std::string scope = sale_scope(params, date_from, date_to, usuario_id);
-    std::string sql;
-    const std::string sums = std::string(", COUNT(DISTINCT v.venta_id), SUM(d.venta_detalle_cantidad), SUM(") +
-                             kLineTotal + "), SUM(" + kLineTotal + " * v.tasa_cambio), SUM(" + kLineCost + ")";
-    const std::string lines = " FROM venta v JOIN venta_detalle d ON d.venta_codigo = v.venta_codigo";
-    switch (grouping) {
-        case ReportGrouping::Product:
-            sql = "SELECT d.producto_id, MIN(d.venta_detalle_descripcion)" + sums + lines + " WHERE " + scope +
-                  " GROUP BY d.producto_id";
-            break;
-        case ReportGrouping::Category:
-            sql = "SELECT COALESCE(p.categoria_id, 0), MIN(COALESCE(k.categoria_nombre, 'Sin categoría'))" + sums +
-                  lines +
-                  " LEFT JOIN producto p ON p.producto_id = d.producto_id "
-                  "LEFT JOIN categoria k ON k.categoria_id = p.categoria_id WHERE " +
-                  scope + " GROUP BY COALESCE(p.categoria_id, 0)";
-            break;
-        case ReportGrouping::Cashier:
-            sql = "SELECT v.usuario_id, MIN(COALESCE(u.usuario_nombre, ''))" + sums + lines +
-                  " LEFT JOIN usuario u ON u.usuario_id = v.usuario_id WHERE " + scope + " GROUP BY v.usuario_id";
-            break;
-        case ReportGrouping::Hour:
-            sql = "SELECT SUBSTR(v.venta_hora, 1, 2), MIN(SUBSTR(v.venta_hora, 1, 2))" + sums + lines + " WHERE " +
-                  scope + " GROUP BY SUBSTR(v.venta_hora, 1, 2)";
-            break;
-        case ReportGrouping::Method: break;
-    }
-    if (grouping == ReportGrouping::Method) {
-        // Tenders by method, the change given back netted into its method; credit sales as
-        // one more "method", at their total.
-        Params credit = params;
-        sql = "SELECT p.metodo_pago_nombre, MIN(p.metodo_pago_nombre), COUNT(DISTINCT v.venta_id), "
-              "SUM(CASE WHEN p.pago_cambio = 0 THEN 1 ELSE 0 END), SUM(p.pago_monto_usd), SUM(p.pago_monto_bs), 0 "
-              "FROM venta v JOIN venta_pago p ON p.venta_codigo = v.venta_codigo WHERE " +
-              scope + " GROUP BY p.metodo_pago_nombre";
-        Rows rows = conn.execute(sql, params).fetchall();
-        Rows credit_rows = conn.execute("SELECT 'Crédito', 'Crédito', COUNT(*), COUNT(*), SUM(v.venta_total), "
-                                        "SUM(v.venta_total * v.tasa_cambio), 0 FROM venta v WHERE " +
-                                            scope + " AND v.venta_tipo = 'Crédito' HAVING COUNT(*) > 0",
-                                        credit)
-                                .fetchall();
-        rows.insert(rows.end(), credit_rows.begin(), credit_rows.end());
-        for (const Row& r : rows) {
-            ReportLine l;
-            l.key = text_of(r[0]);
-            l.label = l.key.empty() ? "Sin método" : l.key;
-            l.sales = r[2].as_int();
-            l.quantity = r[3].as_double();
-            l.revenue_usd = r[4].as_double();
-            l.revenue_bs = r[5].as_double();
-            l.has_cost = false;
-            report.lines.push_back(l);
-        }
-    } else {
-        for (const Row& r : conn.execute(sql, params).fetchall()) {
-            ReportLine l;
-            l.key = text_of(r[0]);
-            l.label = text_of(r[1]);
-            if (grouping == ReportGrouping::Hour) l.label = l.key + ":00 - " + l.key + ":59";
-            l.sales = r[2].as_int();
-            l.quantity = r[3].as_double();
-            l.revenue_usd = r[4].as_double();
-            l.revenue_bs = r[5].as_double();
-            l.cost = r[6].as_double();
-            report.lines.push_back(l);
-        }
+    const GroupedSales grouped = grouped_sales(conn, grouping, date_from, date_to, usuario_id, today_ymd());
+    for (const GroupFigures& g : grouped.groups) {
+        ReportLine l;
+        l.key = g.key;
+        l.label = g.label;
+        if (grouping == ReportGrouping::Hour) l.label = l.key + ":00 - " + l.key + ":59";
+        if (grouping == ReportGrouping::Method) l.label = l.key.empty() ? "Sin método" : l.key;
+        l.sales = g.sales;
+        l.quantity = g.quantity;
+        l.revenue_usd = g.revenue_usd;
+        l.revenue_bs = g.revenue_bs;
+        l.cost = g.cost;
+        l.has_cost = grouping != ReportGrouping::Method;
+        report.lines.push_back(l);
     }
     ReportLine& total = report.total;
     total.label = "TOTAL";
@@ -129,12 +61,7 @@ SalesReport sales_report(UniversalConnection& conn, ReportGrouping grouping, con
         finish_line(l);
     }
     // The sales of the period once each, however many groups a sale touched.
-    {
-        Params p;
-        const std::string s = sale_scope(p, date_from, date_to, usuario_id);
-        auto row = conn.execute("SELECT COUNT(*) FROM venta v WHERE " + s, p).fetchone();
-        total.sales = row ? (*row)[0].as_int() : 0;
-    }
+    total.sales = grouped.sales;
     finish_line(total);
     if (grouping == ReportGrouping::Hour)
         std::sort(report.lines.begin(), report.lines.end(),

@@ -130,7 +130,8 @@ QModelIndex view_index(QTableView* view, const QModelIndex& source) {
     return source;
 }
 
-XlsxTable table_from_model(const QAbstractItemModel& m, const QString& sheet, const QStringList& skip) {
+XlsxTable table_from_model(const QAbstractItemModel& m, const QString& sheet, const QStringList& skip,
+                           const QStringList& quantities) {
     XlsxTable t;
     t.sheet = sheet.toStdString();
     std::vector<int> cols;
@@ -161,7 +162,9 @@ XlsxTable table_from_model(const QAbstractItemModel& m, const QString& sheet, co
         if (!any) continue;
         XlsxColumn& col = t.columns[i];
         if (numbers) {
-            col.kind = decimals >= 3 ? XlsxKind::Quantity : (decimals == 0 && !currency) ? XlsxKind::Integer : XlsxKind::Money;
+            col.kind = decimals >= 3 || quantities.contains(QString::fromStdString(col.heading)) ? XlsxKind::Quantity
+                       : (decimals == 0 && !currency)                                              ? XlsxKind::Integer
+                                                                                                    : XlsxKind::Money;
             col.total = col.kind == XlsxKind::Money;
         } else if (dates) {
             col.kind = times ? XlsxKind::DateTime : XlsxKind::Date;
@@ -220,13 +223,13 @@ void announce_export(QWidget* parent, const QString& path) {
 void set_folder_opener(std::function<void(const QString&)> opener) { folder_opener() = std::move(opener); }
 
 QString export_list(QWidget* parent, const QAbstractItemModel& shown, const QString& title, const QString& base_name,
-                    const QStringList& skip) {
+                    const QStringList& skip, const QStringList& quantities) {
     const QString stamp = QDateTime::currentDateTime().toString("yyyyMMdd_HHmmss");
     auto path = ask_export_path(parent, title, base_name + "_" + stamp + ".xlsx",
                                 "Libro de Excel (*.xlsx);;Valores separados por comas (*.csv)");
     if (!path) return {};
     try {
-        const XlsxTable t = table_from_model(shown, title, skip);
+        const XlsxTable t = table_from_model(shown, title, skip, quantities);
         if (path->endsWith(".csv", Qt::CaseInsensitive)) write_csv_table(t, path->toStdString());
         else write_xlsx_tables({t}, path->toStdString());
     } catch (const std::exception& e) {

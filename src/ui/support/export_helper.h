@@ -36,8 +36,11 @@ QModelIndex view_index(QTableView* view, const QModelIndex& source);
 
 // The rows of `shown` in the order shown, as a table to export: the headings, and each cell
 // as a number when it shows one (money with two decimals, quantities with three) or a date when
-// it shows one; everything else as its text. Columns named in `skip` are left out.
-XlsxTable table_from_model(const QAbstractItemModel& shown, const QString& sheet, const QStringList& skip = {});
+// it shows one; everything else as its text. Columns named in `skip` are left out; columns named
+// in `quantities` hold amounts of goods (stock, units sold or moved) and take three decimals
+// however many their cells show.
+XlsxTable table_from_model(const QAbstractItemModel& shown, const QString& sheet, const QStringList& skip = {},
+                           const QStringList& quantities = {});
 
 // The folder the last export went to (the documents folder at first), and remembering it.
 QString last_export_folder();
@@ -54,7 +57,7 @@ void announce_export(QWidget* parent, const QString& path);
 // extension), writes the rows as shown and says where. Errors are shown with "Error". Returns the
 // path written, or empty when cancelled or failed.
 QString export_list(QWidget* parent, const QAbstractItemModel& shown, const QString& title, const QString& base_name,
-                    const QStringList& skip = {});
+                    const QStringList& skip = {}, const QStringList& quantities = {});
 
 // Opens a folder in the desktop's file manager; tests replace it to see what would open.
 void set_folder_opener(std::function<void(const QString&)> opener);

@@ -16,7 +16,7 @@ namespace {
 const std::vector<std::string> kTables = {
     "auditoria", "caja", "caja_movimiento", "carrito_temporal", "catalogo_version", "categoria", "cierre_caja", "cierre_caja_metodo",
     "cliente", "compra", "compra_detalle", "config_impresora", "cuenta_por_cobrar", "cuenta_por_cobrar_pago",
-    "documento_fiscal", "empresa_config", "inventario_movimiento", "iva_alicuota", "licoreria_deposito",
+    "documento_fiscal", "empresa_config", "informe_dia", "informe_dia_huella", "inventario_movimiento", "iva_alicuota", "licoreria_deposito",
     "licoreria_despacho", "metodo_pago", "producto", "proveedor", "receta", "receta_detalle", "restaurante_mesa",
     "restaurante_orden", "restaurante_orden_detalle", "rol", "rol_permiso", "sesion_caja", "tasa_dia", "usuario",
     "venta", "venta_detalle", "venta_impuesto", "venta_pago"};

@@ -46,7 +46,7 @@ TEST(Startup, FirstStartCreatesTheDataFolderLogAndDatabase) {
     auto tables = ctx->db->get_raw_data(
         "SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' "
         "AND name NOT LIKE 'producto!_fts%' ESCAPE '!' AND name <> 'producto_busqueda'");
-    EXPECT_EQ(tables[0][0].as_int(), 37);  // 26, the fiscal outbox, IVA's two, the catalogue's counter, the ledger and purchases' four, permissions, the audit trail, the register's movements
+    EXPECT_EQ(tables[0][0].as_int(), 39);  // 26, the fiscal outbox, IVA's two, the catalogue's counter, the ledger and purchases' four, permissions, the audit trail, the register's movements, the reports' two
     auto logs = std::vector<fs::path>(fs::directory_iterator(dirs.data() / "Logs"), fs::directory_iterator());
     ASSERT_EQ(logs.size(), 1u);
     EXPECT_TRUE(std::regex_match(logs[0].filename().string(), std::regex(R"(app_\d{8}\.log)")));
@@ -140,7 +140,7 @@ TEST(Startup, MysqlSectionCreatesTheDatabaseAndItsTablesOnTheServer) {
         auto n = ctx->db->get_raw_data("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
                                        "AND TABLE_NAME NOT IN ('vendara_schema_version', 'producto_busqueda', "
                                        "'producto_trigrama')");
-        EXPECT_EQ(n[0][0].as_int(), 37);  // 26, the fiscal outbox, IVA's two, the catalogue's counter, the ledger and purchases' four, permissions, the audit trail, the register's movements
+        EXPECT_EQ(n[0][0].as_int(), 39);  // 26, the fiscal outbox, IVA's two, the catalogue's counter, the ledger and purchases' four, permissions, the audit trail, the register's movements, the reports' two
         EXPECT_TRUE(ctx->auth->authenticate("admin", "admin").ok);
     }
     drop_mysql_database(*server, name);

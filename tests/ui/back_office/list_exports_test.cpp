@@ -53,13 +53,35 @@ std::string exported_letter(const QAbstractItemModel& m, int column) {
     return std::string(1, char('A' + at));
 }
 
-// What a list under test offers: its table, the trigger of its export, the column sorted.
+// What a list under test offers: its table, the trigger of its export, the column sorted and,
+// where it matters, the number format that column must be written with.
 struct ListUnderTest {
     QString name;
     QTableView* view = nullptr;
     std::function<void()> export_now;
     int numeric_column = 0;
+    std::string number_format = {};
 };
+
+// The number format of the workbook's cell style `style` (an index into cellXfs), read from
+// its styles part: a custom format's code, or "builtin N".
+std::string number_format_of(const fs::path& xlsx, int style) {
+    const std::string styles = unzip_member(xlsx, "xl/styles.xml");
+    const size_t xfs = styles.find("<cellXfs");
+    if (xfs == std::string::npos) return "";
+    size_t at = xfs;
+    for (int i = 0; i <= style; ++i) {
+        at = styles.find("<xf ", at + 1);
+        if (at == std::string::npos) return "";
+    }
+    std::smatch id;
+    const std::string xf = styles.substr(at, styles.find('>', at) - at);
+    if (!std::regex_search(xf, id, std::regex("numFmtId=\"(\\d+)\""))) return "";
+    std::smatch code;
+    if (!std::regex_search(styles, code, std::regex("<numFmt numFmtId=\"" + std::string(id[1]) + "\" formatCode=\"([^\"]*)\"")))
+        return "builtin " + std::string(id[1]);
+    return code[1];
+}
 
 std::function<void()> click_export(QWidget* root) {
     if (auto* b = root->findChild<QPushButton*>("listExport")) return [b] { b->click(); };
@@ -109,10 +131,11 @@ void sorts_and_exports(PosBench& b, const ListUnderTest& l) {
     const std::string sheet = unzip_member(xlsx, "xl/worksheets/sheet1.xml");
     const std::string letter = exported_letter(*shown, l.numeric_column);
     // Row 1 holds the headings (frozen); row 2 is the first row shown, its number typed.
-    const std::regex cell("<c r=\"" + letter + R"re(2" s="\d+"><v>([-0-9.E]+)</v></c>)re");
+    const std::regex cell("<c r=\"" + letter + "2\" s=\"(\\d+)\"><v>([-0-9.E]+)</v></c>");
     std::smatch m;
     QVERIFY2(std::regex_search(sheet, m, cell), (l.name.toStdString() + " " + letter + "2 " + sheet).c_str());
-    QCOMPARE(std::stod(m[1]), first);
+    QCOMPARE(std::stod(m[2]), first);
+    if (!l.number_format.empty()) QCOMPARE(number_format_of(xlsx, std::stoi(m[1])), l.number_format);
     QVERIFY2(sheet.find("<pane ySplit=\"1\"") != std::string::npos, who.constData());
 
     // The same rows as CSV: a heading line and one line per row shown.
@@ -175,7 +198,7 @@ void ListExportsTest::every_list_sorts_and_exports_as_shown() {
 
     {
         InventoryModule inv(nullptr, db);
-        sorts_and_exports(b, {"inventario", inv.table(), click_export(&inv), InventoryTableModel::Stock});
+        sorts_and_exports(b, {"inventario", inv.table(), click_export(&inv), InventoryTableModel::Stock, "#,##0.000"});
     }
     {
         UsersModule users(nullptr, db, b.shell->auth(), std::nullopt, {});
@@ -183,7 +206,8 @@ void ListExportsTest::every_list_sorts_and_exports_as_shown() {
     }
     {
         ClientsModule clients(nullptr, db);
-        sorts_and_exports(b, {"clientes", clients.manager()->table(), click_export(clients.manager()), ClientTableModel::Limite});
+        sorts_and_exports(b, {"clientes", clients.manager()->table(), click_export(clients.manager()), ClientTableModel::Limite,
+                                 "#,##0.00"});
     }
     {
         AccountsReceivableModule cxc(nullptr, db, b.shell->auth());
@@ -227,12 +251,24 @@ void ListExportsTest::every_list_sorts_and_exports_as_shown() {
         QCOMPARE(last_export_folder(), QString::fromStdString(out.parent_path().string()));
         QVERIFY(*number_in_text(t->model()->index(0, 2).data().toString()) >=
                 *number_in_text(t->model()->index(t->model()->rowCount() - 1, 2).data().toString()));
+        // Quantities and the stock they leave with three decimals, the cost as money, dates typed.
+        const std::string sheet = unzip_member(out, "xl/worksheets/sheet1.xml");
+        for (auto [column, format] : {std::pair{"C", "#,##0.000"}, {"D", "#,##0.000"}, {"E", "#,##0.00"}}) {
+            std::smatch m;
+            const std::regex styled(std::string("<c r=\"") + column + "4\" s=\"(\\d+)\"><v>");
+            QVERIFY2(std::regex_search(sheet, m, styled), sheet.c_str());
+            QCOMPARE(number_format_of(out, std::stoi(m[1])), std::string(format));
+        }
+        std::smatch date;
+        const std::regex dated("<c r=\"A4\" s=\"(\\d+)\"><v>[0-9.]+</v>");
+        QVERIFY2(std::regex_search(sheet, date, dated), sheet.c_str());
+        QVERIFY(number_format_of(out, std::stoi(date[1])).find("dd/mm/yyyy") != std::string::npos);
     }
     {
         LiquorStoreModule liquor(nullptr, db);
-        sorts_and_exports(b, {"depositos", liquor.table(), click_export(&liquor), 3});
+        sorts_and_exports(b, {"depositos", liquor.table(), click_export(&liquor), 3, "#,##0.000"});
         DispatchHistoryDialog history(nullptr, db, std::nullopt, "Todos");
-        sorts_and_exports(b, {"despachos", history.view(), click_export(&history), 3});
+        sorts_and_exports(b, {"despachos", history.view(), click_export(&history), 3, "#,##0.000"});
     }
     {
         // The saved recipes are cards, not a table: their export lists the recipes shown.

@@ -17,6 +17,7 @@
 #include <QtTest>
 #include <functional>
 
+#include "modules/accounts_receivable/accounts_receivable_module.h"
 #include "modules/bakery/bakery_module.h"
 #include "modules/bakery/saved_recipes_dialog.h"
 #include "modules/config/business_tab.h"
@@ -78,6 +79,22 @@ inline bool shown_whole(const QWidget* w) {
         if (p == top) break;
     }
     return true;
+}
+
+// The headings of `t` that do not read whole: a section narrower than its text (with the sort
+// arrow) needs, or one that ends past the table's edge.
+inline QStringList cut_headings(const QTableView* t) {
+    QStringList cut;
+    const QHeaderView* h = t->horizontalHeader();
+    for (int i = 0; i < h->count(); ++i) {
+        if (h->isSectionHidden(i)) continue;
+        const QString text = t->model()->headerData(i, Qt::Horizontal).toString();
+        if (h->sectionSize(i) < h->sectionSizeHint(i))
+            cut << QString("\"%1\" (%2 of %3 px)").arg(text).arg(h->sectionSize(i)).arg(h->sectionSizeHint(i));
+        else if (h->sectionViewportPosition(i) + h->sectionSize(i) > h->viewport()->width())
+            cut << QString("\"%1\" past the table's edge").arg(text);
+    }
+    return cut;
 }
 
 class ScreenWalk {
@@ -182,6 +199,7 @@ private:
             db.save_receta(torta, name, {{harina, 0.5}});
         }
         const int64_t ana = r.b.add_client("María Fernanda Rodríguez de Hernández", "V-18765432", 500);
+        debtor_ = ana;
         db.add_liquor_deposit(ana, ron, 6);
         // A week of sales, more than the report window's table shows at once.
         for (int i = 0; i < 40; ++i)
@@ -193,6 +211,20 @@ private:
         r.b.shell->refresh_menu();
     }
 
+    // A client's receivables, as Cuentas por Cobrar shows them once the client is chosen: every
+    // heading reads whole.
+    void receivables_detail(const QString& where) {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            for (auto* cxc : top->findChildren<vendara::ui::AccountsReceivableModule*>()) {
+                if (!cxc->isVisible()) continue;
+                cxc->select_client(debtor_);
+                look(where + "-cliente", false);
+                if (!cxc->receivables_table()->isVisible()) failures_ << where + ": the client's receivables are not shown";
+                for (const QString& c : cut_headings(cxc->receivables_table()))
+                    failures_ << where + ": the heading " + c + " is cut";
+            }
+    }
+
     void views(AppPOS& shell) {
         vendara::ui::Sidebar* s = shell.sidebar();
         for (const QString& label : s->menu_labels()) {
@@ -202,6 +234,7 @@ private:
             settle();
             look("view-" + slug(label));
             menu_marks(s, label, "view-" + slug(label));
+            receivables_detail("view-" + slug(label));
             if (vendara::ui::ModuleWindow* w = front_window()) {
                 leave_window(shell, w, label, true);
                 b->click();
@@ -425,6 +458,7 @@ private:
     QString mode_;
     QSize screen_;
     QString dir_;
+    int64_t debtor_ = 0;  // the seeded client who owes
     QStringList visited_;
     QStringList failures_;
 };

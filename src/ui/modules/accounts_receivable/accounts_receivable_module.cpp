@@ -1,6 +1,8 @@
 #include "modules/accounts_receivable/accounts_receivable_module.h"
 #include "modules/accounts_receivable/receivables_reports.h"
 
+#include <algorithm>
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -199,6 +201,11 @@ AccountsReceivableModule::AccountsReceivableModule(QWidget* parent, DatabaseMana
     table_->horizontalHeader()->setSectionResizeMode(ReceivablesModel::Factura, QHeaderView::Stretch);
     table_->horizontalHeader()->setMinimumSectionSize(50);
     make_sortable(table_);
+    // Each fixed column at least as wide as its heading in this font, sort arrow included, so
+    // "Saldo Pendiente" reads whole at 1366 px; the invoice column gives up the room.
+    for (int c = 0; c < ReceivablesModel::ColumnCount; ++c)
+        if (c != ReceivablesModel::Factura)
+            table_->setColumnWidth(c, std::max(table_->columnWidth(c), table_->horizontalHeader()->sectionSizeHint(c)));
     dv->addWidget(table_, 1);
     right_->addWidget(detail);
     rv->addWidget(right_);

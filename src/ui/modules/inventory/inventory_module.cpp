@@ -529,7 +529,7 @@ QString InventoryModule::export_shown_list() {
     QStringList hidden;
     for (int c = 0; c < table_->model()->columnCount(); ++c)
         if (table_->isColumnHidden(c)) hidden << table_->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-    return export_list(this, *table_->model(), "Inventario", "Inventario", hidden);
+    return export_list(this, *table_->model(), "Inventario", "Inventario", hidden, {"Stock"});
 }
 
 }  // namespace vendara::ui

@@ -65,7 +65,7 @@ DispatchHistoryDialog::DispatchHistoryDialog(QWidget* parent, DatabaseManager& d
     bottom->addWidget(export_btn);
     v->addLayout(bottom);
     connect(export_btn, &QPushButton::clicked, this,
-            [this] { export_list(this, *view_->model(), "Despachos", "Despachos"); });
+            [this] { export_list(this, *view_->model(), "Despachos", "Despachos", {}, {"CANTIDAD"}); });
     Theme::center_window(this, 900, 560);
 }
 

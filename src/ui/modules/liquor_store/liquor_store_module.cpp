@@ -106,7 +106,9 @@ LiquorStoreModule::LiquorStoreModule(QWidget* parent, DatabaseManager& db) : QFr
     export_btn->setObjectName("listExport");
     fh->addWidget(export_btn);
     connect(export_btn, &QPushButton::clicked, this,
-            [this] { export_list(this, *table_->model(), "Depósitos", "Depositos"); });
+            [this] {
+                export_list(this, *table_->model(), "Depósitos", "Depositos", {}, {"TOTAL", "ENTREGADO", "DISPONIBLE"});
+            });
     fh->addStretch(1);
     history_btn_ = make_button(footer, "HISTORIAL DE DESPACHOS", 12, QSize(240, 50), "outline");
     history_btn_->setIcon(icons().icon("history", 18, Theme::ACCENT));
