@@ -49,10 +49,10 @@ private slots:
         QTest::newRow("seller, no modules")
             << "vera" << "clave123" << false << false << false
             << QStringList{"Inicio", "Ventas (POS)", "Caja Virtual", "Clientes", "CxC", "Mi Perfil"};
-        QTest::newRow("seller, all modules: no liquor store")
+        // The bakery's recipes are costings, kept to whoever may see costs.
+        QTest::newRow("seller, all modules: no liquor store, no bakery")
             << "vera" << "clave123" << true << true << true
-            << QStringList{"Inicio",      "Ventas (POS)", "Caja Virtual", "Restaurante",
-                           "Panadería",   "Clientes",     "CxC",          "Mi Perfil"};
+            << QStringList{"Inicio", "Ventas (POS)", "Caja Virtual", "Restaurante", "Clientes", "CxC", "Mi Perfil"};
     }
     void menu_by_role_and_modules() {
         QFETCH(QString, user);
