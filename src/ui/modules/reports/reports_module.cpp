@@ -14,6 +14,7 @@
 #include "modules/reports/sale_detail_dialog.h"
 #include "modules/reports/sales_history_model.h"
 #include "modules/reports/sales_reports_view.h"
+#include "support/after_paint.h"
 #include "support/document_watch.h"
 #include "support/gui_post.h"
 #include "theme/icon_factory.h"
@@ -208,51 +209,56 @@ void ReportsModule::load_data() {
         self->pending_ = false;
         emit self->totals_ready();
     };
-    try {
-        if (count_blocks) {
-            run_in_background([post, db, gen, filter, upto, oldest, arrived, self = this] {
-                std::optional<HistoryBlocks> b;
+    // The sums start once the first page is on screen: reading a long history on two threads
+    // while the view draws its first frame would slow that frame down.
+    after_next_paint(table_->viewport(), [=, this] {
+        if (gen != generation_) return;  // a newer load is on its way
+        try {
+            if (count_blocks) {
+                run_in_background([post, db, gen, filter, upto, oldest, arrived, self = this] {
+                    std::optional<HistoryBlocks> b;
+                    try {
+                        b = db->get_sales_history_blocks(filter, upto, oldest);
+                    } catch (const std::exception& e) {
+                        db->logger.error(std::string("Error al contar las ventas: ") + e.what());
+                    }
+                    post->post([self, gen, b, arrived] {
+                        if (gen != self->generation_) return;  // a newer load is on its way
+                        if (b) self->model_->set_blocks(*b);
+                        arrived();
+                    });
+                });
+            }
+            run_in_background([post, db, gen, filter, upto, arrived, self = this] {
+                SalesSummary s;
+                bool read = false;
                 try {
-                    b = db->get_sales_history_blocks(filter, upto, oldest);
+                    const HistoryTotals t = db->get_sales_history_totals(filter, upto);
+                    s = {t.counted, t.total_usd, t.total_bs};
+                    read = true;
                 } catch (const std::exception& e) {
-                    db->logger.error(std::string("Error al contar las ventas: ") + e.what());
+                    db->logger.error(std::string("Error al totalizar las ventas: ") + e.what());
                 }
-                post->post([self, gen, b, arrived] {
+                post->post([self, gen, s, read, arrived] {
                     if (gen != self->generation_) return;  // a newer load is on its way
-                    if (b) self->model_->set_blocks(*b);
+                    self->show_summary(s);
+                    // Voided sales are listed but not counted: the count is the summary's.
+                    if (read) self->count_value_->setText(QString::number(s.count));
                     arrived();
                 });
             });
+        } catch (const std::system_error&) {
+            // No thread to be had: read here, and let a reader that did start be ignored.
+            ++generation_;
+            pending_ = false;
+            if (count_blocks) model_->set_blocks(db_.get_sales_history_blocks(filter, upto, oldest));
+            const HistoryTotals t = db_.get_sales_history_totals(filter, upto);
+            const SalesSummary s{t.counted, t.total_usd, t.total_bs};
+            show_summary(s);
+            count_value_->setText(QString::number(s.count));
+            emit totals_ready();
         }
-        run_in_background([post, db, gen, filter, upto, arrived, self = this] {
-            SalesSummary s;
-            bool read = false;
-            try {
-                const HistoryTotals t = db->get_sales_history_totals(filter, upto);
-                s = {t.counted, t.total_usd, t.total_bs};
-                read = true;
-            } catch (const std::exception& e) {
-                db->logger.error(std::string("Error al totalizar las ventas: ") + e.what());
-            }
-            post->post([self, gen, s, read, arrived] {
-                if (gen != self->generation_) return;  // a newer load is on its way
-                self->show_summary(s);
-                // Voided sales are listed but not counted: the count is the summary's.
-                if (read) self->count_value_->setText(QString::number(s.count));
-                arrived();
-            });
-        });
-    } catch (const std::system_error&) {
-        // No thread to be had: read here, and let a reader that did start be ignored.
-        ++generation_;
-        pending_ = false;
-        if (count_blocks) model_->set_blocks(db_.get_sales_history_blocks(filter, upto, oldest));
-        const HistoryTotals t = db_.get_sales_history_totals(filter, upto);
-        const SalesSummary s{t.counted, t.total_usd, t.total_bs};
-        show_summary(s);
-        count_value_->setText(QString::number(s.count));
-        emit totals_ready();
-    }
+    });
 }
 
 void ReportsModule::show_summary(const SalesSummary& s) {
