@@ -23,6 +23,15 @@ nlohmann::json Target::section() const {
             {"user", user},      {"password", password}, {"database", database}};
 }
 
+std::unique_ptr<DatabaseManager> open_bench_store(const Target& t) {
+    std::optional<std::filesystem::path> dir;
+    if (!t.is_mysql()) dir = std::filesystem::absolute(t.path).parent_path();
+    FacadeOptions options;
+    options.optimize_at_start = false;
+    options.maintenance_at_close = false;
+    return std::make_unique<DatabaseManager>(t.section(), Logger("ROV_Ivo"), dir, options);
+}
+
 Target parse_target(int argc, char** argv, const std::function<bool(const std::string&, const std::string&)>& extra,
                     const std::string& usage) {
     Target t;

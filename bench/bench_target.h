@@ -3,10 +3,12 @@
 //   --engine sqlite --path FILE
 //   --engine mysql --host H --port P --user U --password W --database D
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "database_manager.h"
 #include "db/mysql_source.h"
 
 namespace vendara::bench {
@@ -30,5 +32,9 @@ struct Target {
 // for a flag it does not know. Exits with a usage text on a bad command line.
 Target parse_target(int argc, char** argv, const std::function<bool(const std::string&, const std::string&)>& extra,
                     const std::string& usage);
+
+// The store a bench reads, opened as a terminal would but without the start-up's optimisation
+// or the exit's maintenance, which would weigh on what is measured.
+std::unique_ptr<DatabaseManager> open_bench_store(const Target& t);
 
 }  // namespace vendara::bench

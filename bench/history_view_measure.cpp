@@ -50,12 +50,8 @@ int main(int argc, char** argv) {
     QApplication::setFont(ui::Theme::font(ui::Theme::FONT_SIZE_NORMAL));
     ui::Theme::update_palette();
     AppLogger::set_console(false);
-    FacadeOptions o;
-    o.optimize_at_start = false;
-    o.maintenance_at_close = false;
-    const std::filesystem::path folder =
-        target.is_mysql() ? std::filesystem::temp_directory_path() : std::filesystem::absolute(target.path).parent_path();
-    DatabaseManager db(target.section(), Logger("bench"), folder, o);
+    const std::unique_ptr<DatabaseManager> store = bench::open_bench_store(target);
+    DatabaseManager& db = *store;
     AuthSystem auth(db);
     PrintService printer(db.logger);
     std::vector<double> open, totals;

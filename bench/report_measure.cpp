@@ -67,12 +67,8 @@ int main(int argc, char** argv) {
                             "usage: vendara-bench-reports --engine sqlite --path FILE | --engine mysql --host H "
                             "--port P --user U --password W --database D");
     AppLogger::set_console(false);
-    std::optional<std::filesystem::path> dir;
-    if (!t.is_mysql()) dir = std::filesystem::absolute(t.path).parent_path();
-    FacadeOptions options;
-    options.optimize_at_start = false;
-    options.maintenance_at_close = false;
-    DatabaseManager db(t.section(), Logger("ROV_Ivo"), dir, options);
+    const std::unique_ptr<DatabaseManager> store = open_bench_store(t);
+    DatabaseManager& db = *store;
 
     const std::string today = today_ymd();
     const std::string month_from = add_days_ymd(today, -30), year_from = add_days_ymd(today, -365);

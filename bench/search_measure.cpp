@@ -64,12 +64,8 @@ int main(int argc, char** argv) {
         "usage: vendara-bench-search --engine sqlite --path FILE | --engine mysql --host H --port P --user U "
         "--password W --database D [--rounds N]");
     AppLogger::set_console(false);
-    std::optional<std::filesystem::path> dir;
-    if (!t.is_mysql()) dir = std::filesystem::absolute(t.path).parent_path();
-    FacadeOptions options;
-    options.optimize_at_start = false;
-    options.maintenance_at_close = false;
-    DatabaseManager db(t.section(), Logger("ROV_Ivo"), dir, options);
+    const std::unique_ptr<DatabaseManager> store = open_bench_store(t);
+    DatabaseManager& db = *store;
     ProductRepository engine_side(db.connection_source(), Logger("ROV_Ivo"), std::make_shared<SimpleCache>(),
                                   db.engine);
     engine_side.use_catalogue_copy(false);
