@@ -256,6 +256,21 @@ std::string printer_uri_text(const PrinterAddress& a) {
     return a.target;
 }
 
+std::string printer_field_text(const PrinterAddress& a) {
+    return a.kind == ConnectionKind::Tcp ? a.target + ":" + std::to_string(a.port) : a.target;
+}
+
+std::string printer_uri_from_field(ConnectionKind kind, const std::string& typed, int baud) {
+    if (typed.empty()) return {};
+    switch (kind) {
+        case ConnectionKind::Tcp: return "tcp://" + typed;
+        case ConnectionKind::File: return "file:" + typed;
+        case ConnectionKind::Serial: return "serial:" + typed + "?baud=" + std::to_string(baud);
+        case ConnectionKind::Cups: return "cups:" + typed;
+    }
+    return {};
+}
+
 Result send_to_printer(const PrinterAddress& address, const Bytes& bytes, std::chrono::milliseconds timeout) {
     const Clock::time_point deadline = Clock::now() + timeout;
     try {

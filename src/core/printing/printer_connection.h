@@ -30,6 +30,10 @@ struct ParsedAddress {
 };
 ParsedAddress parse_printer_uri(std::string_view uri);
 std::string printer_uri_text(const PrinterAddress& a);
+// The address as the configuration's field shows it ("HOST:PORT", the path or the queue), and the
+// address text of what was typed in that field for a kind of connection (empty stays empty).
+std::string printer_field_text(const PrinterAddress& a);
+std::string printer_uri_from_field(ConnectionKind kind, const std::string& typed, int baud = 9600);
 
 // Sends one whole job and closes the connection. A printer that does not answer within
 // `timeout` (or refuses, or is not there) gives a Spanish message naming the printer; the bytes

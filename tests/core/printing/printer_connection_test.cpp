@@ -66,6 +66,32 @@ TEST(PrinterUri, Table) {
     }
 }
 
+// What the configuration's address field shows comes back as the same printer once saved; a field
+// typed without a port takes the raw port.
+TEST(PrinterUri, TheConfigurationFieldReadsBackAsTheSamePrinter) {
+    struct FieldCase {
+        ConnectionKind kind;
+        const char* typed;
+        int baud;
+        const char* shown;
+    };
+    const std::vector<FieldCase> cases = {
+        {ConnectionKind::Tcp, "192.168.1.60:9101", 9600, "192.168.1.60:9101"},
+        {ConnectionKind::Tcp, "192.168.1.60", 9600, "192.168.1.60:9100"},
+        {ConnectionKind::File, "/dev/usb/lp1", 9600, "/dev/usb/lp1"},
+        {ConnectionKind::Serial, "/dev/ttyUSB0", 19200, "/dev/ttyUSB0"},
+        {ConnectionKind::Cups, "Cocina", 9600, "Cocina"},
+    };
+    for (const FieldCase& c : cases) {
+        const ParsedAddress p = parse_printer_uri(printer_uri_from_field(c.kind, c.typed, c.baud));
+        ASSERT_TRUE(p.address.has_value()) << c.typed << ": " << p.error;
+        EXPECT_EQ(p.address->kind, c.kind) << c.typed;
+        EXPECT_EQ(printer_field_text(*p.address), c.shown);
+        if (c.kind == ConnectionKind::Serial) EXPECT_EQ(p.address->baud, c.baud);
+    }
+    EXPECT_EQ(printer_uri_from_field(ConnectionKind::Tcp, "", 9600), "");
+}
+
 Bytes sample() {
     EscPosEncoder e;
     e.initialize().line("Prueba de impresión ñ").drawer_pulse().cut();

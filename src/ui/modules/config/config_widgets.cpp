@@ -1,5 +1,7 @@
 #include "modules/config/config_widgets.h"
 
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -46,6 +48,21 @@ QVBoxLayout* scrolling_page(QWidget* tab, int side, int top) {
     auto* v = new QVBoxLayout(scroll->inner());
     v->setContentsMargins(side, top, side, top);
     return v;
+}
+
+QFrame* setting_line(const QString& label, QWidget* parent, QHBoxLayout** row) {
+    auto* line = new QFrame(parent);
+    Theme::apply_card_style(line);
+    line->setMinimumHeight(62);
+    auto* h = new QHBoxLayout(line);
+    h->setContentsMargins(20, 8, 20, 8);
+    h->setSpacing(12);
+    auto* l = config_label(label, 13, true, "text", line);
+    l->setMinimumWidth(260);
+    h->addWidget(l);
+    h->addStretch(1);
+    *row = h;
+    return line;
 }
 
 }  // namespace vendara::ui

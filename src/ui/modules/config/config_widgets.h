@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 
+class QFrame;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -18,5 +20,8 @@ QLineEdit* config_entry(int width, QWidget* parent);
 // Fills `tab` with a vertically scrolling area and returns the layout of its content, with
 // `side` pixels at the left and right and `top` above and below. Its widget is the parent to use.
 QVBoxLayout* scrolling_page(QWidget* tab, int side, int top);
+// One setting as a card: its label on the left, and in `*row` the layout its control goes into
+// (on the right, after a stretch).
+QFrame* setting_line(const QString& label, QWidget* parent, QHBoxLayout** row);
 
 }  // namespace vendara::ui

@@ -23,21 +23,6 @@ const QString TILL = "La de tickets";
 const QString OWN = "Una propia";
 enum Connection { Network = 0, UsbDevice = 1, Cups = 2 };
 
-QFrame* line_of(const QString& label, QWidget* parent, QHBoxLayout** row) {
-    auto* line = new QFrame(parent);
-    Theme::apply_card_style(line);
-    line->setMinimumHeight(62);
-    auto* h = new QHBoxLayout(line);
-    h->setContentsMargins(20, 8, 20, 8);
-    h->setSpacing(12);
-    auto* l = config_label(label, 13, true, "text", line);
-    l->setMinimumWidth(260);
-    h->addWidget(l);
-    h->addStretch(1);
-    *row = h;
-    return line;
-}
-
 }  // namespace
 
 KitchenPrinterBox::KitchenPrinterBox(QWidget* parent) : QWidget(parent) {
@@ -46,7 +31,7 @@ KitchenPrinterBox::KitchenPrinterBox(QWidget* parent) : QWidget(parent) {
     v->setSpacing(10);
     v->addWidget(config_label("Comandas de cocina", 16, true, "muted", this));
     QHBoxLayout* row = nullptr;
-    QFrame* line = line_of("Impresora de cocina", this, &row);
+    QFrame* line = setting_line("Impresora de cocina", this, &row);
     destination_ = new SegmentedButton({TILL, OWN}, line);
     destination_->setFixedWidth(300);
     row->addWidget(destination_);
@@ -61,7 +46,7 @@ KitchenPrinterBox::KitchenPrinterBox(QWidget* parent) : QWidget(parent) {
     auto* ov = new QVBoxLayout(own_);
     ov->setContentsMargins(0, 0, 0, 0);
     ov->setSpacing(10);
-    line = line_of("Conexión de la cocina", own_, &row);
+    line = setting_line("Conexión de la cocina", own_, &row);
     connection_ = new QComboBox(line);
     connection_->addItems({"Red (TCP, puerto 9100)", "USB (/dev/usb/lp1)", "Cola CUPS (raw)"});
     connection_->setMinimumWidth(230);
@@ -72,7 +57,7 @@ KitchenPrinterBox::KitchenPrinterBox(QWidget* parent) : QWidget(parent) {
     ov->addWidget(line);
     hint_ = config_label(QString(), 11, false, "secondary", own_);
     ov->addWidget(hint_);
-    line = line_of("Ancho y tabla de la cocina", own_, &row);
+    line = setting_line("Ancho y tabla de la cocina", own_, &row);
     width_ = new SegmentedButton({"58 mm", "80 mm"}, line);
     width_->setFixedWidth(220);
     row->addWidget(width_);
@@ -110,20 +95,10 @@ void KitchenPrinterBox::set_settings(const pr::KitchenPrinterSettings& s) {
     connection_->setCurrentIndex(Network);
     address_->clear();
     if (const pr::ParsedAddress a = pr::parse_printer_uri(s.uri); a.address) {
-        switch (a.address->kind) {
-            case pr::ConnectionKind::Tcp:
-                address_->setText(QString::fromStdString(a.address->target + ":" + std::to_string(a.address->port)));
-                break;
-            case pr::ConnectionKind::File:
-            case pr::ConnectionKind::Serial:
-                connection_->setCurrentIndex(UsbDevice);
-                address_->setText(QString::fromStdString(a.address->target));
-                break;
-            case pr::ConnectionKind::Cups:
-                connection_->setCurrentIndex(Cups);
-                address_->setText(QString::fromStdString(a.address->target));
-                break;
-        }
+        // A serial port sits under the device file's choice: the kitchen list has no serial one.
+        const pr::ConnectionKind k = a.address->kind;
+        connection_->setCurrentIndex(k == pr::ConnectionKind::Cups ? Cups : k == pr::ConnectionKind::Tcp ? Network : UsbDevice);
+        address_->setText(QString::fromStdString(pr::printer_field_text(*a.address)));
     }
     show_hint();
     width_->set_value(s.paper_mm == 58 ? "58 mm" : "80 mm");
@@ -135,13 +110,8 @@ pr::KitchenPrinterSettings KitchenPrinterBox::settings(std::string* error) const
     pr::KitchenPrinterSettings s;
     s.destino = destination_->value() == OWN ? pr::KitchenDestination::OwnPrinter : pr::KitchenDestination::TillPrinter;
     const std::string addr = address_->text().trimmed().toStdString();
-    if (!addr.empty()) {
-        switch (connection_->currentIndex()) {
-            case Network: s.uri = "tcp://" + addr; break;
-            case UsbDevice: s.uri = "file:" + addr; break;
-            case Cups: s.uri = "cups:" + addr; break;
-        }
-    }
+    static const pr::ConnectionKind kinds[] = {pr::ConnectionKind::Tcp, pr::ConnectionKind::File, pr::ConnectionKind::Cups};
+    s.uri = pr::printer_uri_from_field(kinds[std::max(0, connection_->currentIndex())], addr);
     s.paper_mm = width_->value() == "58 mm" ? 58 : 80;
     s.code_page = pr::code_page_from_name(code_page_->currentData().toString().toStdString()).value_or(pr::CodePage::PC858);
     if (error) {

@@ -38,20 +38,13 @@ const QStringList MODES = {"Ninguna", "Guardar PDF", "ESC/POS"};
 const QStringList WIDTHS = {"58 mm", "80 mm"};
 
 enum Connection { Network = 0, UsbDevice = 1, Serial = 2, Cups = 3 };
-
-QFrame* setting_line(const QString& label, QWidget* parent, QHBoxLayout** row) {
-    auto* line = new QFrame(parent);
-    Theme::apply_card_style(line);
-    line->setMinimumHeight(62);
-    auto* h = new QHBoxLayout(line);
-    h->setContentsMargins(20, 8, 20, 8);
-    h->setSpacing(12);
-    auto* l = config_label(label, 13, true, "text", line);
-    l->setMinimumWidth(260);
-    h->addWidget(l);
-    h->addStretch(1);
-    *row = h;
-    return line;
+// The connection list's kinds, in its order.
+const pr::ConnectionKind KINDS[] = {pr::ConnectionKind::Tcp, pr::ConnectionKind::File, pr::ConnectionKind::Serial,
+                                    pr::ConnectionKind::Cups};
+int kind_index(pr::ConnectionKind k) {
+    for (int i = 0; i < 4; ++i)
+        if (KINDS[i] == k) return i;
+    return -1;
 }
 
 Switch* make_switch(const QString& name, QWidget* parent) {
@@ -190,25 +183,10 @@ void ReceiptPrinterTab::load() {
     const pr::ParsedAddress a = pr::parse_printer_uri(s.uri);
     QSignalBlocker block(connection_);
     if (a.address) {
-        switch (a.address->kind) {
-            case pr::ConnectionKind::Tcp:
-                connection_->setCurrentIndex(Network);
-                address_->setText(QString::fromStdString(a.address->target + ":" + std::to_string(a.address->port)));
-                break;
-            case pr::ConnectionKind::File:
-                connection_->setCurrentIndex(UsbDevice);
-                address_->setText(QString::fromStdString(a.address->target));
-                break;
-            case pr::ConnectionKind::Serial:
-                connection_->setCurrentIndex(Serial);
-                address_->setText(QString::fromStdString(a.address->target));
-                baud_->setCurrentIndex(std::max(0, baud_->findData(QString::number(a.address->baud))));
-                break;
-            case pr::ConnectionKind::Cups:
-                connection_->setCurrentIndex(Cups);
-                address_->setText(QString::fromStdString(a.address->target));
-                break;
-        }
+        connection_->setCurrentIndex(std::max(0, kind_index(a.address->kind)));
+        address_->setText(QString::fromStdString(pr::printer_field_text(*a.address)));
+        if (a.address->kind == pr::ConnectionKind::Serial)
+            baud_->setCurrentIndex(std::max(0, baud_->findData(QString::number(a.address->baud))));
     } else {
         connection_->setCurrentIndex(Network);
         address_->clear();
@@ -228,14 +206,8 @@ pr::ReceiptPrinterSettings ReceiptPrinterTab::form_settings(std::string* error) 
     const QString m = mode_->value();
     s.mode = m == "Ninguna" ? pr::ReceiptMode::None : m == "ESC/POS" ? pr::ReceiptMode::EscPos : pr::ReceiptMode::Pdf;
     const std::string addr = address_->text().trimmed().toStdString();
-    if (!addr.empty()) {
-        switch (connection_->currentIndex()) {
-            case Network: s.uri = "tcp://" + addr; break;
-            case UsbDevice: s.uri = "file:" + addr; break;
-            case Serial: s.uri = "serial:" + addr + "?baud=" + baud_->currentData().toString().toStdString(); break;
-            case Cups: s.uri = "cups:" + addr; break;
-        }
-    }
+    s.uri = pr::printer_uri_from_field(KINDS[std::max(0, connection_->currentIndex())], addr,
+                                       baud_->currentData().toString().toInt());
     s.paper_mm = width_->value() == "58 mm" ? 58 : 80;
     s.code_page = pr::code_page_from_name(code_page_->currentData().toString().toStdString()).value_or(pr::CodePage::PC858);
     s.copies = copies_->value();
